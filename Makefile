@@ -1,0 +1,42 @@
+# The two commands of the README do everything on a fresh Debian machine:
+#   make run    install what is missing, build (Release), start the program
+#   make test   install what is missing, build (Debug, sanitizers), run every test
+JOBS ?= $(shell nproc)
+SECONDS ?= 60
+DEBUG_DIR := build/debug
+RELEASE_DIR := build/release
+BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+
+.PHONY: deps test run release bench fuzz install package clean
+
+deps:
+	@./scripts/install-deps.sh
+
+test: deps
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DDERVALA_SANITIZE=ON -DDERVALA_TESTS=ON
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DDERVALA_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	@./scripts/run.sh $(RELEASE_DIR)/app/dervala
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DDERVALA_TESTS=OFF -DDERVALA_BENCHMARKS=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	./scripts/bench.sh $(BENCH_DIR)
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DDERVALA_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	./scripts/fuzz.sh $(FUZZ_DIR) $(SECONDS)
+
+package: release
+	cd $(RELEASE_DIR) && cpack -G DEB
+
+clean:
+	rm -rf build

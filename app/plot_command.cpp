@@ -1,0 +1,7 @@
+#include "plot_command.h"
+
+namespace dervala {
+
+int RunPlotCommand(const QStringList&) { return 2; }
+
+}  // namespace dervala

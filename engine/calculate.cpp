@@ -1,0 +1,460 @@
+#include "calculate.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "expression_text.h"
+#include "input_limits.h"
+#include "simplify.h"
+
+namespace dervala {
+
+namespace {
+
+constexpr double kE = 2.718281828459045;
+constexpr double kPi = 3.141592653589793;
+
+thread_local int g_nestingLevel = 0;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// strtod's decimal form without its locale, hexadecimal and inf/nan readings: leading
+// white space, a sign, digits with at most one point, an optional exponent.
+double ReadDecimal(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && (text[k] == ' ' || (text[k] >= '\t' && text[k] <= '\r'))) {
+    ++k;
+  }
+  bool negative = false;
+  if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
+    negative = text[k] == '-';
+    ++k;
+  }
+  const std::size_t start = k;
+  std::size_t integerDigits = 0;      // after leading zeros
+  std::size_t zerosAfterPoint = 0;    // before the first nonzero digit, if no integer digit
+  bool anyDigit = false;
+  bool nonzero = false;
+  while (k < text.size() && IsDigit(text[k])) {
+    anyDigit = true;
+    nonzero = nonzero || text[k] != '0';
+    integerDigits += nonzero ? 1 : 0;
+    ++k;
+  }
+  if (k < text.size() && text[k] == '.') {
+    ++k;
+    while (k < text.size() && IsDigit(text[k])) {
+      anyDigit = true;
+      if (!nonzero && text[k] == '0') {
+        ++zerosAfterPoint;
+      }
+      nonzero = nonzero || text[k] != '0';
+      ++k;
+    }
+  }
+  if (!anyDigit) {
+    return 0;
+  }
+  double magnitude = 0;
+  const char* first = text.data() + start;
+  const auto [end, error] =
+      std::from_chars(first, text.data() + text.size(), magnitude, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) {
+    // Too large or too small for a double: strtod gives infinity or zero there.
+    long long exponent = 0;
+    const char* mark = first;
+    while (mark < end && *mark != 'e' && *mark != 'E') {
+      ++mark;
+    }
+    for (const char* digit = mark + 1; digit < end; ++digit) {
+      if (IsDigit(*digit) && exponent < 100000) {
+        exponent = exponent * 10 + (*digit - '0');
+      }
+    }
+    if (mark + 1 < end && mark[1] == '-') {
+      exponent = -exponent;
+    }
+    const long long leading = integerDigits > 0 ? static_cast<long long>(integerDigits) - 1
+                                                : -static_cast<long long>(zerosAfterPoint) - 1;
+    magnitude = leading + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (error != std::errc{}) {
+    return 0;
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+// Truncation toward zero to a 32-bit integer, where the value has one.
+bool TruncateToInt32(double value, std::int64_t& whole) {
+  const double truncated = std::trunc(value);
+  if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
+        truncated <= std::numeric_limits<std::int32_t>::max())) {
+    return false;
+  }
+  whole = static_cast<std::int64_t>(truncated);
+  return true;
+}
+
+// The remainder of the operands truncated toward zero, with the sign of a. Outside the
+// 32-bit range (and for the smallest integer by -1) it is the exact remainder of the
+// truncated values, which is what the 32-bit rule gives wherever it is defined.
+int Remainder(double a, double b, double& value) {
+  std::int64_t wholeA = 0;
+  std::int64_t wholeB = 0;
+  if (TruncateToInt32(a, wholeA) && TruncateToInt32(b, wholeB)) {
+    if (wholeB == 0) {
+      return kDivideByZero;
+    }
+    value = static_cast<double>(wholeA % wholeB);
+    return 0;
+  }
+  const double truncatedB = std::trunc(b);
+  if (truncatedB == 0) {
+    return kDivideByZero;
+  }
+  value = std::fmod(std::trunc(a), truncatedB);
+  if (value == 0) {
+    value = 0;  // an integer remainder has no negative zero
+  }
+  return 0;
+}
+
+// A negative base takes whole exponents only.
+int Power(double a, double b, double& value) {
+  if (a < 0 && std::trunc(b) != b) {
+    return kInvalidArgument;
+  }
+  value = std::pow(a, b);
+  return 0;
+}
+
+int Combine(char operation, double a, double b, double& value) {
+  switch (operation) {
+    case '+':
+      value = a + b;
+      return 0;
+    case '-':
+      value = a - b;
+      return 0;
+    case '*':
+      value = a * b;
+      return 0;
+    case '/':
+      if (b == 0) {
+        return kDivideByZero;
+      }
+      value = a / b;
+      return 0;
+    case '^':
+      return Power(a, b, value);
+    case '%':
+      return Remainder(a, b, value);
+    default:
+      return kNotNumeric;
+  }
+}
+
+// `record` keeps the result texts that the listings show; point evaluation needs only
+// the values and skips them.
+int CalculateLeafAs(CStackItem& item, bool numericOnly, bool record) {
+  if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
+    if (record || !numericOnly) {
+      item.m_strResult = item.m_strExpression;
+    }
+    if (numericOnly && !IsNumericText(item.m_strExpression)) {
+      item.m_strNote.clear();
+      return kNotNumeric;
+    }
+    item.m_dValue = ReadNumber(item.m_strExpression);
+    return 0;
+  }
+  const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
+  const std::string_view argument = ArgumentText(item.m_strExpression);
+  double argumentValue = 0;
+  const int argumentCode = EvaluateAt(argument, argumentValue);
+  if (argumentCode == 0) {
+    double value = 0;
+    if (const int code = entry.evaluate(argumentValue, value); code < 0) {
+      return code;
+    }
+    item.m_dValue = value * item.m_nSign;
+    if (record) {
+      item.m_strResult = FormatNumber(item.m_dValue);
+    }
+    return 0;
+  }
+  if (numericOnly) {
+    return argumentCode;
+  }
+  int innerCode = 0;
+  std::string inner = Calculate(argument, item.m_strNote, false, &innerCode);
+  if (innerCode < 0) {
+    return innerCode;
+  }
+  std::string text;
+  text.reserve(inner.size() + entry.symbolicPrefix.size() + 2);
+  if (item.m_nSign == -1) {
+    text.push_back('-');
+  }
+  if (item.m_nFunction == 0) {
+    text += inner;
+  } else {
+    text += entry.symbolicPrefix;
+    text += inner;
+    text.push_back(')');
+  }
+  item.m_strResult = std::move(text);
+  return 0;
+}
+
+// The numeric walk in the stack's pre-order, with an explicit list of pending operator
+// nodes instead of recursion, so that a long chain of operators cannot overflow the
+// machine stack. The first failure ends the walk, as it would end a recursion.
+int EvaluateNodes(ExpressionStack& stack, std::size_t& cursor, double& value, bool record) {
+  struct Pending {
+    std::size_t node;
+    bool haveLeft;
+    double left;
+  };
+  std::vector<Pending> pending;
+  for (;;) {
+    if (cursor >= stack.size()) {
+      return kNotNumeric;
+    }
+    const std::size_t index = cursor++;
+    CStackItem& item = stack[index];
+    if (item.m_cOperator != 0) {
+      pending.push_back({index, false, 0});
+      continue;
+    }
+    if (const int code = CalculateLeafAs(item, true, record); code < 0) {
+      return code;
+    }
+    double result = item.m_dValue;
+    // Hand the value up until an operator still needs its right operand.
+    for (;;) {
+      if (pending.empty()) {
+        value = result;
+        return 0;
+      }
+      Pending& parent = pending.back();
+      if (!parent.haveLeft) {
+        parent.haveLeft = true;
+        parent.left = result;
+        break;
+      }
+      CStackItem& node = stack[parent.node];
+      double combined = 0;
+      if (const int code = Combine(node.m_cOperator, parent.left, result, combined); code < 0) {
+        return code;
+      }
+      node.m_dValue = combined;
+      result = combined;
+      pending.pop_back();
+    }
+  }
+}
+
+}  // namespace
+
+int CheckInput(std::string_view text) {
+  if (text.size() > kMaxExpressionLength) {
+    return kTooLong;
+  }
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(' && ++depth > kMaxNestingDepth) {
+      return kTooDeep;
+    }
+    if (c == ')') {
+      --depth;
+    }
+  }
+  return 0;
+}
+
+NestingGuard::NestingGuard() { ++g_nestingLevel; }
+NestingGuard::~NestingGuard() { --g_nestingLevel; }
+bool NestingGuard::Exceeded() const { return g_nestingLevel > kMaxNestingDepth + 1; }
+
+std::string ErrorText(int code) {
+  switch (code) {
+    case kInvalidArgument:
+      return "Invalid argument";
+    case kDivideByZero:
+      return "Divide by zero";
+    case kNotNumeric:
+      return "Not numeric";
+    case kTooLong:
+      return "Expression too long";
+    case kTooDeep:
+      return "Expression nested too deeply";
+    default:
+      return "Unknow error";
+  }
+}
+
+double ReadNumber(std::string_view text) {
+  std::string_view rest = text;
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  if (rest == "e") {
+    return negative ? -kE : kE;
+  }
+  if (rest == "pi") {
+    return negative ? -kPi : kPi;
+  }
+  return ReadDecimal(text);
+}
+
+int CStackItem::CalculateLeaf(bool numericOnly) { return CalculateLeafAs(*this, numericOnly, true); }
+
+int EvaluateStack(ExpressionStack& stack, std::size_t& cursor, double& value) {
+  return EvaluateNodes(stack, cursor, value, true);
+}
+
+// The symbolic walk writes the calculated text of the whole sub-expression into one
+// buffer: an operator opens "(" speculatively, its operands follow, and when both come
+// out numeric the span is replaced by the folded number. A long chain then costs no copy
+// of every partial result.
+int CalculateStack(ExpressionStack& stack, std::size_t& cursor, std::string& out) {
+  struct Pending {
+    std::size_t node;
+    std::size_t start;     // where "(" stands in the buffer
+    std::size_t operatorAt;  // where the operator stands, once the left operand is done
+  };
+  constexpr std::size_t kNotYet = std::string::npos;
+  std::vector<Pending> pending;
+  std::string buffer;
+  for (;;) {
+    if (cursor >= stack.size()) {
+      return kNotNumeric;
+    }
+    const std::size_t index = cursor++;
+    CStackItem& item = stack[index];
+    if (item.m_cOperator != 0) {
+      pending.push_back({index, buffer.size(), kNotYet});
+      buffer.push_back('(');
+      continue;
+    }
+    if (const int code = item.CalculateLeaf(false); code < 0) {
+      if (pending.empty()) {
+        out = ErrorText(code);
+      }
+      return code;
+    }
+    buffer += item.m_strResult;
+    for (;;) {
+      if (pending.empty()) {
+        out = std::move(buffer);
+        return 0;
+      }
+      Pending& parent = pending.back();
+      CStackItem& node = stack[parent.node];
+      if (parent.operatorAt == kNotYet) {
+        parent.operatorAt = buffer.size();
+        buffer.push_back(node.m_cOperator);
+        break;
+      }
+      const std::string_view text(buffer);
+      const std::string_view left = text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
+      const std::string_view right = text.substr(parent.operatorAt + 1);
+      if (IsNumericText(left) && IsNumericText(right)) {
+        double folded = 0;
+        if (const int code = Combine(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
+            code < 0) {
+          return code;
+        }
+        buffer.resize(parent.start);
+        buffer += FormatNumber(folded);
+      } else {
+        buffer.push_back(')');
+      }
+      pending.pop_back();
+    }
+  }
+}
+
+std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
+  NestingGuard guard;
+  int code = guard.Exceeded() ? kTooDeep : CheckInput(text);
+  if (code < 0) {
+    if (failure != nullptr) {
+      *failure = code;
+    }
+    return ErrorText(code);
+  }
+  std::string normalized(text);
+  NormalizeExpression(normalized);
+  ExpressionStack stack;
+  ParseExpression(normalized, stack);
+
+  std::string result;
+  std::size_t cursor = 0;
+  double value = 0;
+  if (EvaluateStack(stack, cursor, value) == 0) {
+    result = FormatNumber(value);
+  } else {
+    cursor = 0;
+    code = CalculateStack(stack, cursor, result);
+    if (code < 0) {
+      result = ErrorText(code);
+    }
+  }
+
+  for (CStackItem& item : stack) {
+    if (item.m_cOperator != 0) {
+      listing.push_back(item.m_cOperator);
+      listing += "\r\n";
+    } else {
+      listing += "c(";
+      listing += item.m_strExpression;
+      listing += ") = ";
+      listing += item.m_strResult;
+      listing += "\r\n";
+    }
+    IndentListing(item.m_strNote);
+    listing += item.m_strNote;
+    item = CStackItem({});
+  }
+
+  if (simplify && code == 0) {
+    SimplifyResult(result);
+  }
+  if (failure != nullptr) {
+    *failure = code;
+  }
+  return result;
+}
+
+int EvaluateAt(std::string_view text, double& value) {
+  NestingGuard guard;
+  if (guard.Exceeded()) {
+    return kTooDeep;
+  }
+  if (const int code = CheckInput(text); code < 0) {
+    return code;
+  }
+  std::string normalized(text);
+  NormalizeExpression(normalized);
+  ExpressionStack stack;
+  ParseExpression(normalized, stack);
+  std::size_t cursor = 0;
+  double result = 0;
+  const int code = EvaluateNodes(stack, cursor, result, false);
+  if (code == 0) {
+    value = result;
+  }
+  return code;
+}
+
+int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
+  return EvaluateAt(SubstituteX(expression, x, decimals), value);
+}
+
+}  // namespace dervala

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "expression_stack.h"
+
+namespace dervala {
+
+// Calculation codes: 0 is success, failures are negative.
+inline constexpr int kInvalidArgument = -1;
+inline constexpr int kDivideByZero = -2;
+inline constexpr int kNotNumeric = -3;
+inline constexpr int kTooLong = -4;
+inline constexpr int kTooDeep = -5;
+
+// Limits that keep any input from exhausting time, memory or the machine stack.
+inline constexpr std::size_t kMaxExpressionLength = 100'000;
+inline constexpr int kMaxNestingDepth = 200;
+
+// The message shown for a calculation code.
+std::string ErrorText(int code);
+
+// The calculated form of `text`: numeric parts folded, the rest kept as text. Appends the
+// step listing to `listing`. On failure the result is the failure's message and, when
+// `failure` is given, the code is stored there (0 on success).
+std::string Calculate(std::string_view text, std::string& listing, bool simplify,
+                      int* failure = nullptr);
+
+// The numeric value of the sub-expression at `cursor`; advances the cursor past it.
+int EvaluateStack(ExpressionStack& stack, std::size_t& cursor, double& value);
+
+// The calculated text of the sub-expression at `cursor`; advances the cursor past it.
+int CalculateStack(ExpressionStack& stack, std::size_t& cursor, std::string& out);
+
+// The value of a number text: an optional sign, then "e", "pi" or a decimal number
+// (longest valid prefix, optional exponent); 0 when there is none. Locale-independent.
+double ReadNumber(std::string_view text);
+
+// The numeric value of a whole expression text; `value` is written only on success.
+int EvaluateAt(std::string_view text, double& value);
+
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX).
+int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
+
+}  // namespace dervala

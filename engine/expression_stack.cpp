@@ -1,0 +1,137 @@
+#include "expression_stack.h"
+
+namespace dervala {
+
+namespace {
+
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+}  // namespace
+
+// Builds the stack in pre-order with an explicit work list, so that a long chain of
+// operators cannot exhaust the machine stack. Every node views its text inside `text`.
+int ParseExpression(std::string_view text, ExpressionStack& stack) {
+  std::vector<std::string_view> pending{text};
+  while (!pending.empty()) {
+    const std::string_view part = pending.back();
+    pending.pop_back();
+    CStackItem& item = stack.emplace_back(part);
+    const int pos = FindOperator(part);
+    if (pos >= 0) {
+      const auto split = static_cast<std::size_t>(pos);
+      item.m_cOperator = part[split];
+      // The right operand waits until the whole left operand has been laid out.
+      pending.push_back(part.substr(split + 1));
+      pending.push_back(part.substr(0, split));
+    } else {
+      item.m_nFunction = FindFunction(part, item.m_nSign);
+    }
+  }
+  return 0;
+}
+
+// Scans once from the right and keeps the first operator of every group; the first
+// taken character of the lowest group ends the scan, since nothing can beat it.
+int FindOperator(std::string_view text, const OperatorGroups& groups) {
+  std::array<int, std::tuple_size_v<OperatorGroups>> found;
+  found.fill(-1);
+  int depth = 0;
+  for (std::size_t k = text.size(); k-- > 0;) {
+    const char c = text[k];
+    if (c == ')') {
+      ++depth;
+      continue;
+    }
+    if (c == '(') {
+      --depth;
+      continue;
+    }
+    if (depth != 0) {
+      continue;
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (found[g] >= 0 || groups[g].find(c) == std::string_view::npos) {
+        continue;
+      }
+      if (IsSign(c)) {
+        // A sign, not an operator: at the start, or right after an operator of a
+        // group that binds tighter.
+        if (k == 0) {
+          continue;
+        }
+        bool afterTighter = false;
+        for (std::size_t later = g + 1; later < groups.size(); ++later) {
+          afterTighter = afterTighter || groups[later].find(text[k - 1]) != std::string_view::npos;
+        }
+        if (afterTighter) {
+          continue;
+        }
+      }
+      found[g] = static_cast<int>(k);
+      if (g == 0) {
+        return found[0];
+      }
+    }
+  }
+  for (int position : found) {
+    if (position >= 0) {
+      return position;
+    }
+  }
+  return -1;
+}
+
+int FindFunction(std::string_view text, std::int32_t& sign) {
+  if (!text.empty() && text.front() == '-') {
+    sign = -1;
+    text.remove_prefix(1);
+  } else if (!text.empty() && text.front() == '+') {
+    sign = 1;
+    text.remove_prefix(1);
+  }
+  for (int index = 0; index < kFunctionCount; ++index) {
+    const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(index)].prefix;
+    if (!text.starts_with(prefix)) {
+      continue;
+    }
+    int depth = 1;
+    for (std::size_t k = prefix.size(); k < text.size(); ++k) {
+      if (text[k] == '(') {
+        ++depth;
+      } else if (text[k] == ')' && --depth == 0) {
+        return index;
+      }
+    }
+    return -1;
+  }
+  return -1;
+}
+
+std::string_view ArgumentText(std::string_view leaf) {
+  const std::size_t open = leaf.find('(');
+  const std::size_t close = leaf.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close <= open) {
+    return {};
+  }
+  return leaf.substr(open + 1, close - open - 1);
+}
+
+void IndentListing(std::string& listing) {
+  if (listing.empty()) {
+    return;
+  }
+  std::string indented;
+  indented.reserve(listing.size() + listing.size() / 8 + 1);
+  indented.push_back('\t');
+  for (char c : listing) {
+    indented.push_back(c);
+    if (c == '\n') {
+      indented.push_back('\t');
+    }
+  }
+  const std::size_t last = indented.find_last_not_of('\t');
+  indented.erase(last == std::string::npos ? 0 : last + 1);
+  listing = std::move(indented);
+}
+
+}  // namespace dervala

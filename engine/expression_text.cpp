@@ -1,0 +1,126 @@
+#include "expression_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace dervala {
+
+void NormalizeExpression(std::string& text) {
+  std::string normal;
+  normal.reserve(text.size());
+  for (char c : text) {
+    if (c == ' ') {
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    normal.push_back(c);
+  }
+  text = std::move(normal);
+  FoldSigns(text);
+}
+
+// Both passes stream the text into a new one: every edit happens at the search
+// position, so what lies behind it is final and what lies ahead is still unread.
+void FoldSigns(std::string& text) {
+  constexpr std::string_view kSignContext = "(+-/*^";
+  // Pass 1: "--". After an edit the search restarts at the place of the pair, so the
+  // character that now stands there may begin the next pair.
+  std::string folded;
+  folded.reserve(text.size());
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    if (text[i] == '-' && i + 1 < n && text[i + 1] == '-') {
+      if (folded.empty() || kSignContext.find(folded.back()) != std::string_view::npos) {
+        i += 2;
+      } else {
+        // The pair becomes one "+", which is the character at the restart position; a
+        // "+" cannot begin "--", so it is final.
+        folded.push_back('+');
+        i += 2;
+      }
+      continue;
+    }
+    folded.push_back(text[i]);
+    ++i;
+  }
+  // Pass 2: every "+-" loses its "+". The restart position is the "-" itself.
+  text.clear();
+  for (std::size_t k = 0; k < folded.size(); ++k) {
+    if (folded[k] == '+' && k + 1 < folded.size() && folded[k + 1] == '-') {
+      continue;
+    }
+    text.push_back(folded[k]);
+  }
+}
+
+bool IsNumericText(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    text.remove_prefix(1);
+  }
+  if (text == "e" || text == "pi") {
+    return true;
+  }
+  for (char c : text) {
+    if ((c < '0' || c > '9') && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FormatFixed(double value, int decimals) {
+  // The longest fixed text of a double: 309 integer digits, a sign, a point, decimals.
+  std::array<char, 400> buffer{};
+  if (decimals < 0) {
+    decimals = 0;
+  }
+  if (decimals > 60) {
+    decimals = 60;
+  }
+  if (std::isnan(value)) {
+    return std::signbit(value) ? "-nan" : "nan";
+  }
+  if (std::isinf(value)) {
+    return value < 0 ? "-inf" : "inf";
+  }
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, decimals);
+  if (error != std::errc{}) {
+    return "nan";
+  }
+  return std::string(buffer.data(), end);
+}
+
+std::string FormatNumber(double value) {
+  std::string text = FormatFixed(value, 6);
+  if (!text.empty() && text.find('.') != std::string::npos) {
+    const std::size_t last = text.find_last_not_of('0');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+  }
+  const std::size_t last = text.find_last_not_of('.');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
+}
+
+std::string SubstituteX(std::string_view expression, double x, int decimals) {
+  std::string number = FormatFixed(x, decimals);
+  if (!number.empty() && number.front() == '-') {
+    number = "(" + number + ")";
+  }
+  std::string text;
+  text.reserve(expression.size() + number.size() * 2);
+  for (char c : expression) {
+    if (c == 'x') {
+      text += number;
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
+}  // namespace dervala

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dervala {
+
+// Removes every blank, lower-cases the letters and folds the signs, in that order.
+void NormalizeExpression(std::string& text);
+
+// "--" disappears at the start or after one of "(+-/*^" and becomes "+" elsewhere;
+// then every "+-" becomes "-". No other pair is folded.
+void FoldSigns(std::string& text);
+
+// True for an optionally signed run of digits and points (the empty run included),
+// or exactly "e" or "pi" after the optional sign.
+bool IsNumericText(std::string_view text);
+
+// Six decimals, then trailing zeros and a trailing point cut: 2.5 -> "2.5", 3 -> "3".
+std::string FormatNumber(double value);
+
+// printf's "%.<decimals>f", written with a decimal point whatever the process locale.
+// Infinite values give "inf"/"-inf", not-a-number "nan"/"-nan".
+std::string FormatFixed(double value, int decimals);
+
+// The expression with every "x" replaced by the number written with `decimals`
+// decimals. A negative number goes in brackets, because a leading sign binds tighter
+// than "^": "1+x^2" at -3 must read "1+(-3.000000)^2", not "1+-3.000000^2".
+std::string SubstituteX(std::string_view expression, double x, int decimals);
+
+}  // namespace dervala

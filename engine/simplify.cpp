@@ -1,0 +1,230 @@
+#include "simplify.h"
+
+#include <string_view>
+#include <vector>
+
+#include "expression_text.h"
+
+namespace dervala {
+
+namespace {
+
+constexpr std::size_t kNone = std::string::npos;
+constexpr std::string_view kFactorNeighbours = "+-*(";
+// The last letters of the function names: a "(" after one of them is a call's bracket.
+constexpr std::string_view kFunctionEnds = "nscthg0";
+constexpr std::string_view kOperators = "+-*/^%";
+
+// Passes stop after this many characters have been worked through; every rule keeps the
+// meaning, so a text cut short is only less tidy. Only texts built to need one pass per
+// character (such as a long chain "^1^1^1...") ever reach it.
+constexpr std::size_t kWorkLimit = 50'000'000;
+
+bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+// For each "(", the index of the ")" that closes it, or kNone. Removing a matched pair
+// never changes which brackets match, so one table serves a whole step.
+std::vector<std::size_t> MatchBrackets(std::string_view text) {
+  std::vector<std::size_t> match(text.size(), kNone);
+  std::vector<std::size_t> open;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '(') {
+      open.push_back(k);
+    } else if (text[k] == ')' && !open.empty()) {
+      match[open.back()] = k;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
+// "((" whose inner pair is closed right before the outer one loses the outer pair. The
+// search goes on one character after the match, so the next pair of a run such as
+// "(((x)))" waits for the next pass.
+std::string RemoveDoubledBrackets(std::string_view text) {
+  const std::vector<std::size_t> match = MatchBrackets(text);
+  std::vector<bool> removed(text.size(), false);
+  std::size_t from = 0;
+  for (std::size_t i = text.find("((", from); i != kNone; i = text.find("((", from)) {
+    const std::size_t close = match[i + 1];
+    if (close != kNone && close + 1 < text.size() && text[close + 1] == ')') {
+      removed[close + 1] = true;
+      removed[i] = true;
+      from = i + 2;
+    } else {
+      from = i + 1;
+    }
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (!removed[k]) {
+      out.push_back(text[k]);
+    }
+  }
+  return out;
+}
+
+// Whether the operand that starts at `k` is raised to a power: its leading signs, then
+// names, numbers and bracketed parts up to the next operator outside brackets.
+bool OperandIsRaised(std::string_view text, std::size_t k, const std::vector<std::size_t>& match) {
+  while (k < text.size() && (text[k] == '+' || text[k] == '-')) {
+    ++k;
+  }
+  while (k < text.size()) {
+    const char c = text[k];
+    if (c == '(') {
+      if (match[k] == kNone) {
+        return true;  // cannot tell: keep the factor
+      }
+      k = match[k] + 1;
+    } else if (c == ')' || IsOneOf(c, kOperators)) {
+      break;
+    } else {
+      ++k;
+    }
+  }
+  return k < text.size() && text[k] == '^';
+}
+
+// A leading sign binds tighter than every operator, so "1*" after a sign "-" must stay
+// where dropping it would regroup: "x/-1*y" is not "x/-y", "2^-1*4" is not "2^-4", and
+// "-1*sec(x)^2" is not "-sec(x)^2".
+bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_t operand,
+                     const std::vector<std::size_t>& match) {
+  const char before = written.size() >= 2 ? written[written.size() - 2] : '\0';
+  if (IsOneOf(before, "/^%") && before != '\0') {
+    return true;
+  }
+  const bool isSign = written.size() == 1 || IsOneOf(before, "(*/^%+-");
+  return isSign && OperandIsRaised(text, operand, match);
+}
+
+// "1*" at the start or after one of "+-*(" is dropped. Each edit happens at the search
+// position, so the text is streamed: `out` is final, the rest of `text` still unread.
+std::string RemoveLeadingOnes(std::string_view text) {
+  const std::vector<std::size_t> match = MatchBrackets(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t next = 0;
+  for (std::size_t j = text.find("1*", next); j != kNone; j = text.find("1*", next)) {
+    out.append(text, next, j - next);
+    bool remove = out.empty() || IsOneOf(out.back(), kFactorNeighbours);
+    if (remove && !out.empty() && out.back() == '-' && SignNeedsFactor(out, text, j + 2, match)) {
+      remove = false;
+    }
+    if (remove) {
+      next = j + 2;
+    } else {
+      next = j;
+    }
+    // The search resumes one character after the match, whatever was done.
+    if (next < text.size()) {
+      out.push_back(text[next]);
+      ++next;
+    }
+  }
+  out.append(text, next);
+  return out;
+}
+
+// "*1" or "^1" at the end or before one of "+-*(" is dropped.
+std::string RemoveTrailingOnes(std::string_view text, std::string_view pair) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t next = 0;
+  for (std::size_t k = text.find(pair, next); k != kNone; k = text.find(pair, next)) {
+    out.append(text, next, k - next);
+    const bool remove = k + 2 == text.size() || (k + 2 < text.size() && IsOneOf(text[k + 2], kFactorNeighbours));
+    next = remove ? k + 2 : k;
+    if (next < text.size()) {
+      out.push_back(text[next]);
+      ++next;
+    }
+  }
+  out.append(text, next);
+  return out;
+}
+
+// A bracket pair that spans the whole text, holds one character or holds a number goes.
+// Returns false when a "(" is never closed: simplification ends there.
+bool RemoveNeedlessBrackets(std::string& text) {
+  const std::string in = std::move(text);
+  const std::vector<std::size_t> match = MatchBrackets(in);
+  std::string out;
+  out.reserve(in.size());
+  // The ")" of removed pairs that still lie ahead. They enclose whatever comes next, so
+  // they are nested: the nearest one is at the back.
+  std::vector<std::size_t> closingsAhead;
+  std::size_t next = 0;
+  const auto copyUpTo = [&](std::size_t limit) {
+    for (; next < limit; ++next) {
+      if (!closingsAhead.empty() && closingsAhead.back() == next) {
+        closingsAhead.pop_back();
+      } else {
+        out.push_back(in[next]);
+      }
+    }
+  };
+  for (std::size_t m = in.find('(', next); m != kNone; m = in.find('(', next)) {
+    copyUpTo(m);
+    if (!out.empty() && IsOneOf(out.back(), kFunctionEnds)) {
+      out.push_back('(');
+      next = m + 1;
+      continue;
+    }
+    const std::size_t close = match[m];
+    if (close == kNone) {
+      copyUpTo(in.size());
+      text = std::move(out);
+      return false;
+    }
+    const std::string_view inside = std::string_view(in).substr(m + 1, close - m - 1);
+    const bool wholeText = out.empty() && in.size() - 1 - close == closingsAhead.size();
+    bool needless = wholeText || close == m + 2 || IsNumericText(inside);
+    if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') && !out.empty() &&
+        (out.back() == '+' || out.back() == '-')) {
+      // "3-(-2)^2" must not become "3--2^2", which folds to "3+2^2"; and "3-(+2)"
+      // must not become "3-+2", where the "+" is read as an operator.
+      std::size_t after = close + 1;
+      for (auto pending = closingsAhead.rbegin(); pending != closingsAhead.rend() && *pending == after;
+           ++pending) {
+        ++after;
+      }
+      const bool raised = after < in.size() && in[after] == '^';
+      needless = !(raised || inside.front() == '+');
+    }
+    if (needless) {
+      closingsAhead.push_back(close);
+    } else {
+      out.push_back('(');
+    }
+    next = m + 1;
+  }
+  copyUpTo(in.size());
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+void SimplifyResult(std::string& text) {
+  std::size_t work = 0;
+  for (;;) {
+    const std::size_t before = text.size();
+    FoldSigns(text);
+    text = RemoveDoubledBrackets(text);
+    text = RemoveLeadingOnes(text);
+    text = RemoveTrailingOnes(text, "*1");
+    text = RemoveTrailingOnes(text, "^1");
+    if (!RemoveNeedlessBrackets(text) || text.size() == before) {
+      return;
+    }
+    work += before;
+    if (work > kWorkLimit) {
+      return;
+    }
+  }
+}
+
+}  // namespace dervala
