@@ -2,6 +2,6 @@
 
 namespace dervala {
 
-int RunPlotCommand(const QStringList&) { return 2; }
+int RunPlotCommand(int, char*[]) { return 2; }
 
 }  // namespace dervala

@@ -1,17 +1,26 @@
 find_package(GTest REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Test)
 include(GoogleTest)
 
-# add_dervala_test(name SOURCES a.cpp b.cpp LIBRARIES lib...)
-# One GoogleTest program, registered with CTest test by test. Qt runs offscreen and
-# every program gets its own configuration folder, so no test touches the user's profile.
+# add_dervala_test(name [GUI] SOURCES a.cpp ... LIBRARIES lib ...)
+# One GoogleTest program, registered with CTest test by test. GUI programs get a main()
+# that makes a QApplication first. Qt runs offscreen and every program gets a
+# configuration folder of its own, so no test touches the user's profile.
 function(add_dervala_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(config_home "${CMAKE_CURRENT_BINARY_DIR}/${name}-config")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
+  if(ARG_GUI)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(config_home "${CMAKE_CURRENT_BINARY_DIR}/${name}-home")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${config_home};HOME=${config_home};ASAN_OPTIONS=detect_leaks=0"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${config_home}/config;HOME=${config_home};${ARG_ENVIRONMENT}"
       TIMEOUT 300)
 endfunction()

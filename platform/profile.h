@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace dervala {
+
+// The per-user store of named integers and texts, grouped in sections such as
+// "Options\Curve". Reading never fails: a missing value gives the default.
+class Profile {
+ public:
+  virtual ~Profile() = default;
+  virtual int GetProfileInt(std::string_view section, std::string_view name, int defaultValue) const = 0;
+  virtual void WriteProfileInt(std::string_view section, std::string_view name, int value) = 0;
+  virtual std::string GetProfileString(std::string_view section, std::string_view name,
+                                       std::string_view defaultValue = {}) const = 0;
+  virtual void WriteProfileString(std::string_view section, std::string_view name,
+                                  std::string_view value) = 0;
+};
+
+// The user's own profile: organisation "Kestrome", application "Dervala" (on Windows the
+// registry key Software\Kestrome\Dervala of the current user).
+class SettingsProfile : public Profile {
+ public:
+  SettingsProfile();
+  int GetProfileInt(std::string_view section, std::string_view name, int defaultValue) const override;
+  void WriteProfileInt(std::string_view section, std::string_view name, int value) override;
+  std::string GetProfileString(std::string_view section, std::string_view name,
+                               std::string_view defaultValue = {}) const override;
+  void WriteProfileString(std::string_view section, std::string_view name,
+                          std::string_view value) override;
+};
+
+// A profile that lives only in memory, for tests.
+class MemoryProfile : public Profile {
+ public:
+  int GetProfileInt(std::string_view section, std::string_view name, int defaultValue) const override;
+  void WriteProfileInt(std::string_view section, std::string_view name, int value) override;
+  std::string GetProfileString(std::string_view section, std::string_view name,
+                               std::string_view defaultValue = {}) const override;
+  void WriteProfileString(std::string_view section, std::string_view name,
+                          std::string_view value) override;
+
+ private:
+  std::map<std::string, std::string, std::less<>> m_values;  // "section\name" -> text
+};
+
+}  // namespace dervala
