@@ -15,10 +15,11 @@ constexpr std::string_view kFactorNeighbours = "+-*(";
 constexpr std::string_view kFunctionEnds = "nscthg0";
 constexpr std::string_view kOperators = "+-*/^%";
 
-// Passes stop after this many characters have been worked through; every rule keeps the
-// meaning, so a text cut short is only less tidy. Only texts built to need one pass per
-// character (such as a long chain "^1^1^1...") ever reach it.
-constexpr std::size_t kWorkLimit = 50'000'000;
+// After a few passes, passes stop once this many characters have been worked through;
+// every rule keeps the meaning, so a text cut short is only less tidy. Only texts built
+// to need one pass per character (such as a long chain "^1^1^1...") ever reach it.
+constexpr int kPassesAlwaysRun = 8;
+constexpr std::size_t kWorkLimit = 10'000'000;
 
 bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -65,9 +66,16 @@ std::string RemoveDoubledBrackets(std::string_view text) {
   return out;
 }
 
-// Whether the operand that starts at `k` is raised to a power: its leading signs, then
-// names, numbers and bracketed parts up to the next operator outside brackets.
-bool OperandIsRaised(std::string_view text, std::size_t k, const std::vector<std::size_t>& match) {
+// Whether the operand that starts at `k` begins with a sign, and whether it is raised to
+// a power: its names, numbers and bracketed parts run up to the next operator outside
+// brackets.
+struct OperandShape {
+  bool signed_;
+  bool raised;
+};
+
+OperandShape ShapeOfOperand(std::string_view text, std::size_t k, const std::vector<std::size_t>& match) {
+  OperandShape shape{k < text.size() && (text[k] == '+' || text[k] == '-'), false};
   while (k < text.size() && (text[k] == '+' || text[k] == '-')) {
     ++k;
   }
@@ -75,7 +83,8 @@ bool OperandIsRaised(std::string_view text, std::size_t k, const std::vector<std
     const char c = text[k];
     if (c == '(') {
       if (match[k] == kNone) {
-        return true;  // cannot tell: keep the factor
+        shape.raised = true;  // cannot tell: keep the factor
+        return shape;
       }
       k = match[k] + 1;
     } else if (c == ')' || IsOneOf(c, kOperators)) {
@@ -84,20 +93,24 @@ bool OperandIsRaised(std::string_view text, std::size_t k, const std::vector<std
       ++k;
     }
   }
-  return k < text.size() && text[k] == '^';
+  shape.raised = k < text.size() && text[k] == '^';
+  return shape;
 }
 
-// A leading sign binds tighter than every operator, so "1*" after a sign "-" must stay
-// where dropping it would regroup: "x/-1*y" is not "x/-y", "2^-1*4" is not "2^-4", and
-// "-1*sec(x)^2" is not "-sec(x)^2".
+// A leading sign binds tighter than every operator, so "1*" after a "+" or "-" must stay
+// where dropping it would regroup: "x/-1*y" is not "x/-y", "2^-1*4" is not "2^-4",
+// "-1*sec(x)^2" is not "-sec(x)^2", and "x+1*-2^2" is not "x+-2^2", which folds to
+// "x-2^2". `written` ends with that "+" or "-"; the operand starts at `operand`.
 bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_t operand,
                      const std::vector<std::size_t>& match) {
+  const char sign = written.back();
   const char before = written.size() >= 2 ? written[written.size() - 2] : '\0';
-  if (IsOneOf(before, "/^%") && before != '\0') {
+  const bool isSign = written.size() == 1 || IsOneOf(before, "(*/^%+-");
+  if (isSign && IsOneOf(before, "/^%")) {
     return true;
   }
-  const bool isSign = written.size() == 1 || IsOneOf(before, "(*/^%+-");
-  return isSign && OperandIsRaised(text, operand, match);
+  const OperandShape shape = ShapeOfOperand(text, operand, match);
+  return shape.raised && (shape.signed_ || (sign == '-' && isSign));
 }
 
 // "1*" at the start or after one of "+-*(" is dropped. Each edit happens at the search
@@ -110,7 +123,8 @@ std::string RemoveLeadingOnes(std::string_view text) {
   for (std::size_t j = text.find("1*", next); j != kNone; j = text.find("1*", next)) {
     out.append(text, next, j - next);
     bool remove = out.empty() || IsOneOf(out.back(), kFactorNeighbours);
-    if (remove && !out.empty() && out.back() == '-' && SignNeedsFactor(out, text, j + 2, match)) {
+    if (remove && !out.empty() && (out.back() == '-' || out.back() == '+') &&
+        SignNeedsFactor(out, text, j + 2, match)) {
       remove = false;
     }
     if (remove) {
@@ -210,7 +224,7 @@ bool RemoveNeedlessBrackets(std::string& text) {
 
 void SimplifyResult(std::string& text) {
   std::size_t work = 0;
-  for (;;) {
+  for (int pass = 1;; ++pass) {
     const std::size_t before = text.size();
     FoldSigns(text);
     text = RemoveDoubledBrackets(text);
@@ -221,7 +235,7 @@ void SimplifyResult(std::string& text) {
       return;
     }
     work += before;
-    if (work > kWorkLimit) {
+    if (pass >= kPassesAlwaysRun && work > kWorkLimit) {
       return;
     }
   }

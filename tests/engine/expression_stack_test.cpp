@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expression_stack.h"
+
+namespace dervala {
+namespace {
+
+// A node written as "op" for an operator node or "text|function|sign" for a leaf.
+std::vector<std::string> Describe(std::string_view text) {
+  ExpressionStack stack;
+  EXPECT_EQ(ParseExpression(text, stack), 0);
+  std::vector<std::string> nodes;
+  for (const CStackItem& item : stack) {
+    if (item.m_cOperator != 0) {
+      nodes.push_back(std::string(1, item.m_cOperator));
+    } else {
+      nodes.push_back(std::string(item.m_strExpression) + "|" + std::to_string(item.m_nFunction) + "|" +
+                      std::to_string(item.m_nSign));
+    }
+  }
+  return nodes;
+}
+
+TEST(ParseExpression, SplitsAtTheRightmostOperatorOfTheLowestGroupInPreOrder) {
+  const struct {
+    const char* text;
+    std::vector<std::string> nodes;
+  } cases[] = {
+      {"x", {"x|-1|1"}},
+      {"-x", {"-x|-1|-1"}},
+      {"2*x+1", {"+", "*", "2|-1|1", "x|-1|1", "1|-1|1"}},
+      {"a-b-c", {"-", "-", "a|-1|1", "b|-1|1", "c|-1|1"}},
+      {"a/b*c", {"*", "/", "a|-1|1", "b|-1|1", "c|-1|1"}},
+      {"2^3^2", {"^", "^", "2|-1|1", "3|-1|1", "2|-1|1"}},
+      {"-x^2", {"^", "-x|-1|-1", "2|-1|1"}},
+      {"x^-2", {"^", "x|-1|1", "-2|-1|-1"}},
+      {"x*-y", {"*", "x|-1|1", "-y|-1|-1"}},
+      {"sin(x+1)", {"sin(x+1)|1|1"}},
+      {"-sin(x)", {"-sin(x)|1|-1"}},
+      {"+sin(x)", {"+sin(x)|1|1"}},
+      {"(x+1)", {"(x+1)|0|1"}},
+      {"sinh(x)", {"sinh(x)|7|1"}},
+      {"log10(x)", {"log10(x)|26|1"}},
+      {"ln(x)", {"ln(x)|28|1"}},
+      {"acosech(x)", {"acosech(x)|23|1"}},
+      {"sin(x", {"sin(x|-1|1"}},
+      {"sin(x)2", {"sin(x)2|1|1"}},
+      {"(x+1)(x-1)", {"(x+1)(x-1)|0|1"}},
+      {"sin(x)*cos(x)", {"*", "sin(x)|1|1", "cos(x)|2|1"}},
+      {"", {"|-1|1"}},
+      {"*x", {"*", "|-1|1", "x|-1|1"}},
+      {"x+", {"+", "x|-1|1", "|-1|1"}},
+      {"(x+1", {"+", "(x|-1|1", "1|-1|1"}},
+      {"x%2^3", {"^", "%", "x|-1|1", "2|-1|1", "3|-1|1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Describe(c.text), c.nodes);
+  }
+}
+
+TEST(ParseExpression, LaysOutALongChainWithoutRecursion) {
+  std::string sum = "x";
+  for (int i = 0; i < 50000; ++i) {
+    sum += "+x";
+  }
+  ExpressionStack stack;
+  ParseExpression(sum, stack);
+  ASSERT_EQ(stack.size(), 100001u);
+  EXPECT_EQ(stack.front().m_cOperator, '+');
+  EXPECT_EQ(stack.back().m_strExpression, "x");
+}
+
+TEST(FindOperator, TreatsSignsAfterTighterOperatorsAsSigns) {
+  EXPECT_EQ(FindOperator("x*-y"), 1);
+  EXPECT_EQ(FindOperator("-x"), -1);
+  EXPECT_EQ(FindOperator("x^-2"), 1);
+  EXPECT_EQ(FindOperator("(x+1)"), -1);
+  EXPECT_EQ(FindOperator("x--y"), 2);
+}
+
+TEST(IndentListing, IndentsEveryLineAndDropsTheTrailingTab) {
+  std::string listing = "a\r\nb\r\n";
+  IndentListing(listing);
+  EXPECT_EQ(listing, "\ta\r\n\tb\r\n");
+  std::string nested = "a\r\n\tb\r\n";
+  IndentListing(nested);
+  EXPECT_EQ(nested, "\ta\r\n\t\tb\r\n");
+  std::string empty;
+  IndentListing(empty);
+  EXPECT_EQ(empty, "");
+}
+
+TEST(FunctionTable, ListsTheThirtyFunctionsAfterTheGroup) {
+  EXPECT_EQ(kFunctionTable[0].prefix, "(");
+  EXPECT_EQ(kFunctionTable[1].prefix, "sin(");
+  EXPECT_EQ(kFunctionTable[26].prefix, "log10(");
+  EXPECT_EQ(kFunctionTable[28].symbolicPrefix, "log(");
+  EXPECT_EQ(kFunctionTable[30].prefix, "abs(");
+  // The last letters of the names tell a call's bracket from a grouping one.
+  for (int index = 1; index < kFunctionCount; ++index) {
+    const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(index)].prefix;
+    SCOPED_TRACE(prefix);
+    EXPECT_NE(std::string_view("nscthg0").find(prefix[prefix.size() - 2]), std::string_view::npos);
+  }
+}
+
+}  // namespace
+}  // namespace dervala
