@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "expression_text.h"
@@ -18,6 +19,39 @@ constexpr double kE = 2.718281828459045;
 constexpr double kPi = 3.141592653589793;
 
 thread_local int g_nestingLevel = 0;
+
+// While a calculation runs, the values of the texts that EvaluateAt has seen. The
+// calculation asks for the value of every argument twice per level (its numeric attempt,
+// then the symbolic one), and each level again for all levels below it: without the
+// memory, deep nesting of a long text costs the square of the depth in whole-text
+// evaluations. EvaluateAt depends on nothing but its text, so a remembered value is
+// exactly the value it would compute again.
+struct RememberedValue {
+  int code;
+  double value;
+};
+thread_local std::unordered_map<std::string, RememberedValue>* g_rememberedValues = nullptr;
+
+class RememberValuesDuringCalculation {
+ public:
+  RememberValuesDuringCalculation() {
+    if (g_rememberedValues == nullptr) {
+      g_rememberedValues = &m_values;
+      m_owner = true;
+    }
+  }
+  ~RememberValuesDuringCalculation() {
+    if (m_owner) {
+      g_rememberedValues = nullptr;
+    }
+  }
+  RememberValuesDuringCalculation(const RememberValuesDuringCalculation&) = delete;
+  RememberValuesDuringCalculation& operator=(const RememberValuesDuringCalculation&) = delete;
+
+ private:
+  std::unordered_map<std::string, RememberedValue> m_values;
+  bool m_owner = false;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -382,6 +416,7 @@ int CalculateStack(ExpressionStack& stack, std::size_t& cursor, std::string& out
 
 std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
   NestingGuard guard;
+  RememberValuesDuringCalculation remember;
   int code = guard.Exceeded() ? kTooDeep : CheckInput(text);
   if (code < 0) {
     if (failure != nullptr) {
@@ -432,11 +467,9 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
   return result;
 }
 
-int EvaluateAt(std::string_view text, double& value) {
-  NestingGuard guard;
-  if (guard.Exceeded()) {
-    return kTooDeep;
-  }
+namespace {
+
+int EvaluateText(std::string_view text, double& value) {
   if (const int code = CheckInput(text); code < 0) {
     return code;
   }
@@ -445,8 +478,27 @@ int EvaluateAt(std::string_view text, double& value) {
   ExpressionStack stack;
   ParseExpression(normalized, stack);
   std::size_t cursor = 0;
+  return EvaluateNodes(stack, cursor, value, false);
+}
+
+}  // namespace
+
+int EvaluateAt(std::string_view text, double& value) {
+  NestingGuard guard;
+  if (guard.Exceeded()) {
+    return kTooDeep;
+  }
   double result = 0;
-  const int code = EvaluateNodes(stack, cursor, result, false);
+  int code = 0;
+  if (g_rememberedValues == nullptr) {
+    code = EvaluateText(text, result);
+  } else if (const auto known = g_rememberedValues->find(std::string(text)); known != g_rememberedValues->end()) {
+    code = known->second.code;
+    result = known->second.value;
+  } else {
+    code = EvaluateText(text, result);
+    g_rememberedValues->emplace(std::string(text), RememberedValue{code, result});
+  }
   if (code == 0) {
     value = result;
   }

@@ -153,7 +153,7 @@ int CStackItem::DifferentiateLeaf() {
   }
   std::string result = m_nSign == -1 ? "-" : "";
   result += ExpandTemplate(entry.derivative, derivative, inner);
-  if (result.size() > kMaxDerivativeLength) {
+  if (result.size() > kMaxExpressionLength) {
     return kTooLong;
   }
   m_strResult = std::move(result);
@@ -202,7 +202,9 @@ int DifferentiateStack(ExpressionStack& stack, std::size_t& cursor, std::string&
       // a copy in every node of a long chain would cost memory quadratic in its length.
       result = ApplyRule(stack[parent.node].m_cOperator, stack[parent.left], parent.du,
                          stack[parent.right], result);
-      if (result.size() > kMaxDerivativeLength) {
+      // A derivative that the engine could not read back is refused; this also bounds
+      // the texts that products and powers make, which grow with the square of the chain.
+      if (result.size() > kMaxExpressionLength) {
         return kTooLong;
       }
       pending.pop_back();

@@ -8,9 +8,6 @@
 
 namespace dervala {
 
-// Derivatives longer than this are refused instead of exhausting memory.
-inline constexpr std::size_t kMaxDerivativeLength = 4'000'000;
-
 // The derivative of `text` with respect to x, with its step listing appended to
 // `listing`. Only texts that are too long or nested too deeply fail: the result is then
 // the message and, when `failure` is given, the code is stored there (0 on success).

@@ -8,15 +8,84 @@ bool IsSign(char c) { return c == '+' || c == '-'; }
 
 }  // namespace
 
+// FindOperator on every node of one parse, in constant time per node.
+//
+// A node splits only at an operator of depth 0, so the text right of the operator holds
+// as many ")" as "(". The depth that FindOperator counts for a character of either
+// operand is therefore the depth it counts in the whole text: it can be worked out once.
+// A node's operator is then the rightmost candidate of the lowest group inside the
+// node's span, which a table of "nearest candidate at or left of here" gives at once.
+// A chain of 50,000 products would otherwise cost a scan of the whole chain per node.
+class OperatorFinder {
+ public:
+  explicit OperatorFinder(std::string_view text) : m_nearest(text.size()) {
+    std::array<int, 3> found{-1, -1, -1};
+    std::vector<bool> atDepthZero(text.size(), false);
+    int depth = 0;
+    for (std::size_t k = text.size(); k-- > 0;) {
+      if (text[k] == ')') {
+        ++depth;
+      } else if (text[k] == '(') {
+        --depth;
+      } else {
+        atDepthZero[k] = depth == 0;
+      }
+    }
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (atDepthZero[k]) {
+        const char c = text[k];
+        if (IsSign(c)) {
+          // After "*/^%" it is always a sign; as a node's first character too, which the
+          // lookup checks, since that depends on the node.
+          const bool afterTighter = k > 0 && std::string_view("*/^%").find(text[k - 1]) != std::string_view::npos;
+          if (!afterTighter) {
+            found[0] = static_cast<int>(k);
+          }
+        } else if (c == '*' || c == '/') {
+          found[1] = static_cast<int>(k);
+        } else if (c == '^' || c == '%') {
+          found[2] = static_cast<int>(k);
+        }
+      }
+      m_nearest[k] = found;
+    }
+  }
+
+  // The split of the node that spans [start, end), or -1; relative to `start`.
+  int Find(std::size_t start, std::size_t end) const {
+    if (end <= start) {
+      return -1;
+    }
+    const std::array<int, 3>& nearest = m_nearest[end - 1];
+    const int first = static_cast<int>(start);
+    // A sign as the node's first character is not an operator, and nothing of the
+    // group lies further left inside the node.
+    if (nearest[0] > first) {
+      return nearest[0] - first;
+    }
+    for (std::size_t group = 1; group < nearest.size(); ++group) {
+      if (nearest[group] >= first) {
+        return nearest[group] - first;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<std::array<int, 3>> m_nearest;
+};
+
 // Builds the stack in pre-order with an explicit work list, so that a long chain of
 // operators cannot exhaust the machine stack. Every node views its text inside `text`.
 int ParseExpression(std::string_view text, ExpressionStack& stack) {
+  const OperatorFinder finder(text);
   std::vector<std::string_view> pending{text};
   while (!pending.empty()) {
     const std::string_view part = pending.back();
     pending.pop_back();
     CStackItem& item = stack.emplace_back(part);
-    const int pos = FindOperator(part);
+    const auto start = static_cast<std::size_t>(part.data() - text.data());
+    const int pos = finder.Find(start, start + part.size());
     if (pos >= 0) {
       const auto split = static_cast<std::size_t>(pos);
       item.m_cOperator = part[split];

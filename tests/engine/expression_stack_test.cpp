@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,41 @@ TEST(ParseExpression, LaysOutALongChainWithoutRecursion) {
   ASSERT_EQ(stack.size(), 100001u);
   EXPECT_EQ(stack.front().m_cOperator, '+');
   EXPECT_EQ(stack.back().m_strExpression, "x");
+}
+
+// The parse as first written: FindOperator on every node, left operand split first.
+std::vector<std::string> DescribeSplittingEachNode(std::string_view text) {
+  std::vector<std::string> nodes;
+  std::vector<std::string_view> pending{text};
+  while (!pending.empty()) {
+    const std::string_view part = pending.back();
+    pending.pop_back();
+    const int pos = FindOperator(part);
+    if (pos < 0) {
+      std::int32_t sign = 1;
+      const int function = FindFunction(part, sign);
+      nodes.push_back(std::string(part) + "|" + std::to_string(function) + "|" + std::to_string(sign));
+      continue;
+    }
+    nodes.push_back(std::string(1, part[static_cast<std::size_t>(pos)]));
+    pending.push_back(part.substr(static_cast<std::size_t>(pos) + 1));
+    pending.push_back(part.substr(0, static_cast<std::size_t>(pos)));
+  }
+  return nodes;
+}
+
+TEST(ParseExpression, SplitsEveryNodeAsFindOperatorDoes) {
+  static const char* const kPieces[] = {"(", ")", "+", "-", "*", "/", "^", "%", "x", "2", "sin(", "--", "+-", "*-"};
+  std::mt19937 random(5);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(0, 16);
+  for (int i = 0; i < 50000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) {
+      text += kPieces[piece(random)];
+    }
+    ASSERT_EQ(Describe(text), DescribeSplittingEachNode(text)) << text;
+  }
 }
 
 TEST(FindOperator, TreatsSignsAfterTighterOperatorsAsSigns) {
