@@ -1,10 +1,301 @@
+// The command-line mode, run as the user runs it: the program as a subprocess, its
+// standard output, standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
-TEST(CommandLine, WithoutACommandWordIsAUsageError) {
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Finished {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Finished RunDervala(const QStringList& arguments, const QByteArray& input = {},
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
-  process.start(DERVALA_PROGRAM, {"frobnicate"});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 2);
+  process.setProcessEnvironment(environment);
+  process.start(DERVALA_PROGRAM, arguments);
+  if (!process.waitForStarted(30000)) {
+    ADD_FAILURE() << "the program did not start";
+    return {};
+  }
+  if (!input.isEmpty()) {
+    process.write(input);
+  }
+  process.closeWriteChannel();
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << "the program did not finish";
+    return {};
+  }
+  Finished finished;
+  finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  finished.out = process.readAllStandardOutput().toStdString();
+  finished.err = process.readAllStandardError().toStdString();
+  return finished;
 }
+
+std::string Joined(const QStringList& arguments) { return arguments.join(' ').toStdString(); }
+
+std::vector<QJsonObject> JsonLines(const std::string& out) {
+  std::vector<QJsonObject> objects;
+  for (const QByteArray& line : QByteArray::fromStdString(out).split('\n')) {
+    if (line.isEmpty()) {
+      continue;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    EXPECT_TRUE(document.isObject()) << line.toStdString();
+    objects.push_back(document.object());
+  }
+  return objects;
+}
+
+struct Case {
+  QStringList arguments;
+  std::string out;
+  int status;
+};
+
+TEST(CommandLine, EachCommandPrintsItsResult) {
+  const std::vector<Case> cases = {
+      {{"calc", "2*pi"}, "6.283185\n", 0},
+      {{"calc", "SIN( X )"}, "sin(x)\n", 0},
+      {{"calc", "x^2+1", "--no-simplify"}, "((x^2)+1)\n", 0},
+      {{"calc", "1/0"}, "Divide by zero\n", 1},
+      {{"calc", "1/0+x"}, "Divide by zero\n", 1},
+      {{"calc", "sin(sqrt(-1))"}, "Invalid argument\n", 1},
+      {{"calc", "2*pi", "1/0", "e"}, "6.283185\nDivide by zero\n2.718282\n", 1},
+      // A signed expression is an expression, not an option.
+      {{"calc", "-pi"}, "-3.141593\n", 0},
+      {{"calc", "--", "--x"}, "x\n", 0},
+      {{"diff", "x^2"}, "2*x\n", 0},
+      {{"diff", "x^2", "--no-simplify"}, "2*x^1*1\n", 0},
+      {{"diff", "2*3*x"}, "6\n", 0},
+      {{"diff", "sign(cos(x))"}, "0\n", 0},
+      // The calculation's failure is reported, not differentiated.
+      {{"diff", "1/0+x"}, "Divide by zero\n", 1},
+      {{"diff", "sin(sqrt(-1))"}, "Invalid argument\n", 1},
+      {{"diff", "--no-calculate", "x^2"}, "2*x\n", 0},
+      {{"eval", "2*0.5"}, "1\n", 0},
+      {{"eval", "0.1+0.2"}, "0.30000000000000004\n", 0},
+      {{"eval", "1/3"}, "0.3333333333333333\n", 0},
+      {{"eval", "2*x"}, "Not numeric\n", 1},
+      {{"eval", "sqrt(-4)"}, "Invalid argument\n", 1},
+      {{"eval", "1/0"}, "Divide by zero\n", 1},
+      // A negative x goes in brackets: a leading sign binds tighter than "^".
+      {{"eval", "1+x^2", "--at", "-3"}, "10\n", 0},
+      {{"eval", "1-x^2", "--at=-3"}, "-8\n", 0},
+      {{"eval", "x", "--at", "pi"}, "3.141592653589793\n", 0},
+      {{"eval", "x*1000", "--at", "1.5e-3"}, "1.5\n", 0},
+      {{"eval", "x^2", "sqrt(x)", "--at", "-2"}, "4\nInvalid argument\n", 1},
+      {{"simplify", "2*x^1*1"}, "2*x\n", 0},
+      {{"simplify", "((x))"}, "x\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const Finished finished = RunDervala(c.arguments);
+    EXPECT_EQ(finished.out, c.out);
+    EXPECT_EQ(finished.status, c.status);
+    EXPECT_EQ(finished.err, "");
+  }
+}
+
+TEST(CommandLine, StepsPrintTheListingsWithTheirTabs) {
+  const std::vector<Case> cases = {
+      {{"calc", "--steps", "x^2"}, "x^2\nCalculation Stack:\n^\nc(x) = x\nc(2) = 2\n", 0},
+      {{"diff", "--steps", "sin(cos(x))"},
+       "-sin(x)*cos(cos(x))\n"
+       "Calculation: sin(cos(x))\n"
+       "Calculation Stack:\n"
+       "c(sin(cos(x))) = sin(cos(x))\n\tc(cos(x)) = cos(x)\n\t\tc(x) = x\n"
+       "Differentiation Stack:\n"
+       "d(sin(cos(x)))/dx = 1*-sin(x)*cos(cos(x))\n\td(cos(x))/dx = 1*-sin(x)\n\t\td(x)/dx = 1\n",
+       0},
+      {{"diff", "--steps", "--no-calculate", "x"}, "1\nDifferentiation Stack:\nd(x)/dx = 1\n", 0},
+      // A failed calculation shows its listing and no derivative's.
+      {{"diff", "--steps", "1/0"},
+       "Divide by zero\nCalculation: Divide by zero\nCalculation Stack:\n/\nc(1) = 1\nc(0) = 0\n", 1},
+      // Inputs are separated by a blank line.
+      {{"calc", "--steps", "2", "x"},
+       "2\nCalculation Stack:\nc(2) = 2\n\nx\nCalculation Stack:\nc(x) = x\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const Finished finished = RunDervala(c.arguments);
+    EXPECT_EQ(finished.out, c.out);
+    EXPECT_EQ(finished.status, c.status);
+  }
+}
+
+TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
+  const Finished calc = RunDervala({"calc", "--json", "x^2", "1/0"});
+  EXPECT_EQ(calc.status, 1);
+  const std::vector<QJsonObject> calcObjects = JsonLines(calc.out);
+  ASSERT_EQ(calcObjects.size(), 2u);
+  EXPECT_EQ(calcObjects[0].keys(), (QStringList{"failed", "input", "listing", "result"}));
+  EXPECT_EQ(calcObjects[0]["input"].toString(), "x^2");
+  EXPECT_EQ(calcObjects[0]["result"].toString(), "x^2");
+  EXPECT_EQ(calcObjects[0]["listing"].toString(), "^\r\nc(x) = x\r\nc(2) = 2\r\n");
+  EXPECT_EQ(calcObjects[0]["failed"], QJsonValue(false));
+  EXPECT_EQ(calcObjects[1]["result"].toString(), "Divide by zero");
+  EXPECT_EQ(calcObjects[1]["listing"].toString(), "/\r\nc(1) = 1\r\nc(0) = 0\r\n");
+  EXPECT_EQ(calcObjects[1]["failed"], QJsonValue(true));
+
+  const Finished diff = RunDervala({"diff", "--json", "sin(x)", "1/0"});
+  const std::vector<QJsonObject> diffObjects = JsonLines(diff.out);
+  ASSERT_EQ(diffObjects.size(), 2u);
+  EXPECT_EQ(diffObjects[0]["result"].toString(), "cos(x)");
+  EXPECT_EQ(diffObjects[0]["calculation"].toString(), "sin(x)");
+  EXPECT_EQ(diffObjects[0]["calculationListing"].toString(), "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n");
+  EXPECT_EQ(diffObjects[0]["listing"].toString(), "d(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n");
+  EXPECT_EQ(diffObjects[1]["result"].toString(), "Divide by zero");
+  EXPECT_EQ(diffObjects[1]["listing"].toString(), "");
+  EXPECT_EQ(diffObjects[1]["failed"], QJsonValue(true));
+
+  const Finished noCalculate = RunDervala({"diff", "--json", "--no-calculate", "x"});
+  const std::vector<QJsonObject> noCalculateObjects = JsonLines(noCalculate.out);
+  ASSERT_EQ(noCalculateObjects.size(), 1u);
+  EXPECT_FALSE(noCalculateObjects[0].contains("calculation"));
+}
+
+TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
+  const Finished eval = RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
+  EXPECT_EQ(eval.status, 0);
+  const std::vector<QJsonObject> objects = JsonLines(eval.out);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[0]["value"].toDouble(), 1.0 / 3.0);
+  EXPECT_EQ(objects[0]["result"].toString(), "0.3333333333333333");
+  EXPECT_EQ(objects[1]["value"].toDouble(), 0.2);
+  // JSON has no infinity: the value is null, the result says what it was.
+  EXPECT_TRUE(objects[2]["value"].isNull());
+  EXPECT_EQ(objects[2]["result"].toString(), "inf");
+  EXPECT_EQ(objects[2]["failed"], QJsonValue(false));
+  EXPECT_EQ(objects[3]["value"].toDouble(), 0.2 + 0.1);
+
+  const Finished failed = RunDervala({"eval", "--json", "x"});
+  const std::vector<QJsonObject> failedObjects = JsonLines(failed.out);
+  ASSERT_EQ(failedObjects.size(), 1u);
+  EXPECT_TRUE(failedObjects[0].contains("value"));
+  EXPECT_TRUE(failedObjects[0]["value"].isNull());
+  EXPECT_EQ(failedObjects[0]["result"].toString(), "Not numeric");
+  EXPECT_EQ(failedObjects[0]["failed"], QJsonValue(true));
+}
+
+TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
+  const Finished diff = RunDervala({"diff", "-"}, "x^2\n\nsin(x)\r\n1/0");
+  EXPECT_EQ(diff.out, "2*x\n0\ncos(x)\nDivide by zero\n");
+  EXPECT_EQ(diff.status, 1);
+
+  const Finished mixed = RunDervala({"calc", "2", "-", "3"}, "x\n");
+  EXPECT_EQ(mixed.out, "2\nx\n3\n");
+  EXPECT_EQ(mixed.status, 0);
+
+  const Finished json = RunDervala({"eval", "--json", "-"}, "1+1\n2*x\n");
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["value"].toDouble(), 2.0);
+  EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
+  EXPECT_EQ(json.status, 1);
+}
+
+TEST(CommandLine, TooLargeInputGetsAMessageNotACrash) {
+  const QByteArray longSum = QByteArray("x+").repeated(60000) + "x\n";
+  const Finished calc = RunDervala({"diff", "--no-calculate", "-"}, longSum);
+  EXPECT_EQ(calc.out, "Expression too long\n");
+  EXPECT_EQ(calc.status, 1);
+
+  const QByteArray deep = QByteArray("(").repeated(10000) + "x" + QByteArray(")").repeated(10000);
+  const Finished nested = RunDervala({"diff", "-"}, deep + "\n");
+  EXPECT_EQ(nested.out, "Expression nested too deeply\n");
+  EXPECT_EQ(nested.status, 1);
+}
+
+TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {
+  const std::vector<QStringList> cases = {
+      {"frobnicate"},
+      {"calc"},
+      {"--json"},
+      {"--bogus", "calc", "x"},
+      {"calc", "--at", "2", "x"},
+      {"eval", "x", "--at"},
+      {"eval", "x", "--at", "two"},
+      {"eval", "x", "--at", "1.5.2"},
+      {"eval", "x", "--at", "1e999"},
+      {"simplify", "--steps", "x"},
+      {"eval", "--no-simplify", "x"},
+      {"calc", "--no-calculate", "x"},
+  };
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_NE(finished.err.find("dervala: "), std::string::npos) << finished.err;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const Finished help = RunDervala({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"calc EXPR", "diff EXPR", "eval EXPR", "--at", "simplify TEXT",
+                           "plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]",
+                           "--steps", "--json", "--no-simplify", "--no-calculate",
+                           "Differentiation Stack:", "Exit status"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const Finished version = RunDervala({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "dervala 1.0.0\n");
+}
+
+// Qt sets the process locale from the environment; numbers must still be written and
+// read with a decimal point.
+TEST(CommandLine, NumbersUseADecimalPointUnderADecimalCommaLocale) {
+  const QString localedef = QStandardPaths::findExecutable("localedef");
+  if (localedef.isEmpty()) {
+    GTEST_SKIP() << "localedef is not installed";
+  }
+  QTemporaryDir locales;
+  ASSERT_TRUE(locales.isValid());
+  QProcess make;
+  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", locales.filePath("de_DE.UTF-8")});
+  make.waitForFinished(120000);
+  if (!QFile::exists(locales.filePath("de_DE.UTF-8/LC_NUMERIC"))) {
+    GTEST_SKIP() << "could not generate de_DE.UTF-8";
+  }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LOCPATH", locales.path());
+  environment.insert("LC_ALL", "de_DE.UTF-8");
+
+  const Finished calc = RunDervala({"calc", "2.5*3", "pi", "0.5*x"}, {}, environment);
+  EXPECT_EQ(calc.out, "7.5\n3.141593\n0.5*x\n");
+  const Finished diff = RunDervala({"diff", "sin(2.5*x)"}, {}, environment);
+  EXPECT_EQ(diff.out, "2.5*cos(2.5*x)\n");
+  const Finished eval = RunDervala({"eval", "x/4", "--at", "-2.5"}, {}, environment);
+  EXPECT_EQ(eval.out, "-0.625\n");
+  const Finished json = RunDervala({"eval", "--json", "1/4"}, {}, environment);
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]["value"].toDouble(), 0.25);
+  EXPECT_NE(json.out.find("0.25"), std::string::npos);
+}
+
+}  // namespace

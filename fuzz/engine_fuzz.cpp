@@ -1,0 +1,60 @@
+// Arbitrary bytes through every entry point of the engine, in the order the program uses
+// them: the dialog's calculation and derivative, the plot's point evaluation of both, the
+// command line's clean-up of a text as given. Besides crashes, traps and hangs it checks
+// the one contract every caller relies on: a failure comes back as its message and code.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "calculate.h"
+#include "differentiate.h"
+#include "simplify.h"
+
+namespace {
+
+void Expect(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace dervala;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  std::string listing;
+  int failure = 0;
+  const std::string calculated = Calculate(text, listing, true, &failure);
+  Expect(failure <= 0);
+  Expect(failure == 0 || calculated == ErrorText(failure));
+
+  std::string derivative;
+  if (failure == 0) {
+    listing.clear();
+    int differentiateFailure = 0;
+    derivative = Differentiate(calculated, listing, true, &differentiateFailure);
+    Expect(differentiateFailure <= 0);
+    Expect(differentiateFailure == 0 || derivative == ErrorText(differentiateFailure));
+  }
+
+  // The derivative of the text as typed, as `dervala diff --no-calculate` forms it.
+  listing.clear();
+  Differentiate(text, listing, false);
+
+  double value = 0;
+  EvaluateAt(text, value);
+  for (const double x : {-1.5, 0.0, 2.0}) {
+    EvaluateAtX(text, x, 32, value);
+    if (!derivative.empty()) {
+      EvaluateAtX(derivative, x, 32, value);
+    }
+  }
+
+  std::string simplified(text);
+  SimplifyResult(simplified);
+  return 0;
+}
