@@ -1,0 +1,492 @@
+#include "dervala_dlg.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <array>
+
+#include "about_dlg.h"
+#include "application_icon.h"
+#include "base_combo_box.h"
+#include "calculate.h"
+#include "curve.h"
+#include "dialog_units.h"
+#include "differentiate.h"
+#include "expression_stack.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace dervala {
+
+namespace {
+
+constexpr std::string_view kOptionsSection = "Options";
+constexpr std::string_view kInputSection = "Options\\Input";
+constexpr std::string_view kTabValue = "Tab";
+constexpr const char* kCaption = "Dervala v0.90071";
+constexpr const char* kAboutMenuText = "&About Dervala...";
+
+// The dialog template, in dialog units.
+constexpr int kDialogWidth = 320;
+constexpr int kDialogHeight = 182;
+
+struct ControlPlace {
+  int id;
+  int x, y, width, height;
+};
+
+constexpr ControlPlace kDifferentiatePlace = {kIdDifferentiate, 263, 7, 50, 16};
+constexpr ControlPlace kTabPlace = {kIdTabPages, 7, 43, 306, 132};
+constexpr ControlPlace kPagePlace = {0, 9, 58, 301, 115};
+// 264 is the height with the list open.
+constexpr ControlPlace kInputPlace = {kIdInput, 7, 25, 250, 264};
+constexpr ControlPlace kLabelPlace = {0, 7, 16, 59, 8};
+constexpr ControlPlace kDrawPlace = {kIdDraw, 263, 24, 50, 14};
+
+constexpr std::array<const char*, kPageCount> kPageTexts = {
+    "Differentiation", "Differentiation Stack", "Calculation",
+    "Calculation Stack", "Draw", "Help"};
+
+// Anchor bits: 1 keeps the left edge, 2 the top edge; 4 moves the bottom edge and 8 the
+// right edge with the dialog's.
+constexpr int kAnchorLeft = 1;
+constexpr int kAnchorTop = 2;
+constexpr int kAnchorBottom = 4;
+constexpr int kAnchorRight = 8;
+
+struct ControlAnchor {
+  int id;
+  int anchors;
+};
+
+// In the order in which the controls are moved.
+constexpr std::array<ControlAnchor, 10> kAnchors = {{
+    {kIdInput, kAnchorLeft | kAnchorTop | kAnchorRight},
+    {kIdTabPages, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdDerivative, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdDifferentiationStack, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdCalculation, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdCalculationStack, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdHelp, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdCurve, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
+    {kIdDraw, kAnchorTop | kAnchorRight},
+    {kIdDifferentiate, kAnchorTop | kAnchorRight},
+}};
+
+constexpr std::array<const char*, 5> kDefaultHistory = {"sin(10*x)", "sign(cos(x))", "log(x)",
+                                                        "x^sin(x)", "sin(x)/x"};
+
+// The texts keep "\r\n" line ends; the edits show "\n".
+QString ToDisplay(const std::string& text) {
+  return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+std::string FromDisplay(QString text) {
+  return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+}
+
+QRect PlaceRect(const DialogUnits& units, const ControlPlace& place) {
+  return units.Rect(place.x, place.y, place.width, place.height);
+}
+
+// Shows a wait cursor while a button's work holds up the window.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+std::string BuildHelpText() {
+  std::string help =
+      "Supported constants:\r\n"
+      "e = 2.7182818284590452353602874713527\r\n"
+      "pi = 3.1415926535897932384626433832795\r\n"
+      "\r\nSupported functions:\r\n";
+  for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
+    help += kFunctionTable[index].prefix;
+    help += "x)\r\n";
+  }
+  return help;
+}
+
+CDervalaDlg::CDervalaDlg(Profile& profile, QWidget* parent)
+    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText()) {
+  m_hIcon = ApplicationIcon();
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(QString::fromLatin1(kCaption));
+  CreateControls();
+  OnInitDialog();
+}
+
+CDervalaDlg::~CDervalaDlg() {
+  // A dialog that is destroyed without being ended still keeps what the user did.
+  if (!m_bDestroyed) {
+    OnDestroy();
+  }
+}
+
+void CDervalaDlg::CreateControls() {
+  const DialogUnits units(font());
+  const QSize size(units.X(kDialogWidth), units.Y(kDialogHeight));
+  resize(size);
+  // Smaller than the template the anchored controls would overlap.
+  setMinimumSize(size);
+
+  // Created in the order of the template, which is also the tab order and puts the
+  // page edits above the tab control.
+  auto* differentiate = new QPushButton(QStringLiteral("&Differentiate"), this);
+  differentiate->setObjectName(QStringLiteral("differentiate"));
+  differentiate->setDefault(true);
+  differentiate->setGeometry(PlaceRect(units, kDifferentiatePlace));
+  connect(differentiate, &QPushButton::clicked, this, &CDervalaDlg::OnDifferentiate);
+
+  m_tabPages = new QTabWidget(this);
+  m_tabPages->setObjectName(QStringLiteral("pages"));
+  m_tabPages->setGeometry(PlaceRect(units, kTabPlace));
+  m_tabPages->setElideMode(Qt::ElideNone);
+  m_tabPages->setUsesScrollButtons(true);
+
+  const auto makeEdit = [&](int id, const char* name) {
+    auto* edit = new QPlainTextEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(PlaceRect(units, kPagePlace));
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setTabChangesFocus(true);
+    // Tab stops every eight average characters, so nested listings line up.
+    edit->setTabStopDistance(units.X(32));
+    edit->setProperty("dialogId", id);
+    return edit;
+  };
+  QWidget* derivative = makeEdit(kIdDerivative, "derivative");
+  QWidget* differentiationStack = makeEdit(kIdDifferentiationStack, "differentiationStack");
+
+  m_cbInput = new CBaseComboBox(this);
+  m_cbInput->setObjectName(QStringLiteral("input"));
+  m_cbInput->setEditable(true);
+  m_cbInput->setInsertPolicy(QComboBox::NoInsert);
+  // An inline completion would replace what the user typed with an older entry.
+  m_cbInput->setCompleter(nullptr);
+  {
+    const QRect place = PlaceRect(units, kInputPlace);
+    const int height = m_cbInput->sizeHint().height();
+    m_cbInput->setGeometry(place.x(), place.y(), place.width(), height);
+    const int itemHeight = std::max(1, QFontMetrics(font()).height() + 2);
+    m_cbInput->setMaxVisibleItems(std::max(1, (place.height() - height) / itemHeight));
+  }
+
+  QWidget* calculation = makeEdit(kIdCalculation, "calculation");
+  QWidget* calculationStack = makeEdit(kIdCalculationStack, "calculationStack");
+
+  auto* label = new QLabel(QStringLiteral("Input expression:"), this);
+  {
+    // The label may be wider than its template box in a wider font; it only needs to
+    // stay clear of the input below it.
+    const QRect place = PlaceRect(units, kLabelPlace);
+    label->setGeometry(place.x(), place.y(), std::max(place.width(), label->sizeHint().width()),
+                       std::max(place.height(), label->sizeHint().height()));
+  }
+  label->setBuddy(m_cbInput);
+
+  QWidget* help = makeEdit(kIdHelp, "help");
+
+  auto* draw = new QPushButton(QStringLiteral("D&raw"), this);
+  draw->setObjectName(QStringLiteral("draw"));
+  draw->setGeometry(PlaceRect(units, kDrawPlace));
+  connect(draw, &QPushButton::clicked, this, &CDervalaDlg::OnDraw);
+
+  QWidget::setTabOrder(differentiate, m_tabPages);
+  QWidget::setTabOrder(m_tabPages, derivative);
+  QWidget::setTabOrder(derivative, differentiationStack);
+  QWidget::setTabOrder(differentiationStack, m_cbInput);
+  QWidget::setTabOrder(m_cbInput, calculation);
+  QWidget::setTabOrder(calculation, calculationStack);
+  QWidget::setTabOrder(calculationStack, help);
+  QWidget::setTabOrder(help, draw);
+
+  auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(about, &QShortcut::activated, this, [this] { OnSysCommand(kIdAboutBox); });
+}
+
+void CDervalaDlg::OnInitDialog() {
+  UpdateData(false);
+#ifdef Q_OS_WIN
+  if (HMENU systemMenu = ::GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+    ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(systemMenu, MF_STRING, kIdAboutBox,
+                  reinterpret_cast<const wchar_t*>(QString::fromLatin1(kAboutMenuText).utf16()));
+  }
+#endif
+  setWindowIcon(m_hIcon);
+
+  m_wndCurve = new CCurve(m_profile, this);
+  m_wndCurve->setObjectName(QStringLiteral("curve"));
+  m_wndCurve->setGeometry(GetDlgItem(kIdDerivative)->geometry());
+  m_wndCurve->setFocusPolicy(Qt::StrongFocus);
+  m_wndCurve->setCursor(Qt::CrossCursor);
+  m_wndCurve->hide();
+  QWidget::setTabOrder(GetDlgItem(kIdDraw), m_wndCurve);
+
+  m_cbInput->LoadHistory(m_profile, kInputSection);
+  if (m_cbInput->count() == 0) {
+    for (const char* entry : kDefaultHistory) {
+      m_cbInput->AddToHistory(entry);
+    }
+  }
+
+  {
+    const QSignalBlocker blocker(m_tabPages);
+    for (const char* text : kPageTexts) {
+      m_tabPages->addTab(new QWidget, QString::fromLatin1(text));
+    }
+    const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
+    // A damaged or foreign value opens the first page rather than none.
+    m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
+  }
+  connect(m_tabPages, &QTabWidget::currentChanged, this, &CDervalaDlg::OnSelchangeTab);
+  WidenToShowAllTabs();
+  ShowCurrentPage();
+  // The user types first; the framework would have started on the first button.
+  m_cbInput->setFocus();
+}
+
+void CDervalaDlg::WidenToShowAllTabs() {
+  // Where the font's tab texts are wider than the template's tab control, the window
+  // opens wider so that no page hides behind the scroll arrows; the controls follow their
+  // anchors as in any resize.
+  QStyleOptionTabWidgetFrame option;
+  option.initFrom(m_tabPages);
+  const int frame = m_tabPages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_tabPages);
+  const int needed = m_tabPages->tabBar()->sizeHint().width() + 2 * frame + 2;
+  const int extra = needed - m_tabPages->width();
+  if (extra <= 0) {
+    return;
+  }
+  const QSize before = size();
+  resize(before.width() + extra, before.height());
+  for (const ControlAnchor& anchor : kAnchors) {
+    MoveControl(anchor.id, anchor.anchors, before.width(), before.height(), width(), height());
+  }
+}
+
+QWidget* CDervalaDlg::GetDlgItem(int id) const {
+  switch (id) {
+    case kIdDifferentiate:
+      return findChild<QPushButton*>(QStringLiteral("differentiate"), Qt::FindDirectChildrenOnly);
+    case kIdTabPages:
+      return m_tabPages;
+    case kIdCurve:
+      return m_wndCurve;
+    case kIdInput:
+      return m_cbInput;
+    case kIdDraw:
+      return findChild<QPushButton*>(QStringLiteral("draw"), Qt::FindDirectChildrenOnly);
+    default:
+      break;
+  }
+  for (QPlainTextEdit* edit : findChildren<QPlainTextEdit*>(Qt::FindDirectChildrenOnly)) {
+    if (edit->property("dialogId").toInt() == id) {
+      return edit;
+    }
+  }
+  return nullptr;
+}
+
+QPlainTextEdit* CDervalaDlg::PageEdit(int id) const {
+  return static_cast<QPlainTextEdit*>(GetDlgItem(id));
+}
+
+void CDervalaDlg::UpdateData(bool saveAndValidate) {
+  const std::array<std::pair<int, std::string*>, 5> pages = {{
+      {kIdDerivative, &m_strDerivative},
+      {kIdDifferentiationStack, &m_strDifferentiationStack},
+      {kIdCalculation, &m_strCalculation},
+      {kIdCalculationStack, &m_strCalculationStack},
+      {kIdHelp, &m_strHelp},
+  }};
+  if (saveAndValidate) {
+    m_strInput = m_cbInput->currentText().toStdString();
+    for (const auto& [id, field] : pages) {
+      *field = FromDisplay(PageEdit(id)->toPlainText());
+    }
+    return;
+  }
+  const QString input = QString::fromStdString(m_strInput);
+  if (m_cbInput->currentText() != input) {
+    m_cbInput->setEditText(input);
+  }
+  for (const auto& [id, field] : pages) {
+    QPlainTextEdit* edit = PageEdit(id);
+    const QString text = ToDisplay(*field);
+    // Setting an unchanged text would only lose the reader's scroll position.
+    if (edit->toPlainText() != text) {
+      edit->setPlainText(text);
+    }
+  }
+}
+
+void CDervalaDlg::OnDifferentiate() {
+  const WaitCursor wait;
+  UpdateData(true);
+  m_cbInput->AddToHistory(m_strInput);
+  m_strCalculationStack.clear();
+  int calculationFailure = 0;
+  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true, &calculationFailure);
+  m_strDifferentiationStack.clear();
+  int differentiationFailure = 0;
+  if (calculationFailure == 0) {
+    m_strDerivative = Differentiate(m_strCalculation, m_strDifferentiationStack, true,
+                                    &differentiationFailure);
+  } else {
+    // The calculated text is then a message; its derivative would be a formula made of
+    // the message's words.
+    m_strDerivative = m_strCalculation;
+  }
+  m_wndCurve->ClearExpressions();
+  m_wndCurve->AddExpression(m_strInput);
+  if (calculationFailure == 0 && differentiationFailure == 0) {
+    m_wndCurve->AddExpression(m_strDerivative);
+  }
+  UpdateData(false);
+}
+
+void CDervalaDlg::OnDraw() {
+  const WaitCursor wait;
+  UpdateData(true);
+  m_cbInput->AddToHistory(m_strInput);
+  m_strCalculationStack.clear();
+  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true);
+  m_wndCurve->ClearExpressions();
+  m_wndCurve->AddExpression(m_strInput);
+  {
+    // Selecting a page from the program is no selection change of the user's.
+    const QSignalBlocker blocker(m_tabPages);
+    m_tabPages->setCurrentIndex(kDrawPage);
+  }
+  ShowCurrentPage();
+  UpdateData(false);
+}
+
+void CDervalaDlg::OnSelchangeTab() { ShowCurrentPage(); }
+
+void CDervalaDlg::ShowCurrentPage() {
+  const int current = m_tabPages->currentIndex();
+  for (int page = 0; page < kPageCount; ++page) {
+    if (QWidget* control = GetDlgItem(kIdDerivative + page)) {
+      control->setVisible(page == current);
+    }
+  }
+}
+
+void CDervalaDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  OnSize(event->size().width(), event->size().height(), isMinimized());
+}
+
+void CDervalaDlg::OnSize(int cx, int cy, bool minimized) {
+  // The first size change only records the size, and so does the one back from a
+  // minimised window, which reports no size.
+  if (m_cxLast > 0 && !minimized && cx > 0 && cy > 0) {
+    for (const ControlAnchor& anchor : kAnchors) {
+      MoveControl(anchor.id, anchor.anchors, m_cxLast, m_cyLast, cx, cy);
+    }
+    m_wndCurve->raise();
+  }
+  if (minimized || cx <= 0 || cy <= 0) {
+    m_cxLast = 0;
+    m_cyLast = 0;
+    return;
+  }
+  m_cxLast = cx;
+  m_cyLast = cy;
+}
+
+void CDervalaDlg::MoveControl(int id, int anchors, int cxOld, int cyOld, int cxNew, int cyNew) {
+  QWidget* control = GetDlgItem(id);
+  if (control == nullptr) {
+    return;
+  }
+  const int dx = cxNew - cxOld;
+  const int dy = cyNew - cyOld;
+  int left = control->x();
+  int top = control->y();
+  int right = left + control->width();
+  int bottom = top + control->height();
+  if ((anchors & kAnchorLeft) == 0) {
+    left += dx;
+  }
+  if ((anchors & kAnchorRight) != 0) {
+    right += dx;
+  }
+  if ((anchors & kAnchorTop) == 0) {
+    top += dy;
+  }
+  if ((anchors & kAnchorBottom) != 0) {
+    bottom += dy;
+  }
+  control->setGeometry(left, top, right - left, bottom - top);
+  control->update();
+}
+
+void CDervalaDlg::OnSysCommand(int id) {
+  if ((id & 0xFFF0) == kIdAboutBox) {
+    CAboutDlg about(m_hIcon, this);
+    about.exec();
+  }
+}
+
+void CDervalaDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // Where there is no system menu to hold it, the About item is offered here.
+  QMenu menu(this);
+  menu.addAction(QString::fromLatin1(kAboutMenuText), this, [this] { OnSysCommand(kIdAboutBox); });
+  menu.exec(event->globalPos());
+}
+
+bool CDervalaDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+#ifdef Q_OS_WIN
+  if (eventType == "windows_generic_MSG") {
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kIdAboutBox) {
+      OnSysCommand(static_cast<int>(msg->wParam));
+      *result = 0;
+      return true;
+    }
+  }
+#endif
+  return QDialog::nativeEvent(eventType, message, result);
+}
+
+void CDervalaDlg::done(int result) {
+  if (!m_bDestroyed) {
+    OnDestroy();
+  }
+  QDialog::done(result);
+}
+
+void CDervalaDlg::OnDestroy() {
+  m_bDestroyed = true;
+  UpdateData(true);
+  m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
+  m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
+}
+
+}  // namespace dervala

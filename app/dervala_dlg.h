@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <string>
+
+#include "profile.h"
+
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace dervala {
+
+class CBaseComboBox;
+class CCurve;
+
+// Control ids of the main dialog; page i of the tab control shows control 1002 + i.
+inline constexpr int kIdDifferentiate = 1;
+inline constexpr int kIdTabPages = 1001;
+inline constexpr int kIdDerivative = 1002;
+inline constexpr int kIdDifferentiationStack = 1003;
+inline constexpr int kIdCalculation = 1004;
+inline constexpr int kIdCalculationStack = 1005;
+inline constexpr int kIdCurve = 1006;
+inline constexpr int kIdHelp = 1007;
+inline constexpr int kIdInput = 1009;
+inline constexpr int kIdDraw = 1013;
+inline constexpr int kPageCount = 6;
+inline constexpr int kDrawPage = 4;
+// The About item of the window's system menu.
+inline constexpr int kIdAboutBox = 0x0010;
+
+// The main window: the input with its history, "&Differentiate" and "D&raw", and the
+// tab pages with the results, the listings, the plot and the help text. Reads its
+// history and page from `profile` when it opens and writes them back when it ends.
+class CDervalaDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CDervalaDlg(Profile& profile, QWidget* parent = nullptr);
+  ~CDervalaDlg() override;
+
+  // The control with a dialog id, or nullptr.
+  QWidget* GetDlgItem(int id) const;
+
+  // Copies the controls into the fields (true) or the fields into the controls (false).
+  void UpdateData(bool saveAndValidate);
+
+  void OnDifferentiate();
+  void OnDraw();
+  void OnSelchangeTab();
+  void ShowCurrentPage();
+  void OnSize(int cx, int cy, bool minimized);
+  void OnSysCommand(int id);
+  void OnDestroy();
+
+ protected:
+  void done(int result) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  void CreateControls();
+  void OnInitDialog();
+  void WidenToShowAllTabs();
+  void MoveControl(int id, int anchors, int cxOld, int cyOld, int cxNew, int cyNew);
+  QPlainTextEdit* PageEdit(int id) const;
+
+  Profile& m_profile;
+  QIcon m_hIcon;
+  int m_cxLast = 0;
+  int m_cyLast = 0;
+  bool m_bDestroyed = false;
+  CCurve* m_wndCurve = nullptr;
+  QTabWidget* m_tabPages = nullptr;
+  std::string m_strInput;
+  std::string m_strDerivative;
+  std::string m_strDifferentiationStack;
+  std::string m_strCalculation;
+  std::string m_strCalculationStack;
+  std::string m_strHelp;
+  CBaseComboBox* m_cbInput = nullptr;
+};
+
+// "Supported constants:" with e and pi, then "Supported functions:" with one line per
+// function of the function table.
+std::string BuildHelpText();
+
+}  // namespace dervala
