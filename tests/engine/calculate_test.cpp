@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <numbers>
+#include <vector>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "calculate.h"
+#include "expression_text.h"
+
+namespace dervala {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct Calculation {
+  std::string result;
+  std::string listing;
+  int failure;
+};
+
+Calculation Calculated(std::string_view text, bool simplify = false) {
+  Calculation c;
+  c.failure = 99;
+  c.result = Calculate(text, c.listing, simplify, &c.failure);
+  return c;
+}
+
+TEST(Calculate, FoldsNumbersKeepsTheRestAndListsEveryNode) {
+  const struct {
+    const char* input;
+    const char* result;
+    const char* listing;
+  } cases[] = {
+      {"2*pi", "6.283185", "*\r\nc(2) = 2\r\nc(pi) = pi\r\n"},
+      {"x^2+1", "((x^2)+1)", "+\r\n^\r\nc(x) = x\r\nc(2) = 2\r\nc(1) = 1\r\n"},
+      {"sin(x)", "sin(x)", "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n"},
+      {"x^sin(x)", "(x^sin(x))", "^\r\nc(x) = x\r\nc(sin(x)) = sin(x)\r\n\tc(x) = x\r\n"},
+      {"sin(cos(x))", "sin(cos(x))",
+       "c(sin(cos(x))) = sin(cos(x))\r\n\tc(cos(x)) = cos(x)\r\n\t\tc(x) = x\r\n"},
+      {"", "0", "c() = \r\n"},
+      {"   ", "0", "c() = \r\n"},
+      {"e", "2.718282", "c(e) = e\r\n"},
+      {"pi", "3.141593", "c(pi) = pi\r\n"},
+      {"-pi", "-3.141593", "c(-pi) = -pi\r\n"},
+      {"2*-e", "-5.436564", "*\r\nc(2) = 2\r\nc(-e) = -e\r\n"},
+      {"SIN( X )", "sin(x)", "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n"},
+      {"sqrt(x+1)", "sqrt((x+1))", "c(sqrt(x+1)) = sqrt((x+1))\r\n\t+\r\n\tc(x) = x\r\n\tc(1) = 1\r\n"},
+      {"-ln(x)", "-log(x)", "c(-ln(x)) = -log(x)\r\n\tc(x) = x\r\n"},
+      {"-(x+1)", "-(x+1)", "c(-(x+1)) = -(x+1)\r\n\t+\r\n\tc(x) = x\r\n\tc(1) = 1\r\n"},
+      {"(x)", "x", "c((x)) = x\r\n\tc(x) = x\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Calculation calculation = Calculated(c.input);
+    EXPECT_EQ(calculation.result, c.result);
+    EXPECT_EQ(calculation.listing, c.listing);
+    EXPECT_EQ(calculation.failure, 0);
+  }
+}
+
+TEST(Calculate, FoldsOnlyOperationsWhoseOperandsAreBothNumeric) {
+  const struct {
+    const char* input;
+    const char* result;
+  } cases[] = {
+      {"x+2*3", "(x+6)"},       {"2*3+x", "(6+x)"},        {"x*(2+3)", "(x*5)"},
+      {"2*pi*x", "(6.283185*x)"}, {"x*2*pi", "((x*2)*pi)"}, {"pi*x", "(pi*x)"},
+      {"x-x", "(x-x)"},         {"x^1", "(x^1)"},          {"x/0", "(x/0)"},
+      {"sin(x)*2^3", "(sin(x)*8)"}, {"y", "y"},           {"(2+3)", "5"},
+      {"-(2+3)", "-5"},         {"sin(0.5)", "0.479426"},  {"-sin(0.5)", "-0.479426"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(Calculated(c.input).result, c.result);
+  }
+}
+
+TEST(Calculate, AppliesTheCleanUpOnlyWhenAsked) {
+  EXPECT_EQ(Calculated("x^2", true).result, "x^2");
+  EXPECT_EQ(Calculated("x^2", false).result, "(x^2)");
+}
+
+// A failure anywhere, below the root or inside an argument, is reported with its message
+// and its code; the listing is still written in full.
+TEST(Calculate, ReportsEveryFailureWithItsMessage) {
+  const struct {
+    const char* input;
+    const char* message;
+    int code;
+    const char* listing;
+  } cases[] = {
+      {"1/0", "Divide by zero", kDivideByZero, "/\r\nc(1) = 1\r\nc(0) = 0\r\n"},
+      {"1/0+x", "Divide by zero", kDivideByZero, "+\r\n/\r\nc(1) = 1\r\nc(0) = 0\r\nc(x) = \r\n"},
+      {"sqrt(-1)", "Invalid argument", kInvalidArgument, "c(sqrt(-1)) = \r\n"},
+      {"sin(1/0)", "Divide by zero", kDivideByZero, "c(sin(1/0)) = \r\n\t/\r\n\tc(1) = 1\r\n\tc(0) = 0\r\n"},
+      {"sin(sqrt(-1))", "Invalid argument", kInvalidArgument, "c(sin(sqrt(-1))) = \r\n\tc(sqrt(-1)) = \r\n"},
+      {"x+sin(x+sqrt(-1))", "Invalid argument", kInvalidArgument, nullptr},
+      {"x*(2/0)", "Divide by zero", kDivideByZero, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Calculation calculation = Calculated(c.input, true);
+    EXPECT_EQ(calculation.result, c.message);
+    EXPECT_EQ(calculation.failure, c.code);
+    if (c.listing != nullptr) {
+      EXPECT_EQ(calculation.listing, c.listing);
+    }
+  }
+}
+
+struct ValueCase {
+  const char* text;
+  int code;
+  double value;
+};
+
+void ExpectValues(const ValueCase* begin, const ValueCase* end) {
+  for (const ValueCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->text);
+    double value = -12345;
+    ASSERT_EQ(EvaluateAt(c->text, value), c->code);
+    if (c->code == 0) {
+      if (std::isnan(c->value)) {
+        EXPECT_TRUE(std::isnan(value));
+      } else {
+        EXPECT_DOUBLE_EQ(value, c->value);
+      }
+    } else {
+      EXPECT_EQ(value, -12345) << "the value is written only on success";
+    }
+  }
+}
+
+TEST(EvaluateAt, WalksTheOperatorsWithTheirFailures) {
+  const ValueCase cases[] = {
+      {"7%3", 0, 1},
+      {"-7%3", 0, -1},
+      {"7.9%2.9", 0, 1},
+      {"7%0.5", kDivideByZero, 0},
+      {"5/0", kDivideByZero, 0},
+      {"0/0", kDivideByZero, 0},
+      {"0^0", 0, 1},
+      {"(-2)^3", 0, -8},
+      {"(-8)^(1/3)", kInvalidArgument, 0},
+      {"2^-1", 0, 0.5},
+      {"2^3^2", 0, 64},
+      {"x+1", kNotNumeric, 0},
+      {"2*x", kNotNumeric, 0},
+      {"2*0.500000", 0, 1},
+      {"-1.000000^2", 0, 1},
+      {"1/0.000000", kDivideByZero, 0},
+      {"sqrt(-4.000000)", kInvalidArgument, 0},
+      {"", 0, 0},
+      {"SIN(0)", 0, 0},
+      {"0.12500000000000000000000000000000", 0, 0.125},
+      {"1.2.3", 0, 1.2},
+      {".", 0, 0},
+      {"2^1024", 0, kInfinity},
+      {"0^-1", 0, kInfinity},
+  };
+  ExpectValues(std::begin(cases), std::end(cases));
+}
+
+// Operands beyond the 32-bit range have no truncation there; they must still give a
+// value or a code, and nothing may trap.
+TEST(EvaluateAt, HandlesRemaindersAndPowersOutsideThe32BitRange) {
+  const ValueCase cases[] = {
+      {"(0-2147483648)%(0-1)", 0, 0},
+      {"(0-2147483648)%3", 0, -2},
+      {"2147483648%3", 0, 2},
+      {"10000000000%7", 0, 10000000000.0 - 7 * 1428571428.0},
+      {"7%10000000000", 0, 7},
+      {"7%(10^400)", 0, 7},
+      {"(10^400)%7", 0, std::numeric_limits<double>::quiet_NaN()},
+      {"(0-10^400)%0.5", kDivideByZero, 0},
+      {"(-2)^10000000000", 0, kInfinity},
+      {"(-2)^(10^400)", 0, kInfinity},
+      {"(-2)^(0.5)", kInvalidArgument, 0},
+  };
+  ExpectValues(std::begin(cases), std::end(cases));
+}
+
+TEST(EvaluateAt, AppliesEveryFunctionWithItsDomain) {
+  const ValueCase cases[] = {
+      {"sin(0.5)", 0, std::sin(0.5)},
+      {"cos(1)", 0, std::cos(1.0)},
+      {"tan(1)", 0, std::tan(1.0)},
+      {"sec(1)", 0, 1 / std::cos(1.0)},
+      {"cosec(1)", 0, 1 / std::sin(1.0)},
+      {"cot(1)", 0, 1 / std::tan(1.0)},
+      {"sinh(1)", 0, std::sinh(1.0)},
+      {"cosh(1)", 0, std::cosh(1.0)},
+      {"tanh(1)", 0, std::tanh(1.0)},
+      {"sech(1)", 0, 1 / std::cosh(1.0)},
+      {"cosech(1)", 0, 1 / std::sinh(1.0)},
+      {"coth(1)", 0, 1 / std::tanh(1.0)},
+      {"asin(-1)", 0, -std::numbers::pi / 2},
+      {"acos(0.5)", 0, std::acos(0.5)},
+      {"atan(2)", 0, std::atan(2.0)},
+      {"asec(2)", 0, std::acos(0.5)},
+      {"acosec(2)", 0, std::asin(0.5)},
+      {"acot(2)", 0, std::atan(0.5)},
+      {"asinh(0.5)", 0, std::asinh(0.5)},
+      {"acosh(2)", 0, std::acosh(2.0)},
+      {"atanh(0.5)", 0, std::atanh(0.5)},
+      {"asech(0.5)", 0, std::acosh(2.0)},
+      {"acosech(2)", 0, std::asinh(0.5)},
+      {"acosech(-2)", 0, -std::asinh(0.5)},
+      {"acoth(2)", 0, std::atanh(0.5)},
+      {"sqrt(4)", 0, 2},
+      {"log10(1000)", 0, 3},
+      {"log(e)", 0, 1},
+      {"ln(e)", 0, 1},
+      {"sign(0)", 0, 1},
+      {"sign(-3)", 0, -1},
+      {"abs(-2.5)", 0, 2.5},
+      {"-abs(-2.5)", 0, -2.5},
+      // Domains.
+      {"asec(0.5)", kInvalidArgument, 0},
+      {"asec(0)", kInvalidArgument, 0},
+      {"acot(0)", kInvalidArgument, 0},
+      {"asin(1.5)", kInvalidArgument, 0},
+      {"acos(-1.5)", kInvalidArgument, 0},
+      {"log(0)", kInvalidArgument, 0},
+      {"log10(-1)", kInvalidArgument, 0},
+      {"cot(0)", kInvalidArgument, 0},
+      {"cosec(0)", kInvalidArgument, 0},
+      {"coth(0)", kInvalidArgument, 0},
+      {"cosech(0)", kInvalidArgument, 0},
+      {"atanh(1)", kDivideByZero, 0},
+      {"acoth(1)", kDivideByZero, 0},
+      {"asech(0)", kDivideByZero, 0},
+      {"acosech(0)", kDivideByZero, 0},
+      {"atanh(2)", kInvalidArgument, 0},
+      {"acosh(0.5)", kInvalidArgument, 0},
+      {"sin(x)", kNotNumeric, 0},
+      {"sin(1/0)", kDivideByZero, 0},
+      // The square root of 0 is 0, so the log forms that take it are defined at 1.
+      {"sqrt(0)", 0, 0},
+      {"acosh(1)", 0, 0},
+      {"asech(1)", 0, 0},
+  };
+  ExpectValues(std::begin(cases), std::end(cases));
+}
+
+TEST(Calculate, WritesFunctionValuesWithSixDecimals) {
+  const struct {
+    const char* input;
+    const char* result;
+  } cases[] = {
+      {"sec(1)", "1.850816"},  {"asec(2)", "1.047198"}, {"acot(2)", "0.463648"},
+      {"asin(-1)", "-1.570796"}, {"asinh(0.5)", "0.481212"}, {"sqrt(0)", "0"},
+      {"acosh(1)", "0"},       {"asech(1)", "0"},       {"abs(-2.5)", "2.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(Calculated(c.input).result, c.result);
+  }
+  EXPECT_EQ(Calculated("asinh(1+1)").result, Calculated("asinh(2)").result);
+}
+
+// The inverse hyperbolic functions are computed from the argument's value; they must give
+// the very bits, and the very failures, of their logarithmic forms written out as text.
+TEST(EvaluateAt, InverseHyperbolicsMatchTheirWrittenLogFormsBitForBit) {
+  const struct {
+    const char* name;
+    const char* form;  // A stands for the bracketed argument
+  } functions[] = {
+      {"asinh", "log(A+sqrt(A*A+1))"},
+      {"acosh", "log(A+sqrt(A*A-1))"},
+      {"atanh", "log((1+A)/(1-A))/2"},
+      {"asech", "log((sqrt(-A*A+1)+1)/A)"},
+      {"acosech", "log((sign(A)*sqrt(A*A+1)+1)/A)"},
+      {"acoth", "log((A+1)/(A-1))/2"},
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> exponent(-8, 8);
+  std::uniform_real_distribution<double> mantissa(-3, 3);
+  for (int i = 0; i < 400; ++i) {
+    const double v = i < 6 ? std::vector<double>{0, 1, -1, 0.5, -0.5, 2}[i]
+                           : mantissa(random) * std::pow(10.0, exponent(random));
+    const std::string argument = "(" + FormatFixed(v, 32) + ")";
+    for (const auto& f : functions) {
+      std::string form;
+      for (const char* c = f.form; *c != '\0'; ++c) {
+        form += *c == 'A' ? argument : std::string(1, *c);
+      }
+      double fromValue = 0;
+      double fromText = 0;
+      const int codeFromValue = EvaluateAt(std::string(f.name) + argument, fromValue);
+      const int codeFromText = EvaluateAt(form, fromText);
+      SCOPED_TRACE(form);
+      ASSERT_EQ(codeFromValue, codeFromText);
+      if (codeFromText == 0) {
+        ASSERT_EQ(std::memcmp(&fromValue, &fromText, sizeof fromValue), 0) << fromValue << " " << fromText;
+      }
+    }
+  }
+}
+
+TEST(Calculate, NestedInverseHyperbolicsCostOneEvaluationPerLevel) {
+  std::string text = "2";
+  double expected = 2;
+  for (int level = 0; level < 40; ++level) {
+    text = "asinh(" + text + ")";
+    expected = std::log(expected + std::sqrt(expected * expected + 1));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  double value = 0;
+  ASSERT_EQ(EvaluateAt(text, value), 0);
+  EXPECT_DOUBLE_EQ(value, expected);
+  EXPECT_EQ(Calculated(text).failure, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(ReadNumber, ReadsSignsConstantsAndTheLongestDecimalPrefix) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"-pi", -3.141592653589793}, {"+e", 2.718281828459045}, {"pi", 3.141592653589793},
+      {"-", 0},                    {"sin(x)", 0},             {"", 0},
+      {"2.5abc", 2.5},             {"1.2.3", 1.2},            {".", 0},
+      {"2e1", 20},                 {"PI", 0},                 {"E", 0},
+      {"abc", 0},                  {"0x10", 0},               {"inf", 0},
+      {"nan", 0},                  {" 5", 5},                 {"-.5", -0.5},
+      {"+20", 20},                 {"1e400", kInfinity},      {"-1e400", -kInfinity},
+      {"1e-400", 0},               {"2e", 2},                 {"5.", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadNumber(c.text), c.value);
+  }
+  EXPECT_TRUE(std::signbit(ReadNumber("-0")));
+}
+
+TEST(ErrorText, NamesEveryCode) {
+  EXPECT_EQ(ErrorText(kInvalidArgument), "Invalid argument");
+  EXPECT_EQ(ErrorText(kDivideByZero), "Divide by zero");
+  EXPECT_EQ(ErrorText(kNotNumeric), "Not numeric");
+  EXPECT_EQ(ErrorText(-17), "Unknow error");
+}
+
+// Inputs that would take minutes or overflow the machine stack get a message instead;
+// long flat chains are worked out.
+TEST(Calculate, CopesWithHugeDeepAndLongInputs) {
+  const auto start = std::chrono::steady_clock::now();
+
+  const Calculation huge = Calculated(std::string(1 << 20, 'x'));
+  EXPECT_EQ(huge.result, "Expression too long");
+  EXPECT_EQ(huge.failure, kTooLong);
+
+  const std::string nested = std::string(10000, '(') + "x" + std::string(10000, ')');
+  const Calculation deep = Calculated(nested);
+  EXPECT_EQ(deep.result, "Expression nested too deeply");
+  EXPECT_EQ(deep.failure, kTooDeep);
+  double value = 0;
+  EXPECT_EQ(EvaluateAt(nested, value), kTooDeep);
+
+  std::string sum = "1";
+  std::string symbolicSum = "x";
+  for (int i = 0; i < 9999; ++i) {
+    sum += "+1";
+    symbolicSum += "+x";
+  }
+  EXPECT_EQ(Calculated(sum).result, "10000");
+  const Calculation symbolic = Calculated(symbolicSum, true);
+  EXPECT_EQ(symbolic.failure, 0);
+  EXPECT_EQ(symbolic.result.substr(0, 12), "((((((((((((");
+
+  // Every level asks for the values of all the levels below it.
+  const std::string nestedSum = std::string(150, '(') + symbolicSum.substr(0, 2000) + std::string(150, ')');
+  EXPECT_EQ(Calculated(nestedSum).failure, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST(EvaluateAtX, SubstitutesSoThatNegativeNumbersKeepTheirMeaning) {
+  double value = 0;
+  ASSERT_EQ(EvaluateAtX("1+x^2", -3, 6, value), 0);
+  EXPECT_EQ(value, 10);
+  ASSERT_EQ(EvaluateAtX("1-x^2", -3, 32, value), 0);
+  EXPECT_EQ(value, -8);
+  ASSERT_EQ(EvaluateAtX("-x^2", -3, 6, value), 0);
+  EXPECT_EQ(value, 9);
+  ASSERT_EQ(EvaluateAtX("sin(10*x)", -0.25, 32, value), 0);
+  EXPECT_DOUBLE_EQ(value, std::sin(-2.5));
+}
+
+}  // namespace
+}  // namespace dervala
