@@ -1,9 +1,356 @@
 #include <gtest/gtest.h>
 
-#include <QWidget>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-TEST(Application, MakesWidgetsOffscreen) {
-  QWidget widget;
-  widget.resize(100, 100);
-  EXPECT_EQ(widget.width(), 100);
+#include "base_combo_box.h"
+#include "calculate.h"
+#include "curve.h"
+#include "dervala_dlg.h"
+#include "profile.h"
+
+namespace dervala {
+namespace {
+
+const std::vector<std::string> kFirstRunHistory = {"sin(x)/x", "x^sin(x)", "log(x)",
+                                                   "sign(cos(x))", "sin(10*x)"};
+constexpr int kAllIds[] = {kIdDifferentiate, kIdTabPages, kIdDerivative, kIdDifferentiationStack,
+                           kIdCalculation, kIdCalculationStack, kIdCurve, kIdHelp, kIdInput, kIdDraw};
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<CDervalaDlg> Open() {
+    auto dialog = std::make_unique<CDervalaDlg>(m_profile);
+    dialog->show();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    return dialog;
+  }
+
+  static CBaseComboBox& Input(const CDervalaDlg& dialog) {
+    return *static_cast<CBaseComboBox*>(dialog.GetDlgItem(kIdInput));
+  }
+  static QTabWidget& Pages(const CDervalaDlg& dialog) {
+    return *static_cast<QTabWidget*>(dialog.GetDlgItem(kIdTabPages));
+  }
+  static CCurve& Curve(const CDervalaDlg& dialog) {
+    return *static_cast<CCurve*>(dialog.GetDlgItem(kIdCurve));
+  }
+  // The text of a page edit with the "\r\n" line ends the program keeps.
+  static std::string PageText(const CDervalaDlg& dialog, int id) {
+    auto* edit = static_cast<QPlainTextEdit*>(dialog.GetDlgItem(id));
+    return edit->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+  }
+  static std::vector<std::string> History(const CDervalaDlg& dialog) {
+    std::vector<std::string> entries;
+    for (int index = 0; index < Input(dialog).count(); ++index) {
+      entries.push_back(Input(dialog).itemText(index).toStdString());
+    }
+    return entries;
+  }
+  static void Type(CDervalaDlg& dialog, const char* text) {
+    QLineEdit* edit = Input(dialog).lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+  }
+  // Exactly the control of the selected page is shown.
+  static void ExpectShownPage(const CDervalaDlg& dialog, int page) {
+    EXPECT_EQ(Pages(dialog).currentIndex(), page);
+    for (int index = 0; index < kPageCount; ++index) {
+      SCOPED_TRACE(index);
+      EXPECT_EQ(dialog.GetDlgItem(kIdDerivative + index)->isVisible(), index == page);
+    }
+  }
+
+  MemoryProfile m_profile;
+};
+
+TEST_F(MainDialogTest, FirstRunOpensOnDifferentiationWithTheDefaultHistory) {
+  auto dialog = Open();
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Dervala v0.90071"));
+  ExpectShownPage(*dialog, 0);
+  const std::vector<QString> tabs = {"Differentiation", "Differentiation Stack", "Calculation",
+                                     "Calculation Stack", "Draw", "Help"};
+  ASSERT_EQ(Pages(*dialog).count(), kPageCount);
+  for (int index = 0; index < kPageCount; ++index) {
+    EXPECT_EQ(Pages(*dialog).tabText(index), tabs[index]);
+  }
+  EXPECT_EQ(History(*dialog), kFirstRunHistory);
+  EXPECT_EQ(Input(*dialog).currentText(), QStringLiteral("sin(x)/x"));
+  EXPECT_TRUE(Input(*dialog).isEditable());
+  EXPECT_EQ(QApplication::focusWidget(), &Input(*dialog));
+
+  const std::string help = PageText(*dialog, kIdHelp);
+  EXPECT_EQ(help.rfind("Supported constants:\r\ne = 2.7182818284590452353602874713527\r\n"
+                       "pi = 3.1415926535897932384626433832795\r\n\r\nSupported functions:\r\n"
+                       "sin(x)\r\ncos(x)\r\n",
+                       0),
+            0u);
+  EXPECT_NE(help.find("\r\nlog10(x)\r\nlog(x)\r\nln(x)\r\nsign(x)\r\nabs(x)\r\n"), std::string::npos);
+  EXPECT_EQ(help, BuildHelpText());
 }
+
+TEST_F(MainDialogTest, ReturnInTheInputDifferentiatesAndKeepsThePageAndTheDialog) {
+  auto dialog = Open();
+  Pages(*dialog).setCurrentIndex(3);
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), 0);
+  ExpectShownPage(*dialog, 3);
+  EXPECT_EQ(PageText(*dialog, kIdCalculation), "x^2");
+  EXPECT_EQ(PageText(*dialog, kIdCalculationStack), "^\r\nc(x) = x\r\nc(2) = 2\r\n");
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "2*x");
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\n");
+  EXPECT_EQ(History(*dialog).front(), "x^2");
+  EXPECT_EQ(History(*dialog).size(), kFirstRunHistory.size() + 1);
+  EXPECT_EQ(Curve(*dialog).Expressions(), (std::vector<std::string>{"x^2", "2*x"}));
+}
+
+TEST_F(MainDialogTest, DrawSelectsTheDrawPageAndLeavesTheDifferentiationPages) {
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)), Qt::LeftButton);
+  // What the user wrote into a page is read back and kept.
+  auto* derivative = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative));
+  derivative->moveCursor(QTextCursor::End);
+  QTest::keyClick(derivative, Qt::Key_Return);
+  QTest::keyClicks(derivative, "my note");
+
+  Type(*dialog, "sin(x)");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+
+  ExpectShownPage(*dialog, kDrawPage);
+  EXPECT_TRUE(Curve(*dialog).isVisible());
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "2*x\r\nmy note");
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\n");
+  EXPECT_EQ(PageText(*dialog, kIdCalculation), "sin(x)");
+  EXPECT_EQ(Curve(*dialog).Expressions(), (std::vector<std::string>{"sin(x)"}));
+  EXPECT_EQ(History(*dialog)[0], "sin(x)");
+  EXPECT_EQ(History(*dialog)[1], "x^2");
+
+  Pages(*dialog).setCurrentIndex(1);  // as a click on the tab does
+  ExpectShownPage(*dialog, 1);
+  EXPECT_FALSE(Curve(*dialog).isVisible());
+}
+
+TEST_F(MainDialogTest, AltKeysPressTheButtons) {
+  auto dialog = Open();
+  Type(*dialog, "x^3");
+  // A mnemonic presses its button a moment later, as a click shows.
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_R, Qt::AltModifier);
+  QTRY_COMPARE(Pages(*dialog).currentIndex(), kDrawPage);
+  ExpectShownPage(*dialog, kDrawPage);
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_D, Qt::AltModifier);
+  QTRY_COMPARE(PageText(*dialog, kIdDerivative), std::string("3*x^2"));
+}
+
+TEST_F(MainDialogTest, FailedCalculationShowsItsMessageOnTheDifferentiationPage) {
+  for (const char* input : {"1/0", "sqrt(-1)"}) {
+    SCOPED_TRACE(input);
+    auto dialog = Open();
+    Type(*dialog, "x^2");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    Type(*dialog, input);
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+
+    std::string listing;
+    int failure = 0;
+    const std::string message = Calculate(input, listing, true, &failure);
+    ASSERT_NE(failure, 0);
+    EXPECT_EQ(message, ErrorText(failure));
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), message);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), message);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+    EXPECT_EQ(Curve(*dialog).Expressions(), (std::vector<std::string>{input}));
+  }
+}
+
+TEST_F(MainDialogTest, HistoryAndPageSurviveARestart) {
+  const struct {
+    int page;
+    bool closeBox;  // the close box, otherwise the Escape key
+  } cases[] = {{3, false}, {5, true}, {kDrawPage, false}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.page);
+    m_profile = MemoryProfile();
+    {
+      auto dialog = Open();
+      Type(*dialog, "cos(x)");
+      QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+      Type(*dialog, "tan(x)");
+      Pages(*dialog).setCurrentIndex(test.page);
+      if (test.closeBox) {
+        dialog->close();
+      } else {
+        QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Escape);
+      }
+      EXPECT_FALSE(dialog->isVisible());
+    }
+    auto dialog = Open();
+    ExpectShownPage(*dialog, test.page);
+    std::vector<std::string> expected = {"cos(x)"};
+    expected.insert(expected.end(), kFirstRunHistory.begin(), kFirstRunHistory.end());
+    EXPECT_EQ(History(*dialog), expected);
+    // Only what was run is history: the text typed afterwards is not kept.
+    EXPECT_EQ(Input(*dialog).currentText(), QStringLiteral("cos(x)"));
+  }
+}
+
+TEST_F(MainDialogTest, StoredPageOutsideTheTabsOpensTheFirstPage) {
+  for (int stored : {-1, 6, 1000}) {
+    SCOPED_TRACE(stored);
+    m_profile.WriteProfileInt("Options", "Tab", stored);
+    auto dialog = Open();
+    ExpectShownPage(*dialog, 0);
+  }
+}
+
+TEST_F(MainDialogTest, ResizingKeepsTheAnchors) {
+  auto dialog = Open();
+  std::map<int, QRect> before;
+  for (int id : kAllIds) {
+    before[id] = dialog->GetDlgItem(id)->geometry();
+  }
+  const QSize start = dialog->size();
+  dialog->resize(start + QSize(120, 80));
+  QTRY_COMPARE(dialog->size(), start + QSize(120, 80));
+
+  for (int id : {kIdTabPages, kIdDerivative, kIdDifferentiationStack, kIdCalculation,
+                 kIdCalculationStack, kIdHelp, kIdCurve}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(dialog->GetDlgItem(id)->geometry(), before[id].adjusted(0, 0, 120, 80));
+  }
+  EXPECT_EQ(dialog->GetDlgItem(kIdInput)->geometry(), before[kIdInput].adjusted(0, 0, 120, 0));
+  for (int id : {kIdDraw, kIdDifferentiate}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(dialog->GetDlgItem(id)->geometry(), before[id].translated(120, 0));
+    EXPECT_EQ(dialog->width() - dialog->GetDlgItem(id)->geometry().right(),
+              start.width() - before[id].right());
+  }
+
+  dialog->showMinimized();
+  QCoreApplication::processEvents();
+  dialog->showNormal();
+  dialog->resize(start);
+  QTRY_COMPARE(dialog->size(), start);
+  for (int id : kAllIds) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(dialog->GetDlgItem(id)->geometry(), before[id]);
+  }
+
+  // A minimised window reports no size; coming back only records the size again.
+  dialog->OnSize(0, 0, true);
+  dialog->OnSize(start.width() + 50, start.height() + 50, false);
+  for (int id : kAllIds) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(dialog->GetDlgItem(id)->geometry(), before[id]);
+  }
+}
+
+TEST_F(MainDialogTest, ControlsDoNotOverlapAndEveryTabIsVisible) {
+  auto dialog = Open();
+  const QRect input = dialog->GetDlgItem(kIdInput)->geometry();
+  const QRect draw = dialog->GetDlgItem(kIdDraw)->geometry();
+  const QRect differentiate = dialog->GetDlgItem(kIdDifferentiate)->geometry();
+  const QRect pages = dialog->GetDlgItem(kIdTabPages)->geometry();
+  auto* label = dialog->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("Input expression:"));
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_FALSE(label->geometry().intersects(input));
+  EXPECT_FALSE(input.intersects(draw));
+  EXPECT_FALSE(draw.intersects(differentiate));
+  EXPECT_FALSE(input.intersects(pages));
+  EXPECT_FALSE(draw.intersects(pages));
+  EXPECT_TRUE(dialog->rect().contains(pages));
+  EXPECT_TRUE(dialog->rect().contains(differentiate));
+
+  // The page edits lie inside the tab control, below its tabs.
+  QTabBar* tabs = Pages(*dialog).tabBar();
+  const QRect page = dialog->GetDlgItem(kIdDerivative)->geometry();
+  EXPECT_TRUE(pages.contains(page));
+  EXPECT_GE(page.top(), pages.top() + tabs->geometry().bottom());
+  EXPECT_EQ(dialog->GetDlgItem(kIdCurve)->geometry(), page);
+  for (int index = 0; index < tabs->count(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_LE(tabs->tabRect(index).right(), tabs->width());
+  }
+}
+
+TEST_F(MainDialogTest, TabOrderFollowsTheDialogTemplate) {
+  auto dialog = Open();
+  QWidget* differentiate = dialog->GetDlgItem(kIdDifferentiate);
+  differentiate->setFocus(Qt::OtherFocusReason);
+  // The hidden pages and the hidden plot are skipped.
+  const std::vector<QWidget*> expected = {Pages(*dialog).tabBar(), dialog->GetDlgItem(kIdDerivative),
+                                          &Input(*dialog), dialog->GetDlgItem(kIdDraw), differentiate};
+  std::vector<QWidget*> visited;
+  for (std::size_t step = 0; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, expected);
+
+  Pages(*dialog).setCurrentIndex(kDrawPage);
+  dialog->GetDlgItem(kIdDraw)->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->GetDlgItem(kIdCurve));
+}
+
+TEST_F(MainDialogTest, F1AndTheContextMenuOpenTheAboutBox) {
+  auto dialog = Open();
+  QString title;
+  QString text;
+  const auto closeAbout = [&] {
+    auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    title = about->windowTitle();
+    for (QLabel* label : about->findChildren<QLabel*>()) {
+      text += label->text();
+    }
+    auto* ok = about->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(ok->isDefault());
+    QTest::mouseClick(ok, Qt::LeftButton);
+  };
+  QTimer::singleShot(0, dialog.get(), closeAbout);
+  QTest::keyClick(dialog.get(), Qt::Key_F1);
+  EXPECT_EQ(title, QStringLiteral("About Dervala"));
+  EXPECT_EQ(text, QStringLiteral("Dervala Version 1.0"));
+  EXPECT_TRUE(dialog->isVisible());
+
+  QString item;
+  QTimer::singleShot(0, dialog.get(), [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    item = menu->actions().front()->text();
+    title.clear();
+    QTimer::singleShot(0, dialog.get(), closeAbout);
+    menu->actions().front()->trigger();
+    menu->close();
+  });
+  QWidget* label = dialog->findChild<QLabel*>();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(label, &event);
+  EXPECT_EQ(item, QStringLiteral("&About Dervala..."));
+  EXPECT_EQ(title, QStringLiteral("About Dervala"));
+}
+
+}  // namespace
+}  // namespace dervala
