@@ -263,21 +263,32 @@ void CDervalaDlg::OnInitDialog() {
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
   }
   connect(m_tabPages, &QTabWidget::currentChanged, this, &CDervalaDlg::OnSelchangeTab);
-  WidenToShowAllTabs();
+  FitPagesToTabs();
   ShowCurrentPage();
   // The user types first; the framework would have started on the first button.
   m_cbInput->setFocus();
 }
 
-void CDervalaDlg::WidenToShowAllTabs() {
-  // Where the font's tab texts are wider than the template's tab control, the window
-  // opens wider so that no page hides behind the scroll arrows; the controls follow their
-  // anchors as in any resize.
+void CDervalaDlg::FitPagesToTabs() {
   QStyleOptionTabWidgetFrame option;
   option.initFrom(m_tabPages);
   const int frame = m_tabPages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_tabPages);
-  const int needed = m_tabPages->tabBar()->sizeHint().width() + 2 * frame + 2;
-  const int extra = needed - m_tabPages->width();
+  const QSize tabs = m_tabPages->tabBar()->sizeHint();
+
+  // The page controls start below the tabs, however tall the font makes them.
+  const int top = m_tabPages->y() + tabs.height() + frame;
+  for (int page = 0; page < kPageCount; ++page) {
+    QWidget* control = GetDlgItem(kIdDerivative + page);
+    const QRect place = control->geometry();
+    if (place.top() < top) {
+      control->setGeometry(place.adjusted(0, top - place.top(), 0, 0));
+    }
+  }
+
+  // Where the tab texts are wider than the template's tab control, the window opens wider
+  // so that no page hides behind the scroll arrows; the controls follow their anchors as
+  // in any resize.
+  const int extra = tabs.width() + 2 * frame + 2 - m_tabPages->width();
   if (extra <= 0) {
     return;
   }

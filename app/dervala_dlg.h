@@ -63,7 +63,7 @@ class CDervalaDlg : public QDialog {
  private:
   void CreateControls();
   void OnInitDialog();
-  void WidenToShowAllTabs();
+  void FitPagesToTabs();
   void MoveControl(int id, int anchors, int cxOld, int cyOld, int cxNew, int cyNew);
   QPlainTextEdit* PageEdit(int id) const;
 
