@@ -20,7 +20,11 @@ class Profile {
 };
 
 // The user's own profile: organisation "Kestrome", application "Dervala" (on Windows the
-// registry key Software\Kestrome\Dervala of the current user).
+// registry key Software\Kestrome\Dervala of the current user, on Linux the file
+// Kestrome/Dervala.conf in the user's configuration folder). A backslash of a section
+// becomes the settings' group separator: "Options\Curve" with "MinX" is the key
+// "Options/Curve/MinX". Texts are stored as UTF-8. An integer is read back only when the
+// stored text is a whole decimal integer within range; any other text gives the default.
 class SettingsProfile : public Profile {
  public:
   SettingsProfile();

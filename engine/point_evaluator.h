@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dervala {
+
+// An expression prepared once for evaluation at many x. EvaluateAt(x) gives exactly the
+// value and the code of EvaluateAtX(expression, x, decimals) called outside any other
+// engine call, without writing, normalising and parsing the substituted text each time.
+//
+// Substitution writes a number made of digits and one point, in brackets after a minus
+// sign when negative. Such a number contains no operator, no letter and a fixed bracket
+// pattern, so every text of one sign parses into the same tree; only the leaves that
+// are the number itself (with a sign of their own) change with x. The evaluator parses
+// each sign's text once and replays the tree on the value that the number text reads
+// back as. Expressions whose shape could depend on the digits (a number written against
+// the substituted one, as in "2x", an upper-case "X", signs that fold again in a nested
+// argument) and non-finite x keep the text path.
+class PointEvaluator {
+ public:
+  PointEvaluator(std::string_view expression, int decimals);
+
+  int EvaluateAt(double x, double& value) const;
+  // False when every point goes through the substituted text.
+  bool Prepared() const { return m_bPrepared; }
+
+  struct Instruction {
+    enum class Kind { kConstant, kVariable, kNegatedVariable, kFail, kOperator, kFunction };
+    Kind kind = Kind::kConstant;
+    double constant = 0;  // kConstant
+    int code = 0;         // kFail
+    char op = 0;          // kOperator
+    int function = 0;     // kFunction
+    int sign = 1;         // kFunction
+  };
+  // The postfix program of one sign of the substituted number.
+  struct Program {
+    std::vector<Instruction> instructions;
+    int depthCode = 0;  // the bracket-depth failure of the raw text, or 0
+  };
+
+ private:
+  int Run(const Program& program, double number, double& value) const;
+
+  std::string m_strExpression;
+  int m_nDecimals;
+  bool m_bPrepared = false;
+  std::size_t m_nVariables = 0;  // occurrences of "x"
+  Program m_positive;
+  Program m_negative;
+  mutable std::vector<double> m_vStack;
+};
+
+}  // namespace dervala

@@ -1,0 +1,270 @@
+#include "device_context.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace dervala {
+
+namespace {
+
+// Far beyond any window, yet well inside the range the painter's fixed-point rasterizer
+// handles; nothing placed further out could show.
+constexpr int kFarOutside = 1 << 20;
+// Lines are clipped a little outside the target, so their visible part is unchanged.
+constexpr int kClipMargin = 4;
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
+bool ClipSegment(QLineF& line, const QRectF& box) {
+  const double x0 = line.x1();
+  const double y0 = line.y1();
+  const double dx = line.x2() - x0;
+  const double dy = line.y2() - y0;
+  double enter = 0.0;
+  double leave = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - box.left(), box.right() - x0, y0 - box.top(), box.bottom() - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) {
+        return false;
+      }
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+  }
+  if (enter > leave) {
+    return false;
+  }
+  line = QLineF(x0 + enter * dx, y0 + enter * dy, x0 + leave * dx, y0 + leave * dy);
+  return true;
+}
+
+}  // namespace
+
+DeviceContext::DeviceContext(QImage& image)
+    : m_size(image.deviceIndependentSize().toSize()) {
+  m_painter.begin(&image);
+  m_font = m_painter.font();
+}
+
+DeviceContext::DeviceContext(QPaintDevice& device, QSize logicalSize) : m_size(logicalSize) {
+  m_painter.begin(&device);
+  m_font = m_painter.font();
+}
+
+DeviceContext::~DeviceContext() { m_painter.end(); }
+
+void DeviceContext::SetClipRect(const QRect& rect) { m_painter.setClipRect(rect); }
+
+void DeviceContext::FillRect(const QRect& rect, const QColor& color) {
+  const QPainter::CompositionMode mode = m_painter.compositionMode();
+  m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  m_painter.fillRect(rect.intersected(QRect(QPoint(-kClipMargin, -kClipMargin),
+                                            m_size.grownBy({kClipMargin, kClipMargin,
+                                                            kClipMargin, kClipMargin}))),
+                     color);
+  m_painter.setCompositionMode(mode);
+}
+
+QFont DeviceContext::SelectFont(const QFont& font) {
+  QFont previous = m_font;
+  m_font = font;
+  m_painter.setFont(font);
+  return previous;
+}
+
+Pen DeviceContext::SelectPen(const Pen& pen) {
+  Pen previous = m_pen;
+  m_pen = pen;
+  if (m_painterPen == PainterPen::kLine) {
+    m_painterPen = PainterPen::kNone;
+  }
+  return previous;
+}
+
+QColor DeviceContext::SetTextColor(const QColor& color) {
+  QColor previous = m_textColor;
+  m_textColor = color;
+  if (m_painterPen == PainterPen::kText) {
+    m_painterPen = PainterPen::kNone;
+  }
+  return previous;
+}
+
+// Text is always drawn without a background box.
+void DeviceContext::SetBackgroundTransparent() { m_painter.setBackgroundMode(Qt::TransparentMode); }
+
+unsigned DeviceContext::SetTextAlign(unsigned flags) {
+  const unsigned previous = m_textAlign;
+  m_textAlign = flags;
+  return previous;
+}
+
+RasterOperation DeviceContext::SetRasterOperation(RasterOperation operation) {
+  const RasterOperation previous = m_rasterOperation;
+  m_rasterOperation = operation;
+  const bool raster = m_painter.paintEngine() != nullptr &&
+                      m_painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+  if (raster) {
+    m_painter.setCompositionMode(operation == RasterOperation::kXor
+                                     ? QPainter::RasterOp_SourceXorDestination
+                                     : QPainter::CompositionMode_SourceOver);
+  }
+  return previous;
+}
+
+void DeviceContext::UseLinePen() {
+  if (m_painterPen != PainterPen::kLine) {
+    // A flat cap leaves out the last pixel of a line, as lines here are half open.
+    m_painter.setPen(QPen(m_pen.color, m_pen.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    m_painterPen = PainterPen::kLine;
+  }
+}
+
+void DeviceContext::UseTextPen() {
+  if (m_painterPen != PainterPen::kText) {
+    m_painter.setPen(m_textColor);
+    m_painterPen = PainterPen::kText;
+  }
+}
+
+bool DeviceContext::Visible(int x, int y, int margin) const {
+  return x >= -margin && y >= -margin && x <= m_size.width() + margin &&
+         y <= m_size.height() + margin;
+}
+
+void DeviceContext::MoveTo(int x, int y) { m_position = QPoint(x, y); }
+
+void DeviceContext::LineTo(int x, int y) {
+  const QPoint from = m_position;
+  m_position = QPoint(x, y);
+  if (from == m_position) {
+    return;
+  }
+  UseLinePen();
+  if (Visible(from.x(), from.y(), kFarOutside) && Visible(x, y, kFarOutside)) {
+    m_painter.drawLine(from, m_position);
+    return;
+  }
+  QLineF line(from, m_position);
+  const QRectF box(-kClipMargin, -kClipMargin, m_size.width() + 2.0 * kClipMargin,
+                   m_size.height() + 2.0 * kClipMargin);
+  if (ClipSegment(line, box)) {
+    m_painter.drawLine(line);
+  }
+}
+
+void DeviceContext::SetPixel(int x, int y, const QColor& color) {
+  if (!Visible(x, y, 0)) {
+    return;
+  }
+  m_painter.setPen(QPen(color, 1));
+  m_painterPen = PainterPen::kNone;
+  m_painter.drawPoint(x, y);
+}
+
+void DeviceContext::TextOut(int x, int y, std::string_view text) {
+  if (text.empty() || !Visible(x, y, kFarOutside)) {
+    return;
+  }
+  const QString string = ToQString(text);
+  const QFontMetrics metrics = m_painter.fontMetrics();
+  int left = x;
+  if ((m_textAlign & kTextAlignCenter) != 0) {
+    left = x - metrics.horizontalAdvance(string) / 2;
+  }
+  int baseline = y + metrics.ascent();
+  if ((m_textAlign & kTextAlignBaseline) != 0) {
+    baseline = y;
+  } else if ((m_textAlign & kTextAlignBottom) != 0) {
+    baseline = y - metrics.descent();
+  }
+  UseTextPen();
+  m_painter.drawText(QPoint(left, baseline), string);
+}
+
+QSize DeviceContext::GetTextExtent(std::string_view text) {
+  const QFontMetrics metrics = m_painter.fontMetrics();
+  return QSize(metrics.horizontalAdvance(ToQString(text)), metrics.height());
+}
+
+void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
+  if (left > right) {
+    std::swap(left, right);
+  }
+  if (top > bottom) {
+    std::swap(top, bottom);
+  }
+  const QRect bounds(QPoint(-kClipMargin, -kClipMargin),
+                     m_size.grownBy({kClipMargin, kClipMargin, kClipMargin, kClipMargin}));
+  const int l = std::clamp(left, bounds.left(), bounds.right() + 1);
+  const int t = std::clamp(top, bounds.top(), bounds.bottom() + 1);
+  const int r = std::clamp(right, bounds.left(), bounds.right() + 1);
+  const int b = std::clamp(bottom, bounds.top(), bounds.bottom() + 1);
+  if (right - left < 1 || bottom - top < 1) {
+    return;
+  }
+  // The outline: a black pen, which XOR leaves unchanged.
+  const QColor outline = Qt::black;
+  const auto edge = [&](int x0, int y0, int x1, int y1) {
+    if (x1 > x0 && y1 > y0) {
+      m_painter.fillRect(QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)), outline);
+    }
+  };
+  if (left == l) {
+    edge(l, t, l + 1, b);
+  }
+  if (right == r) {
+    edge(r - 1, t, r, b);
+  }
+  if (top == t) {
+    edge(l, t, r, t + 1);
+  }
+  if (bottom == b) {
+    edge(l, b - 1, r, b);
+  }
+  const int innerLeft = left == l ? l + 1 : l;
+  const int innerTop = top == t ? t + 1 : t;
+  const int innerRight = right == r ? r - 1 : r;
+  const int innerBottom = bottom == b ? b - 1 : b;
+  if (innerRight > innerLeft && innerBottom > innerTop) {
+    m_painter.fillRect(QRect(QPoint(innerLeft, innerTop), QPoint(innerRight - 1, innerBottom - 1)),
+                       Qt::white);
+  }
+}
+
+QRect DeviceContext::DrawText(std::string_view text, const QRect& rect, bool measure) {
+  const QSize extent = GetTextExtent(text);
+  if (measure) {
+    return QRect(rect.topLeft(), extent);
+  }
+  if (!text.empty() && Visible(rect.left(), rect.top(), kFarOutside)) {
+    m_painter.save();
+    m_painter.setClipRect(rect, Qt::IntersectClip);
+    UseTextPen();
+    m_painter.drawText(QPoint(rect.left(), rect.top() + m_painter.fontMetrics().ascent()),
+                       ToQString(text));
+    m_painter.restore();
+    m_painterPen = PainterPen::kNone;
+  }
+  return rect;
+}
+
+}  // namespace dervala

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <string_view>
+
+class QImage;
+class QPaintDevice;
+
+namespace dervala {
+
+// Reference point of TextOut, combined from one horizontal and one vertical flag.
+enum TextAlignFlags : unsigned {
+  kTextAlignLeft = 0,
+  kTextAlignCenter = 1,
+  kTextAlignTop = 0,
+  kTextAlignBaseline = 2,
+  kTextAlignBottom = 4,
+};
+
+// A solid pen.
+struct Pen {
+  QColor color = Qt::black;
+  int width = 1;
+  bool operator==(const Pen&) const = default;
+};
+
+enum class RasterOperation { kCopy, kXor };
+
+// The drawing operations of the plot in the terms it is written in: a current position,
+// a selected pen and font, lines that leave out their end point, text placed by an
+// alignment flag. Coordinates are logical pixels of the target; a target image with a
+// device pixel ratio gets crisp text and scaled lines. Positions far outside the target
+// are never handed to the painter, so no computed coordinate can upset it.
+class DeviceContext {
+ public:
+  // Paints on `image`; raster operations (XOR) and exact pixels need an image.
+  explicit DeviceContext(QImage& image);
+  // Paints on any device (an SVG generator) of the given logical size.
+  DeviceContext(QPaintDevice& device, QSize logicalSize);
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
+  QSize Size() const { return m_size; }
+
+  // Limits all later drawing to `rect`, as a paint is limited to its update rectangle.
+  void SetClipRect(const QRect& rect);
+  // Fills `rect` with `color` whatever the raster operation (erasing the background).
+  void FillRect(const QRect& rect, const QColor& color);
+
+  QFont SelectFont(const QFont& font);
+  Pen SelectPen(const Pen& pen);
+  QColor SetTextColor(const QColor& color);
+  void SetBackgroundTransparent();
+  unsigned SetTextAlign(unsigned flags);
+  RasterOperation SetRasterOperation(RasterOperation operation);
+
+  void MoveTo(int x, int y);
+  // A line from the current position up to, not including, (x, y), which becomes the
+  // current position.
+  void LineTo(int x, int y);
+  void SetPixel(int x, int y, const QColor& color);
+  void TextOut(int x, int y, std::string_view text);
+  // Width and height of `text` in the selected font.
+  QSize GetTextExtent(std::string_view text);
+  // The rectangle outlined with a black pen and filled with white, right and bottom
+  // edges excluded; in XOR mode that inverts the inside and leaves the outline alone.
+  void Rectangle(int left, int top, int right, int bottom);
+  // One line of text at the top left of `rect`, clipped to it. With `measure` nothing is
+  // drawn and the returned rectangle is `rect` with its right and bottom set to the
+  // extent of the text.
+  QRect DrawText(std::string_view text, const QRect& rect, bool measure);
+
+ private:
+  void UseLinePen();
+  void UseTextPen();
+  bool Visible(int x, int y, int margin) const;
+
+  QPainter m_painter;
+  QSize m_size;
+  QFont m_font;
+  Pen m_pen;
+  QColor m_textColor = Qt::black;
+  unsigned m_textAlign = kTextAlignLeft | kTextAlignTop;
+  RasterOperation m_rasterOperation = RasterOperation::kCopy;
+  QPoint m_position;
+  enum class PainterPen { kNone, kLine, kText } m_painterPen = PainterPen::kNone;
+};
+
+}  // namespace dervala

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calculate.h"
+#include "differentiate.h"
+#include "expression_stack.h"
+#include "point_evaluator.h"
+
+namespace dervala {
+namespace {
+
+// Random expressions over the whole language, with the odd spellings that can change
+// how a substituted number parses: numbers written against x, upper case, sign runs,
+// blanks and unbalanced brackets.
+class ExpressionGenerator {
+ public:
+  explicit ExpressionGenerator(unsigned seed) : m_random(seed) {}
+
+  std::string Next() { return Expression(0); }
+
+ private:
+  int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+
+  std::string Leaf() {
+    static const std::vector<std::string> leaves = {
+        "x", "x", "x", "x", "2", "0", "1.5", ".5", "3.", "e", "pi", "10", "0.25", "-x",
+        "+x", "-2", "--x", " x ", "7", "1e3", "y"};
+    // Rarely, a spelling whose meaning depends on the digits written for x.
+    static const std::vector<std::string> odd = {"2x", "x2", "xx", "x.5", "X", "-+-x"};
+    if (Pick(25) == 0) {
+      return odd[static_cast<std::size_t>(Pick(static_cast<int>(odd.size())))];
+    }
+    return leaves[static_cast<std::size_t>(Pick(static_cast<int>(leaves.size())))];
+  }
+
+  std::string Expression(int depth) {
+    const int choice = depth > 3 ? 0 : Pick(10);
+    switch (choice) {
+      case 0:
+      case 1:
+        return Leaf();
+      case 2:
+      case 3: {
+        const FunctionEntry& entry =
+            kFunctionTable[static_cast<std::size_t>(Pick(kFunctionCount))];
+        std::string prefix(entry.prefix);
+        if (Pick(8) == 0) {
+          for (char& c : prefix) {
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+          }
+        }
+        std::string text = prefix + Expression(depth + 1);
+        if (Pick(20) != 0) {
+          text += ")";
+        }
+        return text;
+      }
+      case 4:
+        return (Pick(2) == 0 ? "-" : "+") + Expression(depth + 1);
+      default: {
+        static const char* operators[] = {"+", "-", "*", "/", "^", "%", "*-", "^-", "--", "/+"};
+        return Expression(depth + 1) + operators[Pick(10)] + Expression(depth + 1);
+      }
+    }
+  }
+
+  std::mt19937 m_random;
+};
+
+std::vector<double> SampleX() {
+  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 3.0, -3.0, 2.0, -2.0, 1e-7,
+                            -1e-7, 1e-40, -1e-40, 123456.789, -98765.4321, 1e20, -1e20,
+                            1e300, -1e300, std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (int j = 0; j < 12; ++j) {
+    xs.push_back(-20.0 + 40.0 * j / 12);
+    xs.push_back(-3.0 + 6.0 * j / 12 + 1e-9);
+  }
+  return xs;
+}
+
+void ExpectSameAsText(const std::string& expression, const std::vector<double>& xs,
+                      int decimals) {
+  const PointEvaluator evaluator(expression, decimals);
+  for (const double x : xs) {
+    constexpr double kUntouched = 1234.5;
+    double expected = kUntouched;
+    double actual = kUntouched;
+    const int expectedCode = EvaluateAtX(expression, x, decimals, expected);
+    const int actualCode = evaluator.EvaluateAt(x, actual);
+    if (expectedCode != actualCode ||
+        std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(actual)) {
+      ADD_FAILURE() << "expression «" << expression << "» at x = " << x << " with "
+                    << decimals << " decimals: text gives " << expectedCode << ", "
+                    << expected << "; prepared gives " << actualCode << ", " << actual
+                    << (evaluator.Prepared() ? " (prepared)" : " (text path)");
+      return;
+    }
+  }
+}
+
+TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForGeneratedExpressions) {
+  const std::vector<double> xs = SampleX();
+  ExpressionGenerator generator(20261222);
+  int prepared = 0;
+  constexpr int kExpressions = 2000;
+  for (int n = 0; n < kExpressions; ++n) {
+    const std::string expression = generator.Next();
+    prepared += PointEvaluator(expression, 32).Prepared() ? 1 : 0;
+    ExpectSameAsText(expression, xs, n % 2 == 0 ? 6 : 32);
+  }
+  // The comparison is only worth something if most expressions take the prepared path.
+  EXPECT_GT(prepared, kExpressions / 2);
+}
+
+TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForPlottedExpressions) {
+  const std::vector<double> xs = SampleX();
+  const std::vector<std::string> inputs = {
+      "sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)", "sin(x)/x", "1+x^2", "-x^2",
+      "x%3", "(-x)^0.5", "sqrt(x)", "asin(x/20)", "1/(x-1)", "x^x", "2^-x", "e^x*pi",
+      "log10(abs(x))+ln(x^2)", "tan(x)*cot(x)", "acosh(x)-atanh(x/30)", "x*-x", "--x",
+      "sec(x)+cosec(x)+coth(x)", "(x)", "((x+1)*(x-1))", ""};
+  for (const std::string& input : inputs) {
+    std::string listing;
+    const std::string calculated = Calculate(input, listing, true);
+    std::string listing2;
+    const std::string derivative = Differentiate(calculated, listing2, true);
+    for (const std::string& expression : {input, calculated, derivative}) {
+      SCOPED_TRACE(expression);
+      EXPECT_TRUE(PointEvaluator(expression, 32).Prepared());
+      ExpectSameAsText(expression, xs, 6);
+      ExpectSameAsText(expression, xs, 32);
+    }
+  }
+}
+
+TEST(PointEvaluator, KeepsTheLimitsOfTheSubstitutedText) {
+  // Ten thousand x: written with six decimals, 1 fits the length limit, -1 does not.
+  std::string sum = "x";
+  for (int k = 1; k < 10000; ++k) {
+    sum += "+x";
+  }
+  double value = 0;
+  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(1.0, value), 0);
+  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(-1.0, value), kTooLong);
+  std::string deep;
+  for (int k = 0; k < kMaxNestingDepth; ++k) {
+    deep += "(";
+  }
+  deep += "x";
+  for (int k = 0; k < kMaxNestingDepth; ++k) {
+    deep += ")";
+  }
+  const std::vector<double> xs = {1.0, -1.0, 123456789.0, -0.0};
+  for (const std::string& expression : {sum, deep}) {
+    ExpectSameAsText(expression, xs, 6);
+    ExpectSameAsText(expression, xs, 32);
+  }
+}
+
+}  // namespace
+}  // namespace dervala
