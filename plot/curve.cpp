@@ -1,18 +1,468 @@
 #include "curve.h"
 
-// Placeholder: the plot window's drawing, mouse and menu come with the plot layer.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+#include "calculate.h"
+#include "expression_stack.h"
+#include "options_dialog.h"
+#include "plot_geometry.h"
+
 namespace dervala {
 
-CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(profile) {}
+namespace {
+
+constexpr std::string_view kCurveSection = "Options\\Curve";
+
+const QColor kGridColor(224, 224, 224);
+const QColor kAxisColor(0, 0, 0);
+const QColor kFirstCurveColor(0, 192, 0);
+const QColor kLaterCurveColor(255, 0, 0);
+
+// Where a label or line would stand beyond this, it is not drawn: nothing there shows,
+// and the arithmetic on it stays inside 32 bits.
+constexpr int kFarOutside = 1 << 24;
+
+bool Near(int position) { return position > -kFarOutside && position < kFarOutside; }
+
+}  // namespace
+
+CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(profile) {
+  if (m_profile.GetProfileInt(kCurveSection, "FirstTime", 1) == 1) {
+    m_profile.WriteProfileString(kCurveSection, "MinX", "-20");
+    m_profile.WriteProfileString(kCurveSection, "MaxX", "20");
+    m_profile.WriteProfileInt(kCurveSection, "DrawLines", 1);
+    m_profile.WriteProfileInt(kCurveSection, "FirstTime", 0);
+  }
+  m_bDrawLines = m_profile.GetProfileInt(kCurveSection, "DrawLines", 1);
+  LoadRange();
+
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setCursor(Qt::CrossCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+CCurve::~CCurve() = default;
+
+void CCurve::LoadRange() {
+  m_dMinX = ReadNumber(m_profile.GetProfileString(kCurveSection, "MinX", "-20"));
+  m_dMaxX = ReadNumber(m_profile.GetProfileString(kCurveSection, "MaxX", "+20"));
+  m_dMaxY = ReadNumber(m_profile.GetProfileString(kCurveSection, "MaxY", "32767"));
+  m_bRangeFitted = false;
+}
 
 void CCurve::ClearExpressions() {
+  LoadRange();
   m_vExpressions.clear();
-  update();
+  m_vEvaluators.clear();
+  InvalidateRect(rect());
 }
 
 void CCurve::AddExpression(const std::string& text) {
   m_vExpressions.push_back(text);
+  m_vEvaluators.push_back(std::make_unique<Evaluators>(Evaluators{
+      PointEvaluator(text, 6), PointEvaluator(text, 32)}));
+  InvalidateRect(rect());
+}
+
+void CCurve::SetRange(double minX, double maxX, double maxY) {
+  m_dMinX = minX;
+  m_dMaxX = maxX;
+  m_dMaxY = maxY;
+  InvalidateRect(rect());
+}
+
+void CCurve::SetDrawLines(bool drawLines) {
+  m_bDrawLines = drawLines ? 1 : 0;
+  InvalidateRect(rect());
+}
+
+QFont CCurve::ParentFont() const { return parentWidget() != nullptr ? parentWidget()->font() : font(); }
+
+// The client image has the window's size in device pixels; a new one is all invalid.
+bool CCurve::EnsureImage() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (pixels.isEmpty()) {
+    m_image = QImage();
+    return false;
+  }
+  if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
+    m_image = QImage(pixels, QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::white);
+    m_rcInvalid = rect();
+  }
+  return true;
+}
+
+void CCurve::InvalidateRect(const QRect& area) {
+  m_rcInvalid = m_rcInvalid.united(area.intersected(rect()));
+  update(area);
+}
+
+void CCurve::UpdateWindow() {
+  if (!m_rcInvalid.isEmpty()) {
+    OnPaint();
+  }
+}
+
+void CCurve::OnPaint() {
+  if (!EnsureImage()) {
+    return;
+  }
+  const QRect client = rect();
+  if (!m_bRangeFitted && !m_vExpressions.empty()) {
+    FitRange(client);
+  }
+  const QRect update = m_rcInvalid;
+  m_rcInvalid = QRect();
+  DeviceContext dc(m_image);
+  dc.SetClipRect(update);
+  dc.FillRect(update, Qt::white);
+  const QFont previous = dc.SelectFont(ParentFont());
+  DrawGrid(dc, client);
+  DrawCurves(dc, client, update);
+  dc.SelectFont(previous);
+  if (m_bCapture) {
+    // The band is part of what the screen shows until the button goes up; a partial
+    // repaint restores it, so that the next XOR removes exactly what was drawn.
+    DrawBand(dc, m_rcBand);
+  }
+}
+
+void CCurve::Render(DeviceContext& dc, QSize size) {
+  const QRect client(QPoint(0, 0), size);
+  if (!m_bRangeFitted && !m_vExpressions.empty()) {
+    FitRange(client);
+  }
+  dc.FillRect(client, Qt::white);
+  const QFont previous = dc.SelectFont(ParentFont());
+  DrawGrid(dc, client);
+  DrawCurves(dc, client, client);
+  dc.SelectFont(previous);
+}
+
+void CCurve::FitRange(const QRect& client) {
+  const int width = client.width();
+  double first = m_dMinX;
+  double last = m_dMaxX;
+  double peak = 0;
+  bool haveFirst = false;
+  bool anyBad = false;
+  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+    for (int column = 0; column < width; ++column) {
+      const double x = XOfColumn(m_dMinX, m_dMaxX, column, width);
+      double value = 0;
+      if (evaluators->fitting.EvaluateAt(x, value) < 0 || std::fabs(value) > m_dMaxY) {
+        anyBad = true;
+        continue;
+      }
+      if (std::fabs(value) > peak) {
+        peak = std::fabs(value) * 4 / 3;
+      }
+      if (!haveFirst) {
+        first = x;
+        haveFirst = true;
+      } else {
+        last = x;
+      }
+    }
+  }
+  if (anyBad) {
+    const double margin = (last - first) / 10;
+    m_dMinX = first - margin;
+    m_dMaxX = last + margin;
+  }
+  m_dMaxY = peak;
+  m_bRangeFitted = true;
+}
+
+void CCurve::DrawGrid(DeviceContext& dc, const QRect& client) {
+  const int width = client.width();
+  const int height = client.height();
+  m_strFormatX = LabelFormat((m_dMaxX - m_dMinX) / 10);
+  m_strFormatY = LabelFormat(m_dMaxY * 2 / 10);
+
+  dc.SetTextColor(Qt::black);
+  dc.SetBackgroundTransparent();
+  const Pen previous = dc.SelectPen(Pen{kGridColor, 1});
+
+  dc.SetTextAlign(kTextAlignCenter | kTextAlignTop);
+  const double step = (m_dMaxX - m_dMinX) / 10;
+  for (int k = 0; k < 10; ++k) {
+    const double x = k * step + m_dMinX;
+    const std::optional<int> column = ColumnOfX(x, m_dMinX, m_dMaxX, width);
+    if (!column || !Near(*column)) {
+      continue;
+    }
+    dc.MoveTo(*column, 0);
+    dc.LineTo(*column, height);
+    dc.TextOut(*column, height / 2, FormatLabel(m_strFormatX, x));
+  }
+
+  const std::optional<int> axisX = ColumnOfX(0, m_dMinX, m_dMaxX, width);
+  const bool axisVisible = axisX && Near(*axisX);
+  dc.SetTextAlign(kTextAlignBaseline | kTextAlignLeft);
+  for (int k = -4; k <= 4; ++k) {
+    const int row = (height * k) / 10 + height / 2;
+    const double y = ValueOfRow(row, m_dMaxY, height);
+    if (k == 0) {
+      continue;
+    }
+    dc.MoveTo(0, row);
+    dc.LineTo(width, row);
+    if (axisVisible) {
+      dc.TextOut(*axisX + 2, row, FormatLabel(m_strFormatY, y));
+    }
+  }
+
+  dc.SelectPen(Pen{kAxisColor, 1});
+  if (axisVisible) {
+    dc.MoveTo(*axisX, 0);
+    dc.LineTo(*axisX, height);
+  }
+  dc.MoveTo(0, height / 2);
+  dc.LineTo(width, height / 2);
+  dc.SelectPen(previous);
+}
+
+void CCurve::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) {
+  const int width = client.width();
+  const int height = client.height();
+  dc.SetTextAlign(kTextAlignBottom | kTextAlignLeft);
+  dc.SetTextColor(kFirstCurveColor);
+  if (m_vExpressions.size() == 2) {
+    const std::string statement = "d(" + m_vExpressions[0] + ")/dx = ";
+    dc.TextOut(2, height - 1, statement);
+    const int statementWidth = dc.GetTextExtent(statement).width();
+    dc.SetTextColor(kLaterCurveColor);
+    dc.TextOut(2 + statementWidth, height - 1, m_vExpressions[1]);
+  } else if (m_vExpressions.size() == 1) {
+    dc.TextOut(2, height - 1, m_vExpressions[0]);
+  }
+
+  // Columns on either edge of the update rectangle belong to it, so a segment that
+  // enters the rectangle from its right neighbour is drawn too.
+  const int firstColumn = update.left();
+  const int lastColumn = update.left() + update.width();
+  for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
+    const QColor color = i == 0 ? kFirstCurveColor : kLaterCurveColor;
+    const Pen previous = dc.SelectPen(Pen{color, 1});
+    const PointEvaluator& evaluator = m_vEvaluators[i]->drawing;
+    bool gap = true;
+    for (int column = 0; column < width; ++column) {
+      if (column < firstColumn || column > lastColumn) {
+        gap = true;
+        continue;
+      }
+      double value = 0;
+      if (evaluator.EvaluateAt(XOfColumn(m_dMinX, m_dMaxX, column, width), value) < 0) {
+        gap = true;
+        continue;
+      }
+      const std::optional<int> row = RowOfValue(value, m_dMaxY, height);
+      if (!row || *row < 0 || *row > height) {
+        gap = true;
+        continue;
+      }
+      if (m_bDrawLines != 0) {
+        if (gap) {
+          dc.MoveTo(column, *row);
+          gap = false;
+        } else {
+          dc.LineTo(column, *row);
+        }
+      } else {
+        dc.SetPixel(column, *row, color);
+      }
+    }
+    dc.SelectPen(previous);
+  }
+}
+
+std::string CCurve::ReadoutText(QPoint position) const {
+  const int width = this->width();
+  const int height = this->height();
+  const double x = XOfColumn(m_dMinX, m_dMaxX, position.x(), width);
+  const double y = ValueOfRow(position.y(), m_dMaxY, height);
+  return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
+}
+
+void CCurve::DrawBand(DeviceContext& dc, const BandRect& band) {
+  const RasterOperation previous = dc.SetRasterOperation(RasterOperation::kXor);
+  dc.Rectangle(band.left, band.top, band.right, band.bottom);
+  dc.SetRasterOperation(previous);
+}
+
+void CCurve::OnLButtonDown(QPoint position) {
+  m_bCapture = true;
+  m_rcBand = BandRect{position.x(), 0, position.x(), height()};
+}
+
+void CCurve::OnMouseMove(QPoint position) {
+  if (!EnsureImage()) {
+    return;
+  }
+  const std::string text = ReadoutText(position);
+  const QFont font = ParentFont();
+  QRect area;
+  {
+    DeviceContext dc(m_image);
+    dc.SelectFont(font);
+    area = dc.DrawText(text, rect(), true);
+  }
+  area.setWidth(area.width() * 3 / 2);
+  InvalidateRect(area);
+  UpdateWindow();
+
+  DeviceContext dc(m_image);
+  dc.SetTextColor(Qt::black);
+  dc.SetBackgroundTransparent();
+  const QFont previous = dc.SelectFont(font);
+  dc.DrawText(text, area, false);
+  dc.SelectFont(previous);
+  if (m_bCapture) {
+    DrawBand(dc, m_rcBand);
+    m_rcBand = BandRect{m_rcBand.left, 0, position.x(), height()};
+    DrawBand(dc, m_rcBand);
+  }
   update();
+}
+
+void CCurve::OnLButtonUp(QPoint) {
+  if (!m_bCapture) {
+    return;
+  }
+  m_bCapture = false;
+  if (EnsureImage()) {
+    DeviceContext dc(m_image);
+    DrawBand(dc, m_rcBand);
+  }
+  update();
+  const int width = this->width();
+  const double x1 = XOfColumn(m_dMinX, m_dMaxX, m_rcBand.left, width);
+  const double x2 = XOfColumn(m_dMinX, m_dMaxX, m_rcBand.right, width);
+  if (x2 == x1) {
+    return;
+  }
+  m_dMinX = std::min(x1, x2);
+  m_dMaxX = std::max(x1, x2);
+  m_bRangeFitted = false;
+  InvalidateRect(rect());
+  UpdateWindow();
+}
+
+std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
+  auto popup = std::make_unique<QMenu>();
+  QMenu* functions = popup->addMenu("&Function");
+  for (int entry = 1; entry < kFunctionCount; ++entry) {
+    const std::string text = std::string(kFunctionTable[static_cast<std::size_t>(entry)].prefix) + "x)";
+    QAction* action = functions->addAction(QString::fromStdString(text));
+    action->setData(kFirstFunctionCommand + entry - 1);
+  }
+  QAction* options = popup->addAction("&Options ...");
+  options->setData(kOptionsCommand);
+  return popup;
+}
+
+void CCurve::OnRButtonDown(QPoint screenPosition) {
+  const std::unique_ptr<QMenu> popup = BuildContextMenu();
+  popup->ensurePolished();
+  // Right-aligned to the cursor.
+  const QPoint corner(screenPosition.x() - popup->sizeHint().width(), screenPosition.y());
+  if (QAction* chosen = popup->exec(corner); chosen != nullptr) {
+    OnCommand(chosen->data().toInt());
+  }
+}
+
+void CCurve::OnCommand(int command) {
+  if (command >= kFirstFunctionCommand && command <= kLastFunctionCommand) {
+    OnFunction(command);
+  } else if (command == kOptionsCommand) {
+    OnOptions();
+  }
+}
+
+void CCurve::OnFunction(int command) {
+  const int entry = command - (kFirstFunctionCommand - 1);
+  if (entry < 1 || entry >= kFunctionCount) {
+    return;
+  }
+  ClearExpressions();
+  AddExpression(std::string(kFunctionTable[static_cast<std::size_t>(entry)].prefix) + "x)");
+}
+
+void CCurve::OnOptions() {
+  COptionsDialog dialog(window());
+  dialog.m_dMinX = m_dMinX;
+  dialog.m_dMaxX = m_dMaxX;
+  dialog.m_bDrawLines = m_bDrawLines;
+  dialog.m_dMaxY = m_dMaxY;
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  m_dMinX = dialog.m_dMinX;
+  m_dMaxX = dialog.m_dMaxX;
+  m_dMaxY = dialog.m_dMaxY;
+  m_bDrawLines = dialog.m_bDrawLines;
+  InvalidateRect(rect());
+}
+
+void CCurve::paintEvent(QPaintEvent* event) {
+  if (!EnsureImage()) {
+    return;
+  }
+  if (!m_rcInvalid.isEmpty()) {
+    OnPaint();
+  }
+  QPainter painter(this);
+  const QRect area = event->rect();
+  const qreal ratio = m_image.devicePixelRatio();
+  painter.drawImage(area, m_image,
+                    QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                           area.height() * ratio));
+}
+
+// The whole window is drawn anew whenever its size changes.
+void CCurve::resizeEvent(QResizeEvent*) { InvalidateRect(rect()); }
+
+void CCurve::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonDown(event->position().toPoint());
+  } else if (event->button() == Qt::RightButton) {
+    OnRButtonDown(event->globalPosition().toPoint());
+  }
+}
+
+void CCurve::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(event->position().toPoint()); }
+
+void CCurve::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonUp(event->position().toPoint());
+  }
+}
+
+// The right button opens the menu on its press; this serves the menu key.
+void CCurve::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    OnRButtonDown(mapToGlobal(QPoint(width() / 2, height() / 2)));
+  }
+}
+
+// A hidden window loses the mouse, so a button-up elsewhere zooms nothing.
+void CCurve::hideEvent(QHideEvent* event) {
+  m_bCapture = false;
+  QWidget::hideEvent(event);
 }
 
 }  // namespace dervala

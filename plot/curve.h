@@ -1,21 +1,50 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "device_context.h"
+#include "point_evaluator.h"
 #include "profile.h"
+
+class QMenu;
 
 namespace dervala {
 
-// The plot window: draws the expressions handed over, entry 0 green, later ones red.
+// Commands of the context menu.
+inline constexpr int kFirstFunctionCommand = 3796;
+inline constexpr int kLastFunctionCommand = 3896;
+inline constexpr int kOptionsCommand = 2799;
+
+// The plot window: draws the expressions handed over, entry 0 green, later ones red, fits
+// its range to them, zooms to a band dragged with the left button, shows the coordinates
+// under the cursor and offers a menu of functions and the options dialog.
+//
+// The client area lives in an image that every drawing goes into and that the paint
+// event only shows, so drawing outside a paint (the readout, the XOR band) works as on a
+// window whose pixels stay put, and tests read exact pixels.
 class CCurve : public QWidget {
   Q_OBJECT
 
  public:
+  // A rectangle by its edges, right and bottom exclusive, in either order.
+  struct BandRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+  };
+
+ public:
   // Runs the first-run step and reads the drawing mode from `profile`, which must outlive
-  // the window.
+  // the window. The range is loaded here too, since the window exists from construction.
   explicit CCurve(Profile& profile, QWidget* parent = nullptr);
+  ~CCurve() override;
 
   // Reloads the range from the profile and removes every expression.
   void ClearExpressions();
@@ -23,9 +52,81 @@ class CCurve : public QWidget {
   void AddExpression(const std::string& text);
   const std::vector<std::string>& Expressions() const { return m_vExpressions; }
 
+  double MinX() const { return m_dMinX; }
+  double MaxX() const { return m_dMaxX; }
+  double MaxY() const { return m_dMaxY; }
+  bool RangeFitted() const { return m_bRangeFitted; }
+  bool DrawLines() const { return m_bDrawLines != 0; }
+  const std::string& FormatX() const { return m_strFormatX; }
+  const std::string& FormatY() const { return m_strFormatY; }
+  const BandRect& Band() const { return m_rcBand; }
+  bool HasCapture() const { return m_bCapture; }
+  // Sets the range as the options dialog does: the fitted state stays as it is.
+  void SetRange(double minX, double maxX, double maxY);
+  void SetDrawLines(bool drawLines);
+
+  // Paints the whole plot for a client area of `size` on `dc`, as a paint of the window
+  // would (fitting the range first if it is not fitted), background included.
+  void Render(DeviceContext& dc, QSize size);
+  // The client area as last drawn.
+  const QImage& ClientImage() const { return m_image; }
+  // The readout text at a client position, in the formats of the last paint.
+  std::string ReadoutText(QPoint position) const;
+
+  // The context menu, built anew: "&Function" with one item per function, "&Options ...".
+  std::unique_ptr<QMenu> BuildContextMenu() const;
+  // Runs a command of the context menu.
+  void OnCommand(int command);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  void LoadRange();
+  void OnPaint();
+  void FitRange(const QRect& client);
+  void DrawGrid(DeviceContext& dc, const QRect& client);
+  void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update);
+  void OnLButtonDown(QPoint position);
+  void OnMouseMove(QPoint position);
+  void OnLButtonUp(QPoint position);
+  void OnRButtonDown(QPoint screenPosition);
+  void OnFunction(int command);
+  void OnOptions();
+
+  // The platform's part: invalidation with erase and an immediate repaint of it.
+  void InvalidateRect(const QRect& rect);
+  void UpdateWindow();
+  bool EnsureImage();
+  QFont ParentFont() const;
+  void DrawBand(DeviceContext& dc, const BandRect& band);
+
   Profile& m_profile;
   std::vector<std::string> m_vExpressions;
+  bool m_bRangeFitted = false;
+  double m_dMaxY = 0;
+  double m_dMinX = 0;
+  double m_dMaxX = 0;
+  BandRect m_rcBand;
+  int m_bDrawLines = 1;
+  std::string m_strFormatX;
+  std::string m_strFormatY;
+
+  // Each expression prepared once for the "%f" and the "%.32f" substitution.
+  struct Evaluators {
+    PointEvaluator fitting;
+    PointEvaluator drawing;
+  };
+  std::vector<std::unique_ptr<Evaluators>> m_vEvaluators;
+  QImage m_image;
+  QRect m_rcInvalid;
+  bool m_bCapture = false;
 };
 
 }  // namespace dervala

@@ -1,0 +1,166 @@
+#include "options_dialog.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace dervala {
+
+namespace {
+
+constexpr int kMaxEditText = 399;
+
+// Dialog units to pixels, from the average character width and the height of the font.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_baseX = (letters / 26 + 1) / 2;
+    m_baseY = metrics.height();
+  }
+  QRect Rect(int x, int y, int width, int height) const {
+    return QRect(x * m_baseX / 4, y * m_baseY / 8, width * m_baseX / 4, height * m_baseY / 8);
+  }
+
+ private:
+  int m_baseX = 6;
+  int m_baseY = 13;
+};
+
+}  // namespace
+
+std::string FormatDialogNumber(double value) {
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::general, 15);
+  if (error != std::errc{}) {
+    return {};
+  }
+  return std::string(buffer.data(), end);
+}
+
+bool ScanDialogNumber(const std::string& text, double& value) {
+  // strtod in the C locale, never the user's, so a point is the decimal separator.
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  const char* start = text.c_str();
+  char* end = nullptr;
+  const double read = strtod_l(start, &end, cLocale);
+  if (end == start) {
+    return false;
+  }
+  value = read;
+  return true;
+}
+
+COptionsDialog::COptionsDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  setWindowTitle("Dialog");
+  const DialogUnits units(font());
+  setFixedSize(units.Rect(0, 0, 186, 74).size());
+
+  // Created in the order of the tab chain.
+  auto* ok = new QPushButton("OK", this);
+  ok->setGeometry(units.Rect(129, 7, 50, 14));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setGeometry(units.Rect(129, 24, 50, 14));
+  auto* minXLabel = new QLabel("Min x:", this);
+  minXLabel->setGeometry(units.Rect(7, 7, 20, 8));
+  auto* maxXLabel = new QLabel("Max x:", this);
+  maxXLabel->setGeometry(units.Rect(7, 23, 23, 8));
+  m_editMinX = new QLineEdit(this);
+  m_editMinX->setGeometry(units.Rect(37, 7, 40, 14));
+  m_editMaxX = new QLineEdit(this);
+  m_editMaxX->setGeometry(units.Rect(38, 23, 40, 14));
+  m_checkDrawLines = new QCheckBox("Draw lines", this);
+  m_checkDrawLines->setGeometry(units.Rect(7, 57, 49, 10));
+  auto* maxYLabel = new QLabel("Max y:", this);
+  maxYLabel->setGeometry(units.Rect(7, 39, 23, 8));
+  m_editMaxY = new QLineEdit(this);
+  m_editMaxY->setGeometry(units.Rect(38, 39, 40, 14));
+  for (QLineEdit* edit : {m_editMinX, m_editMaxX, m_editMaxY}) {
+    edit->setMaxLength(kMaxEditText);
+  }
+  minXLabel->setBuddy(m_editMinX);
+  maxXLabel->setBuddy(m_editMaxX);
+  maxYLabel->setBuddy(m_editMaxY);
+  setTabOrder(ok, cancel);
+  setTabOrder(cancel, m_editMinX);
+  setTabOrder(m_editMinX, m_editMaxX);
+  setTabOrder(m_editMaxX, m_checkDrawLines);
+  setTabOrder(m_checkDrawLines, m_editMaxY);
+
+  connect(ok, &QPushButton::clicked, this, &COptionsDialog::OnOkButton);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void COptionsDialog::SetMessageHandler(std::function<void(const QString&)> handler) {
+  m_messageHandler = std::move(handler);
+}
+
+void COptionsDialog::showEvent(QShowEvent* event) {
+  if (!m_bInitialised) {
+    m_bInitialised = true;
+    DoDataExchange(false);
+    // Typing replaces the first value straight away.
+    m_editMinX->setFocus();
+    m_editMinX->selectAll();
+  }
+  QDialog::showEvent(event);
+}
+
+bool COptionsDialog::ExchangeNumber(QLineEdit* edit, double& value, bool saveAndValidate) {
+  if (!saveAndValidate) {
+    edit->setText(QString::fromStdString(FormatDialogNumber(value)));
+    return true;
+  }
+  const std::string text = edit->text().left(kMaxEditText).toStdString();
+  if (!ScanDialogNumber(text, value)) {
+    const QString message = "Please enter a number.";
+    if (m_messageHandler) {
+      m_messageHandler(message);
+    } else {
+      QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), message);
+    }
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+  }
+  return true;
+}
+
+bool COptionsDialog::DoDataExchange(bool saveAndValidate) {
+  if (!ExchangeNumber(m_editMinX, m_dMinX, saveAndValidate) ||
+      !ExchangeNumber(m_editMaxX, m_dMaxX, saveAndValidate)) {
+    return false;
+  }
+  if (saveAndValidate) {
+    m_bDrawLines = m_checkDrawLines->isChecked() ? 1 : 0;
+  } else {
+    // Any nonzero mode draws lines, so it shows as checked.
+    m_checkDrawLines->setChecked(m_bDrawLines != 0);
+  }
+  return ExchangeNumber(m_editMaxY, m_dMaxY, saveAndValidate);
+}
+
+void COptionsDialog::OnOkButton() {
+  if (DoDataExchange(true)) {
+    accept();
+  }
+}
+
+}  // namespace dervala
