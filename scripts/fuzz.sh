@@ -24,6 +24,8 @@ if [ ! -x "$fuzzer" ]; then
   exit 2
 fi
 mkdir -p "$corpus" "$artifacts"
+marker="$build_dir/.fuzz-start"
+touch "$marker"
 cp -n "$source_dir"/fuzz/seeds/* "$corpus"/
 
 echo "Fuzzing the engine for $seconds s (log: $log)"
@@ -42,16 +44,17 @@ echo "Executions: ${executions:-unknown}"
 grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs)' "$log" | tail -1
 echo "Corpus: $(find "$corpus" -type f | wc -l) inputs"
 
+# Only what this run found; earlier findings stay in the folder.
 found=0
 for artifact in "$artifacts"/crash-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/leak-*; do
-  [ -e "$artifact" ] || continue
+  [ "$artifact" -nt "$marker" ] || continue
   found=1
   printf 'FOUND %s: ' "$(basename "$artifact")"
   head -c 200 "$artifact" | od -An -c | tr -s ' ' | tr -d '\n'
   echo
 done
 for artifact in "$artifacts"/slow-unit-*; do
-  [ -e "$artifact" ] || continue
+  [ "$artifact" -nt "$marker" ] || continue
   printf 'slow input %s (%s bytes)\n' "$(basename "$artifact")" "$(wc -c <"$artifact")"
 done
 grep -E 'Slowest unit' "$log" | sort -t: -k2 -n | tail -3
