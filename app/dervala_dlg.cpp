@@ -225,6 +225,20 @@ void CDervalaDlg::CreateControls() {
 
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(about, &QShortcut::activated, this, [this] { OnSysCommand(kIdAboutBox); });
+
+  // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
+  // from a page or the input; the window turns the pages instead, as a click on a tab.
+  const auto turnPages = [this](int step) {
+    m_tabPages->setCurrentIndex((m_tabPages->currentIndex() + step + kPageCount) % kPageCount);
+  };
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [turnPages] { turnPages(1); });
+  }
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [turnPages] { turnPages(-1); });
+  }
 }
 
 void CDervalaDlg::OnInitDialog() {

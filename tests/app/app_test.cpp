@@ -147,7 +147,7 @@ TEST_F(MainDialogTest, DrawSelectsTheDrawPageAndLeavesTheDifferentiationPages) {
   EXPECT_FALSE(Curve(*dialog).isVisible());
 }
 
-TEST_F(MainDialogTest, AltKeysPressTheButtons) {
+TEST_F(MainDialogTest, KeyboardPressesTheButtonsAndTurnsThePages) {
   auto dialog = Open();
   Type(*dialog, "x^3");
   // A mnemonic presses its button a moment later, as a click shows.
@@ -156,6 +156,14 @@ TEST_F(MainDialogTest, AltKeysPressTheButtons) {
   ExpectShownPage(*dialog, kDrawPage);
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_D, Qt::AltModifier);
   QTRY_COMPARE(PageText(*dialog, kIdDerivative), std::string("3*x^2"));
+
+  // Ctrl+Tab turns the pages from the input too, where the tab control has no focus.
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Tab, Qt::ControlModifier);
+  ExpectShownPage(*dialog, kDrawPage + 1);
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Tab, Qt::ControlModifier);
+  ExpectShownPage(*dialog, 0);
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_PageUp, Qt::ControlModifier);
+  ExpectShownPage(*dialog, kPageCount - 1);
 }
 
 TEST_F(MainDialogTest, FailedCalculationShowsItsMessageOnTheDifferentiationPage) {
