@@ -1,0 +1,26 @@
+# Installs the build into a scratch prefix and checks that the program, its .desktop file
+# and its icon land where desktops look for them.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(path bin/dervala share/applications/dervala.desktop share/icons/hicolor/scalable/apps/dervala.svg)
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/applications/dervala.desktop" entry)
+foreach(line "Exec=dervala" "Icon=dervala" "Type=Application")
+  list(FIND entry "${line}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "dervala.desktop lacks ${line}")
+  endif()
+endforeach()
+file(READ "${PREFIX}/share/icons/hicolor/scalable/apps/dervala.svg" icon LIMIT 400)
+if(NOT icon MATCHES "<svg")
+  message(FATAL_ERROR "the installed icon is no SVG")
+endif()
+message(STATUS "installed: program, desktop entry, icon")
