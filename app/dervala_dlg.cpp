@@ -27,6 +27,9 @@
 #include "expression_stack.h"
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::max usable
+#endif
 #include <windows.h>
 #endif
 
