@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "calculate.h"
+#include "differentiate.h"
+#include "expression_text.h"
+
+namespace dervala {
+namespace {
+
+std::string Derivative(std::string_view text) {
+  std::string listing;
+  return Differentiate(text, listing, false);
+}
+
+// The derivative as the Differentiate button forms it: of the calculated text, cleaned up.
+std::string DerivativeAsShown(std::string_view text, int* failure = nullptr) {
+  std::string listing;
+  int code = 0;
+  const std::string calculated = Calculate(text, listing, true, &code);
+  if (code < 0) {
+    if (failure != nullptr) {
+      *failure = code;
+    }
+    return calculated;
+  }
+  listing.clear();
+  return Differentiate(calculated, listing, true, failure);
+}
+
+struct DerivativeCase {
+  const char* input;
+  const char* derivative;
+};
+
+void ExpectDerivatives(const DerivativeCase* begin, const DerivativeCase* end) {
+  for (const DerivativeCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->input);
+    EXPECT_EQ(Derivative(c->input), c->derivative);
+  }
+}
+
+TEST(Differentiate, AppliesTheOperatorRulesByTheirZeroDerivatives) {
+  const DerivativeCase cases[] = {
+      {"x*sin(x)", "(x*1*cos(x)+1*sin(x))"},
+      {"sin(x)/x", "(1*cos(x)*x-sin(x)*1)/(x)^2"},
+      {"x^x", "(x*x^(x-1)*1+x^x*ln(x)*1)"},
+      {"x^sin(x)", "(sin(x)*x^(sin(x)-1)*1+x^sin(x)*ln(x)*1*cos(x))"},
+      {"(x+1)*(x-1)", "(((x+1))*1+1*((x-1)))"},
+      {"x-x", "(1-1)"},
+      {"x^3", "3*x^2*1"},
+      {"x^-2", "-2*x^-3*1"},
+      {"x^0.5", "0.5*x^-0.5*1"},
+      {"x^e", "e*x^1.718282*1"},
+      {"-x^2", "2*(-x)^1*-1"},
+      {"x/2", "(1)/2"},
+      {"x*3", "1*3"},
+      {"2^x", "1*2^x*ln(2)"},
+      {"e^x", "1*e^x"},
+      {"1/x", "(-1*1)/(x)^2"},
+      {"5-x", "(-1)"},
+      {"3*x", "3*1"},
+      {"2+3", "0"},
+      {"2-3", "(-0)"},
+      {"2*3", "2*0"},
+      {"2/3", "(-2*0)/(3)^2"},
+      {"2^3", "0*2^3*ln(2)"},
+      {"sin(2)*x", "(sin(2)*1+0*cos(2)*x)"},
+      {"(e)^x", "1*(e)^x*ln((e))"},
+      {"-e^x", "1*-e^x*ln(-e)"},
+      {"x^pi", "pi*x^2.141593*1"},
+      {"x^-1", "-1*x^-2*1"},
+      {"x^2.5", "2.5*x^1.5*1"},
+      {"sin(x+1)*x", "((sin(x+1))*1+1*cos(x+1)*x)"},
+  };
+  ExpectDerivatives(std::begin(cases), std::end(cases));
+}
+
+TEST(Differentiate, GivesPlainLeavesTheirFixedDerivatives) {
+  const DerivativeCase cases[] = {
+      {"x", "1"},      {"+x", "1"},     {"-x", "-1"},   {" X ", "1"},   {"7", "0"},
+      {"-2.5", "0"},   {"e", "0"},      {"-pi", "0"},   {"", "0"},      {".", "0"},
+      {"y", "dy/dx"},  {"-y", "d-y/dx"}, {"xx", "dxx/dx"}, {"2x", "d2x/dx"},
+  };
+  ExpectDerivatives(std::begin(cases), std::end(cases));
+}
+
+TEST(Differentiate, BuildsEveryFunctionsTemplateAroundTheInnerDerivative) {
+  const DerivativeCase cases[] = {
+      {"(x)", "1"},
+      {"sin(x)", "1*cos(x)"},
+      {"cos(x)", "1*-sin(x)"},
+      {"tan(x)", "1*sec(x)^2"},
+      {"sec(x)", "1*sec(x)*tan(x)"},
+      {"cosec(x)", "(-1)*cosec(x)*cot(x)"},
+      {"cot(x)", "1*-(cosec(x)^2)"},
+      {"sinh(x)", "1*cosh(x)"},
+      {"cosh(x)", "1*sinh(x)"},
+      {"tanh(x)", "1*sech(x)^2"},
+      {"sech(x)", "(-1)*sech(x)*tanh(x)"},
+      {"cosech(x)", "(-1)*cosech(x)*coth(x)"},
+      {"coth(x)", "1*-(cosech(x)^2)"},
+      {"asin(x)", "1/sqrt(1-(x)^2)"},
+      {"acos(x)", "(-1)/sqrt(1-(x)^2)"},
+      {"atan(x)", "1/(1+(x)^2)"},
+      {"asec(x)", "1/(abs(x)*sqrt((x)^2-1))"},
+      {"acosec(x)", "(-1)/(abs(x)*sqrt((x)^2-1))"},
+      {"acot(x)", "(-1)/(1+(x)^2)"},
+      {"asinh(x)", "1/sqrt((x)^2+1)"},
+      {"acosh(x)", "1/sqrt((x)^2-1)"},
+      {"atanh(x)", "1/(1-(x)^2)"},
+      {"asech(x)", "(-1)/((x)*sqrt(1-(x)^2))"},
+      {"acosech(x)", "(-1)/(abs(x)*sqrt(1+(x)^2))"},
+      {"acoth(x)", "1/(1-(x)^2)"},
+      {"sqrt(x)", "1/(2*sqrt(x))"},
+      {"log10(x)", "1/((x)*log(10))"},
+      {"log(x)", "1/(x)"},
+      {"ln(x)", "1/(x)"},
+      {"sign(x)", "0"},
+      {"abs(x)", "1*(x)/abs(x)"},
+      // Signs, constants, nesting.
+      {"-cos(x)", "-1*-sin(x)"},
+      {"-sin(x)", "-1*cos(x)"},
+      {"-sign(x)", "-0"},
+      {"tan(2*x)", "2*1*sec(2*x)^2"},
+      {"asin(x^2)", "2*x^1*1/sqrt(1-(x^2)^2)"},
+      {"sin(x^2+x)", "(2*x^1*1+1)*cos(x^2+x)"},
+      {"(x^2)", "2*x^1*1"},
+      {"-(x^2)", "-2*x^1*1"},
+      {"sin(2)", "0*cos(2)"},
+      {"(2)", "0"},
+      {"sin(cos(x))", "1*-sin(x)*cos(cos(x))"},
+  };
+  ExpectDerivatives(std::begin(cases), std::end(cases));
+}
+
+// Mends: a derivative is itself evaluated (the plot draws it), so it must mean what it
+// says; and a rule may not read a value it cannot know.
+TEST(Differentiate, WritesDerivativesThatMeanWhatTheySay) {
+  const DerivativeCase cases[] = {
+      {"x^sign(x)", "sign(x)*x^(sign(x)-1)*1"},
+      {"x^(2)", "(2)*x^((2)-1)*1"},
+      {"x%2", "0"},
+      {"x%x", "0"},
+      {"3*(x%2)", "3*0"},
+  };
+  ExpectDerivatives(std::begin(cases), std::end(cases));
+
+  const struct {
+    const char* input;
+    double x;
+    double slope;
+  } values[] = {
+      {"cot(x)", 1, -1 / (std::sin(1.0) * std::sin(1.0))},
+      {"-cot(x)", 1, 1 / (std::sin(1.0) * std::sin(1.0))},
+      {"coth(x)", 1, -1 / (std::sinh(1.0) * std::sinh(1.0))},
+      {"-tan(x)", 0.5, -1 / (std::cos(0.5) * std::cos(0.5))},
+      {"acosech(x)", -2, -1 / (2 * std::sqrt(5.0))},
+      {"acosech(x)", 2, -1 / (2 * std::sqrt(5.0))},
+      {"atanh(x)", -0.5, 1 / 0.75},
+      {"1+x^2", -3, -6},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.input);
+    const std::string derivative = DerivativeAsShown(v.input);
+    double slope = 0;
+    ASSERT_EQ(EvaluateAtX(derivative, v.x, 32, slope), 0) << derivative;
+    EXPECT_NEAR(slope, v.slope, 1e-9) << derivative;
+  }
+}
+
+TEST(Differentiate, ListsEveryNodeWithTheNestedListingsIndented) {
+  const struct {
+    const char* input;
+    const char* derivative;
+    const char* listing;
+  } cases[] = {
+      {"x", "1", "d(x)/dx = 1\r\n"},
+      {"", "0", "d()/dx = 0\r\n"},
+      {"sin(x)", "1*cos(x)", "d(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n"},
+      {"sin(cos(x))", "1*-sin(x)*cos(cos(x))",
+       "d(sin(cos(x)))/dx = 1*-sin(x)*cos(cos(x))\r\n\td(cos(x))/dx = 1*-sin(x)\r\n\t\td(x)/dx = 1\r\n"},
+      {"(x+1)", "1", "d((x+1))/dx = 1\r\n\t+\r\n\td(x)/dx = 1\r\n\td(1)/dx = 0\r\n"},
+      {"x^2+sin(x)", "(2*x^1*1+1*cos(x))",
+       "+\r\n^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\nd(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n"},
+      {"sign(x)", "0", "d(sign(x))/dx = 0\r\n"},
+      {"asin(x^2)", "2*x^1*1/sqrt(1-(x^2)^2)",
+       "d(asin(x^2))/dx = 2*x^1*1/sqrt(1-(x^2)^2)\r\n\t^\r\n\td(x)/dx = 1\r\n\td(2)/dx = 0\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::string listing = "kept\r\n";
+    EXPECT_EQ(Differentiate(c.input, listing, false), c.derivative);
+    EXPECT_EQ(listing, std::string("kept\r\n") + c.listing);
+  }
+}
+
+TEST(Differentiate, FormsTheButtonsResultFromTheCalculatedText) {
+  std::string calculationListing;
+  const std::string calculated = Calculate("x^2", calculationListing, true);
+  EXPECT_EQ(calculated, "x^2");
+  EXPECT_EQ(calculationListing, "^\r\nc(x) = x\r\nc(2) = 2\r\n");
+  std::string listing;
+  EXPECT_EQ(Differentiate(calculated, listing, true), "2*x");
+  EXPECT_EQ(listing, "^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\n");
+  EXPECT_EQ(DerivativeAsShown("x^2+sin(x)"), "2*x+cos(x)");
+  EXPECT_EQ(DerivativeAsShown("cot(x)"), "-(cosec(x)^2)");
+}
+
+TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string sum = "x";
+  std::string product = "x";
+  for (int i = 0; i < 9999; ++i) {
+    sum += "+x";
+    product += "*x";
+  }
+  int failure = 99;
+  std::string listing;
+  const std::string derivative = Differentiate(sum, listing, true, &failure);
+  EXPECT_EQ(failure, 0);
+  // "((...((1+1)+1)...+1)+1": the outer pair is cleaned away.
+  EXPECT_EQ(derivative.find_first_not_of('('), 9998u);
+  EXPECT_EQ(derivative.substr(derivative.size() - 5), "+1)+1");
+  // The product rule repeats every partial product: the text grows with the square.
+  listing.clear();
+  EXPECT_EQ(Differentiate(product, listing, true, &failure), "Expression too long");
+  EXPECT_EQ(failure, kTooLong);
+  // Calculating a long sum brackets every partial sum, which nests too deeply.
+  EXPECT_EQ(DerivativeAsShown(sum, &failure), "Expression nested too deeply");
+  EXPECT_EQ(failure, kTooDeep);
+  const std::string nested = std::string(10000, '(') + "x" + std::string(10000, ')');
+  EXPECT_EQ(Derivative(nested), "Expression nested too deeply");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// Random expressions over the thirty functions and the operators.
+std::string RandomExpression(std::mt19937& random, int depth) {
+  static const char* const kLeaves[] = {"x", "x", "x", "2", "3", "0.5", "e", "pi", "-x", "1.5"};
+  static const char* const kExponents[] = {"2", "3", "0.5", "-1", "-2", "x", "e"};
+  std::uniform_int_distribution<int> percent(0, 99);
+  const int choice = percent(random);
+  if (depth <= 0 || choice < 25) {
+    return kLeaves[percent(random) % std::size(kLeaves)];
+  }
+  if (choice < 55) {
+    const int function = 1 + percent(random) % (kFunctionCount - 1);
+    return std::string(kFunctionTable[static_cast<std::size_t>(function)].prefix) +
+           RandomExpression(random, depth - 1) + ")";
+  }
+  if (choice < 60) {
+    return "-" + RandomExpression(random, depth - 1);
+  }
+  if (choice < 65) {
+    return "(" + RandomExpression(random, depth - 1) + ")";
+  }
+  if (choice < 75) {
+    return "(" + RandomExpression(random, depth - 1) + ")^" + kExponents[percent(random) % std::size(kExponents)];
+  }
+  if (choice < 77) {
+    return RandomExpression(random, depth - 1) + "%3";
+  }
+  static const char kOperators[] = "+-*/";
+  return RandomExpression(random, depth - 1) + kOperators[percent(random) % 4] + RandomExpression(random, depth - 1);
+}
+
+bool ValueAt(const std::string& text, double x, double& value) {
+  return EvaluateAtX(text, x, 32, value) == 0 && std::isfinite(value);
+}
+
+// Whether some bracketed part of the text or of its derivative is constant around x. The chain rule multiplies the outer function's derivative by the inner one,
+// 0 there; where the outer function is not differentiable at that constant (asin, acos,
+// asec, acosec at 1, sqrt and abs at 0), and in the power rule, which takes ln of a
+// constant base even when the base and the exponent are both constant, 0 times an
+// undefined value leaves the derivative without a value although the text is smooth.
+bool HasConstantPartIn(const std::string& text, double x, double h) {
+  for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+    int depth = 0;
+    std::size_t close = open;
+    for (; close < text.size(); ++close) {
+      depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
+      if (depth == 0) {
+        break;
+      }
+    }
+    const std::string inside = text.substr(open + 1, close - open - 1);
+    double left = 0;
+    double middle = 0;
+    double right = 0;
+    if (ValueAt(inside, x - h, left) && ValueAt(inside, x, middle) && ValueAt(inside, x + h, right) &&
+        left == middle && middle == right) {
+      return true;
+    }
+  }
+  // The logarithm of a constant base that is not positive: "0^x", "(-2)^x".
+  for (std::size_t at = text.find("ln("); at != std::string::npos; at = text.find("ln(", at + 1)) {
+    const std::size_t close = text.find(')', at);
+    const std::string base = text.substr(at + 3, close - at - 3);
+    if (IsNumericText(base) && ReadNumber(base) <= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Folded numbers beyond the double's resolution of x (cosec(pi) is 1/sin(pi), some 8e15)
+// leave nothing for a central difference to measure.
+bool HasHugeNumber(const std::string& text) {
+  int digits = 0;
+  for (char c : text) {
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > 9) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The derivative that the program forms and plots must be the slope of the text it was
+// formed from, wherever both are defined and the text is smooth. The calculated text
+// differs from the input by numbers folded to six decimals, and the power rule writes a
+// lowered exponent with six decimals too ("x^e" gives "e*x^1.718282"), hence the
+// tolerance.
+TEST(Differentiate, DerivativeMatchesCentralDifference) {
+  std::mt19937 random(31);
+  const double points[] = {-2.3, -0.7, 0.35, 1.3, 2.6};
+  const double h = 1e-5;
+  int compared = 0;
+  int withoutValue = 0;
+  for (int i = 0; i < 600; ++i) {
+    const std::string expression = RandomExpression(random, 3);
+    std::string listing;
+    int failure = 0;
+    const std::string calculated = Calculate(expression, listing, true, &failure);
+    if (failure < 0 || HasHugeNumber(calculated)) {
+      continue;
+    }
+    const std::string derivative = Differentiate(calculated, listing, true, &failure);
+    ASSERT_EQ(failure, 0) << expression;
+    for (double x : points) {
+      // Slopes over three widths: where they disagree the text is not smooth here, or
+      // its evaluation is too noisy (cancellation) for a difference to measure.
+      double slopes[3];
+      double f = 0;
+      bool defined = ValueAt(calculated, x, f);
+      for (int k = 0; k < 3 && defined; ++k) {
+        const double width = h * (k == 0 ? 1 : k == 1 ? 2 : 0.25);
+        double before = 0;
+        double after = 0;
+        defined = ValueAt(calculated, x - width, before) && ValueAt(calculated, x + width, after);
+        slopes[k] = (after - before) / (2 * width);
+      }
+      if (!defined) {
+        continue;
+      }
+      const double slope = slopes[0];
+      const double scale = std::max({1.0, std::fabs(slope), std::fabs(f)});
+      if (std::fabs(slope - slopes[1]) > 1e-5 * scale || std::fabs(slope - slopes[2]) > 1e-5 * scale) {
+        continue;
+      }
+      SCOPED_TRACE(expression + " -> " + calculated + " -> " + derivative + " at " + std::to_string(x));
+      double value = 0;
+      if (!ValueAt(derivative, x, value)) {
+        EXPECT_TRUE(HasConstantPartIn(calculated, x, h) || HasConstantPartIn(derivative, x, h)) << "the derivative has no value";
+        ++withoutValue;
+        continue;
+      }
+      ++compared;
+      EXPECT_NEAR(value, slope, 1e-4 * scale);
+    }
+  }
+  EXPECT_GT(compared, 800);
+  EXPECT_LT(withoutValue, compared / 10);
+}
+
+}  // namespace
+}  // namespace dervala
