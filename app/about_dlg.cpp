@@ -12,14 +12,15 @@ namespace {
 
 constexpr int kDialogWidth = 235;  // dialog units
 constexpr int kDialogHeight = 55;
-constexpr int kIconSize = 32;      // pixels, the size of a large icon
+constexpr int kIconSize = 32;  // pixels, the size of a large icon
 
 }  // namespace
 
 CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Dervala"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   const DialogUnits units(font());
 
   auto* picture = new QLabel(this);

@@ -13,7 +13,8 @@ namespace {
 // without the SVG icon plugin being installed.
 class SvgIconEngine : public QIconEngine {
  public:
-  explicit SvgIconEngine(std::shared_ptr<QSvgRenderer> renderer) : m_renderer(std::move(renderer)) {}
+  explicit SvgIconEngine(std::shared_ptr<QSvgRenderer> renderer)
+      : m_renderer(std::move(renderer)) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
     m_renderer->render(painter, rect);

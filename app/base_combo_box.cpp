@@ -35,7 +35,8 @@ void CBaseComboBox::LoadHistory(const Profile& profile, std::string_view section
     setCurrentIndex(profile.GetProfileInt(section, kCurrentSelection, 0));
     return;
   }
-  const int count = std::clamp(profile.GetProfileInt(section, kCount, 0), 0, std::max(maxValues, 0));
+  const int count =
+      std::clamp(profile.GetProfileInt(section, kCount, 0), 0, std::max(maxValues, 0));
   for (int number = 1; number <= count; ++number) {
     addItem(QString::fromStdString(profile.GetProfileString(section, ValueName(number))));
   }

@@ -29,8 +29,9 @@ class StartupProbe : public QObject {
       // Queued, so that it runs once this paint has reached the screen.
       QTimer::singleShot(0, &m_dialog, [this] {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("shown %lld\n", static_cast<long long>(
-                                        std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        std::printf("shown %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
         std::fflush(stdout);
         m_dialog.reject();
       });

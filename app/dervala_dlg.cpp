@@ -61,8 +61,7 @@ constexpr ControlPlace kLabelPlace = {0, 7, 16, 59, 8};
 constexpr ControlPlace kDrawPlace = {kIdDraw, 263, 24, 50, 14};
 
 constexpr std::array<const char*, kPageCount> kPageTexts = {
-    "Differentiation", "Differentiation Stack", "Calculation",
-    "Calculation Stack", "Draw", "Help"};
+    "Differentiation", "Differentiation Stack", "Calculation", "Calculation Stack", "Draw", "Help"};
 
 // Anchor bits: 1 keeps the left edge, 2 the top edge; 4 moves the bottom edge and 8 the
 // right edge with the dialog's.
@@ -234,7 +233,8 @@ void CDervalaDlg::CreateControls() {
   const auto turnPages = [this](int step) {
     m_tabPages->setCurrentIndex((m_tabPages->currentIndex() + step + kPageCount) % kPageCount);
   };
-  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
     connect(new QShortcut(keys, this), &QShortcut::activated, this, [turnPages] { turnPages(1); });
   }
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
@@ -289,7 +289,8 @@ void CDervalaDlg::OnInitDialog() {
 void CDervalaDlg::FitPagesToTabs() {
   QStyleOptionTabWidgetFrame option;
   option.initFrom(m_tabPages);
-  const int frame = m_tabPages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_tabPages);
+  const int frame =
+      m_tabPages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_tabPages);
   const QSize tabs = m_tabPages->tabBar()->sizeHint();
 
   // The page controls start below the tabs, however tall the font makes them.
@@ -382,8 +383,8 @@ void CDervalaDlg::OnDifferentiate() {
   m_strDifferentiationStack.clear();
   int differentiationFailure = 0;
   if (calculationFailure == 0) {
-    m_strDerivative = Differentiate(m_strCalculation, m_strDifferentiationStack, true,
-                                    &differentiationFailure);
+    m_strDerivative =
+        Differentiate(m_strCalculation, m_strDifferentiationStack, true, &differentiationFailure);
   } else {
     // The calculated text is then a message; its derivative would be a formula made of
     // the message's words.

@@ -18,8 +18,8 @@ int Scale(int units, int base, int divisor) {
 DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   // The average width is taken over the 52 letters and rounded to the nearest pixel.
-  const int letters =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   m_nBaseWidth = std::max(1, (letters / 26 + 1) / 2);
   m_nBaseHeight = std::max(1, metrics.height());
 }

@@ -24,10 +24,13 @@
 namespace dervala {
 namespace {
 
-const std::vector<std::string> kFirstRunHistory = {"sin(x)/x", "x^sin(x)", "log(x)",
-                                                   "sign(cos(x))", "sin(10*x)"};
-constexpr int kAllIds[] = {kIdDifferentiate, kIdTabPages, kIdDerivative, kIdDifferentiationStack,
-                           kIdCalculation, kIdCalculationStack, kIdCurve, kIdHelp, kIdInput, kIdDraw};
+const std::vector<std::string> kFirstRunHistory = {"sin(x)/x", "x^sin(x)", "log(x)", "sign(cos(x))",
+                                                   "sin(10*x)"};
+constexpr int kAllIds[] = {kIdDifferentiate, kIdTabPages,
+                           kIdDerivative,    kIdDifferentiationStack,
+                           kIdCalculation,   kIdCalculationStack,
+                           kIdCurve,         kIdHelp,
+                           kIdInput,         kIdDraw};
 
 class MainDialogTest : public ::testing::Test {
  protected:
@@ -81,8 +84,12 @@ TEST_F(MainDialogTest, FirstRunOpensOnDifferentiationWithTheDefaultHistory) {
   auto dialog = Open();
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Dervala v0.90071"));
   ExpectShownPage(*dialog, 0);
-  const std::vector<QString> tabs = {"Differentiation", "Differentiation Stack", "Calculation",
-                                     "Calculation Stack", "Draw", "Help"};
+  const std::vector<QString> tabs = {"Differentiation",
+                                     "Differentiation Stack",
+                                     "Calculation",
+                                     "Calculation Stack",
+                                     "Draw",
+                                     "Help"};
   ASSERT_EQ(Pages(*dialog).count(), kPageCount);
   for (int index = 0; index < kPageCount; ++index) {
     EXPECT_EQ(Pages(*dialog).tabText(index), tabs[index]);
@@ -98,7 +105,8 @@ TEST_F(MainDialogTest, FirstRunOpensOnDifferentiationWithTheDefaultHistory) {
                        "sin(x)\r\ncos(x)\r\n",
                        0),
             0u);
-  EXPECT_NE(help.find("\r\nlog10(x)\r\nlog(x)\r\nln(x)\r\nsign(x)\r\nabs(x)\r\n"), std::string::npos);
+  EXPECT_NE(help.find("\r\nlog10(x)\r\nlog(x)\r\nln(x)\r\nsign(x)\r\nabs(x)\r\n"),
+            std::string::npos);
   EXPECT_EQ(help, BuildHelpText());
 }
 
@@ -123,7 +131,8 @@ TEST_F(MainDialogTest, ReturnInTheInputDifferentiatesAndKeepsThePageAndTheDialog
 TEST_F(MainDialogTest, DrawSelectsTheDrawPageAndLeavesTheDifferentiationPages) {
   auto dialog = Open();
   Type(*dialog, "x^2");
-  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)), Qt::LeftButton);
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)),
+                    Qt::LeftButton);
   // What the user wrote into a page is read back and kept.
   auto* derivative = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative));
   derivative->moveCursor(QTextCursor::End);
@@ -304,8 +313,9 @@ TEST_F(MainDialogTest, TabOrderFollowsTheDialogTemplate) {
   QWidget* differentiate = dialog->GetDlgItem(kIdDifferentiate);
   differentiate->setFocus(Qt::OtherFocusReason);
   // The hidden pages and the hidden plot are skipped.
-  const std::vector<QWidget*> expected = {Pages(*dialog).tabBar(), dialog->GetDlgItem(kIdDerivative),
-                                          &Input(*dialog), dialog->GetDlgItem(kIdDraw), differentiate};
+  const std::vector<QWidget*> expected = {Pages(*dialog).tabBar(),
+                                          dialog->GetDlgItem(kIdDerivative), &Input(*dialog),
+                                          dialog->GetDlgItem(kIdDraw), differentiate};
   std::vector<QWidget*> visited;
   for (std::size_t step = 0; step < expected.size(); ++step) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
