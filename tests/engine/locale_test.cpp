@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "calculate.h"
+#include "differentiate.h"
+#include "expression_text.h"
+
+namespace dervala {
+namespace {
+
+// A Qt program takes the user's locale, and under de_DE printf writes "2,5" and strtod
+// stops at "2.5"'s point. The engine must read and write the same texts under any locale.
+class DecimalCommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+      // Build the locale for this test alone when the system has not generated it.
+      const std::string folder = ::testing::TempDir() + "dervala-locales-" + std::to_string(getpid());
+      const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
+                                  "/de_DE.UTF-8' >/dev/null 2>&1";
+      if (std::system(command.c_str()) == 0) {
+        setenv("LOCPATH", folder.c_str(), 1);
+      }
+    }
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+      GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
+    ASSERT_STREQ(buffer, "2,5") << "the decimal-comma locale is not in effect";
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(DecimalCommaLocale, ReadsAndWritesNumbersWithAPoint) {
+  EXPECT_EQ(FormatNumber(2.5), "2.5");
+  EXPECT_EQ(FormatFixed(-3, 6), "-3.000000");
+  EXPECT_EQ(ReadNumber("2.5"), 2.5);
+  EXPECT_EQ(ReadNumber("1.5e1"), 15);
+  EXPECT_EQ(SubstituteX("x^2", -0.5, 6), "(-0.500000)^2");
+  double value = 0;
+  ASSERT_EQ(EvaluateAt("0.5*3+sin(0.25)-0.25", value), 0);
+  std::setlocale(LC_ALL, "C");
+  double inC = 0;
+  ASSERT_EQ(EvaluateAt("0.5*3+sin(0.25)-0.25", inC), 0);
+  EXPECT_EQ(value, inC);
+}
+
+TEST_F(DecimalCommaLocale, WritesTheSameResultsAndListings) {
+  std::string listing;
+  EXPECT_EQ(Calculate("x*2.5+sin(0.5)", listing, true), "(x*2.5)+0.479426");
+  EXPECT_EQ(listing, "+\r\n*\r\nc(x) = x\r\nc(2.5) = 2.5\r\nc(sin(0.5)) = 0.479426\r\n");
+  listing.clear();
+  EXPECT_EQ(Differentiate("x^2.5", listing, true), "2.5*x^1.5");
+}
+
+}  // namespace
+}  // namespace dervala
