@@ -175,9 +175,8 @@ void DeviceContext::SetPixel(int x, int y, const QColor& color) {
   if (!Visible(x, y, 0)) {
     return;
   }
-  m_painter.setPen(QPen(color, 1));
-  m_painterPen = PainterPen::kNone;
-  m_painter.drawPoint(x, y);
+  // One logical pixel, which a high-density image shows as a square of device pixels.
+  m_painter.fillRect(QRect(x, y, 1, 1), color);
 }
 
 void DeviceContext::TextOut(int x, int y, std::string_view text) {
@@ -218,7 +217,7 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
   const int t = std::clamp(top, bounds.top(), bounds.bottom() + 1);
   const int r = std::clamp(right, bounds.left(), bounds.right() + 1);
   const int b = std::clamp(bottom, bounds.top(), bounds.bottom() + 1);
-  if (right - left < 1 || bottom - top < 1) {
+  if (right <= left || bottom <= top) {
     return;
   }
   // The outline: a black pen, which XOR leaves unchanged.

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <string>
+
+#include "calculate.h"
+#include "curve.h"
+#include "differentiate.h"
+#include "plot_test_support.h"
+#include "profile.h"
+
+namespace dervala {
+namespace {
+
+constexpr const char* kSection = "Options\\Curve";
+
+struct Finished {
+  int status = -1;
+  std::string err;
+};
+
+Finished RunPlot(const QStringList& arguments,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(DERVALA_PROGRAM, QStringList{"plot"} + arguments);
+  if (!process.waitForFinished(120000)) {
+    return {};
+  }
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardError().toStdString()};
+}
+
+// A configuration folder of the test's own for the program, holding `range`, and the
+// same range in `memory`. Tests run in parallel, so they share no profile file.
+struct Range {
+  const char* minX;
+  const char* maxX;
+  const char* maxY;
+};
+
+QProcessEnvironment UseRange(const QTemporaryDir& folder, MemoryProfile& memory, Range range) {
+  QSettings settings(folder.filePath("config/Kestrome/Dervala.conf"), QSettings::IniFormat);
+  settings.setValue("Options/Curve/FirstTime", 0);
+  settings.setValue("Options/Curve/MinX", range.minX);
+  settings.setValue("Options/Curve/MaxX", range.maxX);
+  settings.setValue("Options/Curve/MaxY", range.maxY);
+  settings.setValue("Options/Curve/DrawLines", 1);
+  settings.sync();
+  memory.WriteProfileInt(kSection, "FirstTime", 0);
+  memory.WriteProfileString(kSection, "MinX", range.minX);
+  memory.WriteProfileString(kSection, "MaxX", range.maxX);
+  memory.WriteProfileString(kSection, "MaxY", range.maxY);
+  memory.WriteProfileInt(kSection, "DrawLines", 1);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+  return environment;
+}
+
+QImage WindowPaint(MemoryProfile& profile, const std::string& input, bool derivative, QSize size) {
+  CCurve curve(profile);
+  curve.AddExpression(input);
+  if (derivative) {
+    std::string listing;
+    std::string listing2;
+    curve.AddExpression(Differentiate(Calculate(input, listing, true), listing2, true));
+  }
+  return RenderCurve(curve, size);
+}
+
+TEST(PlotCommand, WritesWhatTheWindowPaintsOnTheProfilesRange) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "8", "32767"});
+  const QString path = folder.filePath("plot.png");
+  const Finished run = RunPlot(
+      {"x^sin(x)", "--derivative", "--output", path, "--size", "320x240"}, environment);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const QImage written(path);
+  ASSERT_EQ(written.size(), QSize(320, 240));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, "x^sin(x)", true, QSize(320, 240)));
+
+  const QString plain = folder.filePath("plain.PNG");
+  ASSERT_EQ(RunPlot({"sin(x)/x", "--output", plain}, environment).status, 0);
+  const QImage defaultSize(plain);
+  EXPECT_EQ(defaultSize.size(), QSize(800, 600));
+  EXPECT_EQ(defaultSize.convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, "sin(x)/x", false, QSize(800, 600)));
+}
+
+TEST(PlotCommand, WritesSvgWithTheCaption) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  const QString path = folder.filePath("plot.svg");
+  ASSERT_EQ(RunPlot({"sin(10*x)", "--derivative", "--output", path}, environment).status, 0);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray svg = file.readAll();
+  EXPECT_TRUE(svg.contains("<svg"));
+  EXPECT_TRUE(svg.contains("d(sin(10*x))/dx = "));
+  EXPECT_TRUE(svg.contains("10*cos(10*x)"));
+  EXPECT_TRUE(svg.contains("viewBox=\"0 0 800 600\""));
+}
+
+TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString png = folder.filePath("a.png");
+  const struct {
+    QStringList arguments;
+    int status;
+  } cases[] = {
+      {{"x"}, 2},
+      {{"--output", png}, 2},
+      {{"x", "y", "--output", png}, 2},
+      {{"x", "--output", folder.filePath("a.txt")}, 2},
+      {{"x", "--output", png, "--size", "0x10"}, 2},
+      {{"x", "--output", png, "--size", "20"}, 2},
+      {{"x", "--output", png, "--size", "99999x10"}, 2},
+      {{"x", "--output", png, "--colour"}, 2},
+      {{"x", "--output", folder.filePath("missing/a.png")}, 1},
+      {{"x", "--output", folder.filePath("missing/a.svg")}, 1},
+  };
+  for (const auto& example : cases) {
+    SCOPED_TRACE(example.arguments.join(' ').toStdString());
+    const Finished run = RunPlot(example.arguments);
+    EXPECT_EQ(run.status, example.status);
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_FALSE(QFile::exists(png));
+}
+
+// The labels are written with a decimal point under a decimal-comma locale too, so the
+// image is the same.
+TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
+  const QString localedef = QStandardPaths::findExecutable("localedef");
+  if (localedef.isEmpty()) {
+    GTEST_SKIP() << "localedef is not installed";
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess make;
+  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", folder.filePath("de_DE.UTF-8")});
+  make.waitForFinished(120000);
+  if (!QFile::exists(folder.filePath("de_DE.UTF-8/LC_NUMERIC"))) {
+    GTEST_SKIP() << "could not generate de_DE.UTF-8";
+  }
+  MemoryProfile memory;
+  QProcessEnvironment environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
+  environment.insert("LOCPATH", folder.path());
+  environment.insert("LC_ALL", "de_DE.UTF-8");
+  const QString path = folder.filePath("comma.png");
+  ASSERT_EQ(RunPlot({"x^3", "--output", path, "--size", "300x200"}, environment).status, 0);
+  EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, "x^3", false, QSize(300, 200)));
+}
+
+}  // namespace
+}  // namespace dervala

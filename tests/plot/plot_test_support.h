@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QtGlobal>
+#include <QImage>
+#include <QSize>
+#include <string>
+
+#include "curve.h"
+#include "device_context.h"
+
+namespace dervala {
+
+inline const QColor kGreen(0, 192, 0);
+inline const QColor kRed(255, 0, 0);
+inline const QColor kGrey(224, 224, 224);
+inline const QColor kBlack(0, 0, 0);
+
+// What a paint of `curve` at `size` draws.
+inline QImage RenderCurve(CCurve& curve, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  DeviceContext dc(image);
+  curve.Render(dc, size);
+  return image;
+}
+
+inline QColor PixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+// Pixels of `color` in column x from row 0 to `lastRow`.
+inline int CountInColumn(const QImage& image, int x, int lastRow, const QColor& color) {
+  int count = 0;
+  for (int y = 0; y <= lastRow; ++y) {
+    count += image.pixelColor(x, y) == color ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace dervala
+
+namespace dervala {
+
+// Points the configuration folders at the build tree before anything reads them, so no
+// test, and no program a test starts, touches the user's own profile.
+struct TestConfigurationFolder {
+  TestConfigurationFolder() {
+    qputenv("HOME", DERVALA_TEST_HOME);
+    qputenv("XDG_CONFIG_HOME", DERVALA_TEST_HOME "/config");
+  }
+};
+inline const TestConfigurationFolder kTestConfigurationFolder;
+
+}  // namespace dervala
