@@ -8,7 +8,7 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 
-.PHONY: deps test run release bench fuzz install package clean
+.PHONY: deps test run release bench fuzz package clean
 
 deps:
 	@./scripts/install-deps.sh

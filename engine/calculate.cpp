@@ -442,21 +442,7 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
     }
   }
 
-  for (CStackItem& item : stack) {
-    if (item.m_cOperator != 0) {
-      listing.push_back(item.m_cOperator);
-      listing += "\r\n";
-    } else {
-      listing += "c(";
-      listing += item.m_strExpression;
-      listing += ") = ";
-      listing += item.m_strResult;
-      listing += "\r\n";
-    }
-    IndentListing(item.m_strNote);
-    listing += item.m_strNote;
-    item = CStackItem({});
-  }
+  AppendListing(stack, "c(", ") = ", listing);
 
   if (simplify && code == 0) {
     SimplifyResult(result);

@@ -233,21 +233,7 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
     result = ErrorText(code);
   }
 
-  for (CStackItem& item : stack) {
-    if (item.m_cOperator != 0) {
-      listing.push_back(item.m_cOperator);
-      listing += "\r\n";
-    } else {
-      listing += "d(";
-      listing += item.m_strExpression;
-      listing += ")/dx = ";
-      listing += item.m_strResult;
-      listing += "\r\n";
-    }
-    IndentListing(item.m_strNote);
-    listing += item.m_strNote;
-    item = CStackItem({});
-  }
+  AppendListing(stack, "d(", ")/dx = ", listing);
 
   if (simplify && code == 0) {
     SimplifyResult(result);

@@ -212,4 +212,22 @@ void IndentListing(std::string& listing) {
   listing = std::move(indented);
 }
 
+void AppendListing(ExpressionStack& stack, std::string_view open, std::string_view close,
+                   std::string& listing) {
+  for (CStackItem& item : stack) {
+    if (item.m_cOperator != 0) {
+      listing.push_back(item.m_cOperator);
+    } else {
+      listing += open;
+      listing += item.m_strExpression;
+      listing += close;
+      listing += item.m_strResult;
+    }
+    listing += "\r\n";
+    IndentListing(item.m_strNote);
+    listing += item.m_strNote;
+    item = CStackItem({});
+  }
+}
+
 }  // namespace dervala

@@ -54,6 +54,12 @@ std::string_view ArgumentText(std::string_view leaf);
 // Indents a listing one tab further; removes the tabs left at its end.
 void IndentListing(std::string& listing);
 
+// Appends one line per node, in stack order, and releases each node once it is written:
+// an operator node's line is its operator, a leaf's is `open` text `close` result; each
+// line is followed by the node's note, indented.
+void AppendListing(ExpressionStack& stack, std::string_view open, std::string_view close,
+                   std::string& listing);
+
 // Everything about one function, so that parser, calculation, differentiation, the help
 // page and the function menu all read the same entry.
 struct FunctionEntry {
