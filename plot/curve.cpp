@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -298,6 +299,12 @@ std::string CCurve::ReadoutText(QPoint position) const {
   return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
 }
 
+QRect CCurve::BandArea(const BandRect& band) const {
+  const int left = std::clamp(std::min(band.left, band.right), -1, width() + 1);
+  const int right = std::clamp(std::max(band.left, band.right), -1, width() + 1);
+  return QRect(QPoint(left, 0), QPoint(right, height())).intersected(rect());
+}
+
 void CCurve::DrawBand(DeviceContext& dc, const BandRect& band) {
   const RasterOperation previous = dc.SetRasterOperation(RasterOperation::kXor);
   dc.Rectangle(band.left, band.top, band.right, band.bottom);
@@ -331,12 +338,15 @@ void CCurve::OnMouseMove(QPoint position) {
   const QFont previous = dc.SelectFont(font);
   dc.DrawText(text, area, false);
   dc.SelectFont(previous);
+  QRect shown = area;
   if (m_bCapture) {
+    shown |= BandArea(m_rcBand);
     DrawBand(dc, m_rcBand);
     m_rcBand = BandRect{m_rcBand.left, 0, position.x(), height()};
     DrawBand(dc, m_rcBand);
+    shown |= BandArea(m_rcBand);
   }
-  update();
+  update(shown);
 }
 
 void CCurve::OnLButtonUp(QPoint) {
@@ -348,7 +358,7 @@ void CCurve::OnLButtonUp(QPoint) {
     DeviceContext dc(m_image);
     DrawBand(dc, m_rcBand);
   }
-  update();
+  update(BandArea(m_rcBand));
   const int width = this->width();
   const double x1 = XOfColumn(m_dMinX, m_dMaxX, m_rcBand.left, width);
   const double x2 = XOfColumn(m_dMinX, m_dMaxX, m_rcBand.right, width);
@@ -459,9 +469,13 @@ void CCurve::contextMenuEvent(QContextMenuEvent* event) {
   }
 }
 
-// A hidden window loses the mouse, so a button-up elsewhere zooms nothing.
+// A hidden window loses the mouse, so a button-up elsewhere zooms nothing; the band
+// left in the image goes with the next paint.
 void CCurve::hideEvent(QHideEvent* event) {
-  m_bCapture = false;
+  if (m_bCapture) {
+    m_bCapture = false;
+    InvalidateRect(rect());
+  }
   QWidget::hideEvent(event);
 }
 

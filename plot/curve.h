@@ -106,6 +106,8 @@ class CCurve : public QWidget {
   bool EnsureImage();
   QFont ParentFont() const;
   void DrawBand(DeviceContext& dc, const BandRect& band);
+  // The window area that a band covers, for showing it.
+  QRect BandArea(const BandRect& band) const;
 
   Profile& m_profile;
   std::vector<std::string> m_vExpressions;
