@@ -25,8 +25,9 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
-// Large enough for any print, small enough that the image always fits in memory.
-constexpr int kLargestSide = 16384;
+// Large enough for any print, small enough that the image (4 bytes a pixel) stays
+// within a few hundred megabytes.
+constexpr int kLargestSide = 8192;
 
 int UsageError(const QString& message) {
   std::cerr << "dervala plot: " << message.toStdString() << "\n"
@@ -51,6 +52,9 @@ std::optional<QSize> ParseSize(const QString& text) {
 
 bool WritePng(CCurve& curve, QSize size, const QString& path) {
   QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) {
+    return false;
+  }
   {
     DeviceContext dc(image);
     curve.Render(dc, size);

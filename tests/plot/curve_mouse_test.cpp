@@ -5,9 +5,13 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <clocale>
 #include <functional>
 
 #include "curve.h"
@@ -226,6 +230,36 @@ TEST(OptionsDialog, NumbersAreWrittenLikePrintfInTheCLocale) {
   EXPECT_FALSE(ScanDialogNumber(".", value));
   EXPECT_FALSE(ScanDialogNumber("x1", value));
   EXPECT_EQ(value, -15);
+}
+
+// Qt takes the process locale from the environment; the dialog still writes and reads
+// numbers with a decimal point.
+TEST(OptionsDialog, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+  const QString localedef = QStandardPaths::findExecutable("localedef");
+  if (localedef.isEmpty()) {
+    GTEST_SKIP() << "localedef is not installed";
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess make;
+  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", folder.filePath("de_DE.UTF-8")});
+  make.waitForFinished(120000);
+  qputenv("LOCPATH", folder.path().toLocal8Bit());
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    qunsetenv("LOCPATH");
+    GTEST_SKIP() << "could not generate de_DE.UTF-8";
+  }
+  double value = 0;
+  const bool read = ScanDialogNumber("2.75", value);
+  const std::string written = FormatDialogNumber(-0.125);
+  const std::string label = FormatLabel("%.2f", 1.5);
+  std::setlocale(LC_ALL, previous.c_str());
+  qunsetenv("LOCPATH");
+  EXPECT_TRUE(read);
+  EXPECT_EQ(value, 2.75);
+  EXPECT_EQ(written, "-0.125");
+  EXPECT_EQ(label, "1.50");
 }
 
 // Runs `act` on the options dialog once it is open.

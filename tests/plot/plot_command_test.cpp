@@ -125,7 +125,7 @@ TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
       {{"x", "--output", folder.filePath("a.txt")}, 2},
       {{"x", "--output", png, "--size", "0x10"}, 2},
       {{"x", "--output", png, "--size", "20"}, 2},
-      {{"x", "--output", png, "--size", "99999x10"}, 2},
+      {{"x", "--output", png, "--size", "8193x10"}, 2},
       {{"x", "--output", png, "--colour"}, 2},
       {{"x", "--output", folder.filePath("missing/a.png")}, 1},
       {{"x", "--output", folder.filePath("missing/a.svg")}, 1},
