@@ -5,9 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -235,15 +233,10 @@ TEST(OptionsDialog, NumbersAreWrittenLikePrintfInTheCLocale) {
 // Qt takes the process locale from the environment; the dialog still writes and reads
 // numbers with a decimal point.
 TEST(OptionsDialog, NumbersKeepTheirPointUnderADecimalCommaLocale) {
-  const QString localedef = QStandardPaths::findExecutable("localedef");
-  if (localedef.isEmpty()) {
-    GTEST_SKIP() << "localedef is not installed";
-  }
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  QProcess make;
-  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", folder.filePath("de_DE.UTF-8")});
-  make.waitForFinished(120000);
+  if (!MakeDecimalCommaLocale(folder)) {
+    GTEST_SKIP() << "cannot generate de_DE.UTF-8";
+  }
   qputenv("LOCPATH", folder.path().toLocal8Bit());
   const std::string previous = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {

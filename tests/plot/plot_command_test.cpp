@@ -142,17 +142,9 @@ TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
 // The labels are written with a decimal point under a decimal-comma locale too, so the
 // image is the same.
 TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
-  const QString localedef = QStandardPaths::findExecutable("localedef");
-  if (localedef.isEmpty()) {
-    GTEST_SKIP() << "localedef is not installed";
-  }
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  QProcess make;
-  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", folder.filePath("de_DE.UTF-8")});
-  make.waitForFinished(120000);
-  if (!QFile::exists(folder.filePath("de_DE.UTF-8/LC_NUMERIC"))) {
-    GTEST_SKIP() << "could not generate de_DE.UTF-8";
+  if (!MakeDecimalCommaLocale(folder)) {
+    GTEST_SKIP() << "cannot generate de_DE.UTF-8";
   }
   MemoryProfile memory;
   QProcessEnvironment environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
