@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSvgGenerator>
-
 #include <iostream>
 #include <optional>
 #include <string>

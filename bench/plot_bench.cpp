@@ -23,8 +23,8 @@ namespace {
 
 using namespace dervala;
 
-constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x))", "log(x)",
-                                                "x^sin(x)", "sin(x)/x"};
+constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)",
+                                                "sin(x)/x"};
 const QSize kSize(1920, 1080);
 
 std::string DerivativeOf(const std::string& input) {
@@ -105,7 +105,8 @@ void PointsPrepared(benchmark::State& state) {
     static std::map<std::pair<std::string, int>, PointEvaluator> prepared;
     auto found = prepared.find({text, decimals});
     if (found == prepared.end()) {
-      found = prepared.emplace(std::make_pair(text, decimals), PointEvaluator(text, decimals)).first;
+      found =
+          prepared.emplace(std::make_pair(text, decimals), PointEvaluator(text, decimals)).first;
     }
     return found->second.EvaluateAt(x, value);
   });

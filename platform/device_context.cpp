@@ -6,7 +6,6 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -58,8 +57,7 @@ bool ClipSegment(QLineF& line, const QRectF& box) {
 
 }  // namespace
 
-DeviceContext::DeviceContext(QImage& image)
-    : m_size(image.deviceIndependentSize().toSize()) {
+DeviceContext::DeviceContext(QImage& image) : m_size(image.deviceIndependentSize().toSize()) {
   m_painter.begin(&image);
   m_font = m_painter.font();
 }
@@ -76,10 +74,10 @@ void DeviceContext::SetClipRect(const QRect& rect) { m_painter.setClipRect(rect)
 void DeviceContext::FillRect(const QRect& rect, const QColor& color) {
   const QPainter::CompositionMode mode = m_painter.compositionMode();
   m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  m_painter.fillRect(rect.intersected(QRect(QPoint(-kClipMargin, -kClipMargin),
-                                            m_size.grownBy({kClipMargin, kClipMargin,
-                                                            kClipMargin, kClipMargin}))),
-                     color);
+  m_painter.fillRect(
+      rect.intersected(QRect(QPoint(-kClipMargin, -kClipMargin),
+                             m_size.grownBy({kClipMargin, kClipMargin, kClipMargin, kClipMargin}))),
+      color);
   m_painter.setCompositionMode(mode);
 }
 

@@ -11,7 +11,8 @@ namespace dervala {
 class Profile {
  public:
   virtual ~Profile() = default;
-  virtual int GetProfileInt(std::string_view section, std::string_view name, int defaultValue) const = 0;
+  virtual int GetProfileInt(std::string_view section, std::string_view name,
+                            int defaultValue) const = 0;
   virtual void WriteProfileInt(std::string_view section, std::string_view name, int value) = 0;
   virtual std::string GetProfileString(std::string_view section, std::string_view name,
                                        std::string_view defaultValue = {}) const = 0;
@@ -28,7 +29,8 @@ class Profile {
 class SettingsProfile : public Profile {
  public:
   SettingsProfile();
-  int GetProfileInt(std::string_view section, std::string_view name, int defaultValue) const override;
+  int GetProfileInt(std::string_view section, std::string_view name,
+                    int defaultValue) const override;
   void WriteProfileInt(std::string_view section, std::string_view name, int value) override;
   std::string GetProfileString(std::string_view section, std::string_view name,
                                std::string_view defaultValue = {}) const override;
@@ -39,7 +41,8 @@ class SettingsProfile : public Profile {
 // A profile that lives only in memory, for tests.
 class MemoryProfile : public Profile {
  public:
-  int GetProfileInt(std::string_view section, std::string_view name, int defaultValue) const override;
+  int GetProfileInt(std::string_view section, std::string_view name,
+                    int defaultValue) const override;
   void WriteProfileInt(std::string_view section, std::string_view name, int value) override;
   std::string GetProfileString(std::string_view section, std::string_view name,
                                std::string_view defaultValue = {}) const override;

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -70,8 +69,8 @@ void CCurve::ClearExpressions() {
 
 void CCurve::AddExpression(const std::string& text) {
   m_vExpressions.push_back(text);
-  m_vEvaluators.push_back(std::make_unique<Evaluators>(Evaluators{
-      PointEvaluator(text, 6), PointEvaluator(text, 32)}));
+  m_vEvaluators.push_back(
+      std::make_unique<Evaluators>(Evaluators{PointEvaluator(text, 6), PointEvaluator(text, 32)}));
   InvalidateRect(rect());
 }
 
@@ -87,7 +86,9 @@ void CCurve::SetDrawLines(bool drawLines) {
   InvalidateRect(rect());
 }
 
-QFont CCurve::ParentFont() const { return parentWidget() != nullptr ? parentWidget()->font() : font(); }
+QFont CCurve::ParentFont() const {
+  return parentWidget() != nullptr ? parentWidget()->font() : font();
+}
 
 // The client image has the window's size in device pixels; a new one is all invalid.
 bool CCurve::EnsureImage() {
@@ -376,7 +377,8 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
   auto popup = std::make_unique<QMenu>();
   QMenu* functions = popup->addMenu("&Function");
   for (int entry = 1; entry < kFunctionCount; ++entry) {
-    const std::string text = std::string(kFunctionTable[static_cast<std::size_t>(entry)].prefix) + "x)";
+    const std::string text =
+        std::string(kFunctionTable[static_cast<std::size_t>(entry)].prefix) + "x)";
     QAction* action = functions->addAction(QString::fromStdString(text));
     action->setData(kFirstFunctionCommand + entry - 1);
   }
@@ -438,9 +440,9 @@ void CCurve::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   const qreal ratio = m_image.devicePixelRatio();
-  painter.drawImage(area, m_image,
-                    QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
-                           area.height() * ratio));
+  painter.drawImage(
+      area, m_image,
+      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
 }
 
 // The whole window is drawn anew whenever its size changes.

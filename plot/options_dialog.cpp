@@ -1,5 +1,7 @@
 #include "options_dialog.h"
 
+#include <locale.h>
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,12 +10,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-
 #include <array>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 namespace dervala {
 

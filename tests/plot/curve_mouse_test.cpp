@@ -82,7 +82,7 @@ TEST_F(CurveWindow, AZoomIntoGapsFitsToTheStretchWithValues) {
   const double left = m_curve->MinX();
   const double right = XOfColumn(m_curve->MinX(), m_curve->MaxX(), 200, 400);
   Drag(0, 200);
-  EXPECT_GT(m_curve->MinX(), left);   // shrunk to where values begin, less a tenth
+  EXPECT_GT(m_curve->MinX(), left);  // shrunk to where values begin, less a tenth
   EXPECT_LT(m_curve->MinX(), 0);
   EXPECT_GT(m_curve->MaxX(), right);  // and a tenth added on the right
 }
@@ -216,7 +216,8 @@ TEST(OptionsDialog, NumbersAreWrittenLikePrintfInTheCLocale) {
     double value;
     const char* text;
   } cases[] = {{-20, "-20"}, {32767, "32767"}, {26.666666666666668, "26.6666666666667"},
-               {0.1, "0.1"}, {1e-5, "1e-05"}, {1e20, "1e+20"}, {-0.0, "-0"}};
+               {0.1, "0.1"}, {1e-5, "1e-05"},  {1e20, "1e+20"},
+               {-0.0, "-0"}};
   for (const auto& example : cases) {
     SCOPED_TRACE(example.text);
     EXPECT_EQ(FormatDialogNumber(example.value), example.text);

@@ -44,7 +44,7 @@ TEST_F(CurvePaint, FitRangeKeepsAnAllValidRangeAndScalesToTheLastRaisedPeak) {
 TEST_F(CurvePaint, FitRangeShrinksToTheStretchWithValuesPlusATenth) {
   CCurve& curve = Curve({"sqrt(x)"});
   RenderCurve(curve, kSize);
-  const double first = 0;                          // column 200
+  const double first = 0;  // column 200
   const double last = XOfColumn(-20, 20, 399, 400);
   EXPECT_EQ(curve.MinX(), first - (last - first) / 10);
   EXPECT_EQ(curve.MaxX(), last + (last - first) / 10);

@@ -1,9 +1,9 @@
+#include "device_context.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <limits>
-
-#include "device_context.h"
 
 namespace dervala {
 namespace {
@@ -58,9 +58,9 @@ TEST(DeviceContext, XorRectangleInvertsItsInsideAndTwiceRestoresIt) {
     dc.SetRasterOperation(RasterOperation::kXor);
     dc.Rectangle(14, 0, 4, 20);  // given right to left
   }
-  EXPECT_EQ(image.pixel(4, 10), before.pixel(4, 10));    // outline unchanged
+  EXPECT_EQ(image.pixel(4, 10), before.pixel(4, 10));  // outline unchanged
   EXPECT_EQ(image.pixel(13, 10), before.pixel(13, 10));
-  EXPECT_EQ(image.pixel(5, 10), qRgb(245, 55, 225));     // inside inverted
+  EXPECT_EQ(image.pixel(5, 10), qRgb(245, 55, 225));  // inside inverted
   EXPECT_EQ(image.pixel(12, 10), qRgb(0, 0, 0));
   EXPECT_EQ(image.pixel(14, 10), before.pixel(14, 10));  // right edge excluded
   {

@@ -24,8 +24,8 @@ struct Finished {
   std::string err;
 };
 
-Finished RunPlot(const QStringList& arguments,
-                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+Finished RunPlot(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                   QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(DERVALA_PROGRAM, QStringList{"plot"} + arguments);
@@ -79,8 +79,8 @@ TEST(PlotCommand, WritesWhatTheWindowPaintsOnTheProfilesRange) {
   MemoryProfile memory;
   const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "8", "32767"});
   const QString path = folder.filePath("plot.png");
-  const Finished run = RunPlot(
-      {"x^sin(x)", "--derivative", "--output", path, "--size", "320x240"}, environment);
+  const Finished run =
+      RunPlot({"x^sin(x)", "--derivative", "--output", path, "--size", "320x240"}, environment);
   ASSERT_EQ(run.status, 0) << run.err;
   const QImage written(path);
   ASSERT_EQ(written.size(), QSize(320, 240));

@@ -1,11 +1,11 @@
+#include "plot_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
-
-#include "plot_geometry.h"
 
 namespace dervala {
 namespace {
@@ -26,18 +26,18 @@ TEST(PlotGeometry, MapsColumnsAndRowsBothWays) {
   EXPECT_EQ(RowOfValue(0, 10, 300), 150);
   EXPECT_EQ(RowOfValue(-10, 10, 300), 300);
   EXPECT_EQ(RowOfValue(10 * (1 + 1.0 / 300), 10, 300), 0);  // row -0.5 is drawn at 0
-  EXPECT_EQ(RowOfValue(5, -10, 300), 225);  // a negative scale turns the plot over
+  EXPECT_EQ(RowOfValue(5, -10, 300), 225);                  // a negative scale turns the plot over
   EXPECT_EQ(ValueOfRow(0, 32767, 300), 32767);
   EXPECT_EQ(ValueOfRow(150, 32767, 300), 0);
   EXPECT_EQ(ValueOfRow(300, 32767, 300), -32767);
 }
 
 TEST(PlotGeometry, PositionsWithoutAFiniteThirtyTwoBitValueAreNone) {
-  EXPECT_EQ(RowOfValue(1, 0, 300), std::nullopt);     // a zero scale
+  EXPECT_EQ(RowOfValue(1, 0, 300), std::nullopt);  // a zero scale
   EXPECT_EQ(RowOfValue(0, 0, 300), std::nullopt);
   EXPECT_EQ(RowOfValue(kNaN, 10, 300), std::nullopt);
   EXPECT_EQ(RowOfValue(-1e300, 1e-300, 300), std::nullopt);
-  EXPECT_EQ(ColumnOfX(1, 5, 5, 400), std::nullopt);   // an empty x range
+  EXPECT_EQ(ColumnOfX(1, 5, 5, 400), std::nullopt);  // an empty x range
   EXPECT_EQ(ColumnOfX(5, 5, 5, 400), std::nullopt);
   EXPECT_EQ(ColumnOfX(0, -kInfinity, kInfinity, 400), std::nullopt);
   EXPECT_EQ(ColumnOfX(1e10, -1, 1, 400), std::nullopt);
@@ -48,10 +48,10 @@ TEST(PlotGeometry, LabelFormatReachesTheFirstNonzeroDecimalOfTheStep) {
     double step;
     const char* format;
   } cases[] = {
-      {4, "%.0f"},      {0, "%.0f"},       {-8, "%.0f"},     {0.4, "%.1f"},
-      {2.5, "%.1f"},    {0.15, "%.1f"},    {12.34, "%.1f"},  {-0.25, "%.1f"},
-      {0.1, "%.2f"},    {0.05, "%.2f"},    {0.01, "%.3f"},   {6553.4, "%.1f"},
-      {1e-7, "%.8f"},   {1e-40, "%.32f"},  {kNaN, "%.32f"},  {kInfinity, "%.32f"},
+      {4, "%.0f"},    {0, "%.0f"},      {-8, "%.0f"},    {0.4, "%.1f"},
+      {2.5, "%.1f"},  {0.15, "%.1f"},   {12.34, "%.1f"}, {-0.25, "%.1f"},
+      {0.1, "%.2f"},  {0.05, "%.2f"},   {0.01, "%.3f"},  {6553.4, "%.1f"},
+      {1e-7, "%.8f"}, {1e-40, "%.32f"}, {kNaN, "%.32f"}, {kInfinity, "%.32f"},
   };
   for (const auto& example : cases) {
     SCOPED_TRACE(example.step);

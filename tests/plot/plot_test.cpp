@@ -23,8 +23,14 @@ TEST(Profile, IntegersAreReadOnlyFromWholeNumbersInRange) {
     const struct {
       const char* text;
       int expected;
-    } cases[] = {{" 12 ", 12}, {"+4", 4}, {"abc", 7}, {"12abc", 7}, {"", 7},
-                 {"99999999999", 7}, {"-2147483648", -2147483648}, {"1e3", 7}};
+    } cases[] = {{" 12 ", 12},
+                 {"+4", 4},
+                 {"abc", 7},
+                 {"12abc", 7},
+                 {"", 7},
+                 {"99999999999", 7},
+                 {"-2147483648", -2147483648},
+                 {"1e3", 7}};
     for (const auto& example : cases) {
       SCOPED_TRACE(example.text);
       profile->WriteProfileString("Options\\Input", "Count", example.text);
@@ -46,7 +52,8 @@ TEST(Profile, SettingsKeepTheSectionAsAGroupPath) {
   EXPECT_EQ(settings.value("Options/Curve/MaxY").toString(), "100");
   EXPECT_EQ(profile.GetProfileString("Options\\Input", "Current selection"), "sin(x) + 1");
   // Not the user's own file: the test runs with a configuration folder of its own.
-  EXPECT_TRUE(settings.fileName().startsWith(DERVALA_TEST_HOME)) << settings.fileName().toStdString();
+  EXPECT_TRUE(settings.fileName().startsWith(DERVALA_TEST_HOME))
+      << settings.fileName().toStdString();
 }
 
 TEST(CCurve, FirstRunWritesTheDefaultsOnce) {
@@ -82,8 +89,9 @@ TEST(CCurve, LoadRangeReadsBoundValues) {
   const struct {
     const char* text;
     double expected;
-  } cases[] = {{"pi", kPi}, {"e", 2.718281828459045}, {"-pi", -kPi}, {"PI", 0}, {"E", 0},
-               {"2e1", 20}, {"abc", 0}, {" 7.5xyz", 7.5}, {"+20", 20}};
+  } cases[] = {
+      {"pi", kPi}, {"e", 2.718281828459045}, {"-pi", -kPi}, {"PI", 0}, {"E", 0}, {"2e1", 20},
+      {"abc", 0},  {" 7.5xyz", 7.5},         {"+20", 20}};
   for (const auto& example : cases) {
     SCOPED_TRACE(example.text);
     MemoryProfile profile;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QColor>
-#include <QtGlobal>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSize>
+#include <QtGlobal>
 #include <string>
 
 #include "curve.h"

@@ -1,3 +1,5 @@
+#include "point_evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,7 +13,6 @@
 #include "calculate.h"
 #include "differentiate.h"
 #include "expression_stack.h"
-#include "point_evaluator.h"
 
 namespace dervala {
 namespace {
@@ -29,9 +30,9 @@ class ExpressionGenerator {
   int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
 
   std::string Leaf() {
-    static const std::vector<std::string> leaves = {
-        "x", "x", "x", "x", "2", "0", "1.5", ".5", "3.", "e", "pi", "10", "0.25", "-x",
-        "+x", "-2", "--x", " x ", "7", "1e3", "y"};
+    static const std::vector<std::string> leaves = {"x",  "x",  "x",   "x",   "2",  "0",    "1.5",
+                                                    ".5", "3.", "e",   "pi",  "10", "0.25", "-x",
+                                                    "+x", "-2", "--x", " x ", "7",  "1e3",  "y"};
     // Rarely, a spelling whose meaning depends on the digits written for x.
     static const std::vector<std::string> odd = {"2x", "x2", "xx", "x.5", "X", "-+-x"};
     if (Pick(25) == 0) {
@@ -48,8 +49,7 @@ class ExpressionGenerator {
         return Leaf();
       case 2:
       case 3: {
-        const FunctionEntry& entry =
-            kFunctionTable[static_cast<std::size_t>(Pick(kFunctionCount))];
+        const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(Pick(kFunctionCount))];
         std::string prefix(entry.prefix);
         if (Pick(8) == 0) {
           for (char& c : prefix) {
@@ -75,9 +75,27 @@ class ExpressionGenerator {
 };
 
 std::vector<double> SampleX() {
-  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 3.0, -3.0, 2.0, -2.0, 1e-7,
-                            -1e-7, 1e-40, -1e-40, 123456.789, -98765.4321, 1e20, -1e20,
-                            1e300, -1e300, std::numeric_limits<double>::denorm_min(),
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            0.5,
+                            -0.5,
+                            3.0,
+                            -3.0,
+                            2.0,
+                            -2.0,
+                            1e-7,
+                            -1e-7,
+                            1e-40,
+                            -1e-40,
+                            123456.789,
+                            -98765.4321,
+                            1e20,
+                            -1e20,
+                            1e300,
+                            -1e300,
+                            std::numeric_limits<double>::denorm_min(),
                             std::numeric_limits<double>::max(),
                             -std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::infinity(),
@@ -90,8 +108,7 @@ std::vector<double> SampleX() {
   return xs;
 }
 
-void ExpectSameAsText(const std::string& expression, const std::vector<double>& xs,
-                      int decimals) {
+void ExpectSameAsText(const std::string& expression, const std::vector<double>& xs, int decimals) {
   const PointEvaluator evaluator(expression, decimals);
   for (const double x : xs) {
     constexpr double kUntouched = 1234.5;
@@ -101,9 +118,9 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
     const int actualCode = evaluator.EvaluateAt(x, actual);
     if (expectedCode != actualCode ||
         std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(actual)) {
-      ADD_FAILURE() << "expression «" << expression << "» at x = " << x << " with "
-                    << decimals << " decimals: text gives " << expectedCode << ", "
-                    << expected << "; prepared gives " << actualCode << ", " << actual
+      ADD_FAILURE() << "expression «" << expression << "» at x = " << x << " with " << decimals
+                    << " decimals: text gives " << expectedCode << ", " << expected
+                    << "; prepared gives " << actualCode << ", " << actual
                     << (evaluator.Prepared() ? " (prepared)" : " (text path)");
       return;
     }
@@ -126,11 +143,30 @@ TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForGeneratedExpress
 
 TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForPlottedExpressions) {
   const std::vector<double> xs = SampleX();
-  const std::vector<std::string> inputs = {
-      "sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)", "sin(x)/x", "1+x^2", "-x^2",
-      "x%3", "(-x)^0.5", "sqrt(x)", "asin(x/20)", "1/(x-1)", "x^x", "2^-x", "e^x*pi",
-      "log10(abs(x))+ln(x^2)", "tan(x)*cot(x)", "acosh(x)-atanh(x/30)", "x*-x", "--x",
-      "sec(x)+cosec(x)+coth(x)", "(x)", "((x+1)*(x-1))", ""};
+  const std::vector<std::string> inputs = {"sin(10*x)",
+                                           "sign(cos(x))",
+                                           "log(x)",
+                                           "x^sin(x)",
+                                           "sin(x)/x",
+                                           "1+x^2",
+                                           "-x^2",
+                                           "x%3",
+                                           "(-x)^0.5",
+                                           "sqrt(x)",
+                                           "asin(x/20)",
+                                           "1/(x-1)",
+                                           "x^x",
+                                           "2^-x",
+                                           "e^x*pi",
+                                           "log10(abs(x))+ln(x^2)",
+                                           "tan(x)*cot(x)",
+                                           "acosh(x)-atanh(x/30)",
+                                           "x*-x",
+                                           "--x",
+                                           "sec(x)+cosec(x)+coth(x)",
+                                           "(x)",
+                                           "((x+1)*(x-1))",
+                                           ""};
   for (const std::string& input : inputs) {
     std::string listing;
     const std::string calculated = Calculate(input, listing, true);
