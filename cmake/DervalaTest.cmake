@@ -16,11 +16,14 @@ function(add_dervala_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  # The environment goes through "cmake -E env" in front of the program: a list given
+  # to gtest_discover_tests as the ENVIRONMENT property keeps only its first entry.
   set(config_home "${CMAKE_CURRENT_BINARY_DIR}/${name}-home")
+  file(MAKE_DIRECTORY "${config_home}/config")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${config_home}/config;HOME=${config_home};${ARG_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${config_home}/config;HOME=${config_home};${ARG_ENVIRONMENT}"
-      TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

@@ -164,7 +164,9 @@ int Power(double a, double b, double& value) {
   return 0;
 }
 
-int Combine(char operation, double a, double b, double& value) {
+}  // namespace
+
+int ApplyOperator(char operation, double a, double b, double& value) {
   switch (operation) {
     case '+':
       value = a + b;
@@ -189,6 +191,8 @@ int Combine(char operation, double a, double b, double& value) {
       return kNotNumeric;
   }
 }
+
+namespace {
 
 // `record` keeps the result texts that the listings show; point evaluation needs only
 // the values and skips them.
@@ -281,7 +285,7 @@ int EvaluateNodes(ExpressionStack& stack, std::size_t& cursor, double& value, bo
       }
       CStackItem& node = stack[parent.node];
       double combined = 0;
-      if (const int code = Combine(node.m_cOperator, parent.left, result, combined); code < 0) {
+      if (const int code = ApplyOperator(node.m_cOperator, parent.left, result, combined); code < 0) {
         return code;
       }
       node.m_dValue = combined;
@@ -400,7 +404,7 @@ int CalculateStack(ExpressionStack& stack, std::size_t& cursor, std::string& out
       const std::string_view right = text.substr(parent.operatorAt + 1);
       if (IsNumericText(left) && IsNumericText(right)) {
         double folded = 0;
-        if (const int code = Combine(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
+        if (const int code = ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
             code < 0) {
           return code;
         }
@@ -459,10 +463,14 @@ int EvaluateText(std::string_view text, double& value) {
   if (const int code = CheckInput(text); code < 0) {
     return code;
   }
-  std::string normalized(text);
-  NormalizeExpression(normalized);
+  std::string normalized;
+  if (!IsNormalized(text)) {
+    normalized = text;
+    NormalizeExpression(normalized);
+    text = normalized;
+  }
   ExpressionStack stack;
-  ParseExpression(normalized, stack);
+  ParseExpression(text, stack);
   std::size_t cursor = 0;
   return EvaluateNodes(stack, cursor, value, false);
 }

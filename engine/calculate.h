@@ -28,6 +28,10 @@ std::string ErrorText(int code);
 std::string Calculate(std::string_view text, std::string& listing, bool simplify,
                       int* failure = nullptr);
 
+// One binary operator on two values, as the numeric walk and the folding of numbers apply
+// it: 0 and the value, or kDivideByZero / kInvalidArgument.
+int ApplyOperator(char operation, double a, double b, double& value);
+
 // The numeric value of the sub-expression at `cursor`; advances the cursor past it.
 int EvaluateStack(ExpressionStack& stack, std::size_t& cursor, double& value);
 

@@ -151,7 +151,10 @@ int CStackItem::DifferentiateLeaf() {
       return code;
     }
   }
-  std::string result = m_nSign == -1 ? "-" : "";
+  std::string result;
+  if (m_nSign == -1) {
+    result.push_back('-');
+  }
   result += ExpandTemplate(entry.derivative, derivative, inner);
   if (result.size() > kMaxExpressionLength) {
     return kTooLong;

@@ -1,12 +1,23 @@
 #include "expression_stack.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace dervala {
 
 namespace {
 
 bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// The operator groups are two characters each: a loop beats a library search here.
+bool Contains(std::string_view set, char c) {
+  for (char member : set) {
+    if (member == c) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -22,7 +33,7 @@ class OperatorFinder {
  public:
   explicit OperatorFinder(std::string_view text) : m_nearest(text.size()) {
     std::array<int, 3> found{-1, -1, -1};
-    std::vector<bool> atDepthZero(text.size(), false);
+    std::vector<char> atDepthZero(text.size(), 0);
     int depth = 0;
     for (std::size_t k = text.size(); k-- > 0;) {
       if (text[k] == ')') {
@@ -80,14 +91,23 @@ class OperatorFinder {
 // Builds the stack in pre-order with an explicit work list, so that a long chain of
 // operators cannot exhaust the machine stack. Every node views its text inside `text`.
 int ParseExpression(std::string_view text, ExpressionStack& stack) {
-  const OperatorFinder finder(text);
+  // Short texts, such as the arguments a point evaluation meets, are cheaper to scan than
+  // to tabulate.
+  constexpr std::size_t kTabulateFrom = 96;
+  const std::optional<OperatorFinder> finder =
+      text.size() >= kTabulateFrom ? std::optional<OperatorFinder>(std::in_place, text) : std::nullopt;
+  // Each operator makes two more nodes; reserving spares the moves of regrowth.
+  stack.reserve(stack.size() + 1 +
+                2 * static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '%';
+                })));
   std::vector<std::string_view> pending{text};
   while (!pending.empty()) {
     const std::string_view part = pending.back();
     pending.pop_back();
     CStackItem& item = stack.emplace_back(part);
     const auto start = static_cast<std::size_t>(part.data() - text.data());
-    const int pos = finder.Find(start, start + part.size());
+    const int pos = finder ? finder->Find(start, start + part.size()) : FindOperator(part);
     if (pos >= 0) {
       const auto split = static_cast<std::size_t>(pos);
       item.m_cOperator = part[split];
@@ -103,7 +123,56 @@ int ParseExpression(std::string_view text, ExpressionStack& stack) {
 
 // Scans once from the right and keeps the first operator of every group; the first
 // taken character of the lowest group ends the scan, since nothing can beat it.
+namespace {
+
+// The usual groups, with the character classes written out: this runs for every node of
+// every point the plot evaluates.
+int FindDefaultOperator(std::string_view text) {
+  int product = -1;
+  int power = -1;
+  int depth = 0;
+  for (std::size_t k = text.size(); k-- > 0;) {
+    switch (text[k]) {
+      case ')':
+        ++depth;
+        break;
+      case '(':
+        --depth;
+        break;
+      case '+':
+      case '-':
+        if (depth == 0 && k > 0) {
+          const char before = text[k - 1];
+          if (before != '*' && before != '/' && before != '^' && before != '%') {
+            return static_cast<int>(k);
+          }
+        }
+        break;
+      case '*':
+      case '/':
+        if (depth == 0 && product < 0) {
+          product = static_cast<int>(k);
+        }
+        break;
+      case '^':
+      case '%':
+        if (depth == 0 && power < 0) {
+          power = static_cast<int>(k);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return product >= 0 ? product : power;
+}
+
+}  // namespace
+
 int FindOperator(std::string_view text, const OperatorGroups& groups) {
+  if (groups == kOperatorGroups) {
+    return FindDefaultOperator(text);
+  }
   std::array<int, std::tuple_size_v<OperatorGroups>> found;
   found.fill(-1);
   int depth = 0;
@@ -121,7 +190,7 @@ int FindOperator(std::string_view text, const OperatorGroups& groups) {
       continue;
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      if (found[g] >= 0 || groups[g].find(c) == std::string_view::npos) {
+      if (found[g] >= 0 || !Contains(groups[g], c)) {
         continue;
       }
       if (IsSign(c)) {
@@ -132,7 +201,7 @@ int FindOperator(std::string_view text, const OperatorGroups& groups) {
         }
         bool afterTighter = false;
         for (std::size_t later = g + 1; later < groups.size(); ++later) {
-          afterTighter = afterTighter || groups[later].find(text[k - 1]) != std::string_view::npos;
+          afterTighter = afterTighter || Contains(groups[later], text[k - 1]);
         }
         if (afterTighter) {
           continue;
@@ -159,6 +228,10 @@ int FindFunction(std::string_view text, std::int32_t& sign) {
   } else if (!text.empty() && text.front() == '+') {
     sign = 1;
     text.remove_prefix(1);
+  }
+  // Every entry starts with "(" or a letter; numbers, the commonest leaves, end here.
+  if (text.empty() || !(text.front() == '(' || (text.front() >= 'a' && text.front() <= 'z'))) {
+    return -1;
   }
   for (int index = 0; index < kFunctionCount; ++index) {
     const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(index)].prefix;

@@ -19,68 +19,6 @@ namespace {
 using Instruction = PointEvaluator::Instruction;
 using Kind = PointEvaluator::Instruction::Kind;
 
-// The binary operators exactly as the numeric walk applies them.
-bool TruncateToInt32(double value, std::int64_t& whole) {
-  const double truncated = std::trunc(value);
-  if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
-        truncated <= std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  whole = static_cast<std::int64_t>(truncated);
-  return true;
-}
-
-int Remainder(double a, double b, double& value) {
-  std::int64_t wholeA = 0;
-  std::int64_t wholeB = 0;
-  if (TruncateToInt32(a, wholeA) && TruncateToInt32(b, wholeB)) {
-    if (wholeB == 0) {
-      return kDivideByZero;
-    }
-    value = static_cast<double>(wholeA % wholeB);
-    return 0;
-  }
-  const double truncatedB = std::trunc(b);
-  if (truncatedB == 0) {
-    return kDivideByZero;
-  }
-  value = std::fmod(std::trunc(a), truncatedB);
-  if (value == 0) {
-    value = 0;
-  }
-  return 0;
-}
-
-int Combine(char operation, double a, double b, double& value) {
-  switch (operation) {
-    case '+':
-      value = a + b;
-      return 0;
-    case '-':
-      value = a - b;
-      return 0;
-    case '*':
-      value = a * b;
-      return 0;
-    case '/':
-      if (b == 0) {
-        return kDivideByZero;
-      }
-      value = a / b;
-      return 0;
-    case '^':
-      if (a < 0 && std::trunc(b) != b) {
-        return kInvalidArgument;
-      }
-      value = std::pow(a, b);
-      return 0;
-    case '%':
-      return Remainder(a, b, value);
-    default:
-      return kNotNumeric;
-  }
-}
-
 // Where the substituted numbers stand in the prepared text.
 struct Span {
   std::size_t begin;
@@ -311,7 +249,7 @@ int PointEvaluator::Run(const Program& program, double number, double& value) co
         const double right = stack.back();
         stack.pop_back();
         double combined = 0;
-        if (const int code = Combine(step.op, stack.back(), right, combined); code < 0) {
+        if (const int code = ApplyOperator(step.op, stack.back(), right, combined); code < 0) {
           return code;
         }
         stack.back() = combined;
