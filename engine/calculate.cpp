@@ -297,20 +297,41 @@ int EvaluateNodes(ExpressionStack& stack, std::size_t& cursor, double& value, bo
 
 }  // namespace
 
-int CheckInput(std::string_view text) {
+int CheckInput(std::string_view text, bool& normalized) {
+  normalized = true;
   if (text.size() > kMaxExpressionLength) {
     return kTooLong;
   }
   int depth = 0;
+  char previous = '\0';
   for (char c : text) {
-    if (c == '(' && ++depth > kMaxNestingDepth) {
-      return kTooDeep;
+    switch (c) {
+      case '(':
+        if (++depth > kMaxNestingDepth) {
+          return kTooDeep;
+        }
+        break;
+      case ')':
+        --depth;
+        break;
+      case ' ':
+        normalized = false;
+        break;
+      case '-':
+        normalized = normalized && previous != '-' && previous != '+';
+        break;
+      default:
+        normalized = normalized && !(c >= 'A' && c <= 'Z');
+        break;
     }
-    if (c == ')') {
-      --depth;
-    }
+    previous = c;
   }
   return 0;
+}
+
+int CheckInput(std::string_view text) {
+  bool normalized = false;
+  return CheckInput(text, normalized);
 }
 
 NestingGuard::NestingGuard() { ++g_nestingLevel; }
@@ -460,11 +481,12 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
 namespace {
 
 int EvaluateText(std::string_view text, double& value) {
-  if (const int code = CheckInput(text); code < 0) {
+  bool alreadyNormalized = false;
+  if (const int code = CheckInput(text, alreadyNormalized); code < 0) {
     return code;
   }
   std::string normalized;
-  if (!IsNormalized(text)) {
+  if (!alreadyNormalized) {
     normalized = text;
     NormalizeExpression(normalized);
     text = normalized;

@@ -96,11 +96,8 @@ int ParseExpression(std::string_view text, ExpressionStack& stack) {
   constexpr std::size_t kTabulateFrom = 96;
   const std::optional<OperatorFinder> finder =
       text.size() >= kTabulateFrom ? std::optional<OperatorFinder>(std::in_place, text) : std::nullopt;
-  // Each operator makes two more nodes; reserving spares the moves of regrowth.
-  stack.reserve(stack.size() + 1 +
-                2 * static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-                  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '%';
-                })));
+  // A guess at the node count spares most moves of regrowth without a scan of its own.
+  stack.reserve(stack.size() + text.size() / 4 + 4);
   std::vector<std::string_view> pending{text};
   while (!pending.empty()) {
     const std::string_view part = pending.back();

@@ -9,6 +9,9 @@ namespace dervala {
 // recursion too deeply. Every function call and bracketed group costs one nested run of
 // an entry point, so the bracket depth bounds the recursion.
 int CheckInput(std::string_view text);
+// The same check, telling in the same scan whether the text is already normalised (see
+// IsNormalized).
+int CheckInput(std::string_view text, bool& normalized);
 
 // Counts the nested runs of the entry points on this thread. The bracket check above
 // bounds them for every text the parser splits as usual; the counter makes the bound
