@@ -1,15 +1,18 @@
 // Arbitrary bytes through every entry point of the engine, in the order the program uses
 // them: the dialog's calculation and derivative, the plot's point evaluation of both, the
 // command line's clean-up of a text as given. Besides crashes, traps and hangs it checks
-// the one contract every caller relies on: a failure comes back as its message and code.
+// the contracts callers rely on: a failure comes back as its message and code, and the
+// plot's prepared evaluation gives exactly what the substituted text gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "point_evaluator.h"
 #include "simplify.h"
 
 namespace {
@@ -18,6 +21,16 @@ void Expect(bool condition) {
   if (!condition) {
     std::abort();
   }
+}
+
+// The plot's prepared evaluation must give the very code and bits of the substitution.
+void ExpectPreparedAgrees(std::string_view expression, double x) {
+  double expected = 0;
+  double prepared = 0;
+  const int expectedCode = dervala::EvaluateAtX(expression, x, 32, expected);
+  const int preparedCode = dervala::PointEvaluator(expression, 32).EvaluateAt(x, prepared);
+  Expect(expectedCode == preparedCode);
+  Expect(expectedCode != 0 || std::memcmp(&expected, &prepared, sizeof expected) == 0);
 }
 
 }  // namespace
@@ -48,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double value = 0;
   EvaluateAt(text, value);
   for (const double x : {-1.5, 0.0, 2.0}) {
-    EvaluateAtX(text, x, 32, value);
+    ExpectPreparedAgrees(text, x);
     if (!derivative.empty()) {
-      EvaluateAtX(derivative, x, 32, value);
+      ExpectPreparedAgrees(derivative, x);
     }
   }
 
