@@ -53,12 +53,13 @@ std::string MemoryKey(std::string_view section, std::string_view name) {
 
 }  // namespace
 
-SettingsProfile::SettingsProfile() = default;
+SettingsProfile::SettingsProfile() : m_settings(std::make_unique<QSettings>("Kestrome", "Dervala")) {}
+
+SettingsProfile::~SettingsProfile() { m_settings->sync(); }
 
 int SettingsProfile::GetProfileInt(std::string_view section, std::string_view name,
                                    int defaultValue) const {
-  const QSettings settings("Kestrome", "Dervala");
-  const QVariant value = settings.value(SettingsKey(section, name));
+  const QVariant value = m_settings->value(SettingsKey(section, name));
   if (!value.isValid()) {
     return defaultValue;
   }
@@ -66,14 +67,12 @@ int SettingsProfile::GetProfileInt(std::string_view section, std::string_view na
 }
 
 void SettingsProfile::WriteProfileInt(std::string_view section, std::string_view name, int value) {
-  QSettings settings("Kestrome", "Dervala");
-  settings.setValue(SettingsKey(section, name), value);
+  m_settings->setValue(SettingsKey(section, name), value);
 }
 
 std::string SettingsProfile::GetProfileString(std::string_view section, std::string_view name,
                                               std::string_view defaultValue) const {
-  const QSettings settings("Kestrome", "Dervala");
-  const QVariant value = settings.value(SettingsKey(section, name));
+  const QVariant value = m_settings->value(SettingsKey(section, name));
   if (!value.isValid() || !value.canConvert<QString>()) {
     return std::string(defaultValue);
   }
@@ -82,8 +81,7 @@ std::string SettingsProfile::GetProfileString(std::string_view section, std::str
 
 void SettingsProfile::WriteProfileString(std::string_view section, std::string_view name,
                                          std::string_view value) {
-  QSettings settings("Kestrome", "Dervala");
-  settings.setValue(SettingsKey(section, name),
+  m_settings->setValue(SettingsKey(section, name),
                     QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class QSettings;
 
 namespace dervala {
 
@@ -29,6 +32,8 @@ class Profile {
 class SettingsProfile : public Profile {
  public:
   SettingsProfile();
+  // Writes what is still pending to the store.
+  ~SettingsProfile() override;
   int GetProfileInt(std::string_view section, std::string_view name,
                     int defaultValue) const override;
   void WriteProfileInt(std::string_view section, std::string_view name, int value) override;
@@ -36,6 +41,11 @@ class SettingsProfile : public Profile {
                                std::string_view defaultValue = {}) const override;
   void WriteProfileString(std::string_view section, std::string_view name,
                           std::string_view value) override;
+
+ private:
+  // One store for the program's life: opening one per value made saving a full history
+  // rewrite the file a hundred times.
+  std::unique_ptr<QSettings> m_settings;
 };
 
 // A profile that lives only in memory, for tests.
