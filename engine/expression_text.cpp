@@ -22,19 +22,6 @@ void NormalizeExpression(std::string& text) {
   FoldSigns(text);
 }
 
-bool IsNormalized(std::string_view text) {
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (c == ' ' || (c >= 'A' && c <= 'Z')) {
-      return false;
-    }
-    if ((c == '-' || c == '+') && k + 1 < text.size() && text[k + 1] == '-') {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Both passes stream the text into a new one: every edit happens at the search
 // position, so what lies behind it is final and what lies ahead is still unread.
 void FoldSigns(std::string& text) {

@@ -8,11 +8,6 @@ namespace dervala {
 // Removes every blank, lower-cases the letters and folds the signs, in that order.
 void NormalizeExpression(std::string& text);
 
-// True when NormalizeExpression would leave the text as it is: no blank, no upper-case
-// letter, no "--" and no "+-". Lets the evaluation of nested arguments, which are parts
-// of a text already normalised, skip the copy.
-bool IsNormalized(std::string_view text);
-
 // "--" disappears at the start or after one of "(+-/*^" and becomes "+" elsewhere;
 // then every "+-" becomes "-". No other pair is folded.
 void FoldSigns(std::string& text);

@@ -9,8 +9,9 @@ namespace dervala {
 // recursion too deeply. Every function call and bracketed group costs one nested run of
 // an entry point, so the bracket depth bounds the recursion.
 int CheckInput(std::string_view text);
-// The same check, telling in the same scan whether the text is already normalised (see
-// IsNormalized).
+// The same check, telling in the same scan whether NormalizeExpression would leave the
+// text as it is (no blank, no upper-case letter, no "--", no "+-"): the arguments that a
+// point evaluation meets are parts of a normalised text and need no copy.
 int CheckInput(std::string_view text, bool& normalized);
 
 // Counts the nested runs of the entry points on this thread. The bracket check above
