@@ -513,7 +513,10 @@ int EvaluateAt(std::string_view text, double& value) {
     result = known->second.value;
   } else {
     code = EvaluateText(text, result);
-    g_rememberedValues->emplace(std::string(text), RememberedValue{code, result});
+    // How deep the engine may still nest depends on where it stands, not on the text.
+    if (code != kTooDeep) {
+      g_rememberedValues->emplace(std::string(text), RememberedValue{code, result});
+    }
   }
   if (code == 0) {
     value = result;
