@@ -180,18 +180,18 @@ Outcome Run(const Settings& settings, std::string input) {
       outcome.result = Calculate(outcome.input, outcome.listing, settings.simplify, &failure);
       break;
     case Command::kDiff: {
-      std::string_view toDifferentiate = outcome.input;
-      if (settings.calculate) {
-        outcome.calculation =
-            Calculate(outcome.input, outcome.calculationListing, settings.simplify, &failure);
-        if (failure < 0) {
-          outcome.result = *outcome.calculation;
-          break;
-        }
-        toDifferentiate = *outcome.calculation;
+      if (!settings.calculate) {
+        outcome.result = Differentiate(outcome.input, outcome.listing, settings.simplify, &failure);
+        outcome.differentiated = true;
+        break;
       }
-      outcome.result = Differentiate(toDifferentiate, outcome.listing, settings.simplify, &failure);
-      outcome.differentiated = true;
+      CalculatedDerivative formed = CalculateAndDifferentiate(outcome.input, settings.simplify);
+      outcome.calculation = std::move(formed.calculation);
+      outcome.calculationListing = std::move(formed.calculationListing);
+      outcome.result = std::move(formed.derivative);
+      outcome.listing = std::move(formed.derivativeListing);
+      outcome.differentiated = formed.calculationFailure == 0;
+      failure = formed.failure;
       break;
     }
     case Command::kEval: {

@@ -122,9 +122,9 @@ std::string BuildHelpText() {
       "e = 2.7182818284590452353602874713527\r\n"
       "pi = 3.1415926535897932384626433832795\r\n"
       "\r\nSupported functions:\r\n";
-  for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
-    help += kFunctionTable[index].prefix;
-    help += "x)\r\n";
+  for (int index = 1; index < kFunctionCount; ++index) {
+    help += FunctionOfX(index);
+    help += "\r\n";
   }
   return help;
 }
@@ -377,22 +377,14 @@ void CDervalaDlg::OnDifferentiate() {
   const WaitCursor wait;
   UpdateData(true);
   m_cbInput->AddToHistory(m_strInput);
-  m_strCalculationStack.clear();
-  int calculationFailure = 0;
-  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true, &calculationFailure);
-  m_strDifferentiationStack.clear();
-  int differentiationFailure = 0;
-  if (calculationFailure == 0) {
-    m_strDerivative =
-        Differentiate(m_strCalculation, m_strDifferentiationStack, true, &differentiationFailure);
-  } else {
-    // The calculated text is then a message; its derivative would be a formula made of
-    // the message's words.
-    m_strDerivative = m_strCalculation;
-  }
+  CalculatedDerivative formed = CalculateAndDifferentiate(m_strInput, true);
+  m_strCalculation = std::move(formed.calculation);
+  m_strCalculationStack = std::move(formed.calculationListing);
+  m_strDerivative = std::move(formed.derivative);
+  m_strDifferentiationStack = std::move(formed.derivativeListing);
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
-  if (calculationFailure == 0 && differentiationFailure == 0) {
+  if (formed.failure == 0) {
     m_wndCurve->AddExpression(m_strDerivative);
   }
   UpdateData(false);

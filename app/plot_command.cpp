@@ -131,18 +131,11 @@ int RunPlotCommand(int argc, char* argv[]) {
   curve.ClearExpressions();
   curve.AddExpression(input);
   if (parser.isSet(derivative)) {
-    std::string listing;
-    int failure = 0;
-    const std::string calculated = Calculate(input, listing, true, &failure);
-    std::string derivativeText = calculated;
-    if (failure == 0) {
-      std::string differentiationListing;
-      derivativeText = Differentiate(calculated, differentiationListing, true, &failure);
-    }
-    if (failure == 0) {
-      curve.AddExpression(derivativeText);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(input, true);
+    if (formed.failure == 0) {
+      curve.AddExpression(formed.derivative);
     } else {
-      std::cerr << "dervala plot: " << derivativeText << "\n";
+      std::cerr << "dervala plot: " << formed.derivative << "\n";
       status = kFailure;
     }
   }

@@ -247,4 +247,16 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
   return result;
 }
 
+CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify) {
+  CalculatedDerivative result;
+  result.calculation = Calculate(text, result.calculationListing, simplify, &result.calculationFailure);
+  if (result.calculationFailure < 0) {
+    result.derivative = result.calculation;
+    result.failure = result.calculationFailure;
+    return result;
+  }
+  result.derivative = Differentiate(result.calculation, result.derivativeListing, simplify, &result.failure);
+  return result;
+}
+
 }  // namespace dervala

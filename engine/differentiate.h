@@ -14,6 +14,20 @@ namespace dervala {
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
                           int* failure = nullptr);
 
+// What the program shows for an input: its calculated form, then the derivative of that
+// form, each with its listing. When the calculation fails, the derivative is the
+// calculation's message and its listing stays empty: the derivative of a message would be
+// a formula made of the message's words.
+struct CalculatedDerivative {
+  std::string calculation;
+  std::string calculationListing;
+  std::string derivative;
+  std::string derivativeListing;
+  int calculationFailure = 0;  // 0 or the calculation's code
+  int failure = 0;             // 0 or the code of whichever step failed
+};
+CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify);
+
 // The derivative of the sub-expression at `cursor`; advances the cursor past it.
 // Returns 0 or a negative code; the derivative goes to `derivative`.
 int DifferentiateStack(ExpressionStack& stack, std::size_t& cursor, std::string& derivative);

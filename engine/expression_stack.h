@@ -75,4 +75,8 @@ struct FunctionEntry {
 inline constexpr int kFunctionCount = 31;
 extern const std::array<FunctionEntry, kFunctionCount> kFunctionTable;
 
+// Function `index` (1 to 30) applied to x, as the help page and the function menu list
+// it: "sin(x)".
+std::string FunctionOfX(int index);
+
 }  // namespace dervala

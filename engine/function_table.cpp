@@ -240,4 +240,8 @@ const std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
     {"abs(", "abs(", "D*(U)/abs(U)", Abs},
 }};
 
+std::string FunctionOfX(int index) {
+  return std::string(kFunctionTable[static_cast<std::size_t>(index)].prefix) + "x)";
+}
+
 }  // namespace dervala

@@ -122,19 +122,11 @@ void CCurve::OnPaint() {
   if (!EnsureImage()) {
     return;
   }
-  const QRect client = rect();
-  if (!m_bRangeFitted && !m_vExpressions.empty()) {
-    FitRange(client);
-  }
   const QRect update = m_rcInvalid;
   m_rcInvalid = QRect();
   DeviceContext dc(m_image);
   dc.SetClipRect(update);
-  dc.FillRect(update, Qt::white);
-  const QFont previous = dc.SelectFont(ParentFont());
-  DrawGrid(dc, client);
-  DrawCurves(dc, client, update);
-  dc.SelectFont(previous);
+  Paint(dc, rect(), update);
   if (m_bCapture) {
     // The band is part of what the screen shows until the button goes up; a partial
     // repaint restores it, so that the next XOR removes exactly what was drawn.
@@ -144,13 +136,18 @@ void CCurve::OnPaint() {
 
 void CCurve::Render(DeviceContext& dc, QSize size) {
   const QRect client(QPoint(0, 0), size);
+  Paint(dc, client, client);
+}
+
+// Fits the range first, so that the grid and the curves of one paint use the same one.
+void CCurve::Paint(DeviceContext& dc, const QRect& client, const QRect& update) {
   if (!m_bRangeFitted && !m_vExpressions.empty()) {
     FitRange(client);
   }
-  dc.FillRect(client, Qt::white);
+  dc.FillRect(update, Qt::white);
   const QFont previous = dc.SelectFont(ParentFont());
   DrawGrid(dc, client);
-  DrawCurves(dc, client, client);
+  DrawCurves(dc, client, update);
   dc.SelectFont(previous);
 }
 
@@ -377,9 +374,7 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
   auto popup = std::make_unique<QMenu>();
   QMenu* functions = popup->addMenu("&Function");
   for (int entry = 1; entry < kFunctionCount; ++entry) {
-    const std::string text =
-        std::string(kFunctionTable[static_cast<std::size_t>(entry)].prefix) + "x)";
-    QAction* action = functions->addAction(QString::fromStdString(text));
+    QAction* action = functions->addAction(QString::fromStdString(FunctionOfX(entry)));
     action->setData(kFirstFunctionCommand + entry - 1);
   }
   QAction* options = popup->addAction("&Options ...");
@@ -411,7 +406,7 @@ void CCurve::OnFunction(int command) {
     return;
   }
   ClearExpressions();
-  AddExpression(std::string(kFunctionTable[static_cast<std::size_t>(entry)].prefix) + "x)");
+  AddExpression(FunctionOfX(entry));
 }
 
 void CCurve::OnOptions() {

@@ -90,6 +90,7 @@ class CCurve : public QWidget {
  private:
   void LoadRange();
   void OnPaint();
+  void Paint(DeviceContext& dc, const QRect& client, const QRect& update);
   void FitRange(const QRect& client);
   void DrawGrid(DeviceContext& dc, const QRect& client);
   void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update);

@@ -19,17 +19,11 @@ std::string Derivative(std::string_view text) {
 
 // The derivative as the Differentiate button forms it: of the calculated text, cleaned up.
 std::string DerivativeAsShown(std::string_view text, int* failure = nullptr) {
-  std::string listing;
-  int code = 0;
-  const std::string calculated = Calculate(text, listing, true, &code);
-  if (code < 0) {
-    if (failure != nullptr) {
-      *failure = code;
-    }
-    return calculated;
+  const CalculatedDerivative formed = CalculateAndDifferentiate(text, true);
+  if (failure != nullptr) {
+    *failure = formed.failure;
   }
-  listing.clear();
-  return Differentiate(calculated, listing, true, failure);
+  return formed.derivative;
 }
 
 struct DerivativeCase {
