@@ -9,15 +9,17 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
 
+#include "decimal_comma_locale.h"
+
 namespace {
+
+using dervala::DecimalCommaLocale;
 
 struct Finished {
   int status = -1;
@@ -269,20 +271,12 @@ TEST(CommandLine, HelpAndVersion) {
 // Qt sets the process locale from the environment; numbers must still be written and
 // read with a decimal point.
 TEST(CommandLine, NumbersUseADecimalPointUnderADecimalCommaLocale) {
-  const QString localedef = QStandardPaths::findExecutable("localedef");
-  if (localedef.isEmpty()) {
-    GTEST_SKIP() << "localedef is not installed";
-  }
-  QTemporaryDir locales;
-  ASSERT_TRUE(locales.isValid());
-  QProcess make;
-  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", locales.filePath("de_DE.UTF-8")});
-  make.waitForFinished(120000);
-  if (!QFile::exists(locales.filePath("de_DE.UTF-8/LC_NUMERIC"))) {
+  const DecimalCommaLocale locale;
+  if (!locale.Available()) {
     GTEST_SKIP() << "could not generate de_DE.UTF-8";
   }
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LOCPATH", locales.path());
+  environment.insert("LOCPATH", QString::fromStdString(locale.Folder()));
   environment.insert("LC_ALL", "de_DE.UTF-8");
 
   const Finished calc = RunDervala({"calc", "2.5*3", "pi", "0.5*x"}, {}, environment);

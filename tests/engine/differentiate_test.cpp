@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calculate.h"
+#include "expression_generators.h"
 #include "differentiate.h"
 #include "expression_text.h"
 
@@ -230,36 +231,6 @@ TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
   const std::string nested = std::string(10000, '(') + "x" + std::string(10000, ')');
   EXPECT_EQ(Derivative(nested), "Expression nested too deeply");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-}
-
-// Random expressions over the thirty functions and the operators.
-std::string RandomExpression(std::mt19937& random, int depth) {
-  static const char* const kLeaves[] = {"x", "x", "x", "2", "3", "0.5", "e", "pi", "-x", "1.5"};
-  static const char* const kExponents[] = {"2", "3", "0.5", "-1", "-2", "x", "e"};
-  std::uniform_int_distribution<int> percent(0, 99);
-  const int choice = percent(random);
-  if (depth <= 0 || choice < 25) {
-    return kLeaves[percent(random) % std::size(kLeaves)];
-  }
-  if (choice < 55) {
-    const int function = 1 + percent(random) % (kFunctionCount - 1);
-    return std::string(kFunctionTable[static_cast<std::size_t>(function)].prefix) +
-           RandomExpression(random, depth - 1) + ")";
-  }
-  if (choice < 60) {
-    return "-" + RandomExpression(random, depth - 1);
-  }
-  if (choice < 65) {
-    return "(" + RandomExpression(random, depth - 1) + ")";
-  }
-  if (choice < 75) {
-    return "(" + RandomExpression(random, depth - 1) + ")^" + kExponents[percent(random) % std::size(kExponents)];
-  }
-  if (choice < 77) {
-    return RandomExpression(random, depth - 1) + "%3";
-  }
-  static const char kOperators[] = "+-*/";
-  return RandomExpression(random, depth - 1) + kOperators[percent(random) % 4] + RandomExpression(random, depth - 1);
 }
 
 bool ValueAt(const std::string& text, double x, double& value) {

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "calculate.h"
+#include "decimal_comma_locale.h"
 #include "differentiate.h"
 #include "expression_text.h"
 
@@ -16,29 +15,30 @@ namespace {
 
 // A Qt program takes the user's locale, and under de_DE printf writes "2,5" and strtod
 // stops at "2.5"'s point. The engine must read and write the same texts under any locale.
-class DecimalCommaLocale : public ::testing::Test {
+class UnderADecimalCommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-      // Build the locale for this test alone when the system has not generated it.
-      const std::string folder = ::testing::TempDir() + "dervala-locales-" + std::to_string(getpid());
-      const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
-                                  "/de_DE.UTF-8' >/dev/null 2>&1";
-      if (std::system(command.c_str()) == 0) {
-        setenv("LOCPATH", folder.c_str(), 1);
-      }
+    if (!m_locale.Available()) {
+      GTEST_SKIP() << "localedef cannot compile de_DE.UTF-8 on this machine";
     }
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-      GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    setenv("LOCPATH", m_locale.Folder().c_str(), 1);
+    if (std::setlocale(LC_ALL, DecimalCommaLocale::kName) == nullptr) {
+      GTEST_SKIP() << "could not load de_DE.UTF-8";
     }
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
     ASSERT_STREQ(buffer, "2,5") << "the decimal-comma locale is not in effect";
   }
-  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+  void TearDown() override {
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+  }
+
+ private:
+  DecimalCommaLocale m_locale;
 };
 
-TEST_F(DecimalCommaLocale, ReadsAndWritesNumbersWithAPoint) {
+TEST_F(UnderADecimalCommaLocale, ReadsAndWritesNumbersWithAPoint) {
   EXPECT_EQ(FormatNumber(2.5), "2.5");
   EXPECT_EQ(FormatFixed(-3, 6), "-3.000000");
   EXPECT_EQ(ReadNumber("2.5"), 2.5);
@@ -52,7 +52,7 @@ TEST_F(DecimalCommaLocale, ReadsAndWritesNumbersWithAPoint) {
   EXPECT_EQ(value, inC);
 }
 
-TEST_F(DecimalCommaLocale, WritesTheSameResultsAndListings) {
+TEST_F(UnderADecimalCommaLocale, WritesTheSameResultsAndListings) {
   std::string listing;
   EXPECT_EQ(Calculate("x*2.5+sin(0.5)", listing, true), "(x*2.5)+0.479426");
   EXPECT_EQ(listing, "+\r\n*\r\nc(x) = x\r\nc(2.5) = 2.5\r\nc(sin(0.5)) = 0.479426\r\n");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calculate.h"
+#include "expression_generators.h"
 #include "expression_text.h"
 #include "simplify.h"
 
@@ -233,38 +234,6 @@ TEST(SimplifyResult, KeepsWhatASignNeedsToMeanTheSame) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(Simplified(c.input), c.expected);
   }
-}
-
-// Random texts built from the pieces the rules look for.
-std::string RandomResultText(std::mt19937& random, int depth) {
-  static const char* const kAtoms[] = {"1", "2", "-2", "0.5", "-1", "e", "-e", "pi", "3", "(-2)", "(1)"};
-  static const char* const kFunctions[] = {"sin(", "cos(", "sqrt(", "abs(", "log(", "sign(", "("};
-  static const char kOperators[] = "+-*/^";
-  std::uniform_int_distribution<int> pick(0, 99);
-  const int choice = pick(random);
-  if (depth <= 0 || choice < 30) {
-    return kAtoms[pick(random) % std::size(kAtoms)];
-  }
-  if (choice < 45) {
-    return std::string(kFunctions[pick(random) % std::size(kFunctions)]) + RandomResultText(random, depth - 1) + ")";
-  }
-  if (choice < 52) {
-    return "-" + RandomResultText(random, depth - 1);
-  }
-  if (choice < 60) {
-    return "(" + RandomResultText(random, depth - 1) + ")";
-  }
-  std::string left = RandomResultText(random, depth - 1);
-  std::string right = RandomResultText(random, depth - 1);
-  const char op = kOperators[pick(random) % 5];
-  // Factors and powers of one are what the rules remove; offer plenty of them.
-  if (pick(random) < 25) {
-    right = pick(random) < 50 ? "1*" + right : right + "*1";
-  }
-  if (pick(random) < 10) {
-    right += "^1";
-  }
-  return left + op + right;
 }
 
 bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }

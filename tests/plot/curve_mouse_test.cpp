@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <clocale>
 #include <functional>
 
 #include "curve.h"
+#include "decimal_comma_locale.h"
 #include "expression_stack.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
@@ -234,11 +234,11 @@ TEST(OptionsDialog, NumbersAreWrittenLikePrintfInTheCLocale) {
 // Qt takes the process locale from the environment; the dialog still writes and reads
 // numbers with a decimal point.
 TEST(OptionsDialog, NumbersKeepTheirPointUnderADecimalCommaLocale) {
-  QTemporaryDir folder;
-  if (!MakeDecimalCommaLocale(folder)) {
+  const DecimalCommaLocale locale;
+  if (!locale.Available()) {
     GTEST_SKIP() << "cannot generate de_DE.UTF-8";
   }
-  qputenv("LOCPATH", folder.path().toLocal8Bit());
+  qputenv("LOCPATH", QByteArray::fromStdString(locale.Folder()));
   const std::string previous = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
     qunsetenv("LOCPATH");

@@ -11,68 +11,12 @@
 #include <vector>
 
 #include "calculate.h"
+#include "expression_generators.h"
 #include "differentiate.h"
 #include "expression_stack.h"
 
 namespace dervala {
 namespace {
-
-// Random expressions over the whole language, with the odd spellings that can change
-// how a substituted number parses: numbers written against x, upper case, sign runs,
-// blanks and unbalanced brackets.
-class ExpressionGenerator {
- public:
-  explicit ExpressionGenerator(unsigned seed) : m_random(seed) {}
-
-  std::string Next() { return Expression(0); }
-
- private:
-  int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
-
-  std::string Leaf() {
-    static const std::vector<std::string> leaves = {"x",  "x",  "x",   "x",   "2",  "0",    "1.5",
-                                                    ".5", "3.", "e",   "pi",  "10", "0.25", "-x",
-                                                    "+x", "-2", "--x", " x ", "7",  "1e3",  "y"};
-    // Rarely, a spelling whose meaning depends on the digits written for x.
-    static const std::vector<std::string> odd = {"2x", "x2", "xx", "x.5", "X", "-+-x"};
-    if (Pick(25) == 0) {
-      return odd[static_cast<std::size_t>(Pick(static_cast<int>(odd.size())))];
-    }
-    return leaves[static_cast<std::size_t>(Pick(static_cast<int>(leaves.size())))];
-  }
-
-  std::string Expression(int depth) {
-    const int choice = depth > 3 ? 0 : Pick(10);
-    switch (choice) {
-      case 0:
-      case 1:
-        return Leaf();
-      case 2:
-      case 3: {
-        const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(Pick(kFunctionCount))];
-        std::string prefix(entry.prefix);
-        if (Pick(8) == 0) {
-          for (char& c : prefix) {
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-          }
-        }
-        std::string text = prefix + Expression(depth + 1);
-        if (Pick(20) != 0) {
-          text += ")";
-        }
-        return text;
-      }
-      case 4:
-        return (Pick(2) == 0 ? "-" : "+") + Expression(depth + 1);
-      default: {
-        static const char* operators[] = {"+", "-", "*", "/", "^", "%", "*-", "^-", "--", "/+"};
-        return Expression(depth + 1) + operators[Pick(10)] + Expression(depth + 1);
-      }
-    }
-  }
-
-  std::mt19937 m_random;
-};
 
 std::vector<double> SampleX() {
   std::vector<double> xs = {0.0,

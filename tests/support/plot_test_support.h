@@ -1,12 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSize>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtGlobal>
 #include <string>
 
@@ -52,22 +48,5 @@ struct TestConfigurationFolder {
   }
 };
 inline const TestConfigurationFolder kTestConfigurationFolder;
-
-}  // namespace dervala
-
-namespace dervala {
-
-// Compiles the locale de_DE.UTF-8, which writes numbers with a decimal comma, into
-// `folder` (for LOCPATH); false when this machine cannot.
-inline bool MakeDecimalCommaLocale(const QTemporaryDir& folder) {
-  const QString localedef = QStandardPaths::findExecutable("localedef");
-  if (localedef.isEmpty() || !folder.isValid()) {
-    return false;
-  }
-  QProcess make;
-  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", folder.filePath("de_DE.UTF-8")});
-  make.waitForFinished(120000);
-  return QFile::exists(folder.filePath("de_DE.UTF-8/LC_NUMERIC"));
-}
 
 }  // namespace dervala

@@ -4,12 +4,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
 
 #include "calculate.h"
 #include "curve.h"
+#include "decimal_comma_locale.h"
 #include "differentiate.h"
 #include "plot_test_support.h"
 #include "profile.h"
@@ -142,13 +142,14 @@ TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
 // The labels are written with a decimal point under a decimal-comma locale too, so the
 // image is the same.
 TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
-  QTemporaryDir folder;
-  if (!MakeDecimalCommaLocale(folder)) {
+  const DecimalCommaLocale locale;
+  if (!locale.Available()) {
     GTEST_SKIP() << "cannot generate de_DE.UTF-8";
   }
+  QTemporaryDir folder;
   MemoryProfile memory;
   QProcessEnvironment environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
-  environment.insert("LOCPATH", folder.path());
+  environment.insert("LOCPATH", QString::fromStdString(locale.Folder()));
   environment.insert("LC_ALL", "de_DE.UTF-8");
   const QString path = folder.filePath("comma.png");
   ASSERT_EQ(RunPlot({"x^3", "--output", path, "--size", "300x200"}, environment).status, 0);
