@@ -53,73 +53,6 @@ class RememberValuesDuringCalculation {
   bool m_owner = false;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// strtod's decimal form without its locale, hexadecimal and inf/nan readings: leading
-// white space, a sign, digits with at most one point, an optional exponent.
-double ReadDecimal(std::string_view text) {
-  std::size_t k = 0;
-  while (k < text.size() && (text[k] == ' ' || (text[k] >= '\t' && text[k] <= '\r'))) {
-    ++k;
-  }
-  bool negative = false;
-  if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
-    negative = text[k] == '-';
-    ++k;
-  }
-  const std::size_t start = k;
-  std::size_t integerDigits = 0;      // after leading zeros
-  std::size_t zerosAfterPoint = 0;    // before the first nonzero digit, if no integer digit
-  bool anyDigit = false;
-  bool nonzero = false;
-  while (k < text.size() && IsDigit(text[k])) {
-    anyDigit = true;
-    nonzero = nonzero || text[k] != '0';
-    integerDigits += nonzero ? 1 : 0;
-    ++k;
-  }
-  if (k < text.size() && text[k] == '.') {
-    ++k;
-    while (k < text.size() && IsDigit(text[k])) {
-      anyDigit = true;
-      if (!nonzero && text[k] == '0') {
-        ++zerosAfterPoint;
-      }
-      nonzero = nonzero || text[k] != '0';
-      ++k;
-    }
-  }
-  if (!anyDigit) {
-    return 0;
-  }
-  double magnitude = 0;
-  const char* first = text.data() + start;
-  const auto [end, error] =
-      std::from_chars(first, text.data() + text.size(), magnitude, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double: strtod gives infinity or zero there.
-    long long exponent = 0;
-    const char* mark = first;
-    while (mark < end && *mark != 'e' && *mark != 'E') {
-      ++mark;
-    }
-    for (const char* digit = mark + 1; digit < end; ++digit) {
-      if (IsDigit(*digit) && exponent < 100000) {
-        exponent = exponent * 10 + (*digit - '0');
-      }
-    }
-    if (mark + 1 < end && mark[1] == '-') {
-      exponent = -exponent;
-    }
-    const long long leading = integerDigits > 0 ? static_cast<long long>(integerDigits) - 1
-                                                : -static_cast<long long>(zerosAfterPoint) - 1;
-    magnitude = leading + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (error != std::errc{}) {
-    return 0;
-  }
-  return negative ? -magnitude : magnitude;
-}
-
 // Truncation toward zero to a 32-bit integer, where the value has one.
 bool TruncateToInt32(double value, std::int64_t& whole) {
   const double truncated = std::trunc(value);
@@ -368,7 +301,9 @@ double ReadNumber(std::string_view text) {
   if (rest == "pi") {
     return negative ? -kPi : kPi;
   }
-  return ReadDecimal(text);
+  double value = 0;
+  ReadDecimal(text, value);
+  return value;
 }
 
 int CStackItem::CalculateLeaf(bool numericOnly) { return CalculateLeafAs(*this, numericOnly, true); }

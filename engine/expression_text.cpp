@@ -3,8 +3,82 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace dervala {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::size_t ReadDecimal(std::string_view text, double& value) {
+  std::size_t k = 0;
+  while (k < text.size() && (text[k] == ' ' || (text[k] >= '\t' && text[k] <= '\r'))) {
+    ++k;
+  }
+  bool negative = false;
+  if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
+    negative = text[k] == '-';
+    ++k;
+  }
+  const std::size_t start = k;
+  std::size_t integerDigits = 0;      // after leading zeros
+  std::size_t zerosAfterPoint = 0;    // before the first nonzero digit, if no integer digit
+  bool anyDigit = false;
+  bool nonzero = false;
+  while (k < text.size() && IsDigit(text[k])) {
+    anyDigit = true;
+    nonzero = nonzero || text[k] != '0';
+    integerDigits += nonzero ? 1 : 0;
+    ++k;
+  }
+  if (k < text.size() && text[k] == '.') {
+    ++k;
+    while (k < text.size() && IsDigit(text[k])) {
+      anyDigit = true;
+      if (!nonzero && text[k] == '0') {
+        ++zerosAfterPoint;
+      }
+      nonzero = nonzero || text[k] != '0';
+      ++k;
+    }
+  }
+  if (!anyDigit) {
+    value = 0;
+    return 0;
+  }
+  double magnitude = 0;
+  const char* first = text.data() + start;
+  const auto [end, error] =
+      std::from_chars(first, text.data() + text.size(), magnitude, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) {
+    // Too large or too small for a double: strtod gives infinity or zero there.
+    long long exponent = 0;
+    const char* mark = first;
+    while (mark < end && *mark != 'e' && *mark != 'E') {
+      ++mark;
+    }
+    for (const char* digit = mark + 1; digit < end; ++digit) {
+      if (IsDigit(*digit) && exponent < 100000) {
+        exponent = exponent * 10 + (*digit - '0');
+      }
+    }
+    if (mark + 1 < end && mark[1] == '-') {
+      exponent = -exponent;
+    }
+    const long long leading = integerDigits > 0 ? static_cast<long long>(integerDigits) - 1
+                                                : -static_cast<long long>(zerosAfterPoint) - 1;
+    magnitude = leading + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (error != std::errc{}) {
+    value = 0;
+    return 0;
+  }
+  value = negative ? -magnitude : magnitude;
+  return static_cast<std::size_t>(end - text.data());
+}
+
 
 void NormalizeExpression(std::string& text) {
   std::string normal;

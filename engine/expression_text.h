@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ void FoldSigns(std::string& text);
 // True for an optionally signed run of digits and points (the empty run included),
 // or exactly "e" or "pi" after the optional sign.
 bool IsNumericText(std::string_view text);
+
+// The one reader of decimal numbers, for expressions, command-line arguments and dialog
+// fields alike: strtod's decimal form in any locale, without its hexadecimal, infinity
+// and not-a-number forms. Reads leading white space, a sign, digits with at most one
+// point and an optional exponent from the start of `text`; returns the characters read,
+// or 0 (and a value of 0) when no number starts there. Out of range gives an infinity or
+// zero, as strtod does.
+std::size_t ReadDecimal(std::string_view text, double& value);
 
 // Six decimals, then trailing zeros and a trailing point cut: 2.5 -> "2.5", 3 -> "3".
 std::string FormatNumber(double value);
