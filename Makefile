@@ -23,7 +23,7 @@ release: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: release
-	@./scripts/run.sh $(RELEASE_DIR)/app/dervala
+	@./scripts/run.sh $(RELEASE_DIR)/bin/dervala
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DDERVALA_TESTS=OFF -DDERVALA_BENCHMARKS=ON

@@ -413,6 +413,11 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
   return result;
 }
 
+std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure) {
+  std::string unused;
+  return Calculate(text, listing != nullptr ? *listing : unused, simplify, failure);
+}
+
 namespace {
 
 int EvaluateText(std::string_view text, double& value) {

@@ -27,6 +27,9 @@ std::string ErrorText(int code);
 // `failure` is given, the code is stored there (0 on success).
 std::string Calculate(std::string_view text, std::string& listing, bool simplify,
                       int* failure = nullptr);
+// The same; with `listing` null no listing is written, which saves its cost.
+std::string Calculate(std::string_view text, std::string* listing, bool simplify,
+                      int* failure = nullptr);
 
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.

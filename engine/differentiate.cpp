@@ -247,7 +247,14 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
   return result;
 }
 
-CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify) {
+std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure) {
+  std::string unused;
+  return Differentiate(text, listing != nullptr ? *listing : unused, simplify, failure);
+}
+
+CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
+                                               bool listings) {
+  (void)listings;
   CalculatedDerivative result;
   result.calculation = Calculate(text, result.calculationListing, simplify, &result.calculationFailure);
   if (result.calculationFailure < 0) {

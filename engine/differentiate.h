@@ -13,6 +13,9 @@ namespace dervala {
 // the message and, when `failure` is given, the code is stored there (0 on success).
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
                           int* failure = nullptr);
+// The same; with `listing` null no listing is written, which saves its cost.
+std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
+                          int* failure = nullptr);
 
 // What the program shows for an input: its calculated form, then the derivative of that
 // form, each with its listing. When the calculation fails, the derivative is the
@@ -26,7 +29,9 @@ struct CalculatedDerivative {
   int calculationFailure = 0;  // 0 or the calculation's code
   int failure = 0;             // 0 or the code of whichever step failed
 };
-CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify);
+// Without `listings` both listings stay empty, which saves their cost.
+CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
+                                               bool listings = true);
 
 // The derivative of the sub-expression at `cursor`; advances the cursor past it.
 // Returns 0 or a negative code; the derivative goes to `derivative`.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Time from starting the program to its window being shown with the default history:
 # the median of several runs, each with a fresh profile (never the user's).
-#   scripts/startup-time.sh [PROGRAM] [RUNS]     default build/release/app/dervala, 11 runs
+#   scripts/startup-time.sh [PROGRAM] [RUNS]     default build/release/bin/dervala, 11 runs
 # Needs a display; without one it runs itself under xvfb-run when that is installed, and
 # otherwise measures on Qt's offscreen platform (said so in the output).
 set -euo pipefail
-program="${1:-build/release/app/dervala}"
+program="${1:-build/release/bin/dervala}"
 runs="${2:-11}"
 
 if [ ! -x "$program" ]; then

@@ -201,6 +201,74 @@ TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
   EXPECT_EQ(failedObjects[0]["failed"], QJsonValue(true));
 }
 
+// Scripts have always read these lines as Qt writes JSON: sorted keys, integers in plain
+// digits, the shorter of fixed and exponent notation, and invalid UTF-8 replaced byte by
+// byte.
+TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
+  const std::vector<std::string> texts = {"x^2", "\xC3\xA9*x", "\xFF\xFEx", "\xEF\xBB\xBFx",
+                                          "a\x01\x1F\x7F\"\\/b", "\xE2\x82", "\xED\xA0\x80"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const Finished simplify = RunDervala({"simplify", "--json", "-"}, QByteArray::fromStdString(text + "\n"));
+    QJsonObject expected;
+    const QString written = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    expected.insert("input", written);
+    expected.insert("result", written);
+    expected.insert("listing", "");
+    expected.insert("failed", false);
+    EXPECT_EQ(simplify.out, QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
+  }
+  const std::vector<std::pair<QString, double>> values = {
+      {"1/3", 1.0 / 3.0}, {"-0", 0.0},   {"2^53", 9007199254740992.0}, {"2^60", 1152921504606846976.0},
+      {"10^21", 1e21},    {"0.0001", 1e-4}, {"0.00025", 2.5e-4},     {"-1.5*10^17", -1.5e17}};
+  for (const auto& [text, value] : values) {
+    SCOPED_TRACE(text.toStdString());
+    const Finished eval = RunDervala({"eval", "--json", text});
+    const std::vector<QJsonObject> objects = JsonLines(eval.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["value"].toDouble(), value);
+    QJsonObject expected = objects[0];
+    expected.insert("value", QJsonValue(value));
+    EXPECT_EQ(eval.out, QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
+  }
+}
+
+// A program that writes one line and waits for its answer must get it before it writes
+// the next.
+TEST(CommandLine, AnswersEachLineOfStandardInputAsItArrives) {
+  QProcess process;
+  process.start(DERVALA_PROGRAM, {"diff", "-"});
+  ASSERT_TRUE(process.waitForStarted(30000));
+  for (const auto& [line, answer] : {std::pair<QByteArray, QByteArray>{"x^2\n", "2*x\n"},
+                                     {"sin(x)\n", "cos(x)\n"}}) {
+    process.write(line);
+    QByteArray read;
+    while (!read.endsWith('\n') && process.waitForReadyRead(30000)) {
+      read += process.readAllStandardOutput();
+    }
+    EXPECT_EQ(read, answer);
+  }
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0);
+}
+
+// The commands need no window: they must start without loading any of Qt, whose
+// libraries cost more time than the work of a short batch.
+TEST(CommandLine, CommandsLoadNoQtLibrary) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LD_DEBUG", "libs");
+  for (const QStringList& arguments :
+       {QStringList{"calc", "1"}, {"diff", "--json", "x^2"}, {"eval", "x", "--at", "2"}, {"simplify", "1*x"}}) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished run = RunDervala(arguments, {}, environment);
+    EXPECT_EQ(run.status, 0);
+    // The loader's report names every library it loads; without it the check proves nothing.
+    ASSERT_NE(run.err.find("libc.so"), std::string::npos) << run.err.substr(0, 500);
+    EXPECT_EQ(run.err.find("libQt"), std::string::npos);
+  }
+}
+
 TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
   const Finished diff = RunDervala({"diff", "-"}, "x^2\n\nsin(x)\r\n1/0");
   EXPECT_EQ(diff.out, "2*x\n0\ncos(x)\nDivide by zero\n");

@@ -1,5 +1,6 @@
-# Installs the build into a scratch prefix and checks that the program, its .desktop file
-# and its icon land where desktops look for them.
+# Installs the build into a scratch prefix and checks that the programs, the .desktop file
+# and the icon land where desktops look for them, and that the installed command line
+# finds the installed window program.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -7,7 +8,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path bin/dervala share/applications/dervala.desktop share/icons/hicolor/scalable/apps/dervala.svg)
+foreach(path bin/dervala libexec/dervala/dervala-window share/applications/dervala.desktop share/icons/hicolor/scalable/apps/dervala.svg)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -23,4 +24,9 @@ file(READ "${PREFIX}/share/icons/hicolor/scalable/apps/dervala.svg" icon LIMIT 4
 if(NOT icon MATCHES "<svg")
   message(FATAL_ERROR "the installed icon is no SVG")
 endif()
-message(STATUS "installed: program, desktop entry, icon")
+execute_process(COMMAND "${PREFIX}/bin/dervala" plot x --output "${PREFIX}/x.png" --size 40x30
+                RESULT_VARIABLE result ERROR_VARIABLE error)
+if(NOT result EQUAL 0 OR NOT EXISTS "${PREFIX}/x.png")
+  message(FATAL_ERROR "the installed dervala plot failed (${result}): ${error}")
+endif()
+message(STATUS "installed: programs, desktop entry, icon")

@@ -1,0 +1,527 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "calculate.h"
+#include "differentiate.h"
+#include "expression_text.h"
+#include "json_line.h"
+#include "simplify.h"
+
+namespace dervala {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kSomeInputFailed = 1;
+constexpr int kUsageError = 2;
+
+enum class Command { kCalc, kDiff, kEval, kSimplify };
+
+struct Settings {
+  Command command = Command::kCalc;
+  bool steps = false;
+  bool json = false;
+  bool simplify = true;
+  bool calculate = true;
+  std::optional<double> at;
+};
+
+// What one input gave. `calculation` and its listing are set for diff when it calculates
+// first; `value` is set for eval when the evaluation succeeded.
+struct Outcome {
+  std::string result;
+  std::string listing;
+  std::optional<std::string> calculation;
+  std::string calculationListing;
+  std::optional<double> value;
+  bool differentiated = false;
+  bool failed = false;
+};
+
+// Everything after the usage line.
+constexpr std::string_view kHelp =
+    "Calculates and differentiates expressions in one variable x.\n"
+    "\n"
+    "Commands:\n"
+    "  calc EXPR...        the calculated form: numeric parts folded, the rest kept\n"
+    "  diff EXPR...        the derivative, as the Differentiate button forms it: the\n"
+    "                      calculated form first, then its derivative; when the\n"
+    "                      calculation fails, its message instead of a derivative\n"
+    "  eval EXPR... [--at X]\n"
+    "                      the value; with --at, x is replaced by X as the plot does\n"
+    "                      (32 decimals, a negative number in brackets); the value is\n"
+    "                      printed in the shortest form that reads back exactly\n"
+    "  simplify TEXT...    the clean-up of a result text, as given\n"
+    "  plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]\n"
+    "                      draws the expression (and its derivative) into a file\n"
+    "\n"
+    "An EXPR of \"-\" reads one expression per line from standard input, every line\n"
+    "counting (an empty one calculates to 0). An EXPR may start with a sign (-x^2);\n"
+    "put \"--\" before expressions that should never be read as options.\n"
+    "\n"
+    "Output: one result per input, lines ending in \"\\n\". With --steps each result is\n"
+    "followed by its listing (lines ending in \"\\n\", nested steps indented by tabs):\n"
+    "calc prints \"Calculation Stack:\" and the listing; diff prints \"Calculation: \",\n"
+    "the calculated form, \"Calculation Stack:\" with its listing, then\n"
+    "\"Differentiation Stack:\" with the listing of the derivative (only the latter\n"
+    "with --no-calculate). A blank line separates the inputs.\n"
+    "With --json each input gives one JSON object on one line, with the keys \"input\",\n"
+    "\"result\", \"listing\" (as the engine writes it, lines ending in \"\\r\\n\") and\n"
+    "\"failed\"; diff adds \"calculation\" and \"calculationListing\" when it calculates\n"
+    "first, eval adds \"value\": the number in full precision, or null when the\n"
+    "evaluation failed or the value is not finite (\"result\" then says which).\n"
+    "\n"
+    "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
+    "is still printed), 2 for a usage error.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      Displays help on commandline options.\n"
+    "  --help-all      Displays help including Qt specific options.\n"
+    "  -v, --version   Displays version information.\n"
+    "  --steps         Print the listing after each result (calc, diff).\n"
+    "  --json          One JSON object per input, on one line.\n"
+    "  --no-simplify   Leave results as formed, without the clean-up (calc, diff).\n"
+    "  --no-calculate  Differentiate the text as given, not its calculated form\n"
+    "                  (diff).\n"
+    "  --at <X>        Evaluate with x = X, a number such as -1.5, 2e-3 or pi\n"
+    "                  (eval).\n"
+    "\n"
+    "Arguments:\n"
+    "  command         calc, diff, eval, simplify or plot.\n"
+    "  expressions     The expressions, or - for standard input.\n";
+
+std::optional<Command> CommandNamed(std::string_view name) {
+  if (name == "calc") {
+    return Command::kCalc;
+  }
+  if (name == "diff") {
+    return Command::kDiff;
+  }
+  if (name == "eval") {
+    return Command::kEval;
+  }
+  if (name == "simplify") {
+    return Command::kSimplify;
+  }
+  return std::nullopt;
+}
+
+// A sign, then "e", "pi" or a decimal number with an optional exponent, and nothing else.
+bool IsNumberArgument(std::string_view text) {
+  std::string_view rest = text;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    rest.remove_prefix(1);
+  }
+  if (rest == "e" || rest == "pi") {
+    return true;
+  }
+  // The reader also skips white space in front, which an argument may not have.
+  double value = 0;
+  const bool blankFirst = !text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'));
+  return !blankFirst && !text.empty() && ReadDecimal(text, value) == text.size();
+}
+
+// The shortest text that reads back as the same double, whatever the process locale.
+std::string RoundTripText(double value) {
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  if (error != std::errc{}) {
+    return "nan";
+  }
+  return std::string(buffer.data(), end);
+}
+
+std::string TerminalLines(std::string_view listing) {
+  std::string lines;
+  lines.reserve(listing.size());
+  for (std::size_t k = 0; k < listing.size(); ++k) {
+    if (listing[k] == '\r' && k + 1 < listing.size() && listing[k + 1] == '\n') {
+      continue;
+    }
+    lines.push_back(listing[k]);
+  }
+  return lines;
+}
+
+Outcome Run(const Settings& settings, const std::string& input) {
+  Outcome outcome;
+  // Listings are written only where they are printed.
+  const bool listings = settings.steps || settings.json;
+  std::string* listing = listings ? &outcome.listing : nullptr;
+  int failure = 0;
+  switch (settings.command) {
+    case Command::kCalc:
+      outcome.result = Calculate(input, listing, settings.simplify, &failure);
+      break;
+    case Command::kDiff: {
+      if (!settings.calculate) {
+        outcome.result = Differentiate(input, listing, settings.simplify, &failure);
+        outcome.differentiated = true;
+        break;
+      }
+      CalculatedDerivative formed = CalculateAndDifferentiate(input, settings.simplify, listings);
+      outcome.calculation = std::move(formed.calculation);
+      outcome.calculationListing = std::move(formed.calculationListing);
+      outcome.result = std::move(formed.derivative);
+      outcome.listing = std::move(formed.derivativeListing);
+      outcome.differentiated = formed.calculationFailure == 0;
+      failure = formed.failure;
+      break;
+    }
+    case Command::kEval: {
+      double value = 0;
+      failure = settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
+      if (failure < 0) {
+        outcome.result = ErrorText(failure);
+      } else {
+        outcome.value = value;
+        outcome.result = RoundTripText(value);
+      }
+      break;
+    }
+    case Command::kSimplify:
+      outcome.result = input;
+      SimplifyResult(outcome.result);
+      break;
+  }
+  outcome.failed = failure < 0;
+  return outcome;
+}
+
+std::string PlainText(const Settings& settings, const Outcome& outcome) {
+  std::string text = outcome.result + "\n";
+  if (!settings.steps) {
+    return text;
+  }
+  if (outcome.calculation) {
+    if (settings.command == Command::kDiff) {
+      text += "Calculation: " + *outcome.calculation + "\n";
+    }
+    text += "Calculation Stack:\n" + TerminalLines(outcome.calculationListing);
+  }
+  if (settings.command == Command::kCalc) {
+    text += "Calculation Stack:\n" + TerminalLines(outcome.listing);
+  } else if (outcome.differentiated) {
+    text += "Differentiation Stack:\n" + TerminalLines(outcome.listing);
+  }
+  return text;
+}
+
+std::string JsonText(const Settings& settings, const std::string& input, const Outcome& outcome) {
+  JsonLine line;
+  line.AddText("input", input);
+  line.AddText("result", outcome.result);
+  line.AddText("listing", outcome.listing);
+  line.AddFlag("failed", outcome.failed);
+  if (outcome.calculation) {
+    line.AddText("calculation", *outcome.calculation);
+    line.AddText("calculationListing", outcome.calculationListing);
+  }
+  if (settings.command == Command::kEval) {
+    line.AddNumber("value", outcome.value);
+  }
+  return line.Line();
+}
+
+// The lines of standard input, without their "\n" or "\r\n"; a last line without a line
+// break counts too. Before it waits for more input, the output written so far is flushed,
+// so a program that feeds one line at a time gets each answer at once, while a file is
+// answered in large writes.
+class StandardInputLines {
+ public:
+  bool Next(std::string& line) {
+    line.clear();
+    for (;;) {
+      const std::size_t end = m_strBuffer.find('\n', m_nStart);
+      if (end != std::string::npos) {
+        line.assign(m_strBuffer, m_nStart, end - m_nStart);
+        m_nStart = end + 1;
+        break;
+      }
+      if (m_bEnded) {
+        if (m_nStart >= m_strBuffer.size()) {
+          return false;
+        }
+        line.assign(m_strBuffer, m_nStart);
+        m_nStart = m_strBuffer.size();
+        break;
+      }
+      m_strBuffer.erase(0, m_nStart);
+      m_nStart = 0;
+      std::fflush(stdout);
+      std::array<char, 1 << 16> chunk;
+      const auto read = ReadStandardInput(chunk.data(), chunk.size());
+      if (read <= 0) {
+        m_bEnded = true;
+      } else {
+        m_strBuffer.append(chunk.data(), static_cast<std::size_t>(read));
+      }
+    }
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    return true;
+  }
+
+ private:
+  static long ReadStandardInput(char* buffer, std::size_t size) {
+#ifdef _WIN32
+    return _read(0, buffer, static_cast<unsigned>(size));
+#else
+    ssize_t read = 0;
+    do {
+      read = ::read(0, buffer, size);
+    } while (read < 0 && errno == EINTR);
+    return static_cast<long>(read);
+#endif
+  }
+
+  std::string m_strBuffer;
+  std::size_t m_nStart = 0;
+  bool m_bEnded = false;
+};
+
+void Write(std::string_view text, std::FILE* stream = stdout) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int UsageError(const std::string& message) {
+  Write("dervala: " + message + "\nTry 'dervala --help' for more information.\n", stderr);
+  return kUsageError;
+}
+
+// Options go to the option parser; expressions keep their bytes as given. Every argument
+// that starts with a single "-" (a signed expression such as -x^2) is an expression,
+// except the short options -h, -? and -v and "-" itself (standard input). The argument
+// after "--at" is its value, whatever it looks like.
+struct SplitArguments {
+  std::vector<std::string> options;
+  std::vector<std::string> words;
+  std::optional<std::string> at;  // the last value given to --at
+  bool atLacksValue = false;      // "--at" ends the arguments
+};
+
+SplitArguments Split(int argc, char* argv[]) {
+  SplitArguments split;
+  bool onlyWords = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view argument = argv[k];
+    if (onlyWords) {
+      split.words.emplace_back(argument);
+    } else if (argument == "--") {
+      onlyWords = true;
+    } else if (argument == "-?") {
+      // Help, where that is the custom; elsewhere an option the program does not know.
+#ifdef _WIN32
+      split.options.emplace_back("--help");
+#else
+      split.options.emplace_back(argument);
+#endif
+    } else if (argument == "--at") {
+      if (k + 1 < argc) {
+        split.at = argv[++k];
+      } else {
+        split.atLacksValue = true;
+      }
+    } else if (argument.starts_with("--at=")) {
+      split.at = argument.substr(5);
+    } else if (argument.starts_with("--") || argument == "-h" || argument == "-v") {
+      split.options.emplace_back(argument);
+    } else {
+      split.words.emplace_back(argument);
+    }
+  }
+  return split;
+}
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool steps = false;
+  bool json = false;
+  bool noSimplify = false;
+  bool noCalculate = false;
+  std::optional<std::string> at;
+};
+
+// The name of an option argument, as messages give it: "--steps=1" is "steps".
+std::string OptionName(std::string_view argument) {
+  argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+  return std::string(argument.substr(0, argument.find('=')));
+}
+
+// The parser's verdict in the words the program has always used: the last option given a
+// value it takes none of ("--steps=", "--json=1") or missing its value, else every unknown
+// option.
+std::optional<std::string> ParseOptions(const SplitArguments& split, Options& options) {
+  CLI::App parser;
+  parser.set_help_flag();
+  parser.allow_extras();
+  for (const auto& [names, value] :
+       {std::pair<const char*, bool*>{"-h,--help,--help-all", &options.help},
+        {"-v,--version", &options.version},
+        {"--steps", &options.steps},
+        {"--json", &options.json},
+        {"--no-simplify", &options.noSimplify},
+        {"--no-calculate", &options.noCalculate}}) {
+    parser.add_flag(names, *value);
+  }
+  std::optional<std::string> valueError;
+  for (const std::string& argument : split.options) {
+    const std::string name = OptionName(argument);
+    if (argument.find('=') != std::string::npos &&
+        parser.get_option_no_throw("--" + name) != nullptr) {
+      valueError = "Unexpected value after '--" + name + "'.";
+    }
+  }
+  if (split.atLacksValue) {
+    valueError = "Missing value after '--at'.";
+  }
+  if (valueError) {
+    return valueError;
+  }
+  // The parser takes its arguments last first.
+  std::vector<std::string> reversed(split.options.rbegin(), split.options.rend());
+  try {
+    parser.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    return std::string(error.what());
+  }
+  options.at = split.at;
+  std::vector<std::string> unknown;
+  for (const std::string& extra : parser.remaining()) {
+    unknown.push_back(OptionName(extra));
+  }
+  if (unknown.size() == 1) {
+    return "Unknown option '" + unknown.front() + "'.";
+  }
+  if (unknown.size() > 1) {
+    std::string message = "Unknown options: ";
+    for (std::size_t k = 0; k < unknown.size(); ++k) {
+      message += (k > 0 ? ", " : "") + unknown[k];
+    }
+    return message + ".";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char* argv[]) {
+#ifdef _WIN32
+  // Lines end in "\n" alone, as on every system.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  // Output waits in a large buffer; it is flushed before any wait for input.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  SplitArguments split = Split(argc, argv);
+  Options options;
+  if (const std::optional<std::string> error = ParseOptions(split, options)) {
+    return UsageError(*error);
+  }
+  if (options.help) {
+    Write("Usage: " + std::string(argv[0]) + " [options] command EXPR...\n");
+    Write(kHelp);
+    return kSuccess;
+  }
+  if (options.version) {
+    Write("dervala " DERVALA_VERSION "\n");
+    return kSuccess;
+  }
+  if (split.words.empty()) {
+    return UsageError("no command given");
+  }
+  const std::optional<Command> command = CommandNamed(split.words.front());
+  if (!command) {
+    if (split.words.front() == "plot") {
+      return UsageError("plot must come first: dervala plot EXPR --output FILE");
+    }
+    return UsageError("unknown command '" + split.words.front() + "'");
+  }
+  split.words.erase(split.words.begin());
+  if (split.words.empty()) {
+    return UsageError("no expression given");
+  }
+
+  Settings settings;
+  settings.command = *command;
+  settings.steps = options.steps;
+  settings.json = options.json;
+  settings.simplify = !options.noSimplify;
+  settings.calculate = !options.noCalculate;
+  const bool listings = *command == Command::kCalc || *command == Command::kDiff;
+  if (settings.steps && !listings) {
+    return UsageError("--steps applies to calc and diff only");
+  }
+  if (!settings.simplify && !listings) {
+    return UsageError("--no-simplify applies to calc and diff only");
+  }
+  if (!settings.calculate && *command != Command::kDiff) {
+    return UsageError("--no-calculate applies to diff only");
+  }
+  if (options.at) {
+    if (*command != Command::kEval) {
+      return UsageError("--at applies to eval only");
+    }
+    std::string at = *options.at;
+    for (char& c : at) {
+      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (!IsNumberArgument(at)) {
+      return UsageError("--at needs a number, not '" + *options.at + "'");
+    }
+    const double x = ReadNumber(at);
+    if (!std::isfinite(x)) {
+      return UsageError("--at needs a finite number, not '" + at + "'");
+    }
+    settings.at = x;
+  }
+
+  bool anyFailed = false;
+  bool first = true;
+  const auto handle = [&](const std::string& input) {
+    const Outcome outcome = Run(settings, input);
+    anyFailed = anyFailed || outcome.failed;
+    if (settings.json) {
+      Write(JsonText(settings, input, outcome));
+    } else {
+      if (settings.steps && !first) {
+        Write("\n");
+      }
+      Write(PlainText(settings, outcome));
+    }
+    first = false;
+  };
+  for (const std::string& word : split.words) {
+    if (word != "-") {
+      handle(word);
+      continue;
+    }
+    StandardInputLines lines;
+    std::string line;
+    while (lines.Next(line)) {
+      handle(line);
+    }
+  }
+  std::fflush(stdout);
+  return anyFailed ? kSomeInputFailed : kSuccess;
+}
+
+}  // namespace dervala

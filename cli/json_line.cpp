@@ -1,0 +1,161 @@
+#include "json_line.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace dervala {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  return nlohmann::json(ValidUtf8(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+}
+
+// Length of the valid UTF-8 sequence at `k`, or 0: no overlong form, no surrogate, nothing
+// beyond U+10FFFF.
+std::size_t SequenceLength(std::string_view text, std::size_t k) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(k);
+  std::size_t length = 0;
+  unsigned codePoint = 0;
+  unsigned smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1Fu;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0Fu;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07u;
+    smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (k + length > text.size()) {
+    return 0;
+  }
+  for (std::size_t n = 1; n < length; ++n) {
+    if ((byte(k + n) & 0xC0u) != 0x80u) {
+      return 0;
+    }
+    codePoint = (codePoint << 6) | (byte(k + n) & 0x3Fu);
+  }
+  if (codePoint < smallest || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+      codePoint > 0x10FFFF) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string valid;
+  valid.reserve(text.size());
+  std::size_t k = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  while (k < text.size()) {
+    if (static_cast<unsigned char>(text[k]) < 0x80) {
+      valid.push_back(text[k++]);
+    } else if (const std::size_t length = SequenceLength(text, k); length > 0) {
+      valid.append(text, k, length);
+      k += length;
+    } else {
+      valid += kReplacement;
+      ++k;
+    }
+  }
+  return valid;
+}
+
+std::string JsonNumber(double value) {
+  constexpr double kLargestExactWhole = 9007199254740992.0;  // 2^53
+  std::array<char, 64> buffer{};
+  if (value == std::trunc(value) && std::fabs(value) <= kLargestExactWhole) {
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<long long>(value));
+    return std::string(buffer.data(), end);
+  }
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::scientific);
+  // The shortest digits d.ddd and the exponent, laid out both ways.
+  std::string_view scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  const bool negative = scientific.front() == '-';
+  if (negative) {
+    scientific.remove_prefix(1);
+  }
+  const std::size_t mark = scientific.find('e');
+  const int exponent = std::atoi(std::string(scientific.substr(mark + 1)).c_str());
+  std::string digits;
+  for (const char c : scientific.substr(0, mark)) {
+    if (c != '.') {
+      digits.push_back(c);
+    }
+  }
+  const int count = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  std::string fixed;
+  if (point <= 0) {
+    fixed = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (point < count) {
+    fixed = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+            digits.substr(static_cast<std::size_t>(point));
+  } else {
+    fixed = digits + std::string(static_cast<std::size_t>(point - count), '0');
+  }
+  std::string exponentDigits = std::to_string(std::abs(exponent));
+  if (exponentDigits.size() < 2) {
+    exponentDigits.insert(0, "0");
+  }
+  const std::string exponential = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") +
+                                  (exponent < 0 ? "e-" : "e+") + exponentDigits;
+  return (negative ? "-" : "") + (fixed.size() <= exponential.size() ? fixed : exponential);
+}
+
+void JsonLine::AddText(std::string_view key, std::string_view text) {
+  m_vMembers.emplace_back(std::string(key), Quoted(text));
+}
+
+void JsonLine::AddFlag(std::string_view key, bool flag) {
+  m_vMembers.emplace_back(std::string(key), flag ? "true" : "false");
+}
+
+void JsonLine::AddInteger(std::string_view key, long long value) {
+  m_vMembers.emplace_back(std::string(key), nlohmann::json(value).dump());
+}
+
+void JsonLine::AddNumber(std::string_view key, std::optional<double> value) {
+  m_vMembers.emplace_back(std::string(key),
+                          value && std::isfinite(*value) ? JsonNumber(*value) : "null");
+}
+
+std::string JsonLine::Line() const {
+  std::vector<const std::pair<std::string, std::string>*> sorted;
+  sorted.reserve(m_vMembers.size());
+  for (const auto& member : m_vMembers) {
+    sorted.push_back(&member);
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::string line = "{";
+  for (const auto* member : sorted) {
+    if (line.size() > 1) {
+      line.push_back(',');
+    }
+    line += Quoted(member->first);
+    line.push_back(':');
+    line += member->second;
+  }
+  line += "}\n";
+  return line;
+}
+
+}  // namespace dervala

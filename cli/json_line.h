@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dervala {
+
+// One input's result as one line of JSON. The keys come out sorted, and numbers and texts
+// are written as the program has always written them, so that scripts reading the lines
+// see no change.
+class JsonLine {
+ public:
+  void AddText(std::string_view key, std::string_view text);
+  void AddFlag(std::string_view key, bool flag);
+  void AddInteger(std::string_view key, long long value);
+  // A finite number, or null.
+  void AddNumber(std::string_view key, std::optional<double> value);
+
+  // The object on one line, with its line break.
+  std::string Line() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_vMembers;  // key, JSON text
+};
+
+// The shortest text that reads back as the same double, in the one form JSON readers of
+// the program have always seen: a whole number of at most 2^53 in plain digits, otherwise
+// fixed or exponent notation, whichever is shorter (fixed on a tie).
+std::string JsonNumber(double value);
+
+// The text as valid UTF-8: a byte order mark at the start is dropped and every byte that
+// begins no valid sequence becomes U+FFFD.
+std::string ValidUtf8(std::string_view text);
+
+}  // namespace dervala

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Runs two builds of dervala over one generated corpus and reports every output that differs.
+
+    scripts/compare-outputs.py BEFORE AFTER [--count N] [--seed S]
+
+Every command (calc, diff, eval, eval --at, simplify) with every option set that applies
+(--steps, --json, --no-simplify, --no-calculate) reads the whole corpus from standard
+input; standard output and the exit status must be the same byte for byte. Inputs whose
+result is a limit message ("Expression too long", "Expression nested too deeply") in the
+first build are left out: those are the inputs a faster engine may now answer.
+"""
+
+import argparse
+import random
+import subprocess
+import sys
+
+FUNCTIONS = ["sin", "cos", "tan", "sec", "cosec", "cot", "sinh", "cosh", "tanh", "sech",
+             "cosech", "coth", "asin", "acos", "atan", "asec", "acosec", "acot", "asinh",
+             "acosh", "atanh", "asech", "acosech", "acoth", "sqrt", "log10", "log", "ln",
+             "sign", "abs"]
+LEAVES = ["x", "x", "x", "2", "3", "0.5", "-3", "pi", "e", "1", "0", "-x", "10", ".5", "1.5"]
+# Spellings the language reads in its own way: names, juxtaposition, sign runs, blanks,
+# upper case, unbalanced brackets, characters that mean nothing.
+ODD = ["y", "2x", "xx", "sinx", "X", " x ", "--x", "-+x", "x%2", "1e300", "()", "(", ")",
+       "sin(", "2*", "*2", "f(x)", ",", "=", "", ".", "1.2.3", "\t", "é"]
+OPERATORS = ["+", "-", "*", "/", "^", "%", "*-", "^-", "--", "+-"]
+LIMIT_MESSAGES = (b"Expression too long", b"Expression nested too deeply")
+
+
+def expression(rng, depth):
+    choice = rng.randrange(100)
+    if depth <= 0 or choice < 25:
+        return rng.choice(ODD) if rng.randrange(12) == 0 else rng.choice(LEAVES)
+    if choice < 50:
+        return rng.choice(FUNCTIONS) + "(" + expression(rng, depth - 1) + ")"
+    if choice < 55:
+        return "-" + expression(rng, depth - 1)
+    if choice < 62:
+        return "(" + expression(rng, depth - 1) + ")"
+    return expression(rng, depth - 1) + rng.choice(OPERATORS) + expression(rng, depth - 1)
+
+
+def corpus(count, seed):
+    rng = random.Random(seed)
+    lines = [expression(rng, rng.randrange(1, 5)) for _ in range(count)]
+    # Results of the engine fed back in, as scripts do with calc's output.
+    lines += ["((x^2)+1)", "2*x^1*1", "(-x)^2", "x^sin(x)*(cos(x)*ln(x)+sin(x)/x)",
+              "x+" * 150 + "x", "(" * 210 + "x" + ")" * 210, "x*" * 60 + "x"]
+    return lines
+
+
+RUNS = [
+    ["calc"], ["calc", "--steps"], ["calc", "--json"], ["calc", "--no-simplify", "--steps"],
+    ["diff"], ["diff", "--steps"], ["diff", "--json"], ["diff", "--no-calculate", "--steps"],
+    ["diff", "--no-simplify", "--json"], ["diff", "--no-calculate", "--no-simplify"],
+    ["eval"], ["eval", "--json"], ["eval", "--at", "1.5"], ["eval", "--at", "-2", "--json"],
+    ["simplify"], ["simplify", "--json"],
+]
+
+
+def run(program, arguments, lines):
+    text = "".join(line + "\n" for line in lines).encode("utf-8", "surrogateescape")
+    done = subprocess.run([program] + arguments + ["-"], input=text, capture_output=True,
+                          timeout=600)
+    return done.returncode, done.stdout
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("before")
+    parser.add_argument("after")
+    parser.add_argument("--count", type=int, default=3000)
+    parser.add_argument("--seed", type=int, default=20261222)
+    args = parser.parse_args()
+
+    lines = corpus(args.count, args.seed)
+    # Leave out what the first build answers with a limit; JSON gives one line per input.
+    answers = run(args.before, ["diff", "--json"], lines)[1].split(b"\n")
+    kept = [line for line, answer in zip(lines, answers)
+            if not any(message in answer for message in LIMIT_MESSAGES)]
+    differing = 0
+    for arguments in RUNS:
+        before = run(args.before, arguments, kept)
+        after = run(args.after, arguments, kept)
+        if before == after:
+            continue
+        differing += 1
+        print("differs: dervala " + " ".join(arguments) + " -", file=sys.stderr)
+        if before[0] != after[0]:
+            print(f"  exit status {before[0]} before, {after[0]} after", file=sys.stderr)
+        old, new = before[1].split(b"\n"), after[1].split(b"\n")
+        for k, (a, b) in enumerate(zip(old, new)):
+            if a != b:
+                print(f"  line {k + 1}:\n    before {a[:300]!r}\n    after  {b[:300]!r}",
+                      file=sys.stderr)
+                break
+        else:
+            print(f"  {len(old)} lines before, {len(new)} after", file=sys.stderr)
+    print(f"{len(kept)} inputs ({len(lines) - len(kept)} left out for a limit message), "
+          f"{len(RUNS)} runs, {differing} differing")
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
