@@ -14,6 +14,7 @@
 #include "calculate.h"
 #include "curve.h"
 #include "device_context.h"
+#include "expression_text.h"
 #include "differentiate.h"
 #include "plot_geometry.h"
 #include "point_evaluator.h"
@@ -94,7 +95,7 @@ void EvaluatePaintPoints(benchmark::State& state, Evaluate evaluate) {
 
 void PointsThroughText(benchmark::State& state) {
   EvaluatePaintPoints(state, [](const std::string& text, double x, int decimals, double& value) {
-    return EvaluateAtX(text, x, decimals, value);
+    return EvaluateAt(SubstituteX(text, x, decimals), value);
   });
 }
 BENCHMARK(PointsThroughText)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,14 @@
 #include "calculate.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "expression_text.h"
-#include "input_limits.h"
+#include "point_evaluator.h"
 #include "simplify.h"
 
 namespace dervala {
@@ -17,41 +17,6 @@ namespace {
 
 constexpr double kE = 2.718281828459045;
 constexpr double kPi = 3.141592653589793;
-
-thread_local int g_nestingLevel = 0;
-
-// While a calculation runs, the values of the texts that EvaluateAt has seen. The
-// calculation asks for the value of every argument twice per level (its numeric attempt,
-// then the symbolic one), and each level again for all levels below it: without the
-// memory, deep nesting of a long text costs the square of the depth in whole-text
-// evaluations. EvaluateAt depends on nothing but its text, so a remembered value is
-// exactly the value it would compute again.
-struct RememberedValue {
-  int code;
-  double value;
-};
-thread_local std::unordered_map<std::string, RememberedValue>* g_rememberedValues = nullptr;
-
-class RememberValuesDuringCalculation {
- public:
-  RememberValuesDuringCalculation() {
-    if (g_rememberedValues == nullptr) {
-      g_rememberedValues = &m_values;
-      m_owner = true;
-    }
-  }
-  ~RememberValuesDuringCalculation() {
-    if (m_owner) {
-      g_rememberedValues = nullptr;
-    }
-  }
-  RememberValuesDuringCalculation(const RememberValuesDuringCalculation&) = delete;
-  RememberValuesDuringCalculation& operator=(const RememberValuesDuringCalculation&) = delete;
-
- private:
-  std::unordered_map<std::string, RememberedValue> m_values;
-  bool m_owner = false;
-};
 
 // Truncation toward zero to a 32-bit integer, where the value has one.
 bool TruncateToInt32(double value, std::int64_t& whole) {
@@ -99,177 +64,32 @@ int Power(double a, double b, double& value) {
 
 }  // namespace
 
-int ApplyOperator(char operation, double a, double b, double& value) {
+int ApplyOperator(Operator operation, double a, double b, double& value) {
   switch (operation) {
-    case '+':
+    case Operator::kAdd:
       value = a + b;
       return 0;
-    case '-':
+    case Operator::kSubtract:
       value = a - b;
       return 0;
-    case '*':
+    case Operator::kMultiply:
       value = a * b;
       return 0;
-    case '/':
+    case Operator::kDivide:
       if (b == 0) {
         return kDivideByZero;
       }
       value = a / b;
       return 0;
-    case '^':
+    case Operator::kPower:
       return Power(a, b, value);
-    case '%':
+    case Operator::kRemainder:
       return Remainder(a, b, value);
-    default:
-      return kNotNumeric;
+    case Operator::kNone:
+      break;
   }
+  return kNotNumeric;
 }
-
-namespace {
-
-// `record` keeps the result texts that the listings show; point evaluation needs only
-// the values and skips them.
-int CalculateLeafAs(CStackItem& item, bool numericOnly, bool record) {
-  if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
-    if (record || !numericOnly) {
-      item.m_strResult = item.m_strExpression;
-    }
-    if (numericOnly && !IsNumericText(item.m_strExpression)) {
-      item.m_strNote.clear();
-      return kNotNumeric;
-    }
-    item.m_dValue = ReadNumber(item.m_strExpression);
-    return 0;
-  }
-  const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
-  const std::string_view argument = ArgumentText(item.m_strExpression);
-  double argumentValue = 0;
-  const int argumentCode = EvaluateAt(argument, argumentValue);
-  if (argumentCode == 0) {
-    double value = 0;
-    if (const int code = entry.evaluate(argumentValue, value); code < 0) {
-      return code;
-    }
-    item.m_dValue = value * item.m_nSign;
-    if (record) {
-      item.m_strResult = FormatNumber(item.m_dValue);
-    }
-    return 0;
-  }
-  if (numericOnly) {
-    return argumentCode;
-  }
-  int innerCode = 0;
-  std::string inner = Calculate(argument, item.m_strNote, false, &innerCode);
-  if (innerCode < 0) {
-    return innerCode;
-  }
-  std::string text;
-  text.reserve(inner.size() + entry.symbolicPrefix.size() + 2);
-  if (item.m_nSign == -1) {
-    text.push_back('-');
-  }
-  if (item.m_nFunction == 0) {
-    text += inner;
-  } else {
-    text += entry.symbolicPrefix;
-    text += inner;
-    text.push_back(')');
-  }
-  item.m_strResult = std::move(text);
-  return 0;
-}
-
-// The numeric walk in the stack's pre-order, with an explicit list of pending operator
-// nodes instead of recursion, so that a long chain of operators cannot overflow the
-// machine stack. The first failure ends the walk, as it would end a recursion.
-int EvaluateNodes(ExpressionStack& stack, std::size_t& cursor, double& value, bool record) {
-  struct Pending {
-    std::size_t node;
-    bool haveLeft;
-    double left;
-  };
-  std::vector<Pending> pending;
-  for (;;) {
-    if (cursor >= stack.size()) {
-      return kNotNumeric;
-    }
-    const std::size_t index = cursor++;
-    CStackItem& item = stack[index];
-    if (item.m_cOperator != 0) {
-      pending.push_back({index, false, 0});
-      continue;
-    }
-    if (const int code = CalculateLeafAs(item, true, record); code < 0) {
-      return code;
-    }
-    double result = item.m_dValue;
-    // Hand the value up until an operator still needs its right operand.
-    for (;;) {
-      if (pending.empty()) {
-        value = result;
-        return 0;
-      }
-      Pending& parent = pending.back();
-      if (!parent.haveLeft) {
-        parent.haveLeft = true;
-        parent.left = result;
-        break;
-      }
-      CStackItem& node = stack[parent.node];
-      double combined = 0;
-      if (const int code = ApplyOperator(node.m_cOperator, parent.left, result, combined); code < 0) {
-        return code;
-      }
-      node.m_dValue = combined;
-      result = combined;
-      pending.pop_back();
-    }
-  }
-}
-
-}  // namespace
-
-int CheckInput(std::string_view text, bool& normalized) {
-  normalized = true;
-  if (text.size() > kMaxExpressionLength) {
-    return kTooLong;
-  }
-  int depth = 0;
-  char previous = '\0';
-  for (char c : text) {
-    switch (c) {
-      case '(':
-        if (++depth > kMaxNestingDepth) {
-          return kTooDeep;
-        }
-        break;
-      case ')':
-        --depth;
-        break;
-      case ' ':
-        normalized = false;
-        break;
-      case '-':
-        normalized = normalized && previous != '-' && previous != '+';
-        break;
-      default:
-        normalized = normalized && !(c >= 'A' && c <= 'Z');
-        break;
-    }
-    previous = c;
-  }
-  return 0;
-}
-
-int CheckInput(std::string_view text) {
-  bool normalized = false;
-  return CheckInput(text, normalized);
-}
-
-NestingGuard::NestingGuard() { ++g_nestingLevel; }
-NestingGuard::~NestingGuard() { --g_nestingLevel; }
-bool NestingGuard::Exceeded() const { return g_nestingLevel > kMaxNestingDepth + 1; }
 
 std::string ErrorText(int code) {
   switch (code) {
@@ -306,105 +126,280 @@ double ReadNumber(std::string_view text) {
   return value;
 }
 
-int CStackItem::CalculateLeaf(bool numericOnly) { return CalculateLeafAs(*this, numericOnly, true); }
+namespace calculation {
 
-int EvaluateStack(ExpressionStack& stack, std::size_t& cursor, double& value) {
-  return EvaluateNodes(stack, cursor, value, true);
+namespace {
+
+int CalculateText(CallContext& call, std::string_view text, std::string& out,
+                  std::int32_t* note);
+
+// Works out a leaf. The symbolic walk hands in `out`, where the leaf's calculated text is
+// written; the numeric walks hand in none. `listed` keeps the texts the listing shows, as
+// long as the listing has room for them.
+int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool listed,
+                  std::string* out) {
+  const bool record = listed && call.ListingHasRoom();
+  if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
+    if (record) {
+      item.m_strResult = item.m_strExpression;
+    }
+    if (out != nullptr) {
+      *out += item.m_strExpression;
+    }
+    if (numericOnly && !IsNumericText(item.m_strExpression)) {
+      return kNotNumeric;
+    }
+    item.m_dValue = ReadNumber(item.m_strExpression);
+    return 0;
+  }
+  const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
+  const std::string_view argument = ArgumentText(item.m_strExpression);
+  double argumentValue = 0;
+  const int argumentCode = Evaluate(call, argument, argumentValue);
+  if (argumentCode == 0) {
+    double value = 0;
+    if (const int code = entry.evaluate(argumentValue, value); code < 0) {
+      return code;
+    }
+    item.m_dValue = value * item.m_nSign;
+    if (record || out != nullptr) {
+      std::string number = FormatNumber(item.m_dValue);
+      if (out != nullptr) {
+        *out += number;
+      }
+      if (record) {
+        item.m_strResult = std::move(number);
+      }
+    }
+    return 0;
+  }
+  if (numericOnly) {
+    return argumentCode;
+  }
+  // The argument's calculated text goes straight where this leaf's text goes: nested
+  // calls copy nothing of what the calls inside them wrote.
+  const std::size_t start = out->size();
+  if (item.m_nSign == -1) {
+    out->push_back('-');
+  }
+  *out += entry.symbolicPrefix;
+  if (const int code = CalculateText(call, argument, *out, listed ? &item.m_nNote : nullptr);
+      code < 0) {
+    return code;
+  }
+  if (item.m_nFunction != 0) {
+    out->push_back(')');
+  }
+  if (record && call.ListingHasRoom()) {
+    item.m_strResult.assign(*out, start);
+  }
+  return 0;
 }
 
-// The symbolic walk writes the calculated text of the whole sub-expression into one
-// buffer: an operator opens "(" speculatively, its operands follow, and when both come
-// out numeric the span is replaced by the folded number. A long chain then costs no copy
-// of every partial result.
-int CalculateStack(ExpressionStack& stack, std::size_t& cursor, std::string& out) {
+// The numeric walk in the stack's pre-order, with an explicit list of pending operator
+// nodes instead of recursion, so that a long chain of operators cannot overflow the
+// machine stack. The first failure ends the walk, as it would end a recursion.
+int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
+                  double& value, bool record) {
   struct Pending {
     std::size_t node;
-    std::size_t start;     // where "(" stands in the buffer
-    std::size_t operatorAt;  // where the operator stands, once the left operand is done
+    bool haveLeft;
+    double left;
   };
-  constexpr std::size_t kNotYet = std::string::npos;
   std::vector<Pending> pending;
-  std::string buffer;
   for (;;) {
     if (cursor >= stack.size()) {
       return kNotNumeric;
     }
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
-    if (item.m_cOperator != 0) {
-      pending.push_back({index, buffer.size(), kNotYet});
-      buffer.push_back('(');
+    if (item.IsOperator()) {
+      pending.push_back({index, false, 0});
       continue;
     }
-    if (const int code = item.CalculateLeaf(false); code < 0) {
-      if (pending.empty()) {
-        out = ErrorText(code);
-      }
+    if (const int code = CalculateLeaf(call, item, true, record, nullptr); code < 0) {
       return code;
     }
-    buffer += item.m_strResult;
+    double result = item.m_dValue;
+    // Hand the value up until an operator still needs its right operand.
     for (;;) {
       if (pending.empty()) {
-        out = std::move(buffer);
+        value = result;
+        return 0;
+      }
+      Pending& parent = pending.back();
+      if (!parent.haveLeft) {
+        parent.haveLeft = true;
+        parent.left = result;
+        break;
+      }
+      CStackItem& node = stack[parent.node];
+      double combined = 0;
+      if (const int code = ApplyOperator(node.m_cOperator, parent.left, result, combined);
+          code < 0) {
+        return code;
+      }
+      node.m_dValue = combined;
+      result = combined;
+      pending.pop_back();
+    }
+  }
+}
+
+// The symbolic walk appends the calculated text of the whole sub-expression to `out`: an
+// operator opens "(" speculatively, its operands follow, and when both come out numeric
+// the span is replaced by the folded number. A long chain then costs no copy of every
+// partial result.
+int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
+                   std::string& out, bool record) {
+  struct Pending {
+    std::size_t node;
+    std::size_t start;       // where "(" stands in `out`
+    std::size_t operatorAt;  // where the operator stands, once the left operand is done
+  };
+  constexpr std::size_t kNotYet = std::string::npos;
+  std::vector<Pending> pending;
+  for (;;) {
+    if (cursor >= stack.size()) {
+      return kNotNumeric;
+    }
+    const std::size_t index = cursor++;
+    CStackItem& item = stack[index];
+    if (item.IsOperator()) {
+      pending.push_back({index, out.size(), kNotYet});
+      out.push_back('(');
+      continue;
+    }
+    if (const int code = CalculateLeaf(call, item, false, record, &out); code < 0) {
+      return code;
+    }
+    for (;;) {
+      if (pending.empty()) {
         return 0;
       }
       Pending& parent = pending.back();
       CStackItem& node = stack[parent.node];
       if (parent.operatorAt == kNotYet) {
-        parent.operatorAt = buffer.size();
-        buffer.push_back(node.m_cOperator);
+        parent.operatorAt = out.size();
+        out.push_back(OperatorChar(node.m_cOperator));
         break;
       }
-      const std::string_view text(buffer);
-      const std::string_view left = text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
+      const std::string_view text(out);
+      const std::string_view left =
+          text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
       const std::string_view right = text.substr(parent.operatorAt + 1);
       if (IsNumericText(left) && IsNumericText(right)) {
         double folded = 0;
-        if (const int code = ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
+        if (const int code =
+                ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
             code < 0) {
           return code;
         }
-        buffer.resize(parent.start);
-        buffer += FormatNumber(folded);
+        out.resize(parent.start);
+        out += FormatNumber(folded);
       } else {
-        buffer.push_back(')');
+        out.push_back(')');
       }
       pending.pop_back();
     }
   }
 }
 
-std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
-  NestingGuard guard;
-  RememberValuesDuringCalculation remember;
-  int code = guard.Exceeded() ? kTooDeep : CheckInput(text);
-  if (code < 0) {
-    if (failure != nullptr) {
-      *failure = code;
-    }
-    return ErrorText(code);
+// One run of the calculation driver: the numeric attempt, and the symbolic one where that
+// fails, appending the calculated text to `out`. With `note`, the run's listing becomes a
+// block of the call's listing, whose number goes there.
+int CalculateText(CallContext& call, std::string_view text, std::string& out,
+                  std::int32_t* note) {
+  const CallContext::Level level(call);
+  if (level.TooDeep()) {
+    return kTooDeep;
   }
-  std::string normalized(text);
-  NormalizeExpression(normalized);
+  const bool record = note != nullptr && call.Listings();
   ExpressionStack stack;
-  ParseExpression(normalized, stack);
-
-  std::string result;
+  call.Parse(call.Normalize(text), stack);
   std::size_t cursor = 0;
   double value = 0;
-  if (EvaluateStack(stack, cursor, value) == 0) {
-    result = FormatNumber(value);
+  int code = 0;
+  if (EvaluateNodes(call, stack, cursor, value, record) == 0) {
+    out += FormatNumber(value);
   } else {
     cursor = 0;
-    code = CalculateStack(stack, cursor, result);
-    if (code < 0) {
-      result = ErrorText(code);
+    code = CalculateStack(call, stack, cursor, out, record);
+  }
+  if (note != nullptr && call.Listings()) {
+    *note = call.ListStack(stack, level.Depth(), "c(", ") = ");
+  }
+  return code;
+}
+
+int EvaluateText(CallContext& call, std::string_view text, double& value) {
+  ExpressionStack stack;
+  call.Parse(call.Normalize(text), stack);
+  std::size_t cursor = 0;
+  return EvaluateNodes(call, stack, cursor, value, false);
+}
+
+}  // namespace
+
+int Evaluate(CallContext& call, std::string_view text, double& value) {
+  const CallContext::Level level(call);
+  if (level.TooDeep()) {
+    return kTooDeep;
+  }
+  // A calculation asks for the value of every argument twice per level (its numeric
+  // attempt, then the symbolic one), and each level again for all levels below it: the
+  // memory keeps deep nesting from costing the square of the depth in evaluations.
+  if (call.RemembersValues()) {
+    if (const CallContext::RememberedValue* known = call.Recall(text)) {
+      if (known->code == 0) {
+        value = known->value;
+      }
+      return known->code;
     }
   }
+  double result = 0;
+  const int code = EvaluateText(call, text, result);
+  // How deep the engine may still nest depends on where it stands, not on the text.
+  if (call.RemembersValues() && code != kTooDeep) {
+    call.Remember(text, {code, result});
+  }
+  if (code == 0) {
+    value = result;
+  }
+  return code;
+}
 
-  AppendListing(stack, "c(", ") = ", listing);
+int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
+                  double& value) {
+  return EvaluateNodes(call, stack, cursor, value, call.Listings());
+}
 
-  if (simplify && code == 0) {
+int Calculate(CallContext& call, std::string_view text, std::string& out, std::int32_t* note) {
+  return CalculateText(call, text, out, note);
+}
+
+}  // namespace calculation
+
+std::string Calculate(std::string_view text, std::string* listing, bool simplify,
+                      int* failure) {
+  int code = 0;
+  std::string result;
+  if (text.size() > kMaxExpressionLength) {
+    code = kTooLong;
+  } else {
+    result = RunCall(text, {listing != nullptr, true}, [&](CallContext& call) {
+      std::string out;
+      std::int32_t block = -1;
+      code = calculation::Calculate(call, text, out, listing != nullptr ? &block : nullptr);
+      if (block >= 0) {
+        call.WriteListing(block, *listing);
+      }
+      return out;
+    });
+  }
+  if (code < 0) {
+    result = ErrorText(code);
+  } else if (simplify) {
     SimplifyResult(result);
   }
   if (failure != nullptr) {
@@ -413,59 +408,37 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
   return result;
 }
 
-std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure) {
-  std::string unused;
-  return Calculate(text, listing != nullptr ? *listing : unused, simplify, failure);
+std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
+  return Calculate(text, &listing, simplify, failure);
 }
-
-namespace {
-
-int EvaluateText(std::string_view text, double& value) {
-  bool alreadyNormalized = false;
-  if (const int code = CheckInput(text, alreadyNormalized); code < 0) {
-    return code;
-  }
-  std::string normalized;
-  if (!alreadyNormalized) {
-    normalized = text;
-    NormalizeExpression(normalized);
-    text = normalized;
-  }
-  ExpressionStack stack;
-  ParseExpression(text, stack);
-  std::size_t cursor = 0;
-  return EvaluateNodes(stack, cursor, value, false);
-}
-
-}  // namespace
 
 int EvaluateAt(std::string_view text, double& value) {
-  NestingGuard guard;
-  if (guard.Exceeded()) {
-    return kTooDeep;
+  if (text.size() > kMaxExpressionLength) {
+    return kTooLong;
   }
-  double result = 0;
-  int code = 0;
-  if (g_rememberedValues == nullptr) {
-    code = EvaluateText(text, result);
-  } else if (const auto known = g_rememberedValues->find(std::string(text)); known != g_rememberedValues->end()) {
-    code = known->second.code;
-    result = known->second.value;
-  } else {
-    code = EvaluateText(text, result);
-    // How deep the engine may still nest depends on where it stands, not on the text.
-    if (code != kTooDeep) {
-      g_rememberedValues->emplace(std::string(text), RememberedValue{code, result});
-    }
-  }
-  if (code == 0) {
-    value = result;
-  }
-  return code;
+  return RunCall(text, {}, [&](CallContext& call) { return calculation::Evaluate(call, text, value); });
 }
 
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
-  return EvaluateAt(SubstituteX(expression, x, decimals), value);
+  // The plot and `eval --at` ask for one expression at many points. The first time an
+  // expression comes, its substituted text is evaluated; when it comes again, it is
+  // prepared once and replayed, which gives the same codes and values bit for bit.
+  struct Recent {
+    std::string expression;
+    int decimals = 0;
+    std::unique_ptr<PointEvaluator> prepared;
+  };
+  thread_local Recent recent;
+  if (recent.expression != expression || recent.decimals != decimals) {
+    recent.expression = expression;
+    recent.decimals = decimals;
+    recent.prepared.reset();
+    return EvaluateAt(SubstituteX(expression, x, decimals), value);
+  }
+  if (!recent.prepared) {
+    recent.prepared = std::make_unique<PointEvaluator>(expression, decimals);
+  }
+  return recent.prepared->EvaluateAt(x, value);
 }
 
 }  // namespace dervala

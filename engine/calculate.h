@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "call_context.h"
 #include "expression_stack.h"
 
 namespace dervala {
@@ -14,10 +15,6 @@ inline constexpr int kDivideByZero = -2;
 inline constexpr int kNotNumeric = -3;
 inline constexpr int kTooLong = -4;
 inline constexpr int kTooDeep = -5;
-
-// Limits that keep any input from exhausting time, memory or the machine stack.
-inline constexpr std::size_t kMaxExpressionLength = 100'000;
-inline constexpr int kMaxNestingDepth = 200;
 
 // The message shown for a calculation code.
 std::string ErrorText(int code);
@@ -33,13 +30,7 @@ std::string Calculate(std::string_view text, std::string* listing, bool simplify
 
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.
-int ApplyOperator(char operation, double a, double b, double& value);
-
-// The numeric value of the sub-expression at `cursor`; advances the cursor past it.
-int EvaluateStack(ExpressionStack& stack, std::size_t& cursor, double& value);
-
-// The calculated text of the sub-expression at `cursor`; advances the cursor past it.
-int CalculateStack(ExpressionStack& stack, std::size_t& cursor, std::string& out);
+int ApplyOperator(Operator operation, double a, double b, double& value);
 
 // The value of a number text: an optional sign, then "e", "pi" or a decimal number
 // (longest valid prefix, optional exponent); 0 when there is none. Locale-independent.
@@ -49,6 +40,17 @@ double ReadNumber(std::string_view text);
 int EvaluateAt(std::string_view text, double& value);
 
 // EvaluateAt of the expression with x substituted as the plot does (see SubstituteX).
+// Asked again for the same expression, it evaluates a prepared form of it instead of the
+// text, with the very same results.
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
+
+// Inside the engine: the walks of one call, with its context.
+namespace calculation {
+// EvaluateAt of a text of the call.
+int Evaluate(CallContext& call, std::string_view text, double& value);
+// The numeric value of the sub-expression at `cursor`; advances the cursor past it.
+int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
+                  double& value);
+}  // namespace calculation
 
 }  // namespace dervala

@@ -1,213 +1,301 @@
 #include "differentiate.h"
 
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
 #include <vector>
 
 #include "calculate.h"
+#include "call_context.h"
 #include "expression_text.h"
-#include "input_limits.h"
 #include "simplify.h"
 
 namespace dervala {
 
 namespace {
 
-bool IsZero(std::string_view derivative) { return derivative == "0"; }
+// Derivatives as they are formed: pieces of text joined without copying, written out
+// once at the end. The rules glue the derivatives of a node's operands into the node's,
+// at every level of a nested text; copying them each time would cost the square of the
+// depth. Every piece views a text that lives as long as the call: the parsed texts, the
+// rules' and templates' constant texts, or a text the store keeps.
+class Derivatives {
+ public:
+  using Id = std::uint32_t;
 
-std::string Join(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) {
-    size += piece.size();
-  }
-  std::string text;
-  text.reserve(size);
-  for (std::string_view piece : pieces) {
-    text += piece;
-  }
-  return text;
-}
+  // One part of a join: a derivative or a text.
+  struct Part {
+    Part(Id derivative) : id(derivative) {}  // NOLINT: parts are written as either
+    Part(std::string_view piece) : id(kText), text(piece) {}  // NOLINT
+    Part(const char* piece) : id(kText), text(piece) {}       // NOLINT
+    Id id;
+    std::string_view text;
+  };
 
-// A template of the function table with "D" and "U" filled in.
-std::string ExpandTemplate(std::string_view pattern, std::string_view derivative,
-                           std::string_view inner) {
-  std::string text;
-  for (char c : pattern) {
-    if (c == 'D') {
-      text += derivative;
-    } else if (c == 'U') {
-      text += inner;
-    } else {
-      text.push_back(c);
+  Id Text(std::string_view text) {
+    m_vNodes.push_back({text, 0, 0, text.size()});
+    return static_cast<Id>(m_vNodes.size() - 1);
+  }
+  Id Keep(std::string text) { return Text(m_vKept.emplace_back(std::move(text))); }
+  Id Join(std::initializer_list<Part> parts) {
+    std::size_t size = 0;
+    const auto first = static_cast<std::uint32_t>(m_vParts.size());
+    for (const Part& part : parts) {
+      const Id id = part.id == kText ? Text(part.text) : part.id;
+      m_vParts.push_back(id);
+      size += m_vNodes[id].size;
     }
+    m_vNodes.push_back({{}, first, static_cast<std::uint32_t>(parts.size()), size});
+    return static_cast<Id>(m_vNodes.size() - 1);
+  }
+  // A join of pieces collected one by one.
+  Id Join(const std::vector<Part>& parts) {
+    std::size_t size = 0;
+    std::vector<Id> ids;
+    ids.reserve(parts.size());
+    for (const Part& part : parts) {
+      ids.push_back(part.id == kText ? Text(part.text) : part.id);
+      size += m_vNodes[ids.back()].size;
+    }
+    const auto first = static_cast<std::uint32_t>(m_vParts.size());
+    m_vParts.insert(m_vParts.end(), ids.begin(), ids.end());
+    m_vNodes.push_back({{}, first, static_cast<std::uint32_t>(ids.size()), size});
+    return static_cast<Id>(m_vNodes.size() - 1);
+  }
+
+  std::size_t Size(Id id) const { return m_vNodes[id].size; }
+  bool IsZero(Id id) const { return Size(id) == 1 && FirstCharacter(id) == '0'; }
+
+  std::string Write(Id id) const {
+    std::string text;
+    text.reserve(Size(id));
+    // Depth first, with an explicit list: a derivative nests as deep as its text.
+    std::vector<Id> pending{id};
+    while (!pending.empty()) {
+      const Node& node = m_vNodes[pending.back()];
+      pending.pop_back();
+      if (node.count == 0) {
+        text += node.text;
+        continue;
+      }
+      for (std::uint32_t k = node.count; k-- > 0;) {
+        pending.push_back(m_vParts[node.first + k]);
+      }
+    }
+    return text;
+  }
+
+ private:
+  static constexpr Id kText = ~Id{0};
+
+  struct Node {
+    std::string_view text;  // a piece, when count is 0
+    std::uint32_t first;    // the parts, in m_vParts
+    std::uint32_t count;
+    std::size_t size;
+  };
+
+  char FirstCharacter(Id id) const {
+    for (;;) {
+      const Node& node = m_vNodes[id];
+      if (node.count == 0) {
+        return node.text.empty() ? '\0' : node.text.front();
+      }
+      // The first part that is not empty.
+      std::uint32_t k = 0;
+      while (k + 1 < node.count && m_vNodes[m_vParts[node.first + k]].size == 0) {
+        ++k;
+      }
+      id = m_vParts[node.first + k];
+    }
+  }
+
+  std::vector<Node> m_vNodes;
+  std::vector<Id> m_vParts;
+  std::deque<std::string> m_vKept;
+};
+
+using Id = Derivatives::Id;
+
+// The text of a node as an operand of a derivative: bracketed when compound.
+Derivatives::Part OperandText(Derivatives& derivatives, const CStackItem& item) {
+  const std::string_view text = item.m_strExpression;
+  if (!IsNumericText(text) && text.find_first_of("+-/*^") != std::string_view::npos) {
+    return derivatives.Join({"(", text, ")"});
   }
   return text;
 }
 
 // The sum, difference, product, quotient and power rules. U and V are formed only when
-// a rule needs them, so a long sum does not copy every partial operand. The remainder
-// is piecewise constant: its operands are truncated to whole numbers.
-std::string ApplyRule(char operation, const CStackItem& left, std::string& du,
-                      const CStackItem& right, std::string& dv) {
-  const auto u = [&] { return left.OperandText(); };
-  const auto v = [&] { return right.OperandText(); };
-  const char op[2] = {operation, '\0'};
-  if (operation == '%') {
-    return "0";
-  }
-  if (IsZero(du)) {
-    switch (operation) {
-      case '+':
-        return std::move(dv);
-      case '-':
-        return Join({"(-", dv, ")"});
-      case '*':
-        return Join({u(), "*", dv});
-      case '/':
-        return Join({"(-", u(), "*", dv, ")/(", v(), ")^2"});
-      case '^': {
-        const std::string base = u();
-        return base == "e" ? Join({dv, "*", base, "^", v()})
-                           : Join({dv, "*", base, "^", v(), "*ln(", base, ")"});
+// a rule needs them. The remainder is piecewise constant: its operands are truncated to
+// whole numbers.
+Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
+             const CStackItem& right, Id dv) {
+  const auto u = [&] { return OperandText(d, left); };
+  const auto v = [&] { return OperandText(d, right); };
+  switch (operation) {
+    case Operator::kRemainder:
+      return d.Text("0");
+    case Operator::kAdd:
+      if (d.IsZero(du)) {
+        return dv;
       }
-      default:
-        return {};
-    }
-  }
-  if (IsZero(dv)) {
-    switch (operation) {
-      case '+':
-      case '-':
-        return std::move(du);
-      case '*':
-        return Join({du, "*", v()});
-      case '/':
-        return Join({"(", du, ")/", v()});
-      case '^': {
-        const std::string exponent = v();
+      return d.IsZero(dv) ? du : d.Join({"(", du, "+", dv, ")"});
+    case Operator::kSubtract:
+      if (d.IsZero(du)) {
+        return d.Join({"(-", dv, ")"});
+      }
+      return d.IsZero(dv) ? du : d.Join({"(", du, "-", dv, ")"});
+    case Operator::kMultiply:
+      if (d.IsZero(du)) {
+        return d.Join({u(), "*", dv});
+      }
+      if (d.IsZero(dv)) {
+        return d.Join({du, "*", v()});
+      }
+      return d.Join({"(", u(), "*", dv, "+", du, "*", v(), ")"});
+    case Operator::kDivide:
+      if (d.IsZero(du)) {
+        return d.Join({"(-", u(), "*", dv, ")/(", v(), ")^2"});
+      }
+      if (d.IsZero(dv)) {
+        return d.Join({"(", du, ")/", v()});
+      }
+      {
+        const Derivatives::Part denominator = v();
+        return d.Join({"(", du, "*", denominator, "-", u(), "*", dv, ")/(", denominator, ")^2"});
+      }
+    case Operator::kPower: {
+      if (d.IsZero(du)) {
+        const Derivatives::Part base = u();
+        return left.m_strExpression == "e" ? d.Join({dv, "*", base, "^", v()})
+                                            : d.Join({dv, "*", base, "^", v(), "*ln(", base, ")"});
+      }
+      const std::string_view exponentText = right.m_strExpression;
+      if (d.IsZero(dv)) {
         // Only a numeric exponent can be lowered by one here; any other constant
         // exponent (sign(x), a bracketed number) keeps the general form.
-        if (IsNumericText(exponent)) {
-          return Join({exponent, "*", u(), "^", FormatNumber(ReadNumber(exponent) - 1), "*", du});
+        if (IsNumericText(exponentText)) {
+          return d.Join({exponentText, "*", u(), "^",
+                         d.Keep(FormatNumber(ReadNumber(exponentText) - 1)), "*", du});
         }
-        return Join({exponent, "*", u(), "^(", exponent, "-1)*", du});
+        const Derivatives::Part exponent = v();
+        return d.Join({exponent, "*", u(), "^(", exponent, "-1)*", du});
       }
-      default:
-        return {};
+      const Derivatives::Part base = u();
+      const Derivatives::Part exponent = v();
+      return d.Join({"(", exponent, "*", base, "^(", exponent, "-1)*", du, "+", base, "^",
+                     exponent, "*ln(", base, ")*", dv, ")"});
     }
+    case Operator::kNone:
+      break;
   }
-  switch (operation) {
-    case '+':
-    case '-':
-      return Join({"(", du, op, dv, ")"});
-    case '*':
-      return Join({"(", u(), "*", dv, "+", du, "*", v(), ")"});
-    case '/': {
-      const std::string denominator = v();
-      return Join({"(", du, "*", denominator, "-", u(), "*", dv, ")/(", denominator, ")^2"});
-    }
-    case '^': {
-      const std::string base = u();
-      const std::string exponent = v();
-      return Join({"(", exponent, "*", base, "^(", exponent, "-1)*", du, "+", base, "^", exponent,
-                   "*ln(", base, ")*", dv, ")"});
-    }
-    default:
-      return {};
-  }
+  return d.Text("");
 }
 
-}  // namespace
+int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_view text,
+                      Id& derivative, std::int32_t* note);
 
-std::string CStackItem::OperandText() const {
-  if (IsNumericText(m_strExpression)) {
-    return std::string(m_strExpression);
-  }
-  if (m_strExpression.find_first_of("+-/*^") != std::string_view::npos) {
-    return Join({"(", m_strExpression, ")"});
-  }
-  return std::string(m_strExpression);
-}
-
-int CStackItem::DifferentiateLeaf() {
-  const std::string_view text = m_strExpression;
-  if (m_nFunction < 0 || m_nFunction >= kFunctionCount) {
+// The derivative of a leaf. `record` keeps the text the listing shows.
+int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool record,
+                      Id& derivative) {
+  const std::string_view text = item.m_strExpression;
+  if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
     if (text == "x" || text == "+x") {
-      m_strResult = "1";
+      derivative = d.Text("1");
     } else if (text == "-x") {
-      m_strResult = "-1";
+      derivative = d.Text("-1");
     } else if (IsNumericText(text)) {
-      m_strResult = "0";
+      derivative = d.Text("0");
     } else {
-      m_strResult = Join({"d", text, "/dx"});
+      derivative = d.Join({"d", text, "/dx"});
     }
-    return 0;
-  }
-  const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(m_nFunction)];
-  const std::string_view inner = ArgumentText(text);
-  std::string derivative;
-  if (entry.derivative.find('D') != std::string_view::npos) {
-    int code = 0;
-    derivative = Differentiate(inner, m_strNote, false, &code);
-    if (code < 0) {
-      return code;
+  } else {
+    const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
+    const std::string_view inner = ArgumentText(text);
+    Id innerDerivative = 0;
+    if (entry.derivative.find('D') != std::string_view::npos) {
+      if (const int code =
+              DifferentiateText(call, d, inner, innerDerivative, record ? &item.m_nNote : nullptr);
+          code < 0) {
+        return code;
+      }
+    }
+    // The template with "D" and "U" filled in.
+    std::vector<Derivatives::Part> parts;
+    if (item.m_nSign == -1) {
+      parts.emplace_back("-");
+    }
+    const std::string_view pattern = entry.derivative;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      if (pattern[k] == 'D' || pattern[k] == 'U') {
+        if (k > start) {
+          parts.emplace_back(pattern.substr(start, k - start));
+        }
+        parts.push_back(pattern[k] == 'D' ? Derivatives::Part(innerDerivative)
+                                           : Derivatives::Part(inner));
+        start = k + 1;
+      }
+    }
+    if (start < pattern.size()) {
+      parts.emplace_back(pattern.substr(start));
+    }
+    derivative = d.Join(parts);
+    if (d.Size(derivative) > kMaxExpressionLength) {
+      return kTooLong;
     }
   }
-  std::string result;
-  if (m_nSign == -1) {
-    result.push_back('-');
+  if (record && call.ListingHasRoom()) {
+    item.m_strResult = d.Write(derivative);
   }
-  result += ExpandTemplate(entry.derivative, derivative, inner);
-  if (result.size() > kMaxExpressionLength) {
-    return kTooLong;
-  }
-  m_strResult = std::move(result);
   return 0;
 }
 
 // The walk in the stack's pre-order with an explicit list of pending operator nodes, so
 // that a long chain of operators cannot overflow the machine stack.
-int DifferentiateStack(ExpressionStack& stack, std::size_t& cursor, std::string& derivative) {
+int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack,
+                       std::size_t& cursor, Id& derivative, bool record) {
   struct Pending {
     std::size_t node;
     std::size_t left;
     std::size_t right;
     bool haveLeft;
-    std::string du;
+    Id du;
   };
   std::vector<Pending> pending;
   for (;;) {
     if (cursor >= stack.size()) {
-      derivative = "0";
+      derivative = d.Text("0");
       return 0;
     }
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
-    if (item.m_cOperator != 0) {
-      pending.push_back({index, cursor, 0, false, {}});
+    if (item.IsOperator()) {
+      pending.push_back({index, cursor, 0, false, 0});
       continue;
     }
-    if (const int code = item.DifferentiateLeaf(); code < 0) {
+    Id result = 0;
+    if (const int code = DifferentiateLeaf(call, d, item, record, result); code < 0) {
       return code;
     }
-    std::string result = item.m_strResult;
     for (;;) {
       if (pending.empty()) {
-        derivative = std::move(result);
+        derivative = result;
         return 0;
       }
       Pending& parent = pending.back();
       if (!parent.haveLeft) {
         parent.haveLeft = true;
-        parent.du = std::move(result);
+        parent.du = result;
         parent.right = cursor;
         break;
       }
-      // Operator nodes keep no copy of their derivative: only the parent reads it, and
-      // a copy in every node of a long chain would cost memory quadratic in its length.
-      result = ApplyRule(stack[parent.node].m_cOperator, stack[parent.left], parent.du,
+      result = ApplyRule(d, stack[parent.node].m_cOperator, stack[parent.left], parent.du,
                          stack[parent.right], result);
       // A derivative that the engine could not read back is refused; this also bounds
       // the texts that products and powers make, which grow with the square of the chain.
-      if (result.size() > kMaxExpressionLength) {
+      if (d.Size(result) > kMaxExpressionLength) {
         return kTooLong;
       }
       pending.pop_back();
@@ -215,30 +303,49 @@ int DifferentiateStack(ExpressionStack& stack, std::size_t& cursor, std::string&
   }
 }
 
-std::string Differentiate(std::string_view text, std::string& listing, bool simplify, int* failure) {
-  NestingGuard guard;
-  int code = guard.Exceeded() ? kTooDeep : CheckInput(text);
-  if (code < 0) {
-    if (failure != nullptr) {
-      *failure = code;
-    }
-    return ErrorText(code);
+// One run of the differentiation driver. With `note`, the run's listing becomes a block
+// of the call's listing, whose number goes there.
+int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, Id& derivative,
+                      std::int32_t* note) {
+  const CallContext::Level level(call);
+  if (level.TooDeep()) {
+    return kTooDeep;
   }
-  std::string normalized(text);
-  NormalizeExpression(normalized);
+  const bool record = note != nullptr && call.Listings();
   ExpressionStack stack;
-  ParseExpression(normalized, stack);
-
-  std::string result;
+  call.Parse(call.Normalize(text), stack);
   std::size_t cursor = 0;
-  code = DifferentiateStack(stack, cursor, result);
+  const int code = DifferentiateStack(call, d, stack, cursor, derivative, record);
+  if (note != nullptr && call.Listings()) {
+    *note = call.ListStack(stack, level.Depth(), "d(", ")/dx = ");
+  }
+  return code;
+}
+
+}  // namespace
+
+std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
+                          int* failure) {
+  int code = 0;
+  std::string result;
+  if (text.size() > kMaxExpressionLength) {
+    code = kTooLong;
+  } else {
+    result = RunCall(text, {listing != nullptr, false}, [&](CallContext& call) {
+      Derivatives derivatives;
+      Id derivative = 0;
+      std::int32_t block = -1;
+      code = DifferentiateText(call, derivatives, text, derivative,
+                               listing != nullptr ? &block : nullptr);
+      if (block >= 0) {
+        call.WriteListing(block, *listing);
+      }
+      return code < 0 ? std::string() : derivatives.Write(derivative);
+    });
+  }
   if (code < 0) {
     result = ErrorText(code);
-  }
-
-  AppendListing(stack, "d(", ")/dx = ", listing);
-
-  if (simplify && code == 0) {
+  } else if (simplify) {
     SimplifyResult(result);
   }
   if (failure != nullptr) {
@@ -247,22 +354,24 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
   return result;
 }
 
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure) {
-  std::string unused;
-  return Differentiate(text, listing != nullptr ? *listing : unused, simplify, failure);
+std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
+                          int* failure) {
+  return Differentiate(text, &listing, simplify, failure);
 }
 
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
                                                bool listings) {
-  (void)listings;
   CalculatedDerivative result;
-  result.calculation = Calculate(text, result.calculationListing, simplify, &result.calculationFailure);
+  result.calculation = Calculate(text, listings ? &result.calculationListing : nullptr, simplify,
+                                 &result.calculationFailure);
   if (result.calculationFailure < 0) {
     result.derivative = result.calculation;
     result.failure = result.calculationFailure;
     return result;
   }
-  result.derivative = Differentiate(result.calculation, result.derivativeListing, simplify, &result.failure);
+  result.derivative = Differentiate(result.calculation,
+                                    listings ? &result.derivativeListing : nullptr, simplify,
+                                    &result.failure);
   return result;
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "expression_stack.h"
 
 namespace dervala {
 
@@ -32,9 +29,5 @@ struct CalculatedDerivative {
 // Without `listings` both listings stay empty, which saves their cost.
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
                                                bool listings = true);
-
-// The derivative of the sub-expression at `cursor`; advances the cursor past it.
-// Returns 0 or a negative code; the derivative goes to `derivative`.
-int DifferentiateStack(ExpressionStack& stack, std::size_t& cursor, std::string& derivative);
 
 }  // namespace dervala

@@ -8,57 +8,61 @@
 
 namespace dervala {
 
+class CallContext;
+class TextIndex;
+
+// The binary operators, by the characters that write them. Every rule over operators is a
+// switch without a default, so that a missing one does not compile.
+enum class Operator : char {
+  kNone = 0,  // a leaf
+  kAdd = '+',
+  kSubtract = '-',
+  kMultiply = '*',
+  kDivide = '/',
+  kPower = '^',
+  kRemainder = '%',
+};
+
+inline char OperatorChar(Operator op) { return static_cast<char>(op); }
+
 // One node of an expression stack: an operator node (m_cOperator set) or a leaf.
 struct CStackItem {
   explicit CStackItem(std::string_view expression) : m_strExpression(expression) {}
 
-  char m_cOperator = 0;               // one of "+-*/^%", 0 for a leaf
+  Operator m_cOperator = Operator::kNone;
   std::string_view m_strExpression;   // the sub-expression, a view into the parsed text
-  std::string m_strResult;            // calculated text or derivative
+  std::string m_strResult;            // calculated text or derivative, as the listing shows it
   double m_dValue = 0.0;              // numeric value
-  std::string m_strNote;              // nested listing printed under the node's line
+  std::int32_t m_nNote = -1;          // the nested listing printed under the node's line
   std::int32_t m_nFunction = -1;      // -1 plain leaf, 0 bracketed group, 1..30 function
   std::int32_t m_nSign = 1;           // -1 when the leaf's text starts with "-"
 
-  // Calculates a leaf; 0 or a negative calculation code.
-  int CalculateLeaf(bool numericOnly);
-  // The text of this node as an operand of a derivative: bracketed when compound.
-  std::string OperandText() const;
-  // Writes the derivative of a leaf into m_strResult; 0 or a negative calculation code.
-  int DifferentiateLeaf();
+  bool IsOperator() const { return m_cOperator != Operator::kNone; }
 };
 
 // The nodes in pre-order: a node, its left operand's subtree, its right operand's subtree.
 using ExpressionStack = std::vector<CStackItem>;
 
-using OperatorGroups = std::array<std::string_view, 3>;
-// Lowest precedence first; each group is tried in turn.
-inline constexpr OperatorGroups kOperatorGroups = {"+-", "*/", "^%"};
-
 // Splits the normalised text at its binary operators into `stack`, which must be empty.
 // Never rejects a text; returns 0. The nodes view their texts inside `text`, which must
-// outlive the stack: a long sum then costs no copy of every prefix.
-int ParseExpression(std::string_view text, ExpressionStack& stack);
+// outlive the stack: a long sum then costs no copy of every prefix. With an index of a
+// text that holds `text`, every split and every closing bracket is found without a scan.
+int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index = nullptr);
 
-// The index at which the text splits (the rightmost operator of the lowest group outside
-// brackets, a sign never counting), or -1.
-int FindOperator(std::string_view text, const OperatorGroups& groups = kOperatorGroups);
+// The index at which the text splits: the rightmost operator of the lowest group ("+-",
+// then "*/", then "^%") outside brackets, where a "+" or "-" at the start or right after
+// "*/^%" is a sign and never counts; or -1.
+int FindOperator(std::string_view text);
 
 // The function index of a leaf text (-1, 0 or 1..30); writes -1 or 1 into `sign` when
 // the text starts with "-" or "+".
-int FindFunction(std::string_view text, std::int32_t& sign);
+int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* index = nullptr);
 
 // The inside of a call or group leaf: between its first "(" and the last ")" after it.
 std::string_view ArgumentText(std::string_view leaf);
 
 // Indents a listing one tab further; removes the tabs left at its end.
 void IndentListing(std::string& listing);
-
-// Appends one line per node, in stack order, and releases each node once it is written:
-// an operator node's line is its operator, a leaf's is `open` text `close` result; each
-// line is followed by the node's note, indented.
-void AppendListing(ExpressionStack& stack, std::string_view open, std::string_view close,
-                   std::string& listing);
 
 // Everything about one function, so that parser, calculation, differentiation, the help
 // page and the function menu all read the same entry.

@@ -10,7 +10,7 @@
 #include "calculate.h"
 #include "expression_stack.h"
 #include "expression_text.h"
-#include "input_limits.h"
+#include "call_context.h"
 
 namespace dervala {
 
@@ -33,51 +33,50 @@ class Preparer {
       : m_text(std::move(text)), m_spans(std::move(spans)), m_negative(negative) {}
 
   // False when the program could depend on more than the sign of x.
-  bool Prepare(std::vector<Instruction>& out) {
+  bool Prepare(CallContext& call, std::vector<Instruction>& out) {
+    m_call = &call;
     m_out = &out;
-    Evaluate(m_text, 1);
+    Evaluate(m_text, true);
     return m_ok;
   }
 
  private:
-  // One EvaluateAt at nesting `level`; false when the program ends in a failure here.
-  bool Evaluate(std::string_view text, int level) {
-    if (level > kMaxNestingDepth + 1) {
+  // One EvaluateAt, nested as deep as the call stands; false when the program ends in a
+  // failure here. The top text's length is checked at run time; a nested text is a part
+  // of it, never longer.
+  bool Evaluate(std::string_view text, bool top) {
+    const CallContext::Level level(*m_call);
+    if (level.TooDeep()) {
       return Fail(kTooDeep);
     }
-    if (level > 1) {
-      // The top text's length and depth are checked at run time; a nested text is a part
-      // of it, never longer, so only its bracket depth can fail here.
-      if (const int code = CheckInput(text); code < 0) {
-        return Fail(code);
-      }
-      std::string normalized(text);
-      NormalizeExpression(normalized);
-      if (normalized != text) {
+    std::string_view normal = text;
+    if (!top) {
+      normal = m_call->Normalize(text);
+      if (normal.data() != text.data()) {
         m_ok = false;
         return false;
       }
     }
     ExpressionStack stack;
-    ParseExpression(text, stack);
-    return Walk(stack, level);
+    m_call->Parse(normal, stack);
+    return Walk(stack);
   }
 
-  bool Walk(ExpressionStack& stack, int level) {
+  bool Walk(ExpressionStack& stack) {
     std::vector<bool> pending;  // per open operator node: left operand done
-    std::vector<char> operators;
+    std::vector<Operator> operators;
     std::size_t cursor = 0;
     for (;;) {
       if (cursor >= stack.size()) {
         return Fail(kNotNumeric);
       }
       CStackItem& item = stack[cursor++];
-      if (item.m_cOperator != 0) {
+      if (item.IsOperator()) {
         pending.push_back(false);
         operators.push_back(item.m_cOperator);
         continue;
       }
-      if (!Leaf(item, level)) {
+      if (!Leaf(item)) {
         return false;
       }
       for (;;) {
@@ -98,10 +97,10 @@ class Preparer {
     }
   }
 
-  bool Leaf(const CStackItem& item, int level) {
+  bool Leaf(const CStackItem& item) {
     const std::string_view leaf = item.m_strExpression;
     if (item.m_nFunction >= 0 && item.m_nFunction < kFunctionCount) {
-      if (!Evaluate(ArgumentText(leaf), level + 1)) {
+      if (!Evaluate(ArgumentText(leaf), false)) {
         return false;
       }
       Instruction call;
@@ -158,6 +157,7 @@ class Preparer {
   std::string m_text;
   std::vector<Span> m_spans;
   bool m_negative;
+  CallContext* m_call = nullptr;
   std::vector<Instruction>* m_out = nullptr;
   bool m_ok = true;
 };
@@ -200,21 +200,42 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
     if (negative) {
       number = "(" + number + ")";
     }
-    // Bracket depth does not depend on the digits: check it on the raw text with the
-    // shortest number of this sign; the length is checked for each x.
-    const int code = CheckInput(Substitute(expression, negative ? "()" : "", nullptr));
-    program.depthCode = code == kTooDeep ? kTooDeep : 0;
     std::vector<Span> spans;
     std::string text = Substitute(normalized, number, &spans);
+    const std::string_view substituted = text;
     Preparer preparer(std::move(text), std::move(spans), negative);
-    prepared = preparer.Prepare(program.instructions) && prepared;
+    prepared = RunCall(substituted, {}, [&](CallContext& call) {
+                 return preparer.Prepare(call, program.instructions);
+               }) &&
+               prepared;
   }
   m_bPrepared = prepared;
+  // The longest number that x itself stands for: 15 whole digits, the point, the
+  // decimals, and "(-" ")".
+  const std::size_t longest = 15 + 1 + static_cast<std::size_t>(decimals) + 3;
+  m_bNeverTooLong =
+      m_strExpression.size() - m_nVariables + m_nVariables * longest <= kMaxExpressionLength;
 }
 
 int PointEvaluator::EvaluateAt(double x, double& value) const {
   if (!m_bPrepared || !std::isfinite(x)) {
-    return EvaluateAtX(m_strExpression, x, m_nDecimals, value);
+    return dervala::EvaluateAt(SubstituteX(m_strExpression, x, m_nDecimals), value);
+  }
+  // With 32 decimals a number from 1e-15 on has at least 17 significant digits, which
+  // read back as the very double they were written from.
+  const double size = std::fabs(x);
+  if (m_nDecimals >= 32 && size >= 1e-15 && size < 1e15) {
+    if (!m_bNeverTooLong) {
+      std::size_t whole = 1;
+      for (double power = 10; power <= size; power *= 10) {
+        ++whole;
+      }
+      const std::size_t written = whole + 1 + static_cast<std::size_t>(m_nDecimals) + (x < 0 ? 3 : 0);
+      if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
+        return kTooLong;
+      }
+    }
+    return Run(x < 0 ? m_negative : m_positive, x, value);
   }
   const std::string number = FormatFixed(x, m_nDecimals);
   const bool negative = !number.empty() && number.front() == '-';
@@ -222,11 +243,7 @@ int PointEvaluator::EvaluateAt(double x, double& value) const {
   if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
     return kTooLong;
   }
-  const Program& program = negative ? m_negative : m_positive;
-  if (program.depthCode < 0) {
-    return program.depthCode;
-  }
-  return Run(program, ReadNumber(number), value);
+  return Run(negative ? m_negative : m_positive, ReadNumber(number), value);
 }
 
 int PointEvaluator::Run(const Program& program, double number, double& value) const {

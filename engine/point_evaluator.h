@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "expression_stack.h"
+
 namespace dervala {
 
 // An expression prepared once for evaluation at many x. EvaluateAt(x) gives exactly the
@@ -18,7 +20,9 @@ namespace dervala {
 // each sign's text once and replays the tree on the value that the number text reads
 // back as. Expressions whose shape could depend on the digits (a number written against
 // the substituted one, as in "2x", an upper-case "X", signs that fold again in a nested
-// argument) and non-finite x keep the text path.
+// argument) and non-finite x keep the text path. Where the number written for x reads
+// back as x itself (32 decimals or more, 1e-15 <= |x| < 1e15), x is used without writing
+// it at all.
 class PointEvaluator {
  public:
   PointEvaluator(std::string_view expression, int decimals);
@@ -32,14 +36,13 @@ class PointEvaluator {
     Kind kind = Kind::kConstant;
     double constant = 0;  // kConstant
     int code = 0;         // kFail
-    char op = 0;          // kOperator
+    Operator op = Operator::kNone;  // kOperator
     int function = 0;     // kFunction
     int sign = 1;         // kFunction
   };
   // The postfix program of one sign of the substituted number.
   struct Program {
     std::vector<Instruction> instructions;
-    int depthCode = 0;  // the bracket-depth failure of the raw text, or 0
   };
 
  private:
@@ -48,6 +51,7 @@ class PointEvaluator {
   std::string m_strExpression;
   int m_nDecimals;
   bool m_bPrepared = false;
+  bool m_bNeverTooLong = false;  // no x in the fast range can make the text too long
   std::size_t m_nVariables = 0;  // occurrences of "x"
   Program m_positive;
   Program m_negative;

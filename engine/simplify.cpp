@@ -23,47 +23,59 @@ constexpr std::size_t kWorkLimit = 10'000'000;
 
 bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
+// What the steps of all passes share, so that a pass allocates nothing once the first has
+// made room: the bracket table, the list of open brackets, and the text being written.
+struct Workspace {
+  std::vector<std::size_t> match;
+  std::vector<std::size_t> open;
+  std::string out;
+};
+
 // For each "(", the index of the ")" that closes it, or kNone. Removing a matched pair
 // never changes which brackets match, so one table serves a whole step.
-std::vector<std::size_t> MatchBrackets(std::string_view text) {
-  std::vector<std::size_t> match(text.size(), kNone);
-  std::vector<std::size_t> open;
+std::vector<std::size_t>& MatchBrackets(std::string_view text, Workspace& work) {
+  work.match.assign(text.size(), kNone);
+  work.open.clear();
   for (std::size_t k = 0; k < text.size(); ++k) {
     if (text[k] == '(') {
-      open.push_back(k);
-    } else if (text[k] == ')' && !open.empty()) {
-      match[open.back()] = k;
-      open.pop_back();
+      work.open.push_back(k);
+    } else if (text[k] == ')' && !work.open.empty()) {
+      work.match[work.open.back()] = k;
+      work.open.pop_back();
     }
   }
-  return match;
+  return work.match;
 }
 
 // "((" whose inner pair is closed right before the outer one loses the outer pair. The
 // search goes on one character after the match, so the next pair of a run such as
 // "(((x)))" waits for the next pass.
-std::string RemoveDoubledBrackets(std::string_view text) {
-  const std::vector<std::size_t> match = MatchBrackets(text);
-  std::vector<bool> removed(text.size(), false);
+void RemoveDoubledBrackets(std::string& text, Workspace& work) {
+  if (text.find("((") == kNone) {
+    return;
+  }
+  std::vector<std::size_t>& match = MatchBrackets(text, work);
+  // A removed bracket is marked in the table itself: its entry is no longer read.
+  constexpr std::size_t kRemoved = kNone - 1;
   std::size_t from = 0;
   for (std::size_t i = text.find("((", from); i != kNone; i = text.find("((", from)) {
     const std::size_t close = match[i + 1];
     if (close != kNone && close + 1 < text.size() && text[close + 1] == ')') {
-      removed[close + 1] = true;
-      removed[i] = true;
+      match[close + 1] = kRemoved;
+      match[i] = kRemoved;
       from = i + 2;
     } else {
       from = i + 1;
     }
   }
-  std::string out;
-  out.reserve(text.size());
+  std::string& out = work.out;
+  out.clear();
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (!removed[k]) {
+    if (match[k] != kRemoved) {
       out.push_back(text[k]);
     }
   }
-  return out;
+  text.swap(out);
 }
 
 // Whether the operand that starts at `k` begins with a sign, and whether it is raised to
@@ -115,10 +127,13 @@ bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_
 
 // "1*" at the start or after one of "+-*(" is dropped. Each edit happens at the search
 // position, so the text is streamed: `out` is final, the rest of `text` still unread.
-std::string RemoveLeadingOnes(std::string_view text) {
-  const std::vector<std::size_t> match = MatchBrackets(text);
-  std::string out;
-  out.reserve(text.size());
+void RemoveLeadingOnes(std::string& text, Workspace& work) {
+  if (text.find("1*") == kNone) {
+    return;
+  }
+  const std::vector<std::size_t>& match = MatchBrackets(text, work);
+  std::string& out = work.out;
+  out.clear();
   std::size_t next = 0;
   for (std::size_t j = text.find("1*", next); j != kNone; j = text.find("1*", next)) {
     out.append(text, next, j - next);
@@ -139,13 +154,16 @@ std::string RemoveLeadingOnes(std::string_view text) {
     }
   }
   out.append(text, next);
-  return out;
+  text.swap(out);
 }
 
 // "*1" or "^1" at the end or before one of "+-*(" is dropped.
-std::string RemoveTrailingOnes(std::string_view text, std::string_view pair) {
-  std::string out;
-  out.reserve(text.size());
+void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& work) {
+  if (text.find(pair) == kNone) {
+    return;
+  }
+  std::string& out = work.out;
+  out.clear();
   std::size_t next = 0;
   for (std::size_t k = text.find(pair, next); k != kNone; k = text.find(pair, next)) {
     out.append(text, next, k - next);
@@ -157,16 +175,19 @@ std::string RemoveTrailingOnes(std::string_view text, std::string_view pair) {
     }
   }
   out.append(text, next);
-  return out;
+  text.swap(out);
 }
 
 // A bracket pair that spans the whole text, holds one character or holds a number goes.
 // Returns false when a "(" is never closed: simplification ends there.
-bool RemoveNeedlessBrackets(std::string& text) {
-  const std::string in = std::move(text);
-  const std::vector<std::size_t> match = MatchBrackets(in);
-  std::string out;
-  out.reserve(in.size());
+bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
+  if (text.find('(') == kNone) {
+    return true;
+  }
+  const std::string_view in = text;
+  const std::vector<std::size_t>& match = MatchBrackets(in, work);
+  std::string& out = work.out;
+  out.clear();
   // The ")" of removed pairs that still lie ahead. They enclose whatever comes next, so
   // they are nested: the nearest one is at the back.
   std::vector<std::size_t> closingsAhead;
@@ -190,10 +211,10 @@ bool RemoveNeedlessBrackets(std::string& text) {
     const std::size_t close = match[m];
     if (close == kNone) {
       copyUpTo(in.size());
-      text = std::move(out);
+      text.swap(out);
       return false;
     }
-    const std::string_view inside = std::string_view(in).substr(m + 1, close - m - 1);
+    const std::string_view inside = in.substr(m + 1, close - m - 1);
     const bool wholeText = out.empty() && in.size() - 1 - close == closingsAhead.size();
     bool needless = wholeText || close == m + 2 || IsNumericText(inside);
     if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') && !out.empty() &&
@@ -216,26 +237,44 @@ bool RemoveNeedlessBrackets(std::string& text) {
     next = m + 1;
   }
   copyUpTo(in.size());
-  text = std::move(out);
+  text.swap(out);
   return true;
+}
+
+
+
+// A "--" or a "+-": only these make FoldSigns change a text.
+bool HasSignPair(std::string_view text) {
+  for (std::size_t k = text.find('-', 1); k != kNone; k = text.find('-', k + 1)) {
+    if (text[k - 1] == '-' || text[k - 1] == '+') {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
+// Each step first looks for the pattern it removes, so that a pass over a text without
+// one costs a search and nothing else.
 void SimplifyResult(std::string& text) {
-  std::size_t work = 0;
+  Workspace work;
+  work.out.reserve(text.size());
+  std::size_t done = 0;
   for (int pass = 1;; ++pass) {
     const std::size_t before = text.size();
-    FoldSigns(text);
-    text = RemoveDoubledBrackets(text);
-    text = RemoveLeadingOnes(text);
-    text = RemoveTrailingOnes(text, "*1");
-    text = RemoveTrailingOnes(text, "^1");
-    if (!RemoveNeedlessBrackets(text) || text.size() == before) {
+    if (HasSignPair(text)) {
+      FoldSigns(text);
+    }
+    RemoveDoubledBrackets(text, work);
+    RemoveLeadingOnes(text, work);
+    RemoveTrailingOnes(text, "*1", work);
+    RemoveTrailingOnes(text, "^1", work);
+    if (!RemoveNeedlessBrackets(text, work) || text.size() == before) {
       return;
     }
-    work += before;
-    if (pass >= kPassesAlwaysRun && work > kWorkLimit) {
+    done += before;
+    if (pass >= kPassesAlwaysRun && done > kWorkLimit) {
       return;
     }
   }

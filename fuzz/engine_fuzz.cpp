@@ -12,6 +12,7 @@
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "expression_text.h"
 #include "point_evaluator.h"
 #include "simplify.h"
 
@@ -27,7 +28,7 @@ void Expect(bool condition) {
 void ExpectPreparedAgrees(std::string_view expression, double x) {
   double expected = 0;
   double prepared = 0;
-  const int expectedCode = dervala::EvaluateAtX(expression, x, 32, expected);
+  const int expectedCode = dervala::EvaluateAt(dervala::SubstituteX(expression, x, 32), expected);
   const int preparedCode = dervala::PointEvaluator(expression, 32).EvaluateAt(x, prepared);
   Expect(expectedCode == preparedCode);
   Expect(expectedCode != 0 || std::memcmp(&expected, &prepared, sizeof expected) == 0);

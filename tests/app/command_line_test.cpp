@@ -294,8 +294,8 @@ TEST(CommandLine, TooLargeInputGetsAMessageNotACrash) {
 
   const QByteArray deep = QByteArray("(").repeated(10000) + "x" + QByteArray(")").repeated(10000);
   const Finished nested = RunDervala({"diff", "-"}, deep + "\n");
-  EXPECT_EQ(nested.out, "Expression nested too deeply\n");
-  EXPECT_EQ(nested.status, 1);
+  EXPECT_EQ(nested.out, "1\n");
+  EXPECT_EQ(nested.status, 0);
 }
 
 TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {

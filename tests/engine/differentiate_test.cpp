@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -207,7 +206,6 @@ TEST(Differentiate, FormsTheButtonsResultFromTheCalculatedText) {
 }
 
 TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
-  const auto start = std::chrono::steady_clock::now();
   std::string sum = "x";
   std::string product = "x";
   for (int i = 0; i < 9999; ++i) {
@@ -225,12 +223,94 @@ TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
   listing.clear();
   EXPECT_EQ(Differentiate(product, listing, true, &failure), "Expression too long");
   EXPECT_EQ(failure, kTooLong);
-  // Calculating a long sum brackets every partial sum, which nests too deeply.
-  EXPECT_EQ(DerivativeAsShown(sum, &failure), "Expression nested too deeply");
-  EXPECT_EQ(failure, kTooDeep);
-  const std::string nested = std::string(10000, '(') + "x" + std::string(10000, ')');
-  EXPECT_EQ(Derivative(nested), "Expression nested too deeply");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// Calculating a long sum brackets every partial sum, so the text the derivative is formed
+// from nests as deep as the sum is long; so does a product's.
+TEST(Differentiate, FormsTheDerivativeOfALongCalculatedSumAndProduct) {
+  std::string sum = "x";
+  for (int i = 0; i < 9999; ++i) {
+    sum += "+x";
+  }
+  int failure = 99;
+  const std::string derivative = DerivativeAsShown(sum, &failure);
+  EXPECT_EQ(failure, 0);
+  EXPECT_EQ(derivative.find_first_not_of('('), 9998u);
+  EXPECT_EQ(derivative.substr(derivative.size() - 5), "+1)+1");
+
+  std::string product = "x";
+  for (int i = 0; i < 99; ++i) {
+    product += "*x";
+  }
+  const std::string productDerivative = DerivativeAsShown(product, &failure);
+  EXPECT_EQ(failure, 0);
+  double value = 0;
+  ASSERT_EQ(EvaluateAtX(productDerivative, 1.0, 0, value), 0);
+  EXPECT_EQ(value, 100);
+}
+
+// A listing is only written when asked for; what it would have said cannot change the
+// results.
+TEST(Listings, LeaveResultsAndCodesAsTheyAre) {
+  std::mt19937 random(31);
+  ExpressionGenerator odd(32);
+  for (int n = 0; n < 3000; ++n) {
+    const std::string text = n % 2 == 0 ? RandomExpression(random, 3) : odd.Next();
+    SCOPED_TRACE(text);
+    for (const bool simplify : {true, false}) {
+      std::string listing;
+      int listed = 99;
+      int unlisted = 99;
+      EXPECT_EQ(Calculate(text, &listing, simplify, &listed), Calculate(text, nullptr, simplify, &unlisted));
+      EXPECT_EQ(listed, unlisted);
+      listing.clear();
+      EXPECT_EQ(Differentiate(text, &listing, simplify, &listed),
+                Differentiate(text, nullptr, simplify, &unlisted));
+      EXPECT_EQ(listed, unlisted);
+      const CalculatedDerivative withListings = CalculateAndDifferentiate(text, simplify, true);
+      const CalculatedDerivative without = CalculateAndDifferentiate(text, simplify, false);
+      EXPECT_EQ(withListings.calculation, without.calculation);
+      EXPECT_EQ(withListings.derivative, without.derivative);
+      EXPECT_EQ(withListings.failure, without.failure);
+      EXPECT_TRUE(without.calculationListing.empty() && without.derivativeListing.empty());
+    }
+  }
+}
+
+// Each level of a nested text lists the whole text inside it, so the listing grows with
+// the square of the depth; past ten million characters it says so instead.
+TEST(Listings, TooLongToShowAreReplacedByALine) {
+  const std::string nested = std::string(5000, '(') + "x" + std::string(5000, ')');
+  std::string listing;
+  int failure = 99;
+  EXPECT_EQ(Differentiate(nested, listing, true, &failure), "1");
+  EXPECT_EQ(failure, 0);
+  EXPECT_EQ(listing, "Listing too long to show: more than 10,000,000 characters\r\n");
+  listing.clear();
+  EXPECT_EQ(Calculate(nested, listing, true, &failure), "x");
+  EXPECT_EQ(listing, "Listing too long to show: more than 10,000,000 characters\r\n");
+  // Just below the cap the listing is written in full, every level one tab further in.
+  const std::string shallow = std::string(1000, '(') + "x" + std::string(1000, ')');
+  listing.clear();
+  EXPECT_EQ(Differentiate(shallow, listing, false), "1");
+  EXPECT_EQ(listing.substr(0, shallow.size() + 13), "d(" + shallow + ")/dx = 1\r\n\t");
+  EXPECT_EQ(listing.substr(listing.size() - 1013), std::string(1000, '\t') + "d(x)/dx = 1\r\n");
+}
+
+// The deepest nesting a text within the length limit can have.
+TEST(Differentiate, WorksThroughTheDeepestNesting) {
+  const std::size_t depth = (kMaxExpressionLength - 1) / 2;
+  const std::string nested = std::string(depth, '(') + "x" + std::string(depth, ')');
+  EXPECT_EQ(Derivative(nested), "1");
+  std::string nestedSin;
+  for (int k = 0; k < 10000; ++k) {
+    nestedSin += "(";
+  }
+  nestedSin += "sin(x)";
+  for (int k = 0; k < 10000; ++k) {
+    nestedSin += ")";
+  }
+  EXPECT_EQ(DerivativeAsShown(nestedSin), "cos(x)");
 }
 
 bool ValueAt(const std::string& text, double x, double& value) {

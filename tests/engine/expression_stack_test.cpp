@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "expression_stack.h"
+#include "expression_text.h"
+#include "text_index.h"
 
 namespace dervala {
 namespace {
@@ -15,8 +17,8 @@ std::vector<std::string> Describe(std::string_view text) {
   EXPECT_EQ(ParseExpression(text, stack), 0);
   std::vector<std::string> nodes;
   for (const CStackItem& item : stack) {
-    if (item.m_cOperator != 0) {
-      nodes.push_back(std::string(1, item.m_cOperator));
+    if (item.IsOperator()) {
+      nodes.push_back(std::string(1, OperatorChar(item.m_cOperator)));
     } else {
       nodes.push_back(std::string(item.m_strExpression) + "|" + std::to_string(item.m_nFunction) + "|" +
                       std::to_string(item.m_nSign));
@@ -71,7 +73,7 @@ TEST(ParseExpression, LaysOutALongChainWithoutRecursion) {
   ExpressionStack stack;
   ParseExpression(sum, stack);
   ASSERT_EQ(stack.size(), 100001u);
-  EXPECT_EQ(stack.front().m_cOperator, '+');
+  EXPECT_EQ(stack.front().m_cOperator, Operator::kAdd);
   EXPECT_EQ(stack.back().m_strExpression, "x");
 }
 
@@ -107,6 +109,39 @@ TEST(ParseExpression, SplitsEveryNodeAsFindOperatorDoes) {
       text += kPieces[piece(random)];
     }
     ASSERT_EQ(Describe(text), DescribeSplittingEachNode(text)) << text;
+  }
+}
+
+// Nested runs parse spans of one long text through its index: every span must split,
+// close its calls and need normalising exactly as a scan of the span alone says.
+TEST(TextIndex, AnswersForEverySpanAsAScanOfTheSpanDoes) {
+  static const char* const kPieces[] = {"(", ")", "+", "-", "*", "/", "^", "%", "x", "2",
+                                        "sin(", "--", "+-", "*-", "(x)", "log10("};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    while (text.size() < 200) {
+      text += kPieces[piece(random)];
+    }
+    const TextIndex index(text);
+    std::uniform_int_distribution<std::size_t> position(0, text.size());
+    for (int j = 0; j < 200; ++j) {
+      std::size_t start = position(random);
+      std::size_t end = position(random);
+      if (start > end) {
+        std::swap(start, end);
+      }
+      const std::string_view part = std::string_view(text).substr(start, end - start);
+      ASSERT_TRUE(index.Holds(part));
+      ASSERT_EQ(index.FindOperator(part), FindOperator(part)) << part;
+      std::int32_t scannedSign = 1;
+      std::int32_t indexedSign = 1;
+      ASSERT_EQ(FindFunction(part, indexedSign, &index), FindFunction(part, scannedSign)) << part;
+      std::string normal(part);
+      NormalizeExpression(normal);
+      ASSERT_EQ(index.HasSignPair(part), normal != part) << part;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "expression_generators.h"
 #include "differentiate.h"
 #include "expression_stack.h"
+#include "expression_text.h"
 
 namespace dervala {
 namespace {
@@ -58,7 +59,7 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
     constexpr double kUntouched = 1234.5;
     double expected = kUntouched;
     double actual = kUntouched;
-    const int expectedCode = EvaluateAtX(expression, x, decimals, expected);
+    const int expectedCode = EvaluateAt(SubstituteX(expression, x, decimals), expected);
     const int actualCode = evaluator.EvaluateAt(x, actual);
     if (expectedCode != actualCode ||
         std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(actual)) {
@@ -67,6 +68,24 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
                     << "; prepared gives " << actualCode << ", " << actual
                     << (evaluator.Prepared() ? " (prepared)" : " (text path)");
       return;
+    }
+  }
+}
+
+// EvaluateAtX prepares an expression it is asked for again: the first and every later
+// answer are the substituted text's.
+TEST(EvaluateAtX, GivesTheSubstitutedTextsAnswersWhenAskedAgain) {
+  const std::vector<double> xs = SampleX();
+  ExpressionGenerator generator(7);
+  for (int n = 0; n < 300; ++n) {
+    const std::string expression = generator.Next();
+    for (const double x : xs) {
+      double expected = 1234.5;
+      double actual = 1234.5;
+      const int expectedCode = EvaluateAt(SubstituteX(expression, x, 32), expected);
+      ASSERT_EQ(EvaluateAtX(expression, x, 32, actual), expectedCode) << expression << " at " << x;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(actual))
+          << expression << " at " << x;
     }
   }
 }

@@ -1,0 +1,245 @@
+#include "call_context.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "expression_text.h"
+#include "text_index.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
+namespace dervala {
+
+namespace {
+
+// Texts with at most this many "(" nest no deeper than any thread's stack allows, and run
+// where they are called; others run on a stack of their own.
+constexpr std::size_t kOrdinaryNesting = 64;
+
+// Texts from this length on are indexed before they are parsed: below it a scan per node
+// costs less than the index.
+constexpr std::size_t kIndexFrom = 128;
+
+// The stack one nested run takes at most: a nested run is a few frames of the walks,
+// measured on the deepest nesting at about 480 bytes (1,630 with the address sanitizer,
+// which gives every local room of its own), doubled for safety. The engine's depth tests
+// go through the deepest nesting a text can have, so a frame that grows past this shows
+// there as a failure, never as a crash.
+#if defined(__SANITIZE_ADDRESS__)
+#define DERVALA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DERVALA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef DERVALA_ADDRESS_SANITIZER
+constexpr std::size_t kStackPerLevel = 4 * 1024;
+#else
+constexpr std::size_t kStackPerLevel = 1024;
+#endif
+// Room for what runs below the deepest level: the library's own functions.
+constexpr std::size_t kStackReserve = 1024 * 1024;
+constexpr std::size_t kLargeStack = (kMaxNestingDepth + 2) * kStackPerLevel + 2 * kStackReserve;
+
+const char* FrameAddress() {
+#if defined(_MSC_VER)
+  return static_cast<const char*>(_AddressOfReturnAddress());
+#else
+  return static_cast<const char*>(__builtin_frame_address(0));
+#endif
+}
+
+bool IsNormal(std::string_view text) {
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == ' ' || (c >= 'A' && c <= 'Z') || (c == '-' && (previous == '-' || previous == '+'))) {
+      return false;
+    }
+    previous = c;
+  }
+  return true;
+}
+
+struct LargeStackJob {
+  CallContext& call;
+  void (*work)(void*);
+  void* argument;
+  std::exception_ptr failure;
+};
+
+void RunJob(LargeStackJob& job) {
+  // The stack grows down from here.
+  job.call.SetStackLimit(FrameAddress() - (kLargeStack - kStackReserve));
+  try {
+    job.work(job.argument);
+  } catch (...) {
+    job.failure = std::current_exception();
+  }
+}
+
+}  // namespace
+
+CallContext::CallContext(Options options) : m_options(options) {}
+CallContext::~CallContext() = default;
+
+CallContext::Level::Level(CallContext& call) : m_call(call) {
+  ++m_call.m_nLevel;
+  m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
+               (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
+}
+
+const TextIndex* CallContext::IndexHolding(std::string_view text) const {
+  for (auto index = m_vIndexes.rbegin(); index != m_vIndexes.rend(); ++index) {
+    if ((*index)->Holds(text)) {
+      return index->get();
+    }
+  }
+  return nullptr;
+}
+
+std::string_view CallContext::Normalize(std::string_view text) {
+  const TextIndex* index = IndexHolding(text);
+  if (index != nullptr ? !index->HasSignPair(text) : IsNormal(text)) {
+    return text;
+  }
+  std::string& normal = m_vTexts.emplace_back(text);
+  NormalizeExpression(normal);
+  return normal;
+}
+
+void CallContext::Parse(std::string_view text, ExpressionStack& stack) {
+  const TextIndex* index = IndexHolding(text);
+  if (index == nullptr && text.size() >= kIndexFrom) {
+    index = m_vIndexes.emplace_back(std::make_unique<TextIndex>(text)).get();
+  }
+  ParseExpression(text, stack, index);
+}
+
+const CallContext::RememberedValue* CallContext::Recall(std::string_view text) const {
+  const auto known = m_vRemembered.find({text.data(), text.size()});
+  return known == m_vRemembered.end() ? nullptr : &known->second;
+}
+
+void CallContext::Remember(std::string_view text, RememberedValue value) {
+  m_vRemembered.emplace(TextKey{text.data(), text.size()}, value);
+}
+
+std::int32_t CallContext::ListStack(ExpressionStack& stack, int depth, std::string_view open,
+                                    std::string_view close) {
+  ListingBlock& block = m_vBlocks.emplace_back(ListingBlock{depth, open, close, {}});
+  const auto number = static_cast<std::int32_t>(m_vBlocks.size() - 1);
+  block.lines.reserve(stack.size());
+  for (CStackItem& item : stack) {
+    if (m_bListingFull) {
+      break;
+    }
+    // Each line and each line break inside it get the block's tabs.
+    const std::string_view expression = item.IsOperator() ? std::string_view() : item.m_strExpression;
+    const auto breaks = static_cast<std::size_t>(
+        std::count(expression.begin(), expression.end(), '\n') +
+        std::count(item.m_strResult.begin(), item.m_strResult.end(), '\n'));
+    m_nListingLength += open.size() + expression.size() + close.size() + item.m_strResult.size() +
+                        3 + static_cast<std::size_t>(depth) * (1 + breaks);
+    if (m_nListingLength > kMaxListingLength) {
+      m_bListingFull = true;
+      break;
+    }
+    block.lines.push_back({item.m_cOperator, expression, std::move(item.m_strResult), item.m_nNote});
+  }
+  return number;
+}
+
+void CallContext::WriteListing(std::int32_t block, std::string& listing) const {
+  if (m_bListingFull) {
+    listing += "Listing too long to show: more than 10,000,000 characters\r\n";
+    return;
+  }
+  const auto writeIndented = [&](std::string_view text, int depth) {
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) {
+        listing.append(text, start);
+        break;
+      }
+      listing.append(text, start, end + 1 - start);
+      listing.append(static_cast<std::size_t>(depth), '\t');
+      start = end + 1;
+    }
+  };
+  // Depth first, with the blocks still to finish on a list of their own.
+  std::vector<std::pair<std::int32_t, std::size_t>> pending{{block, 0}};
+  while (!pending.empty()) {
+    auto& [current, next] = pending.back();
+    const ListingBlock& lines = m_vBlocks[static_cast<std::size_t>(current)];
+    if (next == lines.lines.size()) {
+      pending.pop_back();
+      continue;
+    }
+    const ListingLine& line = lines.lines[next++];
+    listing.append(static_cast<std::size_t>(lines.depth), '\t');
+    if (line.op != Operator::kNone) {
+      listing.push_back(OperatorChar(line.op));
+    } else {
+      listing += lines.open;
+      writeIndented(line.expression, lines.depth);
+      listing += lines.close;
+      writeIndented(line.result, lines.depth);
+    }
+    listing += "\r\n";
+    if (line.note >= 0) {
+      pending.emplace_back(line.note, 0);
+    }
+  }
+}
+
+bool MayNestDeeply(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > kOrdinaryNesting;
+}
+
+void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument) {
+  LargeStackJob job{call, work, argument, nullptr};
+#ifdef _WIN32
+  HANDLE thread = CreateThread(
+      nullptr, kLargeStack,
+      [](LPVOID parameter) -> DWORD {
+        RunJob(*static_cast<LargeStackJob*>(parameter));
+        return 0;
+      },
+      &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread != nullptr) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  } else {
+    RunJob(job);
+  }
+#else
+  pthread_attr_t attributes;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attributes) == 0;
+  started = started && pthread_attr_setstacksize(&attributes, kLargeStack) == 0 &&
+            pthread_create(
+                &thread, &attributes,
+                [](void* parameter) -> void* {
+                  RunJob(*static_cast<LargeStackJob*>(parameter));
+                  return nullptr;
+                },
+                &job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (started) {
+    pthread_join(thread, nullptr);
+  } else {
+    // No thread to be had: the stack limit below this frame is then unknown, and only
+    // the nesting depth guards it.
+    work(argument);
+  }
+#endif
+  if (job.failure) {
+    std::rethrow_exception(job.failure);
+  }
+}
+
+}  // namespace dervala

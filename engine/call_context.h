@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "expression_stack.h"
+
+// What one call of an entry point (Calculate, Differentiate, EvaluateAt, the preparation of
+// a point evaluator) shares with the nested runs it makes: the limits and checks, the
+// nesting guard, the texts it normalised and their parse index, the values it remembers
+// and the listing it writes. Each call has its own context and passes it down by hand, so
+// two calls never meet.
+namespace dervala {
+
+// Limits that keep any input from exhausting time or memory. Nesting costs one nested run
+// per function call or bracketed group, each on the machine stack, so a text of the
+// longest length nests at most half as deep as it is long: the depth limit is never what
+// such a text meets, only the measured stack (see CallContext::Level) could be.
+inline constexpr std::size_t kMaxExpressionLength = 100'000;
+inline constexpr int kMaxNestingDepth = 50'000;
+// A listing that would be longer than this is replaced by a line that says so.
+inline constexpr std::size_t kMaxListingLength = 10'000'000;
+
+class TextIndex;
+
+class CallContext {
+ public:
+  struct Options {
+    bool listings = false;        // write the listings the drivers make
+    bool rememberValues = false;  // remember EvaluateAt's values (a calculation asks often)
+  };
+  explicit CallContext(Options options);
+  ~CallContext();
+  CallContext(const CallContext&) = delete;
+  CallContext& operator=(const CallContext&) = delete;
+
+  // One nested run of an entry point, for as long as it lives.
+  class Level {
+   public:
+    explicit Level(CallContext& call);
+    ~Level() { --m_call.m_nLevel; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    // The run would nest deeper than kMaxNestingDepth or than the stack allows.
+    bool TooDeep() const { return m_bTooDeep; }
+    // How many runs enclose this one: 0 for the call itself.
+    int Depth() const { return m_call.m_nLevel - 1; }
+
+   private:
+    CallContext& m_call;
+    bool m_bTooDeep = false;
+  };
+
+  // `text` as NormalizeExpression makes it, in a text that lives as long as the call. A
+  // part of a text the call has normalised is normal already unless it holds a sign pair,
+  // and comes back as it is, uncopied.
+  std::string_view Normalize(std::string_view text);
+  // ParseExpression of a text that Normalize gave; long texts are indexed once, so that
+  // nested runs find their operators and brackets without scanning.
+  void Parse(std::string_view text, ExpressionStack& stack);
+
+  // The values EvaluateAt gave for texts of this call, when remembering is on.
+  struct RememberedValue {
+    int code;
+    double value;
+  };
+  bool RemembersValues() const { return m_options.rememberValues; }
+  const RememberedValue* Recall(std::string_view text) const;
+  void Remember(std::string_view text, RememberedValue value);
+
+  // Listings: each driver run writes its lines into a block of its own; a node's note is
+  // the block of the nested run that worked out its inside. Written out once at the end,
+  // each line one tab further in per level, so nesting costs no copies.
+  bool Listings() const { return m_options.listings; }
+  // False once the listing has grown past kMaxListingLength: lines are no longer kept.
+  bool ListingHasRoom() const { return !m_bListingFull; }
+  // The lines of one run at nesting `depth`, in stack order, as a new block: an operator
+  // node's line is its operator, a leaf's `open` text `close` result (its m_strResult,
+  // which the block takes over). Returns the block's number.
+  std::int32_t ListStack(ExpressionStack& stack, int depth, std::string_view open,
+                         std::string_view close);
+  // Appends the block, its notes in place, to `listing`.
+  void WriteListing(std::int32_t block, std::string& listing) const;
+
+  // The stack that runs may use: from the frame of the call's outermost function down to
+  // `limit`; none is set for calls that cannot nest deeply.
+  void SetStackLimit(const char* limit) { m_pStackLimit = limit; }
+
+ private:
+  const TextIndex* IndexHolding(std::string_view text) const;
+
+  struct ListingLine {
+    Operator op;
+    std::string_view expression;
+    std::string result;
+    std::int32_t note;
+  };
+  struct ListingBlock {
+    int depth;
+    std::string_view open;
+    std::string_view close;
+    std::vector<ListingLine> lines;
+  };
+  struct TextKey {
+    const char* data;
+    std::size_t size;
+    bool operator==(const TextKey&) const = default;
+  };
+  struct TextKeyHash {
+    std::size_t operator()(const TextKey& key) const {
+      return std::hash<const void*>()(key.data) ^ (key.size * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
+  Options m_options;
+  int m_nLevel = 0;
+  const char* m_pStackLimit = nullptr;
+  std::deque<std::string> m_vTexts;  // normalised copies; a deque never moves them
+  std::vector<std::unique_ptr<TextIndex>> m_vIndexes;
+  // Keyed by where the text stands: every text of a call lies in a text the call keeps.
+  std::unordered_map<TextKey, RememberedValue, TextKeyHash> m_vRemembered;
+  std::vector<ListingBlock> m_vBlocks;
+  std::size_t m_nListingLength = 0;
+  bool m_bListingFull = false;
+};
+
+// Whether a call on `text` may nest deeper than a thread's ordinary stack allows: every
+// nested run strips at least one "(" from its text.
+bool MayNestDeeply(std::string_view text);
+
+// Runs `work` on a thread whose stack holds kMaxNestingDepth nested runs, with the
+// context's stack limit set for that stack; returns once it has finished.
+void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument);
+
+// `work(call)` with a context of its own: on this thread for a text that cannot nest
+// deeply, on a large stack otherwise.
+template <class Work>
+auto RunCall(std::string_view text, CallContext::Options options, Work&& work) {
+  CallContext call(options);
+  if (!MayNestDeeply(text)) {
+    return work(call);
+  }
+  using Result = decltype(work(call));
+  struct Job {
+    CallContext& call;
+    Work& work;
+    std::optional<Result> result;
+  } job{call, work, std::nullopt};
+  RunOnLargeStack(
+      call, [](void* argument) {
+        Job& running = *static_cast<Job*>(argument);
+        running.result.emplace(running.work(running.call));
+      },
+      &job);
+  return std::move(*job.result);
+}
+
+}  // namespace dervala

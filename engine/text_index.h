@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace dervala {
+
+// What the parser asks of a long text, worked out once for the whole of it. The nested
+// runs of one call parse spans of the same text (the inside of a group is a part of the
+// group's text), so without it every level scans everything below it again, and a text
+// nested ten thousand deep costs ten thousand scans of itself.
+//
+// FindOperator counts brackets from the end of its span: a character stands outside
+// brackets when as many "(" as ")" follow it up to the span's end. In terms of the depth
+// before each position, counted from the start of the whole text, that is the depth at
+// the span's end, whatever the span. So the rightmost operator of each group at the same
+// depth as a given boundary, tabulated per boundary, answers FindOperator for any span.
+class TextIndex {
+ public:
+  explicit TextIndex(std::string_view text);
+
+  // Whether `part` lies inside the indexed text (as a view into the same characters).
+  bool Holds(std::string_view part) const;
+  // FindOperator(part) for a part that the index holds.
+  int FindOperator(std::string_view part) const;
+  // Where the ")" that closes the "(" at `open` stands, or nullptr when none does.
+  const char* Closing(const char* open) const;
+  // Whether `part` holds a "--" or a "+-": a part of a normal text with neither is normal.
+  bool HasSignPair(std::string_view part) const;
+
+ private:
+  std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - m_text.data()); }
+
+  static constexpr std::int32_t kNone = -1;
+  std::string_view m_text;
+  std::vector<std::int32_t> m_closing;                  // per position, for "(" only
+  std::array<std::vector<std::int32_t>, 3> m_nearest;  // per boundary and group
+  std::vector<std::int32_t> m_signPairs;                // pairs starting before a position
+};
+
+}  // namespace dervala
