@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "driver.h"
 #include "expression_text.h"
 #include "point_evaluator.h"
-#include "simplify.h"
 
 namespace dervala {
 
@@ -382,30 +382,10 @@ int Calculate(CallContext& call, std::string_view text, std::string& out, std::i
 
 std::string Calculate(std::string_view text, std::string* listing, bool simplify,
                       int* failure) {
-  int code = 0;
-  std::string result;
-  if (text.size() > kMaxExpressionLength) {
-    code = kTooLong;
-  } else {
-    result = RunCall(text, {listing != nullptr, true}, [&](CallContext& call) {
-      std::string out;
-      std::int32_t block = -1;
-      code = calculation::Calculate(call, text, out, listing != nullptr ? &block : nullptr);
-      if (block >= 0) {
-        call.WriteListing(block, *listing);
-      }
-      return out;
-    });
-  }
-  if (code < 0) {
-    result = ErrorText(code);
-  } else if (simplify) {
-    SimplifyResult(result);
-  }
-  if (failure != nullptr) {
-    *failure = code;
-  }
-  return result;
+  return RunDriver(text, listing, simplify, true, failure,
+                   [&](CallContext& call, std::string& out, std::int32_t* note) {
+                     return calculation::Calculate(call, text, out, note);
+                   });
 }
 
 std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {

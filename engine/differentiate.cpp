@@ -7,8 +7,8 @@
 
 #include "calculate.h"
 #include "call_context.h"
+#include "driver.h"
 #include "expression_text.h"
-#include "simplify.h"
 
 namespace dervala {
 
@@ -326,32 +326,16 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
 
 std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
                           int* failure) {
-  int code = 0;
-  std::string result;
-  if (text.size() > kMaxExpressionLength) {
-    code = kTooLong;
-  } else {
-    result = RunCall(text, {listing != nullptr, false}, [&](CallContext& call) {
-      Derivatives derivatives;
-      Id derivative = 0;
-      std::int32_t block = -1;
-      code = DifferentiateText(call, derivatives, text, derivative,
-                               listing != nullptr ? &block : nullptr);
-      if (block >= 0) {
-        call.WriteListing(block, *listing);
-      }
-      return code < 0 ? std::string() : derivatives.Write(derivative);
-    });
-  }
-  if (code < 0) {
-    result = ErrorText(code);
-  } else if (simplify) {
-    SimplifyResult(result);
-  }
-  if (failure != nullptr) {
-    *failure = code;
-  }
-  return result;
+  return RunDriver(text, listing, simplify, false, failure,
+                   [&](CallContext& call, std::string& out, std::int32_t* note) {
+                     Derivatives derivatives;
+                     Id derivative = 0;
+                     const int code = DifferentiateText(call, derivatives, text, derivative, note);
+                     if (code == 0) {
+                       out = derivatives.Write(derivative);
+                     }
+                     return code;
+                   });
 }
 
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
