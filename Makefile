@@ -1,14 +1,17 @@
 # The two commands of the README do everything on a fresh Debian machine:
 #   make run    install what is missing, build (Release), start the program
 #   make test   install what is missing, build (Debug, sanitizers), run every test
+#   make windows-test   cross-build the engine, its tests and the command line for Windows
+#                       (MinGW-w64) and run them under Wine
 JOBS ?= $(shell nproc)
 SECONDS ?= 60
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
+WINDOWS_DIR := build/windows
 
-.PHONY: deps test run release bench fuzz package clean
+.PHONY: deps test run release bench fuzz package windows-deps windows-test clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -34,6 +37,15 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DDERVALA_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	./scripts/fuzz.sh $(FUZZ_DIR) $(SECONDS)
+
+windows-deps:
+	@./scripts/install-windows-deps.sh
+
+windows-test: windows-deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DDERVALA_ENGINE_ONLY=ON -DDERVALA_TESTS=ON
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
 
 package: release
 	cd $(RELEASE_DIR) && cpack -G DEB

@@ -1,11 +1,43 @@
-find_package(GTest REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Test)
 include(GoogleTest)
+if(CMAKE_CROSSCOMPILING)
+  # The cross compiler cannot link the host's GoogleTest; Debian ships its sources, which
+  # are built here with the cross compiler. Nothing is downloaded.
+  set(DERVALA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  if(NOT EXISTS ${DERVALA_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest sources in ${DERVALA_GOOGLETEST_SOURCE}: "
+      "run scripts/install-windows-deps.sh")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${DERVALA_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # A Wine configuration of the build's own, made at the first start, so that the tests
+  # never touch the user's ~/.wine.
+  set(DERVALA_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
+else()
+  find_package(GTest REQUIRED)
+endif()
+if(NOT DERVALA_ENGINE_ONLY)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+endif()
 
-# add_dervala_test(name [GUI] SOURCES a.cpp ... LIBRARIES lib ...)
+# dervala_test_launcher(variable home [VAR=VALUE ...])
+# What stands in front of a test program on its command line: "cmake -E env" with the
+# program's environment, and Wine for a Windows program. Qt runs offscreen and the program
+# gets a configuration folder of its own under home, so no test touches the user's profile.
+function(dervala_test_launcher variable home)
+  set(launcher ${CMAKE_COMMAND} -E env)
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND launcher WINEPREFIX=${DERVALA_WINE_PREFIX} WINEDEBUG=-all)
+  else()
+    file(MAKE_DIRECTORY "${home}/config")
+    list(APPEND launcher QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=${home}/config HOME=${home})
+  endif()
+  list(APPEND launcher ${ARGN} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(${variable} "${launcher}" PARENT_SCOPE)
+endfunction()
+
+# add_dervala_test(name [GUI] SOURCES a.cpp ... LIBRARIES lib ... ENVIRONMENT VAR=VALUE ...)
 # One GoogleTest program, registered with CTest test by test. GUI programs get a main()
-# that makes a QApplication first. Qt runs offscreen and every program gets a
-# configuration folder of its own, so no test touches the user's profile.
+# that makes a QApplication first.
 function(add_dervala_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -18,12 +50,41 @@ function(add_dervala_test name)
   endif()
   # The environment goes through "cmake -E env" in front of the program: a list given
   # to gtest_discover_tests as the ENVIRONMENT property keeps only its first entry.
-  set(config_home "${CMAKE_CURRENT_BINARY_DIR}/${name}-home")
-  file(MAKE_DIRECTORY "${config_home}/config")
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${config_home}/config;HOME=${config_home};${ARG_ENVIRONMENT}")
+  dervala_test_launcher(launcher "${CMAKE_CURRENT_BINARY_DIR}/${name}-home" ${ARG_ENVIRONMENT})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 300)
+endfunction()
+
+# add_dervala_command_test(name PROGRAM target ARGUMENTS arg ... OUTPUT text
+#                          [INPUT text] [STATUS code])
+# Runs a program of the build as a user would (under Wine for a Windows build) and
+# compares its standard output byte for byte, and its exit status (0 unless given).
+function(add_dervala_command_test name)
+  cmake_parse_arguments(ARG "" "PROGRAM;OUTPUT;INPUT;STATUS" "ARGUMENTS" ${ARGN})
+  if(NOT DEFINED ARG_STATUS)
+    set(ARG_STATUS 0)
+  endif()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  dervala_test_launcher(launcher "${folder}/home")
+  file(WRITE "${folder}/expected" "${ARG_OUTPUT}")
+  file(WRITE "${folder}/input" "${ARG_INPUT}")
+  # The arguments go into a file, one bracket argument each, so that no character of an
+  # expression is taken as CMake syntax on the way.
+  set(arguments "")
+  foreach(argument IN LISTS ARG_ARGUMENTS)
+    string(APPEND arguments " [==[${argument}]==]")
+  endforeach()
+  set(launcher_text "")
+  foreach(part IN LISTS launcher)
+    string(APPEND launcher_text " [==[${part}]==]")
+  endforeach()
+  file(WRITE "${folder}/command.cmake"
+    "set(LAUNCHER${launcher_text})\nset(ARGUMENTS${arguments})\nset(STATUS ${ARG_STATUS})\n")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${ARG_PROGRAM}> -DFOLDER=${folder}
+            -P ${PROJECT_SOURCE_DIR}/cmake/RunCommandTest.cmake)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()

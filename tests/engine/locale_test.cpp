@@ -21,9 +21,11 @@ class UnderADecimalCommaLocale : public ::testing::Test {
     if (!m_locale.Available()) {
       GTEST_SKIP() << "localedef cannot compile de_DE.UTF-8 on this machine";
     }
+#ifndef _WIN32
     setenv("LOCPATH", m_locale.Folder().c_str(), 1);
+#endif
     if (std::setlocale(LC_ALL, DecimalCommaLocale::kName) == nullptr) {
-      GTEST_SKIP() << "could not load de_DE.UTF-8";
+      GTEST_SKIP() << "could not load " << DecimalCommaLocale::kName;
     }
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
@@ -31,7 +33,9 @@ class UnderADecimalCommaLocale : public ::testing::Test {
   }
   void TearDown() override {
     std::setlocale(LC_ALL, "C");
+#ifndef _WIN32
     unsetenv("LOCPATH");
+#endif
   }
 
  private:

@@ -1,13 +1,32 @@
 #pragma once
 
-// The locale de_DE.UTF-8, which writes numbers with a decimal comma, compiled into a
-// folder of its own for LOCPATH, so that tests need no locale generated on the machine.
-// The folder is removed when the object goes.
+// A locale that writes numbers with a decimal comma. On Linux it is de_DE.UTF-8, compiled
+// into a folder of its own for LOCPATH, so that tests need no locale generated on the
+// machine; the folder is removed when the object goes. The Windows C runtime has its
+// locales built in and knows the German one by name.
+
+#include <string>
+
+#ifdef _WIN32
+
+namespace dervala {
+
+class DecimalCommaLocale {
+ public:
+  static constexpr const char* kName = "German_Germany.1252";
+
+  bool Available() const { return true; }
+  // Windows reads no LOCPATH.
+  std::string Folder() const { return {}; }
+};
+
+}  // namespace dervala
+
+#else
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <system_error>
 
 #include <unistd.h>
@@ -51,3 +70,5 @@ class DecimalCommaLocale {
 };
 
 }  // namespace dervala
+
+#endif
