@@ -21,7 +21,11 @@ import subprocess
 import sys
 import time
 
-import sympy
+try:
+    import sympy
+except ImportError:
+    sys.exit(f"bench-peers: SymPy is missing for {sys.executable} (Debian python3-sympy is "
+             "/usr/bin/python3's; PYTHON=... chooses another)")
 
 import translate
 
@@ -36,6 +40,8 @@ POINT_FORMULAS = [
     "atanh(x/21)+acoth(x)", "log10(x^2+1)+ln(abs(x)+2)", "x^3/(x^2+1)-2^-x^2",
 ]
 CHECK_POINTS = [0.7, -1.3, 2.9]
+# What a peer prints for a derivative that it does not know: it has not computed it.
+UNEVALUATED = {"ginsh": "D[", "sympy": "Derivative("}
 CHECK_SAMPLE = 300
 
 
@@ -49,9 +55,9 @@ def lines_of(path):
         return file.read().splitlines()
 
 
-def write_lines(path, lines, header=()):
+def write_lines(path, lines):
     with open(path, "w", encoding="utf-8") as file:
-        file.writelines(line + "\n" for line in [*header, *lines])
+        file.writelines(line + "\n" for line in lines)
 
 
 def run(command, stdin_path, stdout_path):
@@ -76,7 +82,8 @@ GINSH_MARKER = "314159271828"
 def ginsh_per_statement(ginsh, statements, work, name):
     path = os.path.join(work, name + ".ginsh")
     write_lines(path, ginsh_input([f"{s}; {GINSH_MARKER};" for s in statements]))
-    process = subprocess.run([ginsh], stdin=open(path, "rb"), capture_output=True, text=True)
+    with open(path, "rb") as stdin:
+        process = subprocess.run([ginsh], stdin=stdin, capture_output=True, text=True)
     outputs, current = [], []
     for line in process.stdout.splitlines():
         if line == GINSH_MARKER:
@@ -92,8 +99,9 @@ def ginsh_per_statement(ginsh, statements, work, name):
 def dervala_json(dervala, command, lines, work, name):
     path = os.path.join(work, name + ".dervala")
     write_lines(path, lines)
-    process = subprocess.run([dervala, *command, "--json", "-"], stdin=open(path, "rb"),
-                             capture_output=True, text=True)
+    with open(path, "rb") as stdin:
+        process = subprocess.run([dervala, *command, "--json", "-"], stdin=stdin,
+                                 capture_output=True, text=True)
     results = [json.loads(line) for line in process.stdout.splitlines()]
     if len(results) != len(lines):
         fail(f"{dervala} {' '.join(command)} gave {len(results)} results for {len(lines)} "
@@ -102,9 +110,10 @@ def dervala_json(dervala, command, lines, work, name):
 
 
 def accepted_expressions(dervala, ginsh, count, work):
-    """The first `count` generated expressions that every program differentiates: the
-    generator also makes inputs such as asin(2) or 1/(2-2), which the programs refuse
-    in different ways, and a refusal is no derivative to time."""
+    """The first `count` generated expressions that Dervala and ginsh differentiate: the
+    generator also makes inputs such as asin(2) or 1/(2-2), which they refuse in
+    different ways, and a refusal is no derivative to time. SymPy refuses none of them
+    (a refusal there would stop the timed runs)."""
     candidates = translate.generate(count * 2, SEED)
     ours = dervala_json(dervala, ["diff"], candidates, work, "candidates")
     theirs = ginsh_per_statement(
@@ -114,6 +123,8 @@ def accepted_expressions(dervala, ginsh, count, work):
                 if not our["failed"] and their is not None]
     if len(accepted) < count:
         fail(f"only {len(accepted)} of {len(candidates)} generated expressions are accepted")
+    print(f"Generated {len(candidates)} expressions (seed {SEED}), {len(accepted)} "
+          f"differentiated by Dervala and ginsh: the first {count} are the batch.")
     return accepted[:count]
 
 
@@ -167,8 +178,7 @@ def write_batch_files(expressions, work, name):
              "sympy": os.path.join(work, name + ".sympy")}
     write_lines(files["dervala"], expressions)
     write_lines(files["ginsh"],
-                [f"diff({translate.to_ginsh(text)},x);" for text in expressions],
-                header=["real_symbols;"])
+                ginsh_input([f"diff({translate.to_ginsh(text)},x);" for text in expressions]))
     write_lines(files["sympy"], [translate.to_sympy(text) for text in expressions])
     return files
 
@@ -185,10 +195,13 @@ def time_programs(programs, files, count, runs, slow_runs, work):
                 continue
             output = os.path.join(work, name + ".out")
             seconds, status, errors = run(programs[name], files[name], output)
-            produced = len(lines_of(output))
-            if status != 0 or produced != count or errors.strip():
-                fail(f"{name} gave {produced} lines for {count} inputs (exit {status}) on "
-                     f"{files[name]}\n{errors[-2000:]}")
+            produced = lines_of(output)
+            if status != 0 or len(produced) != count or errors.strip():
+                fail(f"{name} gave {len(produced)} lines for {count} inputs (exit {status}) "
+                     f"on {files[name]}\n{errors[-2000:]}")
+            unknown = [line for line in produced if UNEVALUATED.get(name, "\n") in line]
+            if unknown:
+                fail(f"{name} left {len(unknown)} derivatives uncomputed, such as {unknown[0]}")
             times[name].append(seconds)
     return {name: statistics.median(values) for name, values in times.items()}
 
@@ -273,8 +286,8 @@ def main():
               f"{statistics.median(r[1] for r in points):>12.1f}x"
               f"{statistics.median(r[2] for r in points):>15.1f}x")
         print("A ratio above 1 means Dervala is that many times slower.")
-    print("\nCommand: make bench-peers [DERVALA=path/to/dervala] "
-          f"(seed {SEED}, {arguments.runs} runs)")
+    print(f"\nCommand: make bench-peers [DERVALA=path/to/dervala] [RUNS={arguments.runs}]; "
+          f"measured {arguments.dervala}, seed {SEED}")
 
 
 if __name__ == "__main__":

@@ -130,9 +130,9 @@ class _Peer:
                 return f"({inside})"
             return self.functions[tree[1]].format(u=inside)
         if kind == "operator":
-            op = self.power if tree[1] == "^" else tree[1]
             if tree[1] == "%":
                 raise ValueError("the remainder has no derivative in the peers")
+            op = self.power if tree[1] == "^" else tree[1]
             return f"({self.write(tree[2])}{op}{self.write(tree[3])})"
         raise ValueError(f"unknown tree {tree!r}")
 
@@ -159,11 +159,10 @@ SYMPY = _Peer(
     {**_same_names(_PLAIN + ["sec", "cot", "sech", "coth", "asec", "acot", "asech", "acoth"]),
      "cosec": "csc({u})", "cosech": "csch({u})", "acosec": "acsc({u})",
      "acosech": "acsch({u})", "log10": "log({u}, 10)", "log": "log({u})",
-     "ln": "log({u})", "abs": "Abs({u})",
-     "sign": "Piecewise((-1, ({u}) < 0), (1, True))"})
+     "ln": "log({u})", "abs": "Abs({u})"})
 
-# ginsh has no sign with sign(0) = 1 that it can differentiate (csgn and step have no
-# derivative there), so the batch leaves sign out; see GENERATED_FUNCTIONS.
+# Neither has a sign with sign(0) = 1 (SymPy's and ginsh's csgn give 0 there), and ginsh
+# cannot differentiate its csgn or step: the batch leaves sign out (GENERATED_FUNCTIONS).
 GINSH = _Peer(
     {"x": "x", "pi": "Pi", "e": "exp(1)"}, "^",
     {**_same_names(_PLAIN), **_RECIPROCAL_FORMS,
