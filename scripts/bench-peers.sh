@@ -35,5 +35,5 @@ else
   echo "No $build_dir/bench/muparser_comparison (muparser missing at configure time):" \
     "the per-point comparison is skipped."
 fi
-exec "$python" "$(dirname "$0")/../bench/peers/run_peers.py" --dervala "$program" --work "$build_dir/peers" \
-  --runs "$runs" "${points[@]}"
+exec "$python" "$(dirname "$0")/../bench/peers/run_peers.py" --dervala "$program" \
+  --work "$build_dir/peers" --runs "$runs" "${points[@]}"
