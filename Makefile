@@ -10,8 +10,12 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 WINDOWS_DIR := build/windows
+# bench-peers: the program to measure (default: $(BENCH_DIR)/bin/dervala), runs per program.
+DERVALA ?=
+RUNS ?= 11
 
-.PHONY: deps test run release bench fuzz package windows-deps windows-test clean
+.PHONY: deps test run release bench-build bench bench-peers fuzz package windows-deps \
+	windows-test clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -28,10 +32,18 @@ release: deps
 run: release
 	@./scripts/run.sh $(RELEASE_DIR)/bin/dervala
 
-bench: deps
+bench-build: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DDERVALA_TESTS=OFF -DDERVALA_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+bench: bench-build
 	./scripts/bench.sh $(BENCH_DIR)
+
+# Against GiNaC's ginsh, SymPy and muparser; installs them first (for this target only).
+bench-peers:
+	@./scripts/install-peer-deps.sh
+	$(MAKE) bench-build
+	./scripts/bench-peers.sh $(BENCH_DIR) "$(DERVALA)" $(RUNS)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DDERVALA_FUZZ=ON

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named as arguments that are not installed yet, with apt-get
-# (through sudo when not root). Nothing is done when all are there.
+# (through sudo when not root): scripts/install-packages.sh PACKAGE...
 set -euo pipefail
 
 missing=()
