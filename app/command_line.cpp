@@ -23,6 +23,7 @@
 #include "differentiate.h"
 #include "plot_command.h"
 #include "simplify.h"
+#include "syntax_check.h"
 
 namespace dervala {
 namespace {
@@ -51,6 +52,7 @@ struct Outcome {
   std::optional<std::string> calculation;
   std::string calculationListing;
   std::optional<double> value;
+  std::optional<std::size_t> position;  // where a text that is no expression goes wrong
   bool differentiated = false;
   bool failed = false;
 };
@@ -86,6 +88,9 @@ constexpr std::string_view kDescription =
     "\"failed\"; diff adds \"calculation\" and \"calculationListing\" when it calculates\n"
     "first, eval adds \"value\": the number in full precision, or null when the\n"
     "evaluation failed or the value is not finite (\"result\" then says which).\n"
+    "A text that is no expression (calc, diff, eval) fails with a message that says\n"
+    "what is wrong and where; its JSON object adds \"position\", the character at\n"
+    "fault counted from 1.\n"
     "\n"
     "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
     "is still printed), 2 for a usage error.";
@@ -174,6 +179,14 @@ QString Utf8(std::string_view text) {
 Outcome Run(const Settings& settings, std::string input) {
   Outcome outcome;
   outcome.input = std::move(input);
+  if (settings.command != Command::kSimplify) {
+    if (const SyntaxFault fault = CheckSyntax(outcome.input); fault.code != 0) {
+      outcome.result = SyntaxErrorText(outcome.input, fault);
+      outcome.position = fault.position;
+      outcome.failed = true;
+      return outcome;
+    }
+  }
   int failure = 0;
   switch (settings.command) {
     case Command::kCalc:
@@ -226,7 +239,8 @@ std::string PlainText(const Settings& settings, const Outcome& outcome) {
     }
     text += "Calculation Stack:\n" + TerminalLines(outcome.calculationListing);
   }
-  if (settings.command == Command::kCalc) {
+  // A text that is no expression was never calculated: it has no listing to show.
+  if (settings.command == Command::kCalc && !outcome.position) {
     text += "Calculation Stack:\n" + TerminalLines(outcome.listing);
   } else if (outcome.differentiated) {
     text += "Differentiation Stack:\n" + TerminalLines(outcome.listing);
@@ -248,6 +262,9 @@ std::string JsonText(const Settings& settings, const Outcome& outcome) {
     object.insert("value", outcome.value && std::isfinite(*outcome.value)
                                ? QJsonValue(*outcome.value)
                                : QJsonValue(QJsonValue::Null));
+  }
+  if (outcome.position) {
+    object.insert("position", static_cast<qint64>(*outcome.position));
   }
   const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
   return std::string(line.constData(), static_cast<std::size_t>(line.size())) + "\n";
