@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "dialog_units.h"
 #include "differentiate.h"
 #include "expression_stack.h"
+#include "syntax_check.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -377,6 +379,9 @@ void CDervalaDlg::OnDifferentiate() {
   const WaitCursor wait;
   UpdateData(true);
   m_cbInput->AddToHistory(m_strInput);
+  if (RejectMalformedInput()) {
+    return;
+  }
   CalculatedDerivative formed = CalculateAndDifferentiate(m_strInput, true);
   m_strCalculation = std::move(formed.calculation);
   m_strCalculationStack = std::move(formed.calculationListing);
@@ -394,6 +399,9 @@ void CDervalaDlg::OnDraw() {
   const WaitCursor wait;
   UpdateData(true);
   m_cbInput->AddToHistory(m_strInput);
+  if (RejectMalformedInput()) {
+    return;
+  }
   m_strCalculationStack.clear();
   m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true);
   m_wndCurve->ClearExpressions();
@@ -405,6 +413,36 @@ void CDervalaDlg::OnDraw() {
   }
   ShowCurrentPage();
   UpdateData(false);
+}
+
+// A text that is no expression gets its message on both result pages instead of a
+// made-up result, no listing and no curve. The message stays in sight: a page that shows
+// neither result gives way to "Calculation". The input keeps its text and takes the focus,
+// with the cursor before the character at fault.
+bool CDervalaDlg::RejectMalformedInput() {
+  const SyntaxFault fault = CheckSyntax(m_strInput);
+  if (fault.code == 0) {
+    return false;
+  }
+  m_strCalculation = SyntaxErrorText(m_strInput, fault);
+  m_strDerivative = m_strCalculation;
+  m_strCalculationStack.clear();
+  m_strDifferentiationStack.clear();
+  m_wndCurve->ClearExpressions();
+  constexpr int kDerivativePage = 0;
+  constexpr int kCalculationPage = kIdCalculation - kIdDerivative;
+  const int page = m_tabPages->currentIndex();
+  if (page != kDerivativePage && page != kCalculationPage) {
+    const QSignalBlocker blocker(m_tabPages);
+    m_tabPages->setCurrentIndex(kCalculationPage);
+  }
+  ShowCurrentPage();
+  UpdateData(false);
+  m_cbInput->setFocus();
+  // Every character before the fault is one of the language's, all ASCII, so the
+  // position counts the edit's UTF-16 units as well.
+  m_cbInput->lineEdit()->setCursorPosition(static_cast<int>(fault.position - 1));
+  return true;
 }
 
 void CDervalaDlg::OnSelchangeTab() { ShowCurrentPage(); }

@@ -65,6 +65,7 @@ class CDervalaDlg : public QDialog {
   void OnInitDialog();
   void FitPagesToTabs();
   void MoveControl(int id, int anchors, int cxOld, int cyOld, int cxNew, int cyNew);
+  bool RejectMalformedInput();
   QPlainTextEdit* PageEdit(int id) const;
 
   Profile& m_profile;

@@ -16,6 +16,7 @@
 #include "device_context.h"
 #include "differentiate.h"
 #include "profile.h"
+#include "syntax_check.h"
 
 namespace dervala {
 
@@ -121,9 +122,16 @@ int RunPlotCommand(int argc, char* argv[]) {
     return UsageError(QString("--size must be WxH, each from 1 to %1").arg(kLargestSide));
   }
 
+  const std::string input = positional[1].toStdString();
+  // A text that is no expression has nothing to draw: no file is written, so that no
+  // picture of a made-up curve stands where the script expects the plot.
+  if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
+    std::cerr << "dervala plot: " << SyntaxErrorText(input, fault) << "\n";
+    return kFailure;
+  }
+
   // As the window draws it: the input as typed, then, when both steps succeed, the
   // derivative of its calculated form.
-  const std::string input = positional[1].toStdString();
   int status = kSuccess;
   SettingsProfile profile;
   CCurve curve(profile);

@@ -23,6 +23,7 @@
 #include "expression_text.h"
 #include "json_line.h"
 #include "simplify.h"
+#include "syntax_check.h"
 
 namespace dervala {
 namespace {
@@ -50,6 +51,7 @@ struct Outcome {
   std::optional<std::string> calculation;
   std::string calculationListing;
   std::optional<double> value;
+  std::optional<std::size_t> position;  // where a text that is no expression goes wrong
   bool differentiated = false;
   bool failed = false;
 };
@@ -86,6 +88,9 @@ constexpr std::string_view kHelp =
     "\"failed\"; diff adds \"calculation\" and \"calculationListing\" when it calculates\n"
     "first, eval adds \"value\": the number in full precision, or null when the\n"
     "evaluation failed or the value is not finite (\"result\" then says which).\n"
+    "A text that is no expression (calc, diff, eval) fails with a message that says\n"
+    "what is wrong and where; its JSON object adds \"position\", the character at\n"
+    "fault counted from 1.\n"
     "\n"
     "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
     "is still printed), 2 for a usage error.\n"
@@ -161,6 +166,14 @@ std::string TerminalLines(std::string_view listing) {
 
 Outcome Run(const Settings& settings, const std::string& input) {
   Outcome outcome;
+  if (settings.command != Command::kSimplify) {
+    if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
+      outcome.result = SyntaxErrorText(input, fault);
+      outcome.position = fault.position;
+      outcome.failed = true;
+      return outcome;
+    }
+  }
   // Listings are written only where they are printed.
   const bool listings = settings.steps || settings.json;
   std::string* listing = listings ? &outcome.listing : nullptr;
@@ -215,7 +228,8 @@ std::string PlainText(const Settings& settings, const Outcome& outcome) {
     }
     text += "Calculation Stack:\n" + TerminalLines(outcome.calculationListing);
   }
-  if (settings.command == Command::kCalc) {
+  // A text that is no expression was never calculated: it has no listing to show.
+  if (settings.command == Command::kCalc && !outcome.position) {
     text += "Calculation Stack:\n" + TerminalLines(outcome.listing);
   } else if (outcome.differentiated) {
     text += "Differentiation Stack:\n" + TerminalLines(outcome.listing);
@@ -235,6 +249,9 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
   }
   if (settings.command == Command::kEval) {
     line.AddNumber("value", outcome.value);
+  }
+  if (outcome.position) {
+    line.AddInteger("position", static_cast<long long>(*outcome.position));
   }
   return line.Line();
 }

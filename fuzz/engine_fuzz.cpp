@@ -1,8 +1,10 @@
 // Arbitrary bytes through every entry point of the engine, in the order the program uses
-// them: the dialog's calculation and derivative, the plot's point evaluation of both, the
-// command line's clean-up of a text as given. Besides crashes, traps and hangs it checks
-// the contracts callers rely on: a failure comes back as its message and code, and the
-// plot's prepared evaluation gives exactly what the substituted text gives.
+// them: the front ends' syntax check, the dialog's calculation and derivative, the plot's
+// point evaluation of both, the command line's clean-up of a text as given. Besides
+// crashes, traps and hangs it checks the contracts callers rely on: a failure comes back
+// as its message and code, the plot's prepared evaluation gives exactly what the
+// substituted text gives, and a text that passes the syntax check parses into what it
+// says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +14,11 @@
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "expression_stack.h"
 #include "expression_text.h"
 #include "point_evaluator.h"
 #include "simplify.h"
+#include "syntax_check.h"
 
 namespace {
 
@@ -34,11 +38,89 @@ void ExpectPreparedAgrees(std::string_view expression, double x) {
   Expect(expectedCode != 0 || std::memcmp(&expected, &prepared, sizeof expected) == 0);
 }
 
+constexpr std::string_view kWordCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.";
+
+// The index of the ")" that closes the "(" at `open`, or npos.
+std::size_t ClosingBracket(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t k = open; k < text.size(); ++k) {
+    depth += text[k] == '(' ? 1 : text[k] == ')' ? -1 : 0;
+    if (depth == 0) {
+      return k;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The parse of a normalised text that passes the check has none of the readings the check
+// exists for: no empty operand or lone sign read as 0, no unclosed call kept as a name,
+// nothing after a call's ")". Every leaf is a word, or a name (possibly none) with one
+// bracketed inside that passes the check and parses the same way again; it is a call of
+// the function table exactly when its name is one of the table's.
+void ExpectSoundParse(std::string_view normal) {
+  dervala::ExpressionStack stack;
+  dervala::ParseExpression(normal, stack);
+  if (normal.empty()) {
+    return;  // the one empty leaf of empty input, which the language reads as 0
+  }
+  for (const dervala::CStackItem& item : stack) {
+    const std::string_view leaf = item.m_strExpression;
+    if (dervala::FindOperator(leaf) >= 0) {
+      continue;
+    }
+    std::string_view body = leaf;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+      body.remove_prefix(1);
+    }
+    Expect(!body.empty());
+    const std::size_t open = body.find('(');
+    if (open == std::string_view::npos) {
+      Expect(body.find_first_not_of(kWordCharacters) == std::string_view::npos);
+      continue;
+    }
+    const std::string_view name = body.substr(0, open);
+    Expect(name.find_first_not_of(kWordCharacters) == std::string_view::npos);
+    Expect(ClosingBracket(body, open) == body.size() - 1);
+    const std::string_view inside = body.substr(open + 1, body.size() - open - 2);
+    Expect(!inside.empty());
+    bool tabled = name.empty();
+    for (const dervala::FunctionEntry& entry : dervala::kFunctionTable) {
+      tabled = tabled || (entry.prefix.size() == name.size() + 1 && entry.prefix.starts_with(name));
+    }
+    std::int32_t sign = 1;
+    Expect((dervala::FindFunction(leaf, sign) >= 0) == tabled);
+    Expect(dervala::CheckSyntax(inside).code == 0);
+    ExpectSoundParse(inside);
+  }
+}
+
+// The check never fails to answer; a fault names a character of the text, and its message
+// is one line that starts with where it is.
+void ExpectSyntaxCheckHolds(std::string_view text) {
+  const dervala::SyntaxFault fault = dervala::CheckSyntax(text);
+  if (fault.code == 0) {
+    Expect(fault.position == 0);
+    std::string normal(text);
+    dervala::NormalizeExpression(normal);
+    Expect(dervala::CheckSyntax(normal).code == 0);
+    ExpectSoundParse(normal);
+    return;
+  }
+  Expect(fault.code >= dervala::kForeignCharacter && fault.code <= dervala::kBracketNotClosed);
+  Expect(fault.position >= 1 && fault.position <= text.size());
+  const std::string message = dervala::SyntaxErrorText(text, fault);
+  Expect(message.starts_with("Syntax error at " + std::to_string(fault.position) + ": "));
+  for (const char c : message) {
+    Expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace dervala;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  ExpectSyntaxCheckHolds(text);
 
   std::string listing;
   int failure = 0;

@@ -196,6 +196,45 @@ TEST_F(MainDialogTest, FailedCalculationShowsItsMessageOnTheDifferentiationPage)
   }
 }
 
+TEST_F(MainDialogTest, MalformedInputGetsItsMessageAndTheCursorInsteadOfAResult) {
+  const struct {
+    const char* input;
+    int button;
+    int pageBefore;
+    int pageAfter;  // a page that shows no message gives way to "Calculation"
+    std::string message;
+    int cursor;
+  } cases[] = {
+      {"sin(", kIdDifferentiate, 0, 0, "Syntax error at 4: \"(\" is not closed", 3},
+      {"2*/3", kIdDraw, kDrawPage, 2, "Syntax error at 3: \"/\" has nothing on its left", 2},
+      {"3,5*x", kIdDifferentiate, 1, 2,
+       "Syntax error at 2: \",\" cannot be used in an expression; the decimal separator is \".\"",
+       1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.input);
+    auto dialog = Open();
+    Type(*dialog, "x^2");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(Curve(*dialog).Expressions().size(), 2u);
+    Pages(*dialog).setCurrentIndex(test.pageBefore);
+
+    Type(*dialog, test.input);
+    QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(test.button)), Qt::LeftButton);
+
+    ExpectShownPage(*dialog, test.pageAfter);
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), test.message);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), test.message);
+    EXPECT_EQ(PageText(*dialog, kIdCalculationStack), "");
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+    EXPECT_TRUE(Curve(*dialog).Expressions().empty());
+    EXPECT_EQ(Input(*dialog).currentText().toStdString(), test.input);
+    EXPECT_EQ(History(*dialog).front(), test.input);
+    EXPECT_EQ(QApplication::focusWidget(), &Input(*dialog));
+    EXPECT_EQ(Input(*dialog).lineEdit()->cursorPosition(), test.cursor);
+  }
+}
+
 TEST_F(MainDialogTest, HistoryAndPageSurviveARestart) {
   const struct {
     int page;

@@ -76,6 +76,17 @@ struct Case {
   int status;
 };
 
+// Each case prints exactly its output, with its exit status and nothing on standard error.
+void ExpectOutputs(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const Finished finished = RunDervala(c.arguments);
+    EXPECT_EQ(finished.out, c.out);
+    EXPECT_EQ(finished.status, c.status);
+    EXPECT_EQ(finished.err, "");
+  }
+}
+
 TEST(CommandLine, EachCommandPrintsItsResult) {
   const std::vector<Case> cases = {
       {{"calc", "2*pi"}, "6.283185\n", 0},
@@ -111,13 +122,7 @@ TEST(CommandLine, EachCommandPrintsItsResult) {
       {{"simplify", "2*x^1*1"}, "2*x\n", 0},
       {{"simplify", "((x))"}, "x\n", 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Joined(c.arguments));
-    const Finished finished = RunDervala(c.arguments);
-    EXPECT_EQ(finished.out, c.out);
-    EXPECT_EQ(finished.status, c.status);
-    EXPECT_EQ(finished.err, "");
-  }
+  ExpectOutputs(cases);
 }
 
 TEST(CommandLine, StepsPrintTheListingsWithTheirTabs) {
@@ -135,6 +140,10 @@ TEST(CommandLine, StepsPrintTheListingsWithTheirTabs) {
       // A failed calculation shows its listing and no derivative's.
       {{"diff", "--steps", "1/0"},
        "Divide by zero\nCalculation: Divide by zero\nCalculation Stack:\n/\nc(1) = 1\nc(0) = 0\n", 1},
+      // A text that is no expression has no listing.
+      {{"calc", "--steps", "sin(", "x"},
+       "Syntax error at 4: \"(\" is not closed\n\nx\nCalculation Stack:\nc(x) = x\n", 1},
+      {{"diff", "--steps", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
       // Inputs are separated by a blank line.
       {{"calc", "--steps", "2", "x"},
        "2\nCalculation Stack:\nc(2) = 2\n\nx\nCalculation Stack:\nc(x) = x\n", 0},
@@ -284,6 +293,46 @@ TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
   EXPECT_EQ(objects[0]["value"].toDouble(), 2.0);
   EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
   EXPECT_EQ(json.status, 1);
+}
+
+TEST(CommandLine, TextThatIsNoExpressionGetsWhereItGoesWrongInsteadOfAResult) {
+  const std::vector<Case> cases = {
+      {{"calc", "2*/3"}, "Syntax error at 3: \"/\" has nothing on its left\n", 1},
+      {{"diff", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
+      {{"diff", "--no-calculate", "(x+1)(x-1)"},
+       "Syntax error at 6: an operator is missing before \"(\"\n", 1},
+      {{"eval", "3,5*2"},
+       "Syntax error at 2: \",\" cannot be used in an expression; the decimal separator is \".\"\n",
+       1},
+      // The text as typed is checked, not the one with x replaced.
+      {{"eval", "x(2)", "--at", "3"}, "Syntax error at 2: an operator is missing before \"(\"\n", 1},
+      {{"calc", "x^2", "x+", "1"}, "x^2\nSyntax error at 2: \"+\" has nothing on its right\n1\n", 1},
+      // The clean-up of a text as given checks nothing.
+      {{"simplify", "2*/3"}, "2*/3\n", 0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished json = RunDervala({"diff", "--json", "-"}, "x^2\n  sin()\n\xCF\x80*x\n");
+  EXPECT_EQ(json.status, 1);
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_FALSE(objects[0].contains("position"));
+  EXPECT_EQ(objects[1]["input"].toString(), "  sin()");
+  EXPECT_EQ(objects[1]["result"].toString(), "Syntax error at 7: nothing between \"(\" and \")\"");
+  EXPECT_EQ(objects[1]["position"], QJsonValue(7));
+  EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
+  EXPECT_EQ(objects[1]["listing"].toString(), "");
+  EXPECT_FALSE(objects[1].contains("calculation"));
+  EXPECT_EQ(objects[2]["result"].toString(),
+            QString::fromUtf8(
+                "Syntax error at 1: \"\xCF\x80\" (U+03C0) cannot be used in an expression"));
+  EXPECT_EQ(objects[2]["position"], QJsonValue(1));
+
+  const Finished eval = RunDervala({"eval", "--json", "x*"});
+  const std::vector<QJsonObject> evalObjects = JsonLines(eval.out);
+  ASSERT_EQ(evalObjects.size(), 1u);
+  EXPECT_TRUE(evalObjects[0]["value"].isNull());
+  EXPECT_EQ(evalObjects[0]["position"], QJsonValue(2));
 }
 
 TEST(CommandLine, TooLargeInputGetsAMessageNotACrash) {

@@ -139,6 +139,22 @@ TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
   EXPECT_FALSE(QFile::exists(png));
 }
 
+TEST(PlotCommand, TextThatIsNoExpressionGetsItsMessageAndNoFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath("plot.png");
+  for (const QStringList& arguments : {QStringList{"sin(", "--output", path},
+                                       QStringList{"sin(", "--derivative", "--output", path}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Finished run = RunPlot(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("dervala plot: Syntax error at 4: \"(\" is not closed\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(QFile::exists(path));
+  }
+}
+
 // The labels are written with a decimal point under a decimal-comma locale too, so the
 // image is the same.
 TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
