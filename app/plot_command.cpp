@@ -125,7 +125,10 @@ int RunPlotCommand(int argc, char* argv[]) {
   // derivative of its calculated form.
   const std::string input = positional[1].toStdString();
   int status = kSuccess;
-  SettingsProfile profile;
+  // The stored plot settings are read, never written: the window's first-run step
+  // writes into this view only.
+  const SettingsProfile stored;
+  ReadOnlyProfile profile(stored);
   CCurve curve(profile);
   curve.resize(*pixels);
   curve.ClearExpressions();
