@@ -305,6 +305,8 @@ void CDervalaDlg::FitPagesToTabs() {
     }
   }
 
+  RecordPlacement();
+
   // Where the tab texts are wider than the template's tab control, the window opens wider
   // so that no page hides behind the scroll arrows; the controls follow their anchors as
   // in any resize.
@@ -312,10 +314,16 @@ void CDervalaDlg::FitPagesToTabs() {
   if (extra <= 0) {
     return;
   }
-  const QSize before = size();
-  resize(before.width() + extra, before.height());
-  for (const ControlAnchor& anchor : kAnchors) {
-    MoveControl(anchor.id, anchor.anchors, before.width(), before.height(), width(), height());
+  resize(width() + extra, height());
+  OnSize(width(), height(), false);
+}
+
+void CDervalaDlg::RecordPlacement() {
+  static_assert(std::tuple_size_v<decltype(m_rcPlaced)> == kAnchors.size());
+  m_szPlaced = size();
+  for (std::size_t index = 0; index < kAnchors.size(); ++index) {
+    const QWidget* control = GetDlgItem(kAnchors[index].id);
+    m_rcPlaced[index] = control != nullptr ? control->geometry() : QRect();
   }
 }
 
@@ -461,35 +469,35 @@ void CDervalaDlg::resizeEvent(QResizeEvent* event) {
   OnSize(event->size().width(), event->size().height(), isMinimized());
 }
 
+// Every size is laid out from the placement at the dialog's own size, so the layout after
+// any sequence of sizes is the one for the last size: shrinking the window below its
+// minimum (which a window system without a window manager allows) and restoring it brings
+// every control back. A minimised window reports no size and moves nothing; coming back
+// from it places the controls for the size it comes back with.
 void CDervalaDlg::OnSize(int cx, int cy, bool minimized) {
-  // The first size change only records the size, and so does the one back from a
-  // minimised window, which reports no size.
-  if (m_cxLast > 0 && !minimized && cx > 0 && cy > 0) {
-    for (const ControlAnchor& anchor : kAnchors) {
-      MoveControl(anchor.id, anchor.anchors, m_cxLast, m_cyLast, cx, cy);
-    }
-    m_wndCurve->raise();
-  }
-  if (minimized || cx <= 0 || cy <= 0) {
-    m_cxLast = 0;
-    m_cyLast = 0;
+  if (minimized || cx <= 0 || cy <= 0 || m_szPlaced.isEmpty()) {
     return;
   }
-  m_cxLast = cx;
-  m_cyLast = cy;
+  for (std::size_t index = 0; index < kAnchors.size(); ++index) {
+    MoveControl(kAnchors[index].id, kAnchors[index].anchors, m_rcPlaced[index], m_szPlaced,
+                QSize(cx, cy));
+  }
+  m_wndCurve->raise();
 }
 
-void CDervalaDlg::MoveControl(int id, int anchors, int cxOld, int cyOld, int cxNew, int cyNew) {
+// The rectangle `placed` that the control had at the size `from`, with its edges moved by
+// the change to `to` as the anchors say. A control squeezed below nothing gets no size.
+void CDervalaDlg::MoveControl(int id, int anchors, const QRect& placed, QSize from, QSize to) {
   QWidget* control = GetDlgItem(id);
   if (control == nullptr) {
     return;
   }
-  const int dx = cxNew - cxOld;
-  const int dy = cyNew - cyOld;
-  int left = control->x();
-  int top = control->y();
-  int right = left + control->width();
-  int bottom = top + control->height();
+  const int dx = to.width() - from.width();
+  const int dy = to.height() - from.height();
+  int left = placed.x();
+  int top = placed.y();
+  int right = left + placed.width();
+  int bottom = top + placed.height();
   if ((anchors & kAnchorLeft) == 0) {
     left += dx;
   }
@@ -502,8 +510,11 @@ void CDervalaDlg::MoveControl(int id, int anchors, int cxOld, int cyOld, int cxN
   if ((anchors & kAnchorBottom) != 0) {
     bottom += dy;
   }
-  control->setGeometry(left, top, right - left, bottom - top);
-  control->update();
+  const QRect geometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+  if (control->geometry() != geometry) {
+    control->setGeometry(geometry);
+    control->update();
+  }
 }
 
 void CDervalaDlg::OnSysCommand(int id) {

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QRect>
+#include <QSize>
+#include <array>
 #include <string>
 
 #include "profile.h"
@@ -50,6 +53,8 @@ class CDervalaDlg : public QDialog {
   void OnDraw();
   void OnSelchangeTab();
   void ShowCurrentPage();
+  // Places every control for a client area of cx by cy, as the anchors put it relative to
+  // where it stood at the dialog's own size; a minimised window (or no size) moves nothing.
   void OnSize(int cx, int cy, bool minimized);
   void OnSysCommand(int id);
   void OnDestroy();
@@ -64,14 +69,19 @@ class CDervalaDlg : public QDialog {
   void CreateControls();
   void OnInitDialog();
   void FitPagesToTabs();
-  void MoveControl(int id, int anchors, int cxOld, int cyOld, int cxNew, int cyNew);
+  // Takes the controls' rectangles at the current size as the layout's starting point.
+  void RecordPlacement();
+  void MoveControl(int id, int anchors, const QRect& placed, QSize from, QSize to);
   bool RejectMalformedInput();
   QPlainTextEdit* PageEdit(int id) const;
 
   Profile& m_profile;
   QIcon m_hIcon;
-  int m_cxLast = 0;
-  int m_cyLast = 0;
+  // The layout is always computed from one starting point, the controls' rectangles at
+  // the dialog's own size, and never from where the previous size change left them: a
+  // size below the minimum squeezes a control to nothing, and that would be lost.
+  QSize m_szPlaced;
+  std::array<QRect, 10> m_rcPlaced;
   bool m_bDestroyed = false;
   CCurve* m_wndCurve = nullptr;
   QTabWidget* m_tabPages = nullptr;

@@ -133,7 +133,10 @@ int RunPlotCommand(int argc, char* argv[]) {
   // As the window draws it: the input as typed, then, when both steps succeed, the
   // derivative of its calculated form.
   int status = kSuccess;
-  SettingsProfile profile;
+  // The stored plot settings are read, never written: the window's first-run step
+  // writes into this view only.
+  const SettingsProfile stored;
+  ReadOnlyProfile profile(stored);
   CCurve curve(profile);
   curve.resize(*pixels);
   curve.ClearExpressions();

@@ -37,10 +37,12 @@ endfunction()
 
 # add_dervala_test(name [GUI] SOURCES a.cpp ... LIBRARIES lib ... ENVIRONMENT VAR=VALUE ...)
 # One GoogleTest program, registered with CTest test by test. GUI programs get a main()
-# that makes a QApplication first.
+# that makes a QApplication first. Tests build with warnings as errors.
 function(add_dervala_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # A warning in a test fails its build; the program's own code is not held to that here.
+  set_target_properties(${name} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
   if(ARG_GUI)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)

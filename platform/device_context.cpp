@@ -14,9 +14,6 @@ namespace dervala {
 
 namespace {
 
-// Far beyond any window, yet well inside the range the painter's fixed-point rasterizer
-// handles; nothing placed further out could show.
-constexpr int kFarOutside = 1 << 20;
 // Lines are clipped a little outside the target, so their visible part is unchanged.
 constexpr int kClipMargin = 4;
 
@@ -55,9 +52,17 @@ bool ClipSegment(QLineF& line, const QRectF& box) {
   return true;
 }
 
+// round(numerator / denominator) with halves rounded up; the denominator is positive.
+long long RoundedQuotient(long long numerator, long long denominator) {
+  const long long twice = 2 * numerator + denominator;
+  const long long divisor = 2 * denominator;
+  return twice >= 0 ? twice / divisor : -((-twice + divisor - 1) / divisor);
+}
+
 }  // namespace
 
-DeviceContext::DeviceContext(QImage& image) : m_size(image.deviceIndependentSize().toSize()) {
+DeviceContext::DeviceContext(QImage& image)
+    : m_bRaster(true), m_size(image.deviceIndependentSize().toSize()) {
   m_painter.begin(&image);
   m_font = m_painter.font();
 }
@@ -130,7 +135,8 @@ RasterOperation DeviceContext::SetRasterOperation(RasterOperation operation) {
 
 void DeviceContext::UseLinePen() {
   if (m_painterPen != PainterPen::kLine) {
-    // A flat cap leaves out the last pixel of a line, as lines here are half open.
+    // On a vector target a flat cap ends the line at its end point, so consecutive lines
+    // meet there (images get their lines pixel by pixel, see SetLinePixels).
     m_painter.setPen(QPen(m_pen.color, m_pen.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     m_painterPen = PainterPen::kLine;
   }
@@ -156,17 +162,95 @@ void DeviceContext::LineTo(int x, int y) {
   if (from == m_position) {
     return;
   }
-  UseLinePen();
-  if (Visible(from.x(), from.y(), kFarOutside) && Visible(x, y, kFarOutside)) {
-    m_painter.drawLine(from, m_position);
+  const bool near = Visible(from.x(), from.y(), kFarOutside) && Visible(x, y, kFarOutside);
+  if (m_bRaster && m_pen.width == 1) {
+    if (near) {
+      SetLinePixels(from, m_position);
+      return;
+    }
+    // Far out the exact pixels cannot show; the visible stretch is set from the ends of
+    // the line clipped a little outside the target, whose end then lies outside too.
+    QLineF line(from, m_position);
+    const QRectF box(-kClipMargin, -kClipMargin, m_size.width() + 2.0 * kClipMargin,
+                     m_size.height() + 2.0 * kClipMargin);
+    if (ClipSegment(line, box)) {
+      SetLinePixels(line.p1().toPoint(), line.p2().toPoint());
+    }
     return;
   }
-  QLineF line(from, m_position);
-  const QRectF box(-kClipMargin, -kClipMargin, m_size.width() + 2.0 * kClipMargin,
-                   m_size.height() + 2.0 * kClipMargin);
-  if (ClipSegment(line, box)) {
-    m_painter.drawLine(line);
+  UseLinePen();
+  // Through the pixels' centres, as the pixels of an image are set.
+  QLineF line(QPointF(from) + QPointF(0.5, 0.5), QPointF(m_position) + QPointF(0.5, 0.5));
+  if (!near) {
+    const QRectF box(-kClipMargin, -kClipMargin, m_size.width() + 2.0 * kClipMargin,
+                     m_size.height() + 2.0 * kClipMargin);
+    if (!ClipSegment(line, box)) {
+      return;
+    }
   }
+  m_painter.drawLine(line);
+}
+
+// Both ends lie within kFarOutside of the target, so every product below fits 64 bits.
+// Only the steps within the target (and its margin) are visited, and the pixels of one
+// row or column are filled as one run.
+void DeviceContext::SetLinePixels(QPoint from, QPoint to) {
+  const long long dx = static_cast<long long>(to.x()) - from.x();
+  const long long dy = static_cast<long long>(to.y()) - from.y();
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const long long steps = alongX ? std::llabs(dx) : std::llabs(dy);
+  if (steps == 0) {
+    return;
+  }
+  const long long minor = alongX ? dy : dx;
+  const int direction = (alongX ? dx : dy) > 0 ? 1 : -1;
+  const int majorStart = alongX ? from.x() : from.y();
+  const int minorStart = alongX ? from.y() : from.x();
+  const int majorExtent = alongX ? m_size.width() : m_size.height();
+  const int minorExtent = alongX ? m_size.height() : m_size.width();
+
+  // The steps whose major coordinate lies within [-kClipMargin, extent + kClipMargin].
+  const long long low = -kClipMargin;
+  const long long high = static_cast<long long>(majorExtent) + kClipMargin;
+  long long first = 0;
+  long long last = steps - 1;
+  if (direction > 0) {
+    first = std::max(first, low - majorStart);
+    last = std::min(last, high - majorStart);
+  } else {
+    first = std::max(first, majorStart - high);
+    last = std::min(last, majorStart - low);
+  }
+  const auto fill = [&](long long runStart, long long runEnd, long long runMinor) {
+    if (runMinor < -kClipMargin || runMinor > minorExtent + kClipMargin) {
+      return;
+    }
+    const long long a = majorStart + direction * runStart;
+    const long long b = majorStart + direction * runEnd;
+    const int lowMajor = static_cast<int>(std::min(a, b));
+    const int length = static_cast<int>(std::llabs(b - a)) + 1;
+    const int at = static_cast<int>(runMinor);
+    m_painter.fillRect(alongX ? QRect(lowMajor, at, length, 1) : QRect(at, lowMajor, 1, length),
+                       m_pen.color);
+  };
+  if (first > last) {
+    return;
+  }
+  if (minor == 0) {
+    fill(first, last, minorStart);
+    return;
+  }
+  long long runStart = first;
+  long long runMinor = minorStart + RoundedQuotient(first * minor, steps);
+  for (long long step = first + 1; step <= last; ++step) {
+    const long long offset = minorStart + RoundedQuotient(step * minor, steps);
+    if (offset != runMinor) {
+      fill(runStart, step - 1, runMinor);
+      runStart = step;
+      runMinor = offset;
+    }
+  }
+  fill(runStart, last, runMinor);
 }
 
 void DeviceContext::SetPixel(int x, int y, const QColor& color) {

@@ -22,6 +22,11 @@ enum TextAlignFlags : unsigned {
   kTextAlignBottom = 4,
 };
 
+// Far beyond any window, yet well inside the range the painter's fixed-point rasterizer
+// handles and far from the limits of 32-bit arithmetic: nothing placed further out can
+// show, so neither the device context nor the plot hands such a position on.
+inline constexpr int kFarOutside = 1 << 20;
+
 // A solid pen.
 struct Pen {
   QColor color = Qt::black;
@@ -36,6 +41,11 @@ enum class RasterOperation { kCopy, kXor };
 // alignment flag. Coordinates are logical pixels of the target; a target image with a
 // device pixel ratio gets crisp text and scaled lines. Positions far outside the target
 // are never handed to the painter, so no computed coordinate can upset it.
+//
+// On an image, a line of the width-1 pen is set pixel by pixel, as Windows' LineTo does:
+// one pixel for each step along its longer axis, from the current position up to the
+// end point, which is left out; so consecutive lines join without a gap or an overlap.
+// On any other device (an SVG generator) it is a line through the pixels' centres.
 class DeviceContext {
  public:
   // Paints on `image`; raster operations (XOR) and exact pixels need an image.
@@ -62,7 +72,9 @@ class DeviceContext {
 
   void MoveTo(int x, int y);
   // A line from the current position up to, not including, (x, y), which becomes the
-  // current position.
+  // current position. Pixel i of the n = max(|dx|, |dy|) pixels lies i steps along the
+  // longer axis and round(i * d / n) along the shorter one (halves rounded up), d being
+  // the line's extent on that axis.
   void LineTo(int x, int y);
   void SetPixel(int x, int y, const QColor& color);
   void TextOut(int x, int y, std::string_view text);
@@ -80,8 +92,11 @@ class DeviceContext {
   void UseLinePen();
   void UseTextPen();
   bool Visible(int x, int y, int margin) const;
+  void SetLinePixels(QPoint from, QPoint to);
 
   QPainter m_painter;
+  // The target is an image, whose lines are set pixel by pixel.
+  bool m_bRaster = false;
   QSize m_size;
   QFont m_font;
   Pen m_pen;

@@ -106,4 +106,28 @@ void MemoryProfile::WriteProfileString(std::string_view section, std::string_vie
   m_values[MemoryKey(section, name)] = std::string(value);
 }
 
+int ReadOnlyProfile::GetProfileInt(std::string_view section, std::string_view name,
+                                   int defaultValue) const {
+  const auto found = m_written.find(MemoryKey(section, name));
+  return found == m_written.end() ? m_stored.GetProfileInt(section, name, defaultValue)
+                                  : ParseProfileInt(found->second, defaultValue);
+}
+
+void ReadOnlyProfile::WriteProfileInt(std::string_view section, std::string_view name,
+                                      int value) {
+  m_written[MemoryKey(section, name)] = std::to_string(value);
+}
+
+std::string ReadOnlyProfile::GetProfileString(std::string_view section, std::string_view name,
+                                              std::string_view defaultValue) const {
+  const auto found = m_written.find(MemoryKey(section, name));
+  return found == m_written.end() ? m_stored.GetProfileString(section, name, defaultValue)
+                                  : found->second;
+}
+
+void ReadOnlyProfile::WriteProfileString(std::string_view section, std::string_view name,
+                                         std::string_view value) {
+  m_written[MemoryKey(section, name)] = std::string(value);
+}
+
 }  // namespace dervala

@@ -63,4 +63,24 @@ class MemoryProfile : public Profile {
   std::map<std::string, std::string, std::less<>> m_values;  // "section\name" -> text
 };
 
+// A view of a stored profile that never changes it: values are read from `stored`, and
+// what is written is kept in memory for the object's life and read back from there, so
+// code that writes (the plot's first-run step) sees what it wrote, as with the real
+// profile, while the store stays byte for byte as it was. `stored` must outlive the view.
+class ReadOnlyProfile : public Profile {
+ public:
+  explicit ReadOnlyProfile(const Profile& stored) : m_stored(stored) {}
+  int GetProfileInt(std::string_view section, std::string_view name,
+                    int defaultValue) const override;
+  void WriteProfileInt(std::string_view section, std::string_view name, int value) override;
+  std::string GetProfileString(std::string_view section, std::string_view name,
+                               std::string_view defaultValue = {}) const override;
+  void WriteProfileString(std::string_view section, std::string_view name,
+                          std::string_view value) override;
+
+ private:
+  const Profile& m_stored;
+  std::map<std::string, std::string, std::less<>> m_written;  // "section\name" -> text
+};
+
 }  // namespace dervala

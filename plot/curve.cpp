@@ -1,12 +1,21 @@
 #include "curve.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStandardPaths>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,6 +24,7 @@
 #include "expression_stack.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
+#include "plot_image.h"
 
 namespace dervala {
 
@@ -27,11 +37,15 @@ const QColor kAxisColor(0, 0, 0);
 const QColor kFirstCurveColor(0, 192, 0);
 const QColor kLaterCurveColor(255, 0, 0);
 
-// Where a label or line would stand beyond this, it is not drawn: nothing there shows,
-// and the arithmetic on it stays inside 32 bits.
-constexpr int kFarOutside = 1 << 24;
-
+// Where a label or line would stand beyond kFarOutside, it is not drawn: nothing there
+// shows, and the arithmetic on it stays inside 32 bits.
 bool Near(int position) { return position > -kFarOutside && position < kFarOutside; }
+
+// One notch of a mouse wheel in QWheelEvent's eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 
 }  // namespace
 
@@ -58,12 +72,15 @@ void CCurve::LoadRange() {
   m_dMaxX = ReadNumber(m_profile.GetProfileString(kCurveSection, "MaxX", "+20"));
   m_dMaxY = ReadNumber(m_profile.GetProfileString(kCurveSection, "MaxY", "32767"));
   m_bRangeFitted = false;
+  m_bStoredRange = true;
 }
 
+// A new plot starts with no history: the ranges left belonged to the old one.
 void CCurve::ClearExpressions() {
   LoadRange();
   m_vExpressions.clear();
   m_vEvaluators.clear();
+  m_vHistory.clear();
   InvalidateRect(rect());
 }
 
@@ -78,6 +95,7 @@ void CCurve::SetRange(double minX, double maxX, double maxY) {
   m_dMinX = minX;
   m_dMaxX = maxX;
   m_dMaxY = maxY;
+  m_bStoredRange = false;
   InvalidateRect(rect());
 }
 
@@ -118,10 +136,16 @@ void CCurve::UpdateWindow() {
   }
 }
 
+void CCurve::Repaint() {
+  InvalidateRect(rect());
+  UpdateWindow();
+}
+
 void CCurve::OnPaint() {
   if (!EnsureImage()) {
     return;
   }
+  ++m_nPaints;
   const QRect update = m_rcInvalid;
   m_rcInvalid = QRect();
   DeviceContext dc(m_image);
@@ -363,11 +387,131 @@ void CCurve::OnLButtonUp(QPoint) {
   if (x2 == x1) {
     return;
   }
+  PushRange(CurrentRange());
   m_dMinX = std::min(x1, x2);
   m_dMaxX = std::max(x1, x2);
   m_bRangeFitted = false;
+  m_bStoredRange = false;
   InvalidateRect(rect());
   UpdateWindow();
+}
+
+CCurve::ShownRange CCurve::CurrentRange() const {
+  return ShownRange{m_dMinX, m_dMaxX, m_dMaxY, m_bRangeFitted, m_bStoredRange};
+}
+
+void CCurve::PushRange(const ShownRange& range) {
+  if (m_vHistory.size() == kRangeHistoryDepth) {
+    m_vHistory.erase(m_vHistory.begin());
+  }
+  m_vHistory.push_back(range);
+}
+
+// A range that no column can tell apart, or one beyond the doubles, is not zoomed to.
+void CCurve::ZoomAround(double x, double scale) {
+  const double minX = x - (x - m_dMinX) * scale;
+  const double maxX = x + (m_dMaxX - x) * scale;
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(maxX - minX) ||
+      minX == maxX || (minX == m_dMinX && maxX == m_dMaxX)) {
+    return;
+  }
+  PushRange(CurrentRange());
+  m_dMinX = minX;
+  m_dMaxX = maxX;
+  m_bRangeFitted = false;
+  m_bStoredRange = false;
+  Repaint();
+}
+
+void CCurve::MoveRange(double minX, double maxX) {
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || (minX == m_dMinX && maxX == m_dMaxX)) {
+    return;
+  }
+  PushRange(CurrentRange());
+  m_dMinX = minX;
+  m_dMaxX = maxX;
+  m_bStoredRange = false;
+  Repaint();
+}
+
+void CCurve::ResetRange() {
+  if (m_bStoredRange) {
+    return;
+  }
+  PushRange(CurrentRange());
+  LoadRange();
+  Repaint();
+}
+
+void CCurve::PreviousRange() {
+  if (m_vHistory.empty()) {
+    return;
+  }
+  const ShownRange range = m_vHistory.back();
+  m_vHistory.pop_back();
+  m_dMinX = range.minX;
+  m_dMaxX = range.maxX;
+  m_dMaxY = range.maxY;
+  m_bRangeFitted = range.fitted;
+  m_bStoredRange = range.stored;
+  Repaint();
+}
+
+void CCurve::OnMouseWheel(int notches, QPoint position) {
+  if (m_bCapture || m_bPanning || notches == 0) {
+    return;
+  }
+  const double x = XOfColumn(m_dMinX, m_dMaxX, position.x(), width());
+  ZoomAround(x, std::pow(kZoomStep, -notches));
+}
+
+void CCurve::OnMButtonDown(QPoint position) {
+  if (m_bCapture) {
+    return;
+  }
+  m_bPanning = true;
+  m_bPanPushed = false;
+  m_ptPanStart = position;
+  m_panStart = CurrentRange();
+}
+
+// The x under the cursor when the button went down stays under the cursor. The range is
+// set here and painted by the readout's repaint that follows, so each move paints once.
+// The range of the press goes into the history once, at the first move that changes it.
+void CCurve::OnMButtonMove(QPoint position) {
+  const int width = this->width();
+  if (width <= 0) {
+    return;
+  }
+  const double shift =
+      (m_panStart.maxX - m_panStart.minX) * (position.x() - m_ptPanStart.x()) / width;
+  const double minX = m_panStart.minX - shift;
+  const double maxX = m_panStart.maxX - shift;
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || (minX == m_dMinX && maxX == m_dMaxX)) {
+    return;
+  }
+  if (!m_bPanPushed) {
+    PushRange(m_panStart);
+    m_bPanPushed = true;
+  }
+  m_dMinX = minX;
+  m_dMaxX = maxX;
+  m_bStoredRange = false;
+  InvalidateRect(rect());
+}
+
+// A drag that ends where it began leaves the history as it was.
+void CCurve::OnMButtonUp() {
+  if (!m_bPanning) {
+    return;
+  }
+  m_bPanning = false;
+  if (m_bPanPushed && !m_vHistory.empty() && m_dMinX == m_panStart.minX &&
+      m_dMaxX == m_panStart.maxX) {
+    m_vHistory.pop_back();
+    m_bStoredRange = m_panStart.stored;
+  }
+  m_bPanPushed = false;
 }
 
 std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
@@ -379,6 +523,13 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
   }
   QAction* options = popup->addAction("&Options ...");
   options->setData(kOptionsCommand);
+  popup->addSeparator();
+  popup->addAction("Reset range")->setData(kResetRangeCommand);
+  QAction* previous = popup->addAction("Previous range");
+  previous->setData(kPreviousRangeCommand);
+  previous->setEnabled(HasPreviousRange());
+  popup->addAction("Save image ...")->setData(kSaveImageCommand);
+  popup->addAction("Copy image")->setData(kCopyImageCommand);
   return popup;
 }
 
@@ -397,6 +548,14 @@ void CCurve::OnCommand(int command) {
     OnFunction(command);
   } else if (command == kOptionsCommand) {
     OnOptions();
+  } else if (command == kResetRangeCommand) {
+    ResetRange();
+  } else if (command == kPreviousRangeCommand) {
+    PreviousRange();
+  } else if (command == kSaveImageCommand) {
+    OnSaveImage();
+  } else if (command == kCopyImageCommand) {
+    OnCopyImage();
   }
 }
 
@@ -418,11 +577,56 @@ void CCurve::OnOptions() {
   if (dialog.exec() != QDialog::Accepted) {
     return;
   }
+  const ShownRange left = CurrentRange();
+  if (dialog.m_dMinX != m_dMinX || dialog.m_dMaxX != m_dMaxX || dialog.m_dMaxY != m_dMaxY) {
+    PushRange(left);
+    m_bStoredRange = false;
+  }
   m_dMinX = dialog.m_dMinX;
   m_dMaxX = dialog.m_dMaxX;
   m_dMaxY = dialog.m_dMaxY;
   m_bDrawLines = dialog.m_bDrawLines;
   InvalidateRect(rect());
+}
+
+// PNG or SVG by the chosen filter; the filter's suffix is added to a name without it.
+void CCurve::OnSaveImage() {
+  static QString folder;
+  if (folder.isEmpty()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+      folder = QDir::homePath();
+    }
+  }
+  QFileDialog dialog(window(), "Save image", folder);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({kPngFilter, kSvgFilter});
+  dialog.setDefaultSuffix("png");
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    dialog.setDefaultSuffix(filter == kSvgFilter ? "svg" : "png");
+  });
+  dialog.selectFile("plot.png");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  const bool svg = dialog.selectedNameFilter() == kSvgFilter;
+  QString path = dialog.selectedFiles().front();
+  const QString suffix = svg ? ".svg" : ".png";
+  if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
+    path += suffix;
+  }
+  folder = QFileInfo(path).absolutePath();
+  if (!WritePlotImage(*this, size(), path, svg ? PlotImageFormat::kSvg : PlotImageFormat::kPng)) {
+    QMessageBox::warning(window(), QGuiApplication::applicationDisplayName(),
+                         QString("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
+  }
+}
+
+void CCurve::OnCopyImage() {
+  if (!size().isEmpty()) {
+    QGuiApplication::clipboard()->setImage(RenderPlotImage(*this, size()));
+  }
 }
 
 void CCurve::paintEvent(QPaintEvent* event) {
@@ -443,20 +647,82 @@ void CCurve::paintEvent(QPaintEvent* event) {
 // The whole window is drawn anew whenever its size changes.
 void CCurve::resizeEvent(QResizeEvent*) { InvalidateRect(rect()); }
 
+// While the band or a drag is on, a press of another button is ignored.
 void CCurve::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    OnLButtonDown(event->position().toPoint());
+    if (!m_bPanning) {
+      OnLButtonDown(event->position().toPoint());
+    }
   } else if (event->button() == Qt::RightButton) {
-    OnRButtonDown(event->globalPosition().toPoint());
+    if (!m_bPanning && !m_bCapture) {
+      OnRButtonDown(event->globalPosition().toPoint());
+    }
+  } else if (event->button() == Qt::MiddleButton) {
+    if (!m_bPanning) {
+      OnMButtonDown(event->position().toPoint());
+    }
   }
 }
 
-void CCurve::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(event->position().toPoint()); }
+void CCurve::mouseMoveEvent(QMouseEvent* event) {
+  if (m_bPanning) {
+    OnMButtonMove(event->position().toPoint());
+  }
+  OnMouseMove(event->position().toPoint());
+}
 
 void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     OnLButtonUp(event->position().toPoint());
+  } else if (event->button() == Qt::MiddleButton) {
+    OnMButtonUp();
   }
+}
+
+// Whole notches only: a touchpad's small steps add up to one.
+void CCurve::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  m_nWheelDelta += event->angleDelta().y();
+  const int notches = m_nWheelDelta / kWheelNotch;
+  m_nWheelDelta -= notches * kWheelNotch;
+  OnMouseWheel(notches, event->position().toPoint());
+}
+
+// Keys with Ctrl, Alt or Meta go on to the dialog (its shortcuts and mnemonics).
+void CCurve::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers other =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (other != Qt::NoModifier || m_bCapture || m_bPanning) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const double middle = m_dMinX / 2 + m_dMaxX / 2;
+  const double tenth = (m_dMaxX - m_dMinX) / 10;
+  switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:  // "+" without Shift on many keyboards
+      ZoomAround(middle, 1 / kZoomStep);
+      break;
+    case Qt::Key_Minus:
+      ZoomAround(middle, kZoomStep);
+      break;
+    case Qt::Key_Left:
+      MoveRange(m_dMinX - tenth, m_dMaxX - tenth);
+      break;
+    case Qt::Key_Right:
+      MoveRange(m_dMinX + tenth, m_dMaxX + tenth);
+      break;
+    case Qt::Key_Home:
+      ResetRange();
+      break;
+    case Qt::Key_Backspace:
+      PreviousRange();
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
 }
 
 // The right button opens the menu on its press; this serves the menu key.
@@ -473,6 +739,7 @@ void CCurve::hideEvent(QHideEvent* event) {
     m_bCapture = false;
     InvalidateRect(rect());
   }
+  OnMButtonUp();
   QWidget::hideEvent(event);
 }
 

@@ -20,10 +20,31 @@ namespace dervala {
 inline constexpr int kFirstFunctionCommand = 3796;
 inline constexpr int kLastFunctionCommand = 3896;
 inline constexpr int kOptionsCommand = 2799;
+// The items after the options, beside the specified menu.
+inline constexpr int kResetRangeCommand = 2800;
+inline constexpr int kPreviousRangeCommand = 2801;
+inline constexpr int kSaveImageCommand = 2802;
+inline constexpr int kCopyImageCommand = 2803;
+
+// One notch of the wheel, or "+" and "-", zoom by this factor: in to 4/5 of the width,
+// out to 5/4 of it.
+inline constexpr double kZoomStep = 1.25;
+// How many ranges "Previous range" and Backspace can go back.
+inline constexpr std::size_t kRangeHistoryDepth = 50;
 
 // The plot window: draws the expressions handed over, entry 0 green, later ones red, fits
 // its range to them, zooms to a band dragged with the left button, shows the coordinates
 // under the cursor and offers a menu of functions and the options dialog.
+//
+// Beside that: the wheel zooms around the x under the cursor, and with the keyboard focus
+// "+" and "-" zoom around the middle; y is fitted again after these zooms as after a
+// band. Left and Right move the range by a tenth of its width and a middle-button drag
+// moves it with the mouse, keeping the y scale. Home goes back to the stored range (what
+// LoadRange reads), Backspace to the range before the last change. Every change of the
+// range by the user (band, wheel, keys, drag, Home, the options dialog) is kept in a
+// history of kRangeHistoryDepth ranges, which a new plot (ClearExpressions) empties.
+// Each change paints the window once. The menu adds "Reset range", "Previous range",
+// "Save image ..." and "Copy image".
 //
 // The client area lives in an image that every drawing goes into and that the paint
 // event only shows, so drawing outside a paint (the readout, the XOR band) works as on a
@@ -61,6 +82,12 @@ class CCurve : public QWidget {
   const std::string& FormatY() const { return m_strFormatY; }
   const BandRect& Band() const { return m_rcBand; }
   bool HasCapture() const { return m_bCapture; }
+  // A middle-button drag is moving the range.
+  bool IsPanning() const { return m_bPanning; }
+  // There is a range that Backspace and "Previous range" go back to.
+  bool HasPreviousRange() const { return !m_vHistory.empty(); }
+  // How often the client area has been painted, for tests of "each change paints once".
+  int PaintCount() const { return m_nPaints; }
   // Sets the range as the options dialog does: the fitted state stays as it is.
   void SetRange(double minX, double maxX, double maxY);
   void SetDrawLines(bool drawLines);
@@ -73,7 +100,15 @@ class CCurve : public QWidget {
   // The readout text at a client position, in the formats of the last paint.
   std::string ReadoutText(QPoint position) const;
 
-  // The context menu, built anew: "&Function" with one item per function, "&Options ...".
+  // Home: back to the stored range, fitted anew; the range left is kept in the history.
+  // Nothing happens when the range is still the stored one.
+  void ResetRange();
+  // Backspace: back to the range before the last change, exactly as it was shown.
+  void PreviousRange();
+
+  // The context menu, built anew: "&Function" with one item per function, "&Options ...",
+  // a separator, "Reset range", "Previous range" (greyed when there is none), "Save image
+  // ..." and "Copy image".
   std::unique_ptr<QMenu> BuildContextMenu() const;
   // Runs a command of the context menu.
   void OnCommand(int command);
@@ -84,6 +119,8 @@ class CCurve : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -100,6 +137,30 @@ class CCurve : public QWidget {
   void OnRButtonDown(QPoint screenPosition);
   void OnFunction(int command);
   void OnOptions();
+  void OnMouseWheel(int notches, QPoint position);
+  void OnMButtonDown(QPoint position);
+  void OnMButtonMove(QPoint position);
+  void OnMButtonUp();
+  void OnSaveImage();
+  void OnCopyImage();
+
+  // Everything that the history brings back: the range as it was shown.
+  struct ShownRange {
+    double minX = 0;
+    double maxX = 0;
+    double maxY = 0;
+    bool fitted = false;
+    bool stored = false;
+    bool operator==(const ShownRange&) const = default;
+  };
+  ShownRange CurrentRange() const;
+  void PushRange(const ShownRange& range);
+  // Zooms the x range by `scale` around `x` and fits y again, as after a band zoom.
+  void ZoomAround(double x, double scale);
+  // Sets a new x range, keeping the y scale; the range left goes into the history.
+  void MoveRange(double minX, double maxX);
+  // Invalidates the whole window and paints it at once.
+  void Repaint();
 
   // The platform's part: invalidation with erase and an immediate repaint of it.
   void InvalidateRect(const QRect& rect);
@@ -118,6 +179,8 @@ class CCurve : public QWidget {
   double m_dMaxX = 0;
   BandRect m_rcBand;
   int m_bDrawLines = 1;
+  // The range is still what LoadRange read (fitted or not): Home has nothing to do.
+  bool m_bStoredRange = false;
   std::string m_strFormatX;
   std::string m_strFormatY;
 
@@ -130,6 +193,17 @@ class CCurve : public QWidget {
   QImage m_image;
   QRect m_rcInvalid;
   bool m_bCapture = false;
+  int m_nPaints = 0;
+
+  // The ranges left, the latest last.
+  std::vector<ShownRange> m_vHistory;
+  // Wheel turns not yet a whole notch (touchpads report small steps).
+  int m_nWheelDelta = 0;
+  // The middle-button drag: where it began and the range then.
+  bool m_bPanning = false;
+  bool m_bPanPushed = false;
+  QPoint m_ptPanStart;
+  ShownRange m_panStart;
 };
 
 }  // namespace dervala

@@ -1,9 +1,6 @@
 #include "options_dialog.h"
 
-#include <locale.h>
-
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,33 +9,15 @@
 #include <QShowEvent>
 #include <array>
 #include <charconv>
-#include <clocale>
-#include <cstdlib>
+
+#include "dialog_units.h"
+#include "expression_text.h"
 
 namespace dervala {
 
 namespace {
 
 constexpr int kMaxEditText = 399;
-
-// Dialog units to pixels, from the average character width and the height of the font.
-class DialogUnits {
- public:
-  explicit DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int letters =
-        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_baseX = (letters / 26 + 1) / 2;
-    m_baseY = metrics.height();
-  }
-  QRect Rect(int x, int y, int width, int height) const {
-    return QRect(x * m_baseX / 4, y * m_baseY / 8, width * m_baseX / 4, height * m_baseY / 8);
-  }
-
- private:
-  int m_baseX = 6;
-  int m_baseY = 13;
-};
 
 }  // namespace
 
@@ -53,12 +32,9 @@ std::string FormatDialogNumber(double value) {
 }
 
 bool ScanDialogNumber(const std::string& text, double& value) {
-  // strtod in the C locale, never the user's, so a point is the decimal separator.
-  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  const char* start = text.c_str();
-  char* end = nullptr;
-  const double read = strtod_l(start, &end, cLocale);
-  if (end == start) {
+  // The engine's one decimal reader: a point is the separator in every locale.
+  double read = 0;
+  if (ReadDecimal(text, read) == 0) {
     return false;
   }
   value = read;

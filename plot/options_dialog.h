@@ -12,8 +12,9 @@ namespace dervala {
 
 // "%.*g" with 15 significant digits, with a decimal point whatever the locale.
 std::string FormatDialogNumber(double value);
-// Reads like sscanf's "%lf" in the C locale: the longest number at the start of the text
-// (after blanks), whatever follows. False when the text does not begin with a number.
+// Reads like sscanf's "%lf" in the C locale, through the engine's ReadDecimal: the longest
+// decimal number at the start of the text (after blanks), whatever follows. False, with
+// `value` unchanged, when the text does not begin with a number.
 bool ScanDialogNumber(const std::string& text, double& value);
 
 // The dialog of the plot's range and drawing mode.

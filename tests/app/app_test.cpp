@@ -10,8 +10,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@
 #include "curve.h"
 #include "dervala_dlg.h"
 #include "profile.h"
+
+// Rectangles in failure messages as "x,y wxh".
+void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
 
 namespace dervala {
 namespace {
@@ -308,12 +315,80 @@ TEST_F(MainDialogTest, ResizingKeepsTheAnchors) {
     EXPECT_EQ(dialog->GetDlgItem(id)->geometry(), before[id]);
   }
 
-  // A minimised window reports no size; coming back only records the size again.
+  // A minimised window reports no size, which moves nothing; coming back places the
+  // controls for the size it comes back with.
   dialog->OnSize(0, 0, true);
-  dialog->OnSize(start.width() + 50, start.height() + 50, false);
   for (int id : kAllIds) {
     SCOPED_TRACE(id);
     EXPECT_EQ(dialog->GetDlgItem(id)->geometry(), before[id]);
+  }
+  dialog->OnSize(start.width() + 50, start.height() + 50, false);
+  EXPECT_EQ(dialog->GetDlgItem(kIdCurve)->geometry(), before[kIdCurve].adjusted(0, 0, 50, 50));
+  EXPECT_EQ(dialog->GetDlgItem(kIdDraw)->geometry(), before[kIdDraw].translated(50, 0));
+}
+
+// Resizes the window as a window system does, below the dialog's minimum too (which a
+// display without a window manager allows), and waits for the size to arrive.
+void ResizeAsTheWindowSystem(CDervalaDlg& dialog, QSize size) {
+  dialog.windowHandle()->resize(size);
+  for (int tries = 0; tries < 100 && dialog.size() != size; ++tries) {
+    QTest::qWait(1);
+  }
+  ASSERT_EQ(dialog.size(), size);
+}
+
+std::map<int, QRect> Layout(const CDervalaDlg& dialog) {
+  std::map<int, QRect> layout;
+  for (int id : kAllIds) {
+    layout[id] = dialog.GetDlgItem(id)->geometry();
+  }
+  return layout;
+}
+
+TEST_F(MainDialogTest, ShrinkingBelowTheMinimumAndRestoringBringsTheLayoutBack) {
+  auto dialog = Open();
+  const std::map<int, QRect> before = Layout(*dialog);
+  const QSize start = dialog->size();
+  ResizeAsTheWindowSystem(*dialog, QSize(150, 90));
+  ResizeAsTheWindowSystem(*dialog, start);
+  EXPECT_EQ(Layout(*dialog), before);
+  // The plot and the pages end inside the window again, above its bottom edge.
+  EXPECT_TRUE(dialog->rect().contains(dialog->GetDlgItem(kIdCurve)->geometry()));
+}
+
+TEST_F(MainDialogTest, TheLayoutAfterAnySequenceOfSizesIsTheOneForTheLastSize) {
+  std::mt19937 random(8);
+  std::uniform_int_distribution<int> width(1, 1300);
+  std::uniform_int_distribution<int> height(1, 900);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int sequence = 0; sequence < 6; ++sequence) {
+    auto dialog = Open();
+    std::string sizes;
+    for (int step = 0; step < 8; ++step) {
+      if (percent(random) < 15) {
+        dialog->OnSize(0, 0, true);  // minimised
+        sizes += "minimised ";
+        continue;
+      }
+      // Half of the sizes far below the minimum (at most 40 % of it).
+      const int smallWidth = std::max(1, dialog->minimumWidth() * 2 / 5);
+      const int smallHeight = std::max(1, dialog->minimumHeight() * 2 / 5);
+      const bool small = percent(random) < 50;
+      const QSize size = small ? QSize(1 + width(random) % smallWidth,
+                                       1 + height(random) % smallHeight)
+                               : QSize(width(random), height(random));
+      sizes += std::to_string(size.width()) + "x" + std::to_string(size.height()) + " ";
+      ResizeAsTheWindowSystem(*dialog, size);
+    }
+    const QSize last(width(random), height(random));
+    sizes += std::to_string(last.width()) + "x" + std::to_string(last.height());
+    SCOPED_TRACE(sizes);
+    ResizeAsTheWindowSystem(*dialog, last);
+
+    // The layout computed directly: a new dialog taken to the last size at once.
+    auto direct = Open();
+    ResizeAsTheWindowSystem(*direct, last);
+    EXPECT_EQ(Layout(*dialog), Layout(*direct));
   }
 }
 

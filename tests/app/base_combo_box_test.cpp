@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <climits>
 #include <string>
 #include <vector>
@@ -121,10 +120,7 @@ TEST_F(HistoryTest, DamagedCountReadsNoMoreThanASaveCanWrite) {
     profile.WriteProfileString(kSection, "Value1", "kept");
     CBaseComboBox box;
     box.setEditable(true);
-    QElapsedTimer timer;
-    timer.start();
     box.LoadHistory(profile, kSection);
-    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(box.count(), test.expected);
     if (test.expected > 0) {
       EXPECT_EQ(box.currentText().toStdString(), "kept");

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <vector>
 #include <string>
 
 #include "calculate.h"
@@ -152,6 +159,109 @@ TEST(PlotCommand, TextThatIsNoExpressionGetsItsMessageAndNoFile) {
               std::string::npos)
         << run.err;
     EXPECT_FALSE(QFile::exists(path));
+  }
+}
+
+std::string ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Every file below `folder`.
+std::vector<std::string> FilesBelow(const QString& folder) {
+  std::vector<std::string> files;
+  QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    files.push_back(walk.next().toStdString());
+  }
+  return files;
+}
+
+TEST(PlotCommand, ReadsTheStoredPlotSettingsAndNeverWritesTheProfile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const QProcessEnvironment environment = UseRange(folder, memory, {"-3", "5", "32767"});
+  const QString profile = folder.filePath("config/Kestrome/Dervala.conf");
+  const std::string before = ReadAll(profile);
+  ASSERT_FALSE(before.empty());
+  const QString path = folder.filePath("plot.png");
+  ASSERT_EQ(RunPlot({"x^2", "--derivative", "--output", path, "--size", "200x150"}, environment)
+                .status,
+            0);
+  EXPECT_EQ(ReadAll(profile), before);
+  EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, "x^2", true, QSize(200, 150)));
+
+  // A profile that asks for the first-run step: the plot uses the defaults that step
+  // would write, as the window does, and the file stays as it was.
+  {
+    QSettings settings(profile, QSettings::IniFormat);
+    settings.setValue("Options/Curve/FirstTime", 1);
+    settings.setValue("Options/Curve/DrawLines", 0);
+  }
+  const std::string firstRun = ReadAll(profile);
+  ASSERT_EQ(RunPlot({"x^2", "--output", path, "--size", "200x150"}, environment).status, 0);
+  EXPECT_EQ(ReadAll(profile), firstRun);
+  MemoryProfile defaults;
+  EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(defaults, "x^2", false, QSize(200, 150)));
+}
+
+TEST(PlotCommand, CreatesNoProfileWhereThereWasNone) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkpath("config"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+  environment.insert("HOME", folder.path());
+  const QString path = folder.filePath("out/plot.svg");
+  ASSERT_TRUE(QDir(folder.path()).mkpath("out"));
+  ASSERT_EQ(RunPlot({"sin(x)", "--derivative", "--output", path}, environment).status, 0);
+  // The image, and nothing else.
+  EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{path.toStdString()});
+  EXPECT_TRUE(QDir(folder.filePath("config")).isEmpty());
+}
+
+// "Save image ..." of the window and the command draw through the same routine: the same
+// profile and the same size give the same file.
+TEST(PlotCommand, WritesWhatSaveImageOfTheWindowWrites) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const QProcessEnvironment environment = UseRange(folder, memory, {"-6", "9", "32767"});
+  CCurve curve(memory);
+  curve.resize(360, 250);
+  curve.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&curve));
+  curve.AddExpression("x^sin(x)");
+  std::string listing;
+  std::string listing2;
+  curve.AddExpression(Differentiate(Calculate("x^sin(x)", listing, true), listing2, true));
+  for (const char* name : {"window.png", "window.svg"}) {
+    SCOPED_TRACE(name);
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectNameFilter(QString(name).endsWith(".svg") ? "SVG image (*.svg)"
+                                                              : "PNG image (*.png)");
+      dialog->selectFile(folder.filePath(name));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    curve.OnCommand(kSaveImageCommand);
+    const QString command = folder.filePath(QString("command") + (name + 6));
+    ASSERT_EQ(RunPlot({"x^sin(x)", "--derivative", "--output", command, "--size", "360x250"},
+                      environment)
+                  .status,
+              0);
+    const std::string saved = ReadAll(folder.filePath(name));
+    ASSERT_FALSE(saved.empty());
+    if (QString(name).endsWith(".png")) {
+      EXPECT_EQ(QImage(folder.filePath(name)), QImage(command));
+    } else {
+      EXPECT_EQ(saved, ReadAll(command));
+    }
   }
 }
 

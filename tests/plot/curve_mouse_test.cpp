@@ -144,11 +144,27 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 2);
+  ASSERT_EQ(top.size(), 7);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
   EXPECT_EQ(top[1]->data().toInt(), 2799);
+  // Then, beside the specified items, a separator and the range and image items.
+  EXPECT_TRUE(top[2]->isSeparator());
+  const struct {
+    const char* text;
+    int command;
+  } added[] = {{"Reset range", kResetRangeCommand},
+               {"Previous range", kPreviousRangeCommand},
+               {"Save image ...", kSaveImageCommand},
+               {"Copy image", kCopyImageCommand}};
+  for (std::size_t k = 0; k < std::size(added); ++k) {
+    SCOPED_TRACE(added[k].text);
+    EXPECT_EQ(top[3 + static_cast<qsizetype>(k)]->text(), added[k].text);
+    EXPECT_EQ(top[3 + static_cast<qsizetype>(k)]->data().toInt(), added[k].command);
+  }
+  EXPECT_FALSE(top[4]->isEnabled());  // no previous range yet
+  EXPECT_TRUE(top[3]->isEnabled());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
   EXPECT_EQ(functions[0]->text(), "sin(x)");

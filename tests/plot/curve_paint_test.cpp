@@ -194,6 +194,57 @@ TEST_F(CurvePaint, PointModeDrawsOnePixelPerColumnAndLineModeJoinsThem) {
   EXPECT_EQ(PixelAt(separate, 399, lastRow), kGreen);
 }
 
+// A continuous curve is drawn without a break: every sampled point but the last is set,
+// and the drawn pixels of every two neighbouring columns (the last aside) touch. The
+// examples are plots that `dervala plot` drew with up to fifty breaks before lines were
+// set pixel by pixel.
+TEST_F(CurvePaint, ContinuousCurvesAreDrawnWithoutBreaks) {
+  const QSize size(800, 600);
+  const int captionTop = size.height() - 24;
+  const struct {
+    std::vector<std::string> texts;
+    QColor color;  // of the last text, which is drawn over the others
+  } cases[] = {
+      {{"x^3"}, kGreen},
+      {{"sin(x)", "cos(x)"}, kRed},  // `dervala plot 'sin(x)' --derivative`
+      {{"sin(10*x)"}, kGreen},
+      {{"sin(10*x)", "10*cos(10*x)"}, kRed},
+      {{"1/(1+x^2)"}, kGreen},
+      {{"x^2", "2*x"}, kRed},
+  };
+  for (const auto& example : cases) {
+    SCOPED_TRACE(example.texts.back());
+    CCurve& curve = Curve(example.texts);
+    const QImage image = RenderCurve(curve, size);
+    ASSERT_EQ(curve.MinX(), -20);  // every point has a value, so the range is kept
+    std::vector<int> rows;
+    for (int column = 0; column < size.width(); ++column) {
+      double value = 0;
+      ASSERT_EQ(EvaluateAtX(example.texts.back(), XOfColumn(-20, 20, column, size.width()), 32,
+                            value),
+                0);
+      rows.push_back(*RowOfValue(value, curve.MaxY(), size.height()));
+      ASSERT_LT(rows.back(), captionTop) << column;  // clear of the caption
+    }
+    const auto drawn = [&](int x, int y) {
+      return y >= 0 && y < captionTop && PixelAt(image, x, y) == example.color;
+    };
+    // The last column holds only what the line to the last point sets before it.
+    int breaks = 0;
+    for (int column = 0; column + 2 < size.width(); ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_TRUE(drawn(column, rows[static_cast<std::size_t>(column)]));
+      bool touch = false;
+      for (int y = 0; y < captionTop && !touch; ++y) {
+        touch = drawn(column, y) && (drawn(column + 1, y - 1) || drawn(column + 1, y) ||
+                                     drawn(column + 1, y + 1));
+      }
+      breaks += touch ? 0 : 1;
+    }
+    EXPECT_EQ(breaks, 0);
+  }
+}
+
 TEST_F(CurvePaint, TheCaptionShowsOneTextOrTheDerivativeStatement) {
   // Only the caption is green in the bottom rows when the curve stays above them.
   const auto captionWidth = [&](const std::vector<std::string>& texts) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace dervala {
 namespace {
@@ -44,6 +48,80 @@ TEST(DeviceContext, LinesLeaveOutTheirEndPoint) {
   EXPECT_FALSE(IsWhite(image, 10, 11));
   EXPECT_TRUE(IsWhite(image, 10, 12));
   EXPECT_TRUE(IsWhite(image, 15, 15));
+}
+
+// The pixels that are not white, as "x,y" in row order.
+std::vector<std::string> DarkPixels(const QImage& image) {
+  std::vector<std::string> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!IsWhite(image, x, y)) {
+        pixels.push_back(std::to_string(x) + "," + std::to_string(y));
+      }
+    }
+  }
+  return pixels;
+}
+
+TEST(DeviceContext, ASteepLineSetsOnePixelPerRowFromItsStartUpToItsEnd) {
+  QImage image = WhiteImage(20, 20);
+  {
+    DeviceContext dc(image);
+    dc.SelectPen(Pen{Qt::black, 1});
+    dc.MoveTo(5, 2);
+    dc.LineTo(6, 12);
+  }
+  // Ten rows, the first five in the start's column, the end point (6, 12) left out.
+  EXPECT_EQ(DarkPixels(image),
+            (std::vector<std::string>{"5,2", "5,3", "5,4", "5,5", "5,6", "6,7", "6,8", "6,9",
+                                      "6,10", "6,11"}));
+
+  // Upwards and three columns wide: step i of 8 goes round(2 i / 8) sideways, halves up.
+  image = WhiteImage(20, 20);
+  {
+    DeviceContext dc(image);
+    dc.SelectPen(Pen{Qt::black, 1});
+    dc.MoveTo(3, 12);
+    dc.LineTo(5, 4);
+  }
+  EXPECT_EQ(DarkPixels(image),
+            (std::vector<std::string>{"5,5", "5,6", "4,7", "4,8", "4,9", "4,10", "3,11", "3,12"}));
+}
+
+TEST(DeviceContext, ConsecutiveLinesJoinWithoutAGap) {
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> row(0, 199);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    QImage image = WhiteImage(60, 200);
+    std::vector<int> rows;
+    for (int column = 0; column < 60; ++column) {
+      rows.push_back(row(random));
+    }
+    {
+      DeviceContext dc(image);
+      dc.SelectPen(Pen{Qt::black, 1});
+      dc.MoveTo(0, rows[0]);
+      for (int column = 1; column < 60; ++column) {
+        dc.LineTo(column, rows[static_cast<std::size_t>(column)]);
+      }
+    }
+    // Every point but the last is set, and the pixels of two neighbouring columns touch.
+    for (int column = 0; column + 1 < 60; ++column) {
+      SCOPED_TRACE(column);
+      ASSERT_FALSE(IsWhite(image, column, rows[static_cast<std::size_t>(column)]));
+      bool touch = false;
+      for (int y = 0; y < 200 && !touch; ++y) {
+        if (IsWhite(image, column, y)) {
+          continue;
+        }
+        for (int next = std::max(0, y - 1); next <= std::min(199, y + 1); ++next) {
+          touch = touch || !IsWhite(image, column + 1, next);
+        }
+      }
+      EXPECT_TRUE(touch);
+    }
+  }
 }
 
 TEST(DeviceContext, XorRectangleInvertsItsInsideAndTwiceRestoresIt) {

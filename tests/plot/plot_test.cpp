@@ -56,6 +56,28 @@ TEST(Profile, SettingsKeepTheSectionAsAGroupPath) {
       << settings.fileName().toStdString();
 }
 
+TEST(Profile, AReadOnlyViewReadsTheStoreAndKeepsWhatIsWrittenToItself) {
+  MemoryProfile stored;
+  stored.WriteProfileString(kSection, "MinX", "-5");
+  stored.WriteProfileInt(kSection, "FirstTime", 1);
+  ReadOnlyProfile view(stored);
+  EXPECT_EQ(view.GetProfileString(kSection, "MinX", "none"), "-5");
+  EXPECT_EQ(view.GetProfileInt(kSection, "FirstTime", 7), 1);
+  EXPECT_EQ(view.GetProfileInt(kSection, "Missing", 7), 7);
+
+  // The window's first-run step, through the view: it sees its own writes...
+  CCurve curve(view);
+  EXPECT_EQ(curve.MinX(), -20);
+  EXPECT_EQ(view.GetProfileInt(kSection, "FirstTime", 7), 0);
+  view.WriteProfileString(kSection, "DrawLines", "abc");
+  EXPECT_EQ(view.GetProfileInt(kSection, "DrawLines", 7), 7);
+  // ...and the store is as it was.
+  EXPECT_EQ(stored.GetProfileString(kSection, "MinX", "none"), "-5");
+  EXPECT_EQ(stored.GetProfileInt(kSection, "FirstTime", 7), 1);
+  EXPECT_EQ(stored.GetProfileString(kSection, "MaxX", "none"), "none");
+  EXPECT_EQ(stored.GetProfileString(kSection, "DrawLines", "none"), "none");
+}
+
 TEST(CCurve, FirstRunWritesTheDefaultsOnce) {
   MemoryProfile profile;
   CCurve curve(profile);
