@@ -205,6 +205,49 @@ void GeneratedExpressions(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same batch as `dervala diff -` forms it: no listing is asked for.
+void GeneratedExpressionsWithoutListings(benchmark::State& state) {
+  ExpressionGenerator generator(20240601u);
+  std::vector<std::string> inputs;
+  for (int k = 0; k < 1000; ++k) {
+    inputs.push_back(generator.Next(3));
+  }
+  AllocationCounter counter(state);
+  for (auto _ : state) {
+    for (const std::string& input : inputs) {
+      dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(input, true, false);
+      benchmark::DoNotOptimize(formed);
+    }
+  }
+  state.counters["per expression"] = benchmark::Counter(
+      static_cast<double>(inputs.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Texts whose size is their difficulty, as `dervala diff` forms them: a sum of N terms
+// (whose calculated form nests N deep), a product of N factors, and N nested groups.
+std::string LongText(int kind, int count) {
+  std::string text = "x";
+  for (int k = 1; k < count; ++k) {
+    text += kind == 0 ? "+x" : "*x";
+  }
+  return kind == 2 ? std::string(static_cast<std::size_t>(count), '(') + "x" +
+                         std::string(static_cast<std::size_t>(count), ')')
+                   : text;
+}
+
+void LongInput(benchmark::State& state) {
+  const std::string text = LongText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(text, true, false);
+    if (formed.failure != 0) {
+      state.SkipWithError(formed.derivative.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(formed);
+  }
+}
+
 void RegisterAll() {
   for (const std::string_view input : kDefaultInputs) {
     const std::string name(input);
@@ -227,6 +270,18 @@ void RegisterAll() {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("GeneratedExpressions/1000 in process", GeneratedExpressions)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("GeneratedExpressions/1000 without listings",
+                               GeneratedExpressionsWithoutListings)
+      ->Unit(benchmark::kMillisecond);
+  // Kind 0: sum, 1: product, 2: nested groups; then the count.
+  benchmark::RegisterBenchmark("LongInput/kind/count", LongInput)
+      ->Args({0, 1000})
+      ->Args({0, 10000})
+      ->Args({1, 100})
+      ->Args({2, 1000})
+      ->Args({2, 10000})
+      ->Args({2, 49999})
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CommandLineBatch/10000 through dervala diff -", CommandLineBatch)
       ->UseManualTime()

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -20,17 +21,19 @@
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "exit_status.h"
 #include "expression_text.h"
 #include "json_line.h"
 #include "simplify.h"
 #include "syntax_check.h"
+#include "window_program.h"
 
 namespace dervala {
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kSomeInputFailed = 1;
-constexpr int kUsageError = 2;
+// Large enough for any print, small enough that the image (4 bytes a pixel) stays within
+// a few hundred megabytes.
+constexpr int kLargestPlotSide = 8192;
 
 enum class Command { kCalc, kDiff, kEval, kSimplify };
 
@@ -323,16 +326,24 @@ int UsageError(const std::string& message) {
   return kUsageError;
 }
 
+int PlotUsageError(const std::string& message) {
+  Write("dervala plot: " + message +
+            "\nusage: dervala plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]\n",
+        stderr);
+  return kUsageError;
+}
+
 // Options go to the option parser; expressions keep their bytes as given. Every argument
 // that starts with a single "-" (a signed expression such as -x^2) is an expression,
 // except the short options -h, -? and -v and "-" itself (standard input). The argument
-// after "--at" is its value, whatever it looks like.
+// after an option that takes a value is its value, whatever it looks like: it is joined
+// to the option as "--at=VALUE".
 struct SplitArguments {
   std::vector<std::string> options;
   std::vector<std::string> words;
-  std::optional<std::string> at;  // the last value given to --at
-  bool atLacksValue = false;      // "--at" ends the arguments
 };
+
+constexpr std::array<std::string_view, 3> kValueOptions = {"--at", "--output", "--size"};
 
 SplitArguments Split(int argc, char* argv[]) {
   SplitArguments split;
@@ -350,14 +361,10 @@ SplitArguments Split(int argc, char* argv[]) {
 #else
       split.options.emplace_back(argument);
 #endif
-    } else if (argument == "--at") {
-      if (k + 1 < argc) {
-        split.at = argv[++k];
-      } else {
-        split.atLacksValue = true;
-      }
-    } else if (argument.starts_with("--at=")) {
-      split.at = argument.substr(5);
+    } else if (std::find(kValueOptions.begin(), kValueOptions.end(), argument) !=
+                   kValueOptions.end() &&
+               k + 1 < argc) {
+      split.options.push_back(std::string(argument) + "=" + argv[++k]);
     } else if (argument.starts_with("--") || argument == "-h" || argument == "-v") {
       split.options.emplace_back(argument);
     } else {
@@ -374,7 +381,10 @@ struct Options {
   bool json = false;
   bool noSimplify = false;
   bool noCalculate = false;
+  bool derivative = false;
   std::optional<std::string> at;
+  std::optional<std::string> output;
+  std::optional<std::string> size;
 };
 
 // The name of an option argument, as messages give it: "--steps=1" is "steps".
@@ -385,42 +395,56 @@ std::string OptionName(std::string_view argument) {
 
 // The parser's verdict in the words the program has always used: the last option given a
 // value it takes none of ("--steps=", "--json=1") or missing its value, else every unknown
-// option.
-std::optional<std::string> ParseOptions(const SplitArguments& split, Options& options) {
+// option. `plot` takes options of its own and none of the others'.
+std::optional<std::string> ParseOptions(const SplitArguments& split, bool plot, Options& options) {
   CLI::App parser;
   parser.set_help_flag();
   parser.allow_extras();
-  for (const auto& [names, value] :
-       {std::pair<const char*, bool*>{"-h,--help,--help-all", &options.help},
-        {"-v,--version", &options.version},
-        {"--steps", &options.steps},
-        {"--json", &options.json},
-        {"--no-simplify", &options.noSimplify},
-        {"--no-calculate", &options.noCalculate}}) {
+  std::vector<std::pair<const char*, bool*>> flags = {{"-h,--help,--help-all", &options.help},
+                                                       {"-v,--version", &options.version}};
+  std::vector<std::pair<std::string, std::optional<std::string>*>> values;
+  if (plot) {
+    flags.emplace_back("--derivative", &options.derivative);
+    values = {{"output", &options.output}, {"size", &options.size}};
+  } else {
+    flags.insert(flags.end(), {{"--steps", &options.steps},
+                               {"--json", &options.json},
+                               {"--no-simplify", &options.noSimplify},
+                               {"--no-calculate", &options.noCalculate}});
+    values = {{"at", &options.at}};
+  }
+  for (const auto& [names, value] : flags) {
     parser.add_flag(names, *value);
   }
   std::optional<std::string> valueError;
+  std::vector<std::string> rest;
   for (const std::string& argument : split.options) {
     const std::string name = OptionName(argument);
-    if (argument.find('=') != std::string::npos &&
-        parser.get_option_no_throw("--" + name) != nullptr) {
+    const auto value = std::find_if(values.begin(), values.end(),
+                                    [&](const auto& option) { return option.first == name; });
+    const std::size_t equals = argument.find('=');
+    if (value != values.end() && argument.starts_with("--")) {
+      if (equals == std::string::npos) {
+        valueError = "Missing value after '--" + name + "'.";
+      } else {
+        *value->second = argument.substr(equals + 1);
+      }
+    } else if (equals != std::string::npos && parser.get_option_no_throw("--" + name) != nullptr) {
       valueError = "Unexpected value after '--" + name + "'.";
+    } else {
+      rest.push_back(argument);
     }
-  }
-  if (split.atLacksValue) {
-    valueError = "Missing value after '--at'.";
   }
   if (valueError) {
     return valueError;
   }
   // The parser takes its arguments last first.
-  std::vector<std::string> reversed(split.options.rbegin(), split.options.rend());
+  std::vector<std::string> reversed(rest.rbegin(), rest.rend());
   try {
     parser.parse(reversed);
   } catch (const CLI::ParseError& error) {
     return std::string(error.what());
   }
-  options.at = split.at;
   std::vector<std::string> unknown;
   for (const std::string& extra : parser.remaining()) {
     unknown.push_back(OptionName(extra));
@@ -438,6 +462,67 @@ std::optional<std::string> ParseOptions(const SplitArguments& split, Options& op
   return std::nullopt;
 }
 
+// `dervala plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]`: checked
+// here, drawn by the window program, which gets the checked values in a fixed order.
+int RunPlot(const std::vector<std::string>& words, const Options& options) {
+  if (words.size() != 2) {
+    return PlotUsageError(words.size() < 2 ? "EXPR is missing" : "one EXPR only");
+  }
+  if (!options.output) {
+    return PlotUsageError("--output FILE is missing");
+  }
+  const std::string& path = *options.output;
+  const auto endsWith = [&](std::string_view suffix) {
+    if (path.size() < suffix.size()) {
+      return false;
+    }
+    for (std::size_t k = 0; k < suffix.size(); ++k) {
+      const char c = path[path.size() - suffix.size() + k];
+      if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[k]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!endsWith(".png") && !endsWith(".svg")) {
+    return PlotUsageError("the output file must end in .png or .svg");
+  }
+  // Width and height of 1 to 6 digits each, from 1 to kLargestPlotSide.
+  const std::string size = options.size.value_or("800x600");
+  const std::size_t times = size.find('x');
+  const auto side = [&](std::string_view digits, int& value) {
+    if (digits.empty() || digits.size() > 6) {
+      return false;
+    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc{} && end == digits.data() + digits.size() && value >= 1 &&
+           value <= kLargestPlotSide;
+  };
+  int width = 0;
+  int height = 0;
+  if (times == std::string::npos || !side(std::string_view(size).substr(0, times), width) ||
+      !side(std::string_view(size).substr(times + 1), height)) {
+    return PlotUsageError("--size must be WxH, each from 1 to " + std::to_string(kLargestPlotSide));
+  }
+  const std::string& input = words[1];
+  // A text that is no expression has nothing to draw: no file is written, so that no
+  // picture of a made-up curve stands where the script expects the plot.
+  if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
+    Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
+    return kSomeInputFailed;
+  }
+  std::fflush(stdout);
+  std::vector<std::string> arguments = {"dervala", "plot", path, std::to_string(width),
+                                        std::to_string(height), options.derivative ? "1" : "0",
+                                        input};
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) {
+    pointers.push_back(argument.data());
+  }
+  pointers.push_back(nullptr);
+  return RunWindowProgram(static_cast<int>(arguments.size()), pointers.data());
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char* argv[]) {
@@ -449,9 +534,10 @@ int RunCommandLine(int argc, char* argv[]) {
   // Output waits in a large buffer; it is flushed before any wait for input.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   SplitArguments split = Split(argc, argv);
+  const bool plot = !split.words.empty() && split.words.front() == "plot";
   Options options;
-  if (const std::optional<std::string> error = ParseOptions(split, options)) {
-    return UsageError(*error);
+  if (const std::optional<std::string> error = ParseOptions(split, plot, options)) {
+    return plot ? PlotUsageError(*error) : UsageError(*error);
   }
   if (options.help) {
     Write("Usage: " + std::string(argv[0]) + " [options] command EXPR...\n");
@@ -465,11 +551,11 @@ int RunCommandLine(int argc, char* argv[]) {
   if (split.words.empty()) {
     return UsageError("no command given");
   }
+  if (plot) {
+    return RunPlot(split.words, options);
+  }
   const std::optional<Command> command = CommandNamed(split.words.front());
   if (!command) {
-    if (split.words.front() == "plot") {
-      return UsageError("plot must come first: dervala plot EXPR --output FILE");
-    }
     return UsageError("unknown command '" + split.words.front() + "'");
   }
   split.words.erase(split.words.begin());

@@ -146,10 +146,13 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     if (out != nullptr) {
       *out += item.m_strExpression;
     }
-    if (numericOnly && !IsNumericText(item.m_strExpression)) {
-      return kNotNumeric;
+    // Only the numeric walks read a plain leaf's value.
+    if (numericOnly) {
+      if (!IsNumericText(item.m_strExpression)) {
+        return kNotNumeric;
+      }
+      item.m_dValue = ReadNumber(item.m_strExpression);
     }
-    item.m_dValue = ReadNumber(item.m_strExpression);
     return 0;
   }
   const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
@@ -315,8 +318,7 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out,
     return kTooDeep;
   }
   const bool record = note != nullptr && call.Listings();
-  ExpressionStack stack;
-  call.Parse(call.Normalize(text), stack);
+  ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
   double value = 0;
   int code = 0;
@@ -332,9 +334,9 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out,
   return code;
 }
 
-int EvaluateText(CallContext& call, std::string_view text, double& value) {
-  ExpressionStack stack;
-  call.Parse(call.Normalize(text), stack);
+int EvaluateText(CallContext& call, const CallContext::Level& level, std::string_view text,
+                 double& value) {
+  ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
   return EvaluateNodes(call, stack, cursor, value, false);
 }
@@ -358,7 +360,7 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
     }
   }
   double result = 0;
-  const int code = EvaluateText(call, text, result);
+  const int code = EvaluateText(call, level, text, result);
   // How deep the engine may still nest depends on where it stands, not on the text.
   if (call.RemembersValues() && code != kTooDeep) {
     call.Remember(text, {code, result});

@@ -1,7 +1,9 @@
 #include "call_context.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 #include "expression_text.h"
 #include "text_index.h"
@@ -71,9 +73,9 @@ struct LargeStackJob {
   std::exception_ptr failure;
 };
 
-void RunJob(LargeStackJob& job) {
-  // The stack grows down from here.
-  job.call.SetStackLimit(FrameAddress() - (kLargeStack - kStackReserve));
+void RunJob(LargeStackJob& job, const char* stackTop, std::size_t stackSize) {
+  // The stack grows down from its top.
+  job.call.SetStackLimit(stackTop - (stackSize - kStackReserve));
   try {
     job.work(job.argument);
   } catch (...) {
@@ -81,13 +83,120 @@ void RunJob(LargeStackJob& job) {
   }
 }
 
+// One thread with a large stack, started by the first deep call and kept for the life of
+// the process. Deep calls wait for it in turn. A thread of its own per call would cost a
+// fresh stack each time, and touching fresh stack pages costs more than the work of
+// many levels.
+class LargeStackThread {
+ public:
+  static LargeStackThread& Instance() {
+    static LargeStackThread thread;
+    return thread;
+  }
+
+  // False when no such thread could be started.
+  bool Run(LargeStackJob& job) {
+    const std::lock_guard<std::mutex> oneAtATime(m_callers);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_bStarted) {
+      return false;
+    }
+    m_pJob = &job;
+    m_wake.notify_all();
+    m_wake.wait(lock, [&] { return m_pJob == nullptr; });
+    return true;
+  }
+
+  LargeStackThread(const LargeStackThread&) = delete;
+  LargeStackThread& operator=(const LargeStackThread&) = delete;
+
+ private:
+  LargeStackThread() { m_bStarted = Start(); }
+  ~LargeStackThread() {
+    if (!m_bStarted) {
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_bStopping = true;
+    }
+    m_wake.notify_all();
+#ifdef _WIN32
+    WaitForSingleObject(m_hThread, INFINITE);
+    CloseHandle(m_hThread);
+#else
+    pthread_join(m_thread, nullptr);
+#endif
+  }
+
+  void Serve() {
+    const char* top = FrameAddress();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_pJob != nullptr || m_bStopping; });
+      if (m_pJob == nullptr) {
+        return;
+      }
+      RunJob(*m_pJob, top, kLargeStack);
+      m_pJob = nullptr;
+      m_wake.notify_all();
+    }
+  }
+
+  bool Start() {
+#ifdef _WIN32
+    m_hThread = CreateThread(
+        nullptr, kLargeStack,
+        [](LPVOID self) -> DWORD {
+          static_cast<LargeStackThread*>(self)->Serve();
+          return 0;
+        },
+        this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    return m_hThread != nullptr;
+#else
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+      return false;
+    }
+    const bool started =
+        pthread_attr_setstacksize(&attributes, kLargeStack) == 0 &&
+        pthread_create(
+            &m_thread, &attributes,
+            [](void* self) -> void* {
+              static_cast<LargeStackThread*>(self)->Serve();
+              return nullptr;
+            },
+            this) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+#endif
+  }
+
+  std::mutex m_callers;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  LargeStackJob* m_pJob = nullptr;
+  bool m_bStopping = false;
+  bool m_bStarted = false;
+#ifdef _WIN32
+  HANDLE m_hThread = nullptr;
+#else
+  pthread_t m_thread{};
+#endif
+};
+
 }  // namespace
 
 CallContext::CallContext(Options options) : m_options(options) {}
 CallContext::~CallContext() = default;
 
-CallContext::Level::Level(CallContext& call) : m_call(call) {
+CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLevel) {
   ++m_call.m_nLevel;
+  auto& stacks = m_call.m_vStacks;
+  if (stacks.size() <= static_cast<std::size_t>(m_depth)) {
+    stacks.push_back(std::make_unique<ExpressionStack>());
+  }
+  m_pStack = stacks[static_cast<std::size_t>(m_depth)].get();
   m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
                (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
 }
@@ -106,17 +215,23 @@ std::string_view CallContext::Normalize(std::string_view text) {
   if (index != nullptr ? !index->HasSignPair(text) : IsNormal(text)) {
     return text;
   }
-  std::string& normal = m_vTexts.emplace_back(text);
+  std::string& normal = *m_vTexts.emplace_back(std::make_unique<std::string>(text));
   NormalizeExpression(normal);
   return normal;
 }
 
-void CallContext::Parse(std::string_view text, ExpressionStack& stack) {
+ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
   const TextIndex* index = IndexHolding(text);
   if (index == nullptr && text.size() >= kIndexFrom) {
     index = m_vIndexes.emplace_back(std::make_unique<TextIndex>(text)).get();
   }
-  ParseExpression(text, stack, index);
+  ExpressionStack& stack = level.Stack();
+  // A text has at most one node per character. A nested run parses a span of its
+  // caller's text into a few nodes, and a text nested ten thousand deep has as many runs
+  // alive at once: room for a few is enough there.
+  stack.reserve(level.Depth() == 0 ? text.size() / 2 + 1 : 4);
+  ParseExpression(text, stack, index, m_vParsing);
+  return stack;
 }
 
 const CallContext::RememberedValue* CallContext::Recall(std::string_view text) const {
@@ -202,41 +317,12 @@ bool MayNestDeeply(std::string_view text) {
 
 void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument) {
   LargeStackJob job{call, work, argument, nullptr};
-#ifdef _WIN32
-  HANDLE thread = CreateThread(
-      nullptr, kLargeStack,
-      [](LPVOID parameter) -> DWORD {
-        RunJob(*static_cast<LargeStackJob*>(parameter));
-        return 0;
-      },
-      &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (thread != nullptr) {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-  } else {
-    RunJob(job);
+  if (!LargeStackThread::Instance().Run(job)) {
+    // No thread to be had: the work runs here, with a budget that any thread's stack
+    // allows, so that a text nested too deep for it fails instead of overflowing.
+    constexpr std::size_t kOrdinaryStack = 256 * 1024;
+    RunJob(job, FrameAddress(), kOrdinaryStack + kStackReserve);
   }
-#else
-  pthread_attr_t attributes;
-  pthread_t thread;
-  bool started = pthread_attr_init(&attributes) == 0;
-  started = started && pthread_attr_setstacksize(&attributes, kLargeStack) == 0 &&
-            pthread_create(
-                &thread, &attributes,
-                [](void* parameter) -> void* {
-                  RunJob(*static_cast<LargeStackJob*>(parameter));
-                  return nullptr;
-                },
-                &job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (started) {
-    pthread_join(thread, nullptr);
-  } else {
-    // No thread to be had: the stack limit below this frame is then unknown, and only
-    // the nesting depth guards it.
-    work(argument);
-  }
-#endif
   if (job.failure) {
     std::rethrow_exception(job.failure);
   }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,16 +45,24 @@ class CallContext {
   class Level {
    public:
     explicit Level(CallContext& call);
-    ~Level() { --m_call.m_nLevel; }
+    ~Level() {
+      m_pStack->clear();
+      --m_call.m_nLevel;
+    }
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
     // The run would nest deeper than kMaxNestingDepth or than the stack allows.
     bool TooDeep() const { return m_bTooDeep; }
     // How many runs enclose this one: 0 for the call itself.
-    int Depth() const { return m_call.m_nLevel - 1; }
+    int Depth() const { return m_depth; }
+    // The run's expression stack: every run at this depth uses the same one in turn, so a
+    // call allocates a stack per depth, not per run.
+    ExpressionStack& Stack() const { return *m_pStack; }
 
    private:
     CallContext& m_call;
+    int m_depth;
+    ExpressionStack* m_pStack;
     bool m_bTooDeep = false;
   };
 
@@ -63,9 +70,9 @@ class CallContext {
   // part of a text the call has normalised is normal already unless it holds a sign pair,
   // and comes back as it is, uncopied.
   std::string_view Normalize(std::string_view text);
-  // ParseExpression of a text that Normalize gave; long texts are indexed once, so that
-  // nested runs find their operators and brackets without scanning.
-  void Parse(std::string_view text, ExpressionStack& stack);
+  // ParseExpression of a text that Normalize gave, into the level's stack; long texts are
+  // indexed once, so that nested runs find their operators and brackets without scanning.
+  ExpressionStack& Parse(const Level& level, std::string_view text);
 
   // The values EvaluateAt gave for texts of this call, when remembering is on.
   struct RememberedValue {
@@ -123,10 +130,13 @@ class CallContext {
   Options m_options;
   int m_nLevel = 0;
   const char* m_pStackLimit = nullptr;
-  std::deque<std::string> m_vTexts;  // normalised copies; a deque never moves them
+  // Normalised copies, each of its own, so that no copy moves when another comes.
+  std::vector<std::unique_ptr<std::string>> m_vTexts;
   std::vector<std::unique_ptr<TextIndex>> m_vIndexes;
   // Keyed by where the text stands: every text of a call lies in a text the call keeps.
   std::unordered_map<TextKey, RememberedValue, TextKeyHash> m_vRemembered;
+  std::vector<std::unique_ptr<ExpressionStack>> m_vStacks;  // one per depth
+  std::vector<std::string_view> m_vParsing;                 // the parser's work list
   std::vector<ListingBlock> m_vBlocks;
   std::size_t m_nListingLength = 0;
   bool m_bListingFull = false;

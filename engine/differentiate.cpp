@@ -1,7 +1,7 @@
 #include "differentiate.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <initializer_list>
 #include <vector>
 
@@ -36,7 +36,9 @@ class Derivatives {
     m_vNodes.push_back({text, 0, 0, text.size()});
     return static_cast<Id>(m_vNodes.size() - 1);
   }
-  Id Keep(std::string text) { return Text(m_vKept.emplace_back(std::move(text))); }
+  Id Keep(std::string text) {
+    return Text(*m_vKept.emplace_back(std::make_unique<std::string>(std::move(text))));
+  }
   Id Join(std::initializer_list<Part> parts) {
     std::size_t size = 0;
     const auto first = static_cast<std::uint32_t>(m_vParts.size());
@@ -112,7 +114,7 @@ class Derivatives {
 
   std::vector<Node> m_vNodes;
   std::vector<Id> m_vParts;
-  std::deque<std::string> m_vKept;
+  std::vector<std::unique_ptr<std::string>> m_vKept;
 };
 
 using Id = Derivatives::Id;
@@ -312,8 +314,7 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
     return kTooDeep;
   }
   const bool record = note != nullptr && call.Listings();
-  ExpressionStack stack;
-  call.Parse(call.Normalize(text), stack);
+  ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
   const int code = DifferentiateStack(call, d, stack, cursor, derivative, record);
   if (note != nullptr && call.Listings()) {

@@ -9,7 +9,14 @@ namespace dervala {
 // Builds the stack in pre-order with an explicit work list, so that a long chain of
 // operators cannot exhaust the machine stack. Every node views its text inside `text`.
 int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index) {
-  std::vector<std::string_view> pending{text};
+  std::vector<std::string_view> pending;
+  return ParseExpression(text, stack, index, pending);
+}
+
+int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index,
+                    std::vector<std::string_view>& pending) {
+  pending.clear();
+  pending.push_back(text);
   while (!pending.empty()) {
     const std::string_view part = pending.back();
     pending.pop_back();
@@ -80,13 +87,14 @@ int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* ind
     sign = 1;
     text.remove_prefix(1);
   }
-  // Every entry starts with "(" or a letter; numbers, the commonest leaves, end here.
-  if (text.empty() || !(text.front() == '(' || (text.front() >= 'a' && text.front() <= 'z'))) {
+  // Every entry starts with "(" or one of "sctal"; numbers, x and the constants, the
+  // commonest leaves, end here.
+  if (text.empty() || std::string_view("(sctal").find(text.front()) == std::string_view::npos) {
     return -1;
   }
   for (int function = 0; function < kFunctionCount; ++function) {
     const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(function)].prefix;
-    if (!text.starts_with(prefix)) {
+    if (prefix.front() != text.front() || !text.starts_with(prefix)) {
       continue;
     }
     if (index != nullptr) {

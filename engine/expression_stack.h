@@ -48,6 +48,9 @@ using ExpressionStack = std::vector<CStackItem>;
 // outlive the stack: a long sum then costs no copy of every prefix. With an index of a
 // text that holds `text`, every split and every closing bracket is found without a scan.
 int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index = nullptr);
+// The same, with the parser's work list handed in, so that parse after parse reuses it.
+int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index,
+                    std::vector<std::string_view>& pending);
 
 // The index at which the text splits: the rightmost operator of the lowest group ("+-",
 // then "*/", then "^%") outside brackets, where a "+" or "-" at the start or right after

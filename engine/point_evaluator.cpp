@@ -57,8 +57,7 @@ class Preparer {
         return false;
       }
     }
-    ExpressionStack stack;
-    m_call->Parse(normal, stack);
+    ExpressionStack& stack = m_call->Parse(level, normal);
     return Walk(stack);
   }
 
