@@ -210,6 +210,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
     double left;
   };
   std::vector<Pending> pending;
+  pending.reserve(16);
   for (;;) {
     if (cursor >= stack.size()) {
       return kNotNumeric;
@@ -262,6 +263,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
   };
   constexpr std::size_t kNotYet = std::string::npos;
   std::vector<Pending> pending;
+  pending.reserve(16);
   for (;;) {
     if (cursor >= stack.size()) {
       return kNotNumeric;

@@ -194,9 +194,9 @@ CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLev
   ++m_call.m_nLevel;
   auto& stacks = m_call.m_vStacks;
   if (stacks.size() <= static_cast<std::size_t>(m_depth)) {
-    stacks.push_back(std::make_unique<ExpressionStack>());
+    stacks.emplace_back();
   }
-  m_pStack = stacks[static_cast<std::size_t>(m_depth)].get();
+  m_pStack = &stacks[static_cast<std::size_t>(m_depth)];
   m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
                (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
 }
@@ -234,13 +234,34 @@ ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
   return stack;
 }
 
+namespace {
+constexpr std::size_t kFewRemembered = 16;
+}  // namespace
+
 const CallContext::RememberedValue* CallContext::Recall(std::string_view text) const {
-  const auto known = m_vRemembered.find({text.data(), text.size()});
+  const TextKey key{text.data(), text.size()};
+  if (m_vRemembered.empty()) {
+    for (const auto& [known, value] : m_vFewRemembered) {
+      if (known == key) {
+        return &value;
+      }
+    }
+    return nullptr;
+  }
+  const auto known = m_vRemembered.find(key);
   return known == m_vRemembered.end() ? nullptr : &known->second;
 }
 
 void CallContext::Remember(std::string_view text, RememberedValue value) {
-  m_vRemembered.emplace(TextKey{text.data(), text.size()}, value);
+  const TextKey key{text.data(), text.size()};
+  if (m_vRemembered.empty() && m_vFewRemembered.size() < kFewRemembered) {
+    m_vFewRemembered.emplace_back(key, value);
+    return;
+  }
+  if (m_vRemembered.empty()) {
+    m_vRemembered.insert(m_vFewRemembered.begin(), m_vFewRemembered.end());
+  }
+  m_vRemembered.emplace(key, value);
 }
 
 std::int32_t CallContext::ListStack(ExpressionStack& stack, int depth, std::string_view open,

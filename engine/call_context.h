@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,9 +134,12 @@ class CallContext {
   // Normalised copies, each of its own, so that no copy moves when another comes.
   std::vector<std::unique_ptr<std::string>> m_vTexts;
   std::vector<std::unique_ptr<TextIndex>> m_vIndexes;
-  // Keyed by where the text stands: every text of a call lies in a text the call keeps.
+  // Keyed by where the text stands: every text of a call lies in a text the call keeps. A
+  // call remembers a few values as a rule, which a list holds more cheaply than a map;
+  // the map takes over when there are many.
+  std::vector<std::pair<TextKey, RememberedValue>> m_vFewRemembered;
   std::unordered_map<TextKey, RememberedValue, TextKeyHash> m_vRemembered;
-  std::vector<std::unique_ptr<ExpressionStack>> m_vStacks;  // one per depth
+  std::deque<ExpressionStack> m_vStacks;  // one per depth; a deque never moves them
   std::vector<std::string_view> m_vParsing;                 // the parser's work list
   std::vector<ListingBlock> m_vBlocks;
   std::size_t m_nListingLength = 0;

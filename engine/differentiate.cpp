@@ -1,5 +1,7 @@
 #include "differentiate.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <initializer_list>
@@ -25,12 +27,18 @@ class Derivatives {
 
   // One part of a join: a derivative or a text.
   struct Part {
+    Part() : id(kText) {}
     Part(Id derivative) : id(derivative) {}  // NOLINT: parts are written as either
     Part(std::string_view piece) : id(kText), text(piece) {}  // NOLINT
     Part(const char* piece) : id(kText), text(piece) {}       // NOLINT
     Id id;
     std::string_view text;
   };
+
+  Derivatives() {
+    m_vNodes.reserve(64);
+    m_vParts.reserve(128);
+  }
 
   Id Text(std::string_view text) {
     m_vNodes.push_back({text, 0, 0, text.size()});
@@ -51,19 +59,20 @@ class Derivatives {
     return static_cast<Id>(m_vNodes.size() - 1);
   }
   // A join of pieces collected one by one.
-  Id Join(const std::vector<Part>& parts) {
+  Id Join(const Part* parts, std::size_t count) {
     std::size_t size = 0;
-    std::vector<Id> ids;
-    ids.reserve(parts.size());
-    for (const Part& part : parts) {
-      ids.push_back(part.id == kText ? Text(part.text) : part.id);
-      size += m_vNodes[ids.back()].size;
+    std::array<Id, kMostParts> ids{};
+    for (std::size_t k = 0; k < count; ++k) {
+      ids[k] = parts[k].id == kText ? Text(parts[k].text) : parts[k].id;
+      size += m_vNodes[ids[k]].size;
     }
     const auto first = static_cast<std::uint32_t>(m_vParts.size());
-    m_vParts.insert(m_vParts.end(), ids.begin(), ids.end());
-    m_vNodes.push_back({{}, first, static_cast<std::uint32_t>(ids.size()), size});
+    m_vParts.insert(m_vParts.end(), ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count));
+    m_vNodes.push_back({{}, first, static_cast<std::uint32_t>(count), size});
     return static_cast<Id>(m_vNodes.size() - 1);
   }
+  // The most parts a join of a template has: its pieces, "D", "U" and a sign.
+  static constexpr std::size_t kMostParts = 32;
 
   std::size_t Size(Id id) const { return m_vNodes[id].size; }
   bool IsZero(Id id) const { return Size(id) == 1 && FirstCharacter(id) == '0'; }
@@ -224,26 +233,27 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
       }
     }
     // The template with "D" and "U" filled in.
-    std::vector<Derivatives::Part> parts;
+    std::array<Derivatives::Part, Derivatives::kMostParts> parts;
+    std::size_t count = 0;
     if (item.m_nSign == -1) {
-      parts.emplace_back("-");
+      parts[count++] = "-";
     }
     const std::string_view pattern = entry.derivative;
     std::size_t start = 0;
     for (std::size_t k = 0; k < pattern.size(); ++k) {
       if (pattern[k] == 'D' || pattern[k] == 'U') {
         if (k > start) {
-          parts.emplace_back(pattern.substr(start, k - start));
+          parts[count++] = pattern.substr(start, k - start);
         }
-        parts.push_back(pattern[k] == 'D' ? Derivatives::Part(innerDerivative)
-                                           : Derivatives::Part(inner));
+        parts[count++] = pattern[k] == 'D' ? Derivatives::Part(innerDerivative)
+                                           : Derivatives::Part(inner);
         start = k + 1;
       }
     }
     if (start < pattern.size()) {
-      parts.emplace_back(pattern.substr(start));
+      parts[count++] = pattern.substr(start);
     }
-    derivative = d.Join(parts);
+    derivative = d.Join(parts.data(), count);
     if (d.Size(derivative) > kMaxExpressionLength) {
       return kTooLong;
     }
@@ -266,6 +276,7 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
     Id du;
   };
   std::vector<Pending> pending;
+  pending.reserve(16);
   for (;;) {
     if (cursor >= stack.size()) {
       derivative = d.Text("0");

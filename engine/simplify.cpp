@@ -21,19 +21,39 @@ constexpr std::string_view kOperators = "+-*/^%";
 constexpr int kPassesAlwaysRun = 8;
 constexpr std::size_t kWorkLimit = 10'000'000;
 
-bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+bool IsOneOf(char c, std::string_view set) {
+  for (const char member : set) {
+    if (member == c) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // What the steps of all passes share, so that a pass allocates nothing once the first has
-// made room: the bracket table, the list of open brackets, and the text being written.
+// made room: the bracket table (still valid while no step has changed the text), the
+// lists of open and of removed brackets, and the text being written.
 struct Workspace {
   std::vector<std::size_t> match;
+  bool matchValid = false;
   std::vector<std::size_t> open;
+  std::vector<std::size_t> closingsAhead;
   std::string out;
+
+  // The text has become `out`.
+  void Replace(std::string& text) {
+    text.swap(out);
+    matchValid = false;
+  }
 };
 
 // For each "(", the index of the ")" that closes it, or kNone. Removing a matched pair
 // never changes which brackets match, so one table serves a whole step.
 std::vector<std::size_t>& MatchBrackets(std::string_view text, Workspace& work) {
+  if (work.matchValid) {
+    return work.match;
+  }
+  work.matchValid = true;
   work.match.assign(text.size(), kNone);
   work.open.clear();
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -57,16 +77,21 @@ void RemoveDoubledBrackets(std::string& text, Workspace& work) {
   std::vector<std::size_t>& match = MatchBrackets(text, work);
   // A removed bracket is marked in the table itself: its entry is no longer read.
   constexpr std::size_t kRemoved = kNone - 1;
+  bool removed = false;
   std::size_t from = 0;
   for (std::size_t i = text.find("((", from); i != kNone; i = text.find("((", from)) {
     const std::size_t close = match[i + 1];
     if (close != kNone && close + 1 < text.size() && text[close + 1] == ')') {
       match[close + 1] = kRemoved;
       match[i] = kRemoved;
+      removed = true;
       from = i + 2;
     } else {
       from = i + 1;
     }
+  }
+  if (!removed) {
+    return;
   }
   std::string& out = work.out;
   out.clear();
@@ -75,7 +100,7 @@ void RemoveDoubledBrackets(std::string& text, Workspace& work) {
       out.push_back(text[k]);
     }
   }
-  text.swap(out);
+  work.Replace(text);
 }
 
 // Whether the operand that starts at `k` begins with a sign, and whether it is raised to
@@ -132,10 +157,24 @@ void RemoveLeadingOnes(std::string& text, Workspace& work) {
     return;
   }
   const std::vector<std::size_t>& match = MatchBrackets(text, work);
+  // Up to the first "1*" that goes, the text is written as it stands: look for it first.
+  const std::string_view whole = text;
+  std::size_t first = whole.find("1*");
+  for (; first != kNone; first = whole.find("1*", first + 1)) {
+    const std::string_view written = whole.substr(0, first);
+    if (written.empty() || (IsOneOf(written.back(), kFactorNeighbours) &&
+                            !((written.back() == '-' || written.back() == '+') &&
+                              SignNeedsFactor(written, text, first + 2, match)))) {
+      break;
+    }
+  }
+  if (first == kNone) {
+    return;
+  }
   std::string& out = work.out;
-  out.clear();
-  std::size_t next = 0;
-  for (std::size_t j = text.find("1*", next); j != kNone; j = text.find("1*", next)) {
+  out.assign(text, 0, first);
+  std::size_t next = first;
+  for (std::size_t j = first; j != kNone; j = text.find("1*", next)) {
     out.append(text, next, j - next);
     bool remove = out.empty() || IsOneOf(out.back(), kFactorNeighbours);
     if (remove && !out.empty() && (out.back() == '-' || out.back() == '+') &&
@@ -154,28 +193,34 @@ void RemoveLeadingOnes(std::string& text, Workspace& work) {
     }
   }
   out.append(text, next);
-  text.swap(out);
+  work.Replace(text);
 }
 
 // "*1" or "^1" at the end or before one of "+-*(" is dropped.
 void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& work) {
-  if (text.find(pair) == kNone) {
+  const auto goes = [&](std::size_t k) {
+    return k + 2 == text.size() || (k + 2 < text.size() && IsOneOf(text[k + 2], kFactorNeighbours));
+  };
+  std::size_t first = text.find(pair);
+  while (first != kNone && !goes(first)) {
+    first = text.find(pair, first + 1);
+  }
+  if (first == kNone) {
     return;
   }
   std::string& out = work.out;
-  out.clear();
-  std::size_t next = 0;
-  for (std::size_t k = text.find(pair, next); k != kNone; k = text.find(pair, next)) {
+  out.assign(text, 0, first);
+  std::size_t next = first;
+  for (std::size_t k = first; k != kNone; k = text.find(pair, next)) {
     out.append(text, next, k - next);
-    const bool remove = k + 2 == text.size() || (k + 2 < text.size() && IsOneOf(text[k + 2], kFactorNeighbours));
-    next = remove ? k + 2 : k;
+    next = goes(k) ? k + 2 : k;
     if (next < text.size()) {
       out.push_back(text[next]);
       ++next;
     }
   }
   out.append(text, next);
-  text.swap(out);
+  work.Replace(text);
 }
 
 // A bracket pair that spans the whole text, holds one character or holds a number goes.
@@ -186,12 +231,38 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   }
   const std::string_view in = text;
   const std::vector<std::size_t>& match = MatchBrackets(in, work);
+  // Up to the first pair that goes, the text is written as it stands: look for it first.
+  std::size_t first = in.find('(');
+  for (; first != kNone; first = in.find('(', first + 1)) {
+    if (first > 0 && IsOneOf(in[first - 1], kFunctionEnds)) {
+      continue;
+    }
+    const std::size_t close = match[first];
+    if (close == kNone) {
+      return false;
+    }
+    const std::string_view inside = in.substr(first + 1, close - first - 1);
+    bool needless = (first == 0 && close == in.size() - 1) || close == first + 2 ||
+                    IsNumericText(inside);
+    if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') &&
+        first > 0 && (in[first - 1] == '+' || in[first - 1] == '-')) {
+      const bool raised = close + 1 < in.size() && in[close + 1] == '^';
+      needless = !(raised || inside.front() == '+');
+    }
+    if (needless) {
+      break;
+    }
+  }
+  if (first == kNone) {
+    return true;
+  }
   std::string& out = work.out;
-  out.clear();
+  out.assign(in, 0, first);
   // The ")" of removed pairs that still lie ahead. They enclose whatever comes next, so
   // they are nested: the nearest one is at the back.
-  std::vector<std::size_t> closingsAhead;
-  std::size_t next = 0;
+  std::vector<std::size_t>& closingsAhead = work.closingsAhead;
+  closingsAhead.clear();
+  std::size_t next = first;
   const auto copyUpTo = [&](std::size_t limit) {
     for (; next < limit; ++next) {
       if (!closingsAhead.empty() && closingsAhead.back() == next) {
@@ -211,7 +282,7 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
     const std::size_t close = match[m];
     if (close == kNone) {
       copyUpTo(in.size());
-      text.swap(out);
+      work.Replace(text);
       return false;
     }
     const std::string_view inside = in.substr(m + 1, close - m - 1);
@@ -237,7 +308,7 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
     next = m + 1;
   }
   copyUpTo(in.size());
-  text.swap(out);
+  work.Replace(text);
   return true;
 }
 
@@ -255,16 +326,18 @@ bool HasSignPair(std::string_view text) {
 
 }  // namespace
 
-// Each step first looks for the pattern it removes, so that a pass over a text without
-// one costs a search and nothing else.
+// Each step first looks for what it removes, and writes a new text only from the first
+// place where it removes something: a pass that changes nothing copies nothing.
 void SimplifyResult(std::string& text) {
   Workspace work;
   work.out.reserve(text.size());
+  work.open.reserve(32);
   std::size_t done = 0;
   for (int pass = 1;; ++pass) {
     const std::size_t before = text.size();
     if (HasSignPair(text)) {
       FoldSigns(text);
+      work.matchValid = false;
     }
     RemoveDoubledBrackets(text, work);
     RemoveLeadingOnes(text, work);
