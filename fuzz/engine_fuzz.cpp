@@ -127,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string calculated = Calculate(text, listing, true, &failure);
   Expect(failure <= 0);
   Expect(failure == 0 || calculated == ErrorText(failure));
+  // No listing asked for, the same result and code.
+  int unlistedFailure = 0;
+  Expect(Calculate(text, nullptr, true, &unlistedFailure) == calculated);
+  Expect(unlistedFailure == failure);
 
   std::string derivative;
   if (failure == 0) {
@@ -139,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The derivative of the text as typed, as `dervala diff --no-calculate` forms it.
   listing.clear();
-  Differentiate(text, listing, false);
+  const std::string asTyped = Differentiate(text, listing, false);
+  Expect(Differentiate(text, nullptr, false) == asTyped);
 
   double value = 0;
   EvaluateAt(text, value);
