@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "expression_text.h"
 #include "text_index.h"
@@ -96,6 +97,12 @@ class LargeStackThread {
 
   // False when no such thread could be started.
   bool Run(LargeStackJob& job) {
+    if (std::this_thread::get_id() == m_worker) {
+      // A call made from a call that already runs here: it runs in place, with what is
+      // left of this thread's stack.
+      RunJob(job, m_pTop, kLargeStack);
+      return true;
+    }
     const std::lock_guard<std::mutex> oneAtATime(m_callers);
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_bStarted) {
@@ -111,7 +118,14 @@ class LargeStackThread {
   LargeStackThread& operator=(const LargeStackThread&) = delete;
 
  private:
-  LargeStackThread() { m_bStarted = Start(); }
+  LargeStackThread() {
+    m_bStarted = Start();
+    if (m_bStarted) {
+      // Until the thread has told where its stack starts, no job can be given to it.
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [&] { return m_pTop != nullptr; });
+    }
+  }
   ~LargeStackThread() {
     if (!m_bStarted) {
       return;
@@ -130,14 +144,16 @@ class LargeStackThread {
   }
 
   void Serve() {
-    const char* top = FrameAddress();
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_pTop = FrameAddress();
+    m_worker = std::this_thread::get_id();
+    m_wake.notify_all();
     for (;;) {
       m_wake.wait(lock, [&] { return m_pJob != nullptr || m_bStopping; });
       if (m_pJob == nullptr) {
         return;
       }
-      RunJob(*m_pJob, top, kLargeStack);
+      RunJob(*m_pJob, m_pTop, kLargeStack);
       m_pJob = nullptr;
       m_wake.notify_all();
     }
@@ -176,6 +192,8 @@ class LargeStackThread {
   std::mutex m_mutex;
   std::condition_variable m_wake;
   LargeStackJob* m_pJob = nullptr;
+  const char* m_pTop = nullptr;  // where the thread's stack starts
+  std::thread::id m_worker;
   bool m_bStopping = false;
   bool m_bStarted = false;
 #ifdef _WIN32
