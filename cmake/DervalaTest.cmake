@@ -42,7 +42,12 @@ function(add_dervala_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # A warning in a test fails its build; the program's own code is not held to that here.
+  # GCC 12 warns of overlapping copies in inlined string joins where there are none (its
+  # bug 105329, at -O2 only, as in the Windows build): that one stays a warning.
   set_target_properties(${name} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(${name} PRIVATE -Wno-error=restrict)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
   if(ARG_GUI)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)

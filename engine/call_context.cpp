@@ -28,10 +28,11 @@ constexpr std::size_t kOrdinaryNesting = 64;
 constexpr std::size_t kIndexFrom = 128;
 
 // The stack one nested run takes at most: a nested run is a few frames of the walks,
-// measured on the deepest nesting at about 480 bytes (1,630 with the address sanitizer,
-// which gives every local room of its own), doubled for safety. The engine's depth tests
-// go through the deepest nesting a text can have, so a frame that grows past this shows
-// there as a failure, never as a crash.
+// measured on the deepest nesting at about 480 bytes on Linux, 1,630 with the address
+// sanitizer (which gives every local room of its own) and 1,450 on 64-bit Windows (whose
+// calls save more registers and leave room for their arguments), then doubled. The
+// engine's depth tests go through the deepest nesting a text can have, so a frame that
+// grows past this shows there as a failure, never as a crash.
 #if defined(__SANITIZE_ADDRESS__)
 #define DERVALA_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -39,8 +40,10 @@ constexpr std::size_t kIndexFrom = 128;
 #define DERVALA_ADDRESS_SANITIZER 1
 #endif
 #endif
-#ifdef DERVALA_ADDRESS_SANITIZER
+#if defined(DERVALA_ADDRESS_SANITIZER)
 constexpr std::size_t kStackPerLevel = 4 * 1024;
+#elif defined(_WIN32)
+constexpr std::size_t kStackPerLevel = 3 * 1024;
 #else
 constexpr std::size_t kStackPerLevel = 1024;
 #endif
