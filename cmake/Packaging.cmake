@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package of the program: `cpack -G DEB` in a Release build folder (`make package`).
 # What `cmake --install` puts in place goes into the package under /usr: the program, its
 # .desktop file and its icon.
