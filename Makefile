@@ -3,6 +3,9 @@
 #   make test   install what is missing, build (Debug, sanitizers), run every test
 #   make windows-test   cross-build the engine, its tests and the command line for Windows
 #                       (MinGW-w64) and run them under Wine
+#   make package-check  lintian on the .deb, then install, start and remove it on a clean
+#                       Debian 12 (root, the network and minutes: no part of make test)
+#   make screenshots    the README's pictures of the window, docs/screenshot-*.png
 JOBS ?= $(shell nproc)
 SECONDS ?= 60
 DEBUG_DIR := build/debug
@@ -14,8 +17,8 @@ WINDOWS_DIR := build/windows
 DERVALA ?=
 RUNS ?= 11
 
-.PHONY: deps test run release bench-build bench bench-peers fuzz package windows-deps \
-	windows-test clean
+.PHONY: deps test run release bench-build bench bench-peers fuzz package package-check \
+	screenshots windows-deps windows-test clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -61,6 +64,12 @@ windows-test: windows-deps
 
 package: release
 	cd $(RELEASE_DIR) && cpack -G DEB
+
+package-check: package
+	./scripts/package-check.sh
+
+screenshots: release
+	./scripts/screenshots.sh $(RELEASE_DIR)/bin/dervala docs
 
 clean:
 	rm -rf build

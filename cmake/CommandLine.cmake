@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The command line in cli/ with the header-only libraries it uses: CLI11::CLI11 (Debian's
 # libcli11-dev) and nlohmann_json::nlohmann_json (nlohmann-json3-dev).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 include(GoogleTest)
 if(CMAKE_CROSSCOMPILING)
   # The cross compiler cannot link the host's GoogleTest; Debian ships its sources, which

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The test that add_dervala_command_test registers: cmake -DPROGRAM=... -DFOLDER=... -P this.
 # FOLDER holds command.cmake (launcher, arguments, status), input and expected.
 include(${FOLDER}/command.cmake)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and the fuzzer need.
+# Installs the Debian packages the build, the tests, the benchmarks and the fuzzer need:
+# help2man makes the manual page, man renders it in the tests, and appstream and
+# desktop-file-utils validate the metadata and the desktop entry.
 # Only what is missing is installed; nothing is downloaded at build time.
 set -euo pipefail
 
@@ -10,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   locales fonts-dejavu-core
+  help2man man-db appstream desktop-file-utils
 )
 
 exec "$(dirname "$0")/install-packages.sh" "${packages[@]}"

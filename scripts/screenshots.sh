@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The pictures of the README: the window with its default input differentiated, then its
+# Draw page, each cropped to the window.
+#   scripts/screenshots.sh [PROGRAM] [FOLDER]   default build/release/bin/dervala, docs
+# Runs the program under a display of its own (Xvfb) with a fresh profile, never the
+# user's, and types into it with xdotool; installs Xvfb, xdotool and ImageMagick when
+# they are missing.
+set -euo pipefail
+program="${1:-build/release/bin/dervala}"
+folder="${2:-docs}"
+
+if [ ! -x "$program" ]; then
+  echo "No program at $program: build it first (make release)." >&2
+  exit 2
+fi
+"$(dirname "$0")/install-packages.sh" xvfb xdotool imagemagick
+
+display="$("$(dirname "$0")/free-display.sh")"
+
+scratch="$(mktemp -d)"
+server=""
+window_program=""
+cleanup() {
+  if [ -n "$window_program" ]; then kill "$window_program" 2>/dev/null || true; fi
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+server=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do
+  if xdotool getdisplaygeometry >/dev/null 2>&1; then break; fi
+  sleep 0.1
+done
+# The pointer out of the way, so that no control shows itself hovered.
+xdotool mousemove 1279 1023
+
+mkdir -p "$scratch/home" "$scratch/config" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$program" >"$scratch/program.log" 2>&1 &
+window_program=$!
+
+window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Dervala' | head -n 1)" || {
+  echo "The window did not appear; the program said:" >&2
+  cat "$scratch/program.log" >&2
+  exit 1
+}
+# No window manager runs here to give the window the keyboard.
+xdotool windowfocus --sync "$window"
+
+# The window's pixels, to tell when what a key started has been painted.
+pixels() { import -display "$display" -window "$window" rgb:- 2>/dev/null | md5sum; }
+
+# Waits until the window looks different from $1, then until it stops changing.
+wait_for_change() {
+  local before="$1" now="$1" previous=""
+  for _ in $(seq 100); do
+    now="$(pixels)"
+    if [ "$now" != "$before" ]; then break; fi
+    sleep 0.1
+  done
+  if [ "$now" = "$before" ]; then
+    echo "The window did not change after the keys." >&2
+    exit 1
+  fi
+  for _ in $(seq 100); do
+    sleep 0.2
+    now="$(pixels)"
+    if [ "$now" = "$previous" ]; then return 0; fi
+    previous="$now"
+  done
+  echo "The window kept changing." >&2
+  exit 1
+}
+
+# Without the time stamps ImageMagick writes, the same picture gives the same file (the
+# text cursor blinks, so two runs may differ in it).
+capture() {
+  import -display "$display" -window "$window" png:- |
+    convert png:- -strip -define png:exclude-chunks=date,time "$1"
+  echo "wrote $1 ($(identify -format '%wx%h' "$1"))"
+}
+
+mkdir -p "$folder"
+# Alt+D is the Differentiate button's mnemonic.
+before="$(pixels)"
+xdotool key --clearmodifiers alt+d
+wait_for_change "$before"
+capture "$folder/screenshot-differentiation.png"
+
+# Ctrl+PageDown turns to the next page; Draw is the fifth of the six.
+before="$(pixels)"
+xdotool key --clearmodifiers ctrl+Next ctrl+Next ctrl+Next ctrl+Next
+wait_for_change "$before"
+capture "$folder/screenshot-draw.png"
