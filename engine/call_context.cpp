@@ -250,7 +250,7 @@ ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
   // A text has at most one node per character. A nested run parses a span of its
   // caller's text into a few nodes, and a text nested ten thousand deep has as many runs
   // alive at once: room for a few is enough there.
-  stack.reserve(level.Depth() == 0 ? text.size() / 2 + 1 : 4);
+  stack.reserve(level.Depth() == 0 ? std::min<std::size_t>(text.size() / 2 + 1, 12) : 4);
   ParseExpression(text, stack, index, m_vParsing);
   return stack;
 }

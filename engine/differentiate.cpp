@@ -35,9 +35,10 @@ class Derivatives {
     std::string_view text;
   };
 
+  // Room for a short derivative within what the allocator keeps at hand for reuse.
   Derivatives() {
-    m_vNodes.reserve(64);
-    m_vParts.reserve(128);
+    m_vNodes.reserve(24);
+    m_vParts.reserve(64);
   }
 
   Id Text(std::string_view text) {

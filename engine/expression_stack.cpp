@@ -79,6 +79,29 @@ int FindOperator(std::string_view text) {
   return product >= 0 ? product : power;
 }
 
+namespace {
+
+// For each first character, the entries of the function table that start with it, in
+// the table's order: a leaf is compared with a few entries, not all 31.
+struct EntriesByFirstCharacter {
+  EntriesByFirstCharacter() {
+    for (int function = 0; function < kFunctionCount; ++function) {
+      const auto first =
+          static_cast<unsigned char>(kFunctionTable[static_cast<std::size_t>(function)].prefix.front());
+      entries[first][counts[first]++] = static_cast<std::int8_t>(function);
+    }
+  }
+  std::array<std::array<std::int8_t, kFunctionCount>, 256> entries{};
+  std::array<std::uint8_t, 256> counts{};
+};
+
+const EntriesByFirstCharacter& FunctionsStartingWith() {
+  static const EntriesByFirstCharacter table;
+  return table;
+}
+
+}  // namespace
+
 int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* index) {
   if (!text.empty() && text.front() == '-') {
     sign = -1;
@@ -87,14 +110,15 @@ int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* ind
     sign = 1;
     text.remove_prefix(1);
   }
-  // Every entry starts with "(" or one of "sctal"; numbers, x and the constants, the
-  // commonest leaves, end here.
-  if (text.empty() || std::string_view("(sctal").find(text.front()) == std::string_view::npos) {
+  if (text.empty()) {
     return -1;
   }
-  for (int function = 0; function < kFunctionCount; ++function) {
+  const EntriesByFirstCharacter& table = FunctionsStartingWith();
+  const auto first = static_cast<unsigned char>(text.front());
+  for (std::uint8_t n = 0; n < table.counts[first]; ++n) {
+    const int function = table.entries[first][n];
     const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(function)].prefix;
-    if (prefix.front() != text.front() || !text.starts_with(prefix)) {
+    if (!text.starts_with(prefix)) {
       continue;
     }
     if (index != nullptr) {
