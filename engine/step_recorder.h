@@ -66,7 +66,7 @@ class StepRecorder {
     if (m_bFull || drop) {
       m_explained.steps.clear();
     }
-    m_explained.tooLong = m_bFull;
+    m_explained.tooLong = m_bFull && !drop;
   }
 
  private:
