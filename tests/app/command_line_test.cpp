@@ -448,13 +448,7 @@ TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
       {{"diff", "--steps", "--explain", "--no-calculate", "x"},
        "1\nDifferentiation Stack:\nd(x)/dx = 1\nExplanation:\nvariable: d(x) = 1\n", 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Joined(c.arguments));
-    const Finished finished = RunDervala(c.arguments);
-    EXPECT_EQ(finished.out, c.out);
-    EXPECT_EQ(finished.status, c.status);
-    EXPECT_EQ(finished.err, "");
-  }
+  ExpectOutputs(cases);
 }
 
 TEST(CommandLine, LatexPrintsTheResultAsLatexAndAMessageAsItIs) {
