@@ -312,6 +312,7 @@ void CDervalaDlg::OnInitDialog() {
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
   }
   connect(m_tabPages, &QTabWidget::currentChanged, this, &CDervalaDlg::OnSelchangeTab);
+  FitStackPageToItsText();
   FitPagesToTabs();
   ShowCurrentPage();
   // The user types first; the framework would have started on the first button.
@@ -513,7 +514,15 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
   if (m_bExplain) {
     FormExplanation();
   }
+  FitStackPageToItsText();
   UpdateData(false);
+}
+
+// An explanation keeps a step to a line, so that its indent shows where it belongs also
+// when the line is long; the listing wraps as it always has.
+void CDervalaDlg::FitStackPageToItsText() {
+  PageEdit(kIdDifferentiationStack)
+      ->setLineWrapMode(m_bExplain ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 }
 
 void CDervalaDlg::FormExplanation() {

@@ -84,6 +84,7 @@ class CDervalaDlg : public QDialog {
   // The explanation of the derivative the last "&Differentiate" formed, made now if it
   // was not made then.
   void FormExplanation();
+  void FitStackPageToItsText();
 
   Profile& m_profile;
   QIcon m_hIcon;

@@ -578,9 +578,13 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
     });
     EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x*sin(x)"));
     EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*cos(x)+sin(x)");
+    // A step keeps to its line, its indent in sight; the listing wraps as before.
+    auto* stack = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDifferentiationStack));
+    EXPECT_EQ(stack->lineWrapMode(), QPlainTextEdit::NoWrap);
     // Alt+E from the input turns it back while the page is shown, and not on another.
     QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
     EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), listing);
+    EXPECT_EQ(stack->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
     Pages(*dialog).setCurrentIndex(0);
     QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
