@@ -134,8 +134,12 @@ namespace {
 
 using Recorder = StepRecorder<ExplainedCalculation>;
 
+// The walks come in two builds: one that records the steps of an explanation, and one
+// without a trace of that work, for the calls that want none.
+template <bool kExplain>
 int CalculateText(CallContext& call, std::string_view text, std::string& out,
                   std::int32_t* note, Recorder* steps, int depth);
+template <bool kExplain>
 int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
                   double& value, bool record, Recorder* steps, int depth);
 
@@ -163,12 +167,13 @@ void ExplainEvaluation(CallContext& call, std::string_view text, Recorder& steps
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
   double value = 0;
-  EvaluateNodes(call, stack, cursor, value, false, &steps, depth);
+  EvaluateNodes<true>(call, stack, cursor, value, false, &steps, depth);
 }
 
 // Works out a leaf. The symbolic walk hands in `out`, where the leaf's calculated text is
 // written; the numeric walks hand in none. `listed` keeps the texts the listing shows, as
 // long as the listing has room for them; `steps` records the leaf's step at `depth`.
+template <bool kExplain>
 int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool listed,
                   std::string* out, Recorder* steps, int depth) {
   const bool record = listed && call.ListingHasRoom();
@@ -186,7 +191,7 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
       }
       item.m_dValue = ReadNumber(item.m_strExpression);
     }
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       const std::size_t step = steps->Open(depth, item.m_strExpression);
       (*steps)[step].rule =
           IsNumericText(item.m_strExpression) ? CalculationRule::kNumber : CalculationRule::kName;
@@ -199,29 +204,30 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
   const std::string_view argument = ArgumentText(item.m_strExpression);
   double argumentValue = 0;
   const int argumentCode = Evaluate(call, argument, argumentValue);
-  const std::size_t step = steps != nullptr ? steps->Open(depth, item.m_strExpression) : 0;
-  if (steps != nullptr) {
+  std::size_t step = 0;
+  if constexpr (kExplain) {
+    step = steps->Open(depth, item.m_strExpression);
     (*steps)[step].function = item.m_nFunction;
   }
   if (argumentCode == 0) {
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       (*steps)[step].rule = CalculationRule::kFunctionOfNumber;
       ExplainEvaluation(call, argument, *steps, depth + 1);
     }
     double value = 0;
     if (const int code = entry.evaluate(argumentValue, value); code < 0) {
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         Fail(*steps, {step}, code);
       }
       return code;
     }
     item.m_dValue = value * item.m_nSign;
-    if (record || out != nullptr || steps != nullptr) {
+    if (record || out != nullptr || kExplain) {
       std::string number = FormatNumber(item.m_dValue);
       if (out != nullptr) {
         *out += number;
       }
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         SetResult(*steps, step, number);
       }
       if (record) {
@@ -233,7 +239,7 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
   if (numericOnly) {
     return argumentCode;
   }
-  if (steps != nullptr) {
+  if constexpr (kExplain) {
     (*steps)[step].rule = CalculationRule::kFunctionKept;
   }
   // The argument's calculated text goes straight where this leaf's text goes: nested
@@ -243,10 +249,11 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     out->push_back('-');
   }
   *out += entry.symbolicPrefix;
-  if (const int code = CalculateText(call, argument, *out, listed ? &item.m_nNote : nullptr,
+  if (const int code = CalculateText<kExplain>(call, argument, *out,
+                                               listed ? &item.m_nNote : nullptr,
                                      steps, depth + 1);
       code < 0) {
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       Fail(*steps, {step}, code);
     }
     return code;
@@ -254,7 +261,7 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
   if (item.m_nFunction != 0) {
     out->push_back(')');
   }
-  if (steps != nullptr) {
+  if constexpr (kExplain) {
     SetResult(*steps, step, std::string_view(*out).substr(start));
   }
   if (record && call.ListingHasRoom()) {
@@ -267,6 +274,7 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
 // nodes instead of recursion, so that a long chain of operators cannot overflow the
 // machine stack. The first failure ends the walk, as it would end a recursion. The node at
 // the cursor stands at `depth` in an explanation, each operand one further in.
+template <bool kExplain>
 int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
                   double& value, bool record, Recorder* steps, int depth) {
   struct Pending {
@@ -284,7 +292,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         const std::size_t step =
             steps->Open(depth + static_cast<int>(pending.size()), item.m_strExpression);
         (*steps)[step].rule = CalculationRule::kUnfinished;
@@ -293,7 +301,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
       pending.push_back({index, false, 0});
       continue;
     }
-    if (const int code = CalculateLeaf(call, item, true, record, nullptr, steps,
+    if (const int code = CalculateLeaf<kExplain>(call, item, true, record, nullptr, steps,
                                        depth + static_cast<int>(pending.size()));
         code < 0) {
       return code;
@@ -319,7 +327,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
       }
       node.m_dValue = combined;
       result = combined;
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         (*steps)[openSteps.back()].rule = CalculationRule::kFolded;
         SetResult(*steps, openSteps.back(), FormatNumber(combined));
         openSteps.pop_back();
@@ -333,6 +341,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
 // operator opens "(" speculatively, its operands follow, and when both come out numeric
 // the span is replaced by the folded number. A long chain then costs no copy of every
 // partial result.
+template <bool kExplain>
 int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
                    std::string& out, bool record, Recorder* steps, int depth) {
   struct Pending {
@@ -345,7 +354,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
   pending.reserve(16);
   std::vector<std::size_t> openSteps;  // the steps of the pending nodes, when explaining
   const auto fail = [&](int code) {
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       Fail(*steps, openSteps, code);
     }
     return code;
@@ -357,7 +366,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         const std::size_t step =
             steps->Open(depth + static_cast<int>(pending.size()), item.m_strExpression);
         (*steps)[step].rule = CalculationRule::kUnfinished;
@@ -367,7 +376,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
       out.push_back('(');
       continue;
     }
-    if (const int code = CalculateLeaf(call, item, false, record, &out, steps,
+    if (const int code = CalculateLeaf<kExplain>(call, item, false, record, &out, steps,
                                        depth + static_cast<int>(pending.size()));
         code < 0) {
       return fail(code);
@@ -388,7 +397,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
           text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
       const std::string_view right = text.substr(parent.operatorAt + 1);
       const bool folds = IsNumericText(left) && IsNumericText(right);
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         (*steps)[openSteps.back()].rule = folds ? CalculationRule::kFolded : CalculationRule::kKept;
       }
       if (folds) {
@@ -403,7 +412,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
       } else {
         out.push_back(')');
       }
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         SetResult(*steps, openSteps.back(), std::string_view(out).substr(parent.start));
         openSteps.pop_back();
       }
@@ -416,6 +425,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
 // fails, appending the calculated text to `out`. With `note`, the run's listing becomes a
 // block of the call's listing, whose number goes there. The steps of a numeric attempt
 // that fails are no part of the explanation.
+template <bool kExplain>
 int CalculateText(CallContext& call, std::string_view text, std::string& out,
                   std::int32_t* note, Recorder* steps, int depth) {
   const CallContext::Level level(call);
@@ -427,15 +437,18 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out,
   std::size_t cursor = 0;
   double value = 0;
   int code = 0;
-  const std::size_t mark = steps != nullptr ? steps->Mark() : 0;
-  if (EvaluateNodes(call, stack, cursor, value, record, steps, depth) == 0) {
+  std::size_t mark = 0;
+  if constexpr (kExplain) {
+    mark = steps->Mark();
+  }
+  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0) {
     out += FormatNumber(value);
   } else {
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       steps->Return(mark);
     }
     cursor = 0;
-    code = CalculateStack(call, stack, cursor, out, record, steps, depth);
+    code = CalculateStack<kExplain>(call, stack, cursor, out, record, steps, depth);
   }
   if (note != nullptr && call.Listings()) {
     *note = call.ListStack(stack, level.Depth(), "c(", ") = ");
@@ -447,7 +460,24 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
                  double& value) {
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
-  return EvaluateNodes(call, stack, cursor, value, false, nullptr, 0);
+  return EvaluateNodes<false>(call, stack, cursor, value, false, nullptr, 0);
+}
+
+// Explaining is rare: kept out of the way of the code that runs for every call, so that
+// the two do not share the instruction cache.
+[[gnu::cold]] std::string CalculateExplained(std::string_view text, std::string* listing,
+                                             bool simplify, int* failure,
+                                             ExplainedCalculation& explanation) {
+  explanation = {};
+  return RunDriver(text, listing, simplify, true, failure,
+                   [&](CallContext& call, std::string& out, std::int32_t* note) {
+                     Recorder steps(explanation);
+                     const int code = CalculateText<true>(call, text, out, note, &steps, 0);
+                     // A limit of the engine leaves no result to explain; any other failure
+                     // is explained up to the step where it happened.
+                     steps.Finish(code == kTooLong || code == kTooDeep);
+                     return code;
+                   });
 }
 
 }  // namespace
@@ -482,35 +512,20 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
 
 int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
                   double& value) {
-  return EvaluateNodes(call, stack, cursor, value, call.Listings(), nullptr, 0);
-}
-
-int Calculate(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
-              ExplainedCalculation* explanation) {
-  std::optional<Recorder> steps;
-  if (explanation != nullptr) {
-    steps.emplace(*explanation);
-  }
-  const int code = CalculateText(call, text, out, note, steps ? &*steps : nullptr, 0);
-  if (steps) {
-    // A limit of the engine leaves no result to explain; any other failure is explained
-    // up to the step where it happened.
-    steps->Finish(code == kTooLong || code == kTooDeep);
-  }
-  return code;
+  return EvaluateNodes<false>(call, stack, cursor, value, call.Listings(), nullptr, 0);
 }
 
 }  // namespace calculation
 
 std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
                       ExplainedCalculation* explanation) {
-  if (explanation != nullptr) {
-    *explanation = {};
+  if (explanation == nullptr) {
+    return RunDriver(text, listing, simplify, true, failure,
+                     [&](CallContext& call, std::string& out, std::int32_t* note) {
+                       return calculation::CalculateText<false>(call, text, out, note, nullptr, 0);
+                     });
   }
-  return RunDriver(text, listing, simplify, true, failure,
-                   [&](CallContext& call, std::string& out, std::int32_t* note) {
-                     return calculation::Calculate(call, text, out, note, explanation);
-                   });
+  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation);
 }
 
 std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {

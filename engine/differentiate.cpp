@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <initializer_list>
-#include <optional>
 #include <vector>
 
 #include "calculate.h"
@@ -232,11 +231,16 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
   return d.Text("");
 }
 
+// The walks come in two builds: one that records the steps of an explanation, and one
+// without a trace of that work, for the calls that want none.
+template <bool kExplain>
 int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_view text,
                       Id& derivative, std::int32_t* note, Recorder* steps, int depth);
 
-// The function's template with "D" and "U" filled in, after the leaf's sign.
-Id FillTemplate(Derivatives& d, const FunctionEntry& entry, bool negative,
+// The function's template with "D" and "U" filled in, after the leaf's sign. Inlined:
+// every function leaf of every call comes here, and a call of its own measurably slowed
+// the walk.
+[[gnu::always_inline]] inline Id FillTemplate(Derivatives& d, const FunctionEntry& entry, bool negative,
                 Derivatives::Part innerDerivative, std::string_view inner) {
   std::array<Derivatives::Part, Derivatives::kMostParts> parts;
   std::size_t count = 0;
@@ -274,10 +278,14 @@ void WriteDerivative(const Derivatives& d, Recorder& steps, std::size_t step, Id
 
 // The derivative of a leaf. `record` keeps the text the listing shows; `steps` records the
 // leaf's step at `depth` and those of its inside.
+template <bool kExplain>
 int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool record,
                       Id& derivative, Recorder* steps, int depth) {
   const std::string_view text = item.m_strExpression;
-  const std::size_t step = steps != nullptr ? steps->Open(depth, text) : 0;
+  std::size_t step = 0;
+  if constexpr (kExplain) {
+    step = steps->Open(depth, text);
+  }
   if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
     DerivativeRule rule = DerivativeRule::kVariable;
     if (text == "x" || text == "+x") {
@@ -291,7 +299,7 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
       derivative = d.Join({"d", text, "/dx"});
       rule = DerivativeRule::kOtherName;
     }
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       (*steps)[step].rule = rule;
       (*steps)[step].signInFront = text == "-x";
     }
@@ -301,7 +309,7 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     const bool needsInside = entry.derivative.find('D') != std::string_view::npos;
     Id innerDerivative = 0;
     if (needsInside) {
-      if (const int code = DifferentiateText(call, d, inner, innerDerivative,
+      if (const int code = DifferentiateText<kExplain>(call, d, inner, innerDerivative,
                                              record ? &item.m_nNote : nullptr, steps, depth + 1);
           code < 0) {
         return code;
@@ -312,7 +320,7 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     if (d.Size(derivative) > kMaxExpressionLength) {
       return kTooLong;
     }
-    if (steps != nullptr) {
+    if constexpr (kExplain) {
       DerivationStep& explained = (*steps)[step];
       explained.rule = item.m_nFunction == 0 ? DerivativeRule::kGroup : DerivativeRule::kChain;
       explained.function = item.m_nFunction;
@@ -326,7 +334,7 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
       }
     }
   }
-  if (steps != nullptr) {
+  if constexpr (kExplain) {
     WriteDerivative(d, *steps, step, derivative);
   }
   if (record && call.ListingHasRoom()) {
@@ -358,6 +366,7 @@ void ExplainRule(Derivatives& d, Recorder& steps, std::size_t step, const Choice
 // The walk in the stack's pre-order with an explicit list of pending operator nodes, so
 // that a long chain of operators cannot overflow the machine stack. The node at the
 // cursor stands at `depth` in an explanation, each operand one further in.
+template <bool kExplain>
 int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack,
                        std::size_t& cursor, Id& derivative, bool record, Recorder* steps,
                        int depth) {
@@ -380,14 +389,15 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         openSteps.push_back(steps->Open(depthHere(), item.m_strExpression));
       }
       pending.push_back({index, cursor, 0, false, 0});
       continue;
     }
     Id result = 0;
-    if (const int code = DifferentiateLeaf(call, d, item, record, result, steps, depthHere());
+    if (const int code =
+            DifferentiateLeaf<kExplain>(call, d, item, record, result, steps, depthHere());
         code < 0) {
       return code;
     }
@@ -409,13 +419,13 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
       const Id dv = result;
       Choice choice;
       result = ApplyRule(d, operation, left, parent.du, right, dv,
-                         steps != nullptr ? &choice : nullptr);
+                         kExplain ? &choice : nullptr);
       // A derivative that the engine could not read back is refused; this also bounds
       // the texts that products and powers make, which grow with the square of the chain.
       if (d.Size(result) > kMaxExpressionLength) {
         return kTooLong;
       }
-      if (steps != nullptr) {
+      if constexpr (kExplain) {
         ExplainRule(d, *steps, openSteps.back(), choice, operation, left, parent.du, right, dv,
                     result);
         openSteps.pop_back();
@@ -427,6 +437,7 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
 
 // One run of the differentiation driver. With `note`, the run's listing becomes a block
 // of the call's listing, whose number goes there.
+template <bool kExplain>
 int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, Id& derivative,
                       std::int32_t* note, Recorder* steps, int depth) {
   const CallContext::Level level(call);
@@ -436,38 +447,56 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
   const bool record = note != nullptr && call.Listings();
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
-  const int code = DifferentiateStack(call, d, stack, cursor, derivative, record, steps, depth);
+  const int code =
+      DifferentiateStack<kExplain>(call, d, stack, cursor, derivative, record, steps, depth);
   if (note != nullptr && call.Listings()) {
     *note = call.ListStack(stack, level.Depth(), "d(", ")/dx = ");
   }
   return code;
 }
 
-}  // namespace
-
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
-                          int* failure, ExplainedDerivation* explanation) {
-  if (explanation != nullptr) {
-    *explanation = {};
-  }
+// The driver's run, in the build of the walks that the call asks for.
+template <bool kExplain>
+std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
+                               int* failure, ExplainedDerivation* explanation) {
   return RunDriver(text, listing, simplify, false, failure,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Derivatives derivatives;
                      Id derivative = 0;
-                     std::optional<Recorder> steps;
-                     if (explanation != nullptr) {
-                       steps.emplace(*explanation);
+                     int code = 0;
+                     if constexpr (kExplain) {
+                       Recorder steps(*explanation);
+                       code = DifferentiateText<true>(call, derivatives, text, derivative, note,
+                                                      &steps, 0);
+                       steps.Finish(code < 0);
+                     } else {
+                       code = DifferentiateText<false>(call, derivatives, text, derivative, note,
+                                                       nullptr, 0);
                      }
-                     const int code = DifferentiateText(call, derivatives, text, derivative, note,
-                                                        steps ? &*steps : nullptr, 0);
                      if (code == 0) {
                        out = derivatives.Write(derivative);
                      }
-                     if (steps) {
-                       steps->Finish(code < 0);
-                     }
                      return code;
                    });
+}
+
+// Explaining is rare: kept out of the way of the code that runs for every call, so that
+// the two do not share the instruction cache.
+[[gnu::cold]] std::string DifferentiateExplained(std::string_view text, std::string* listing,
+                                                 bool simplify, int* failure,
+                                                 ExplainedDerivation& explanation) {
+  explanation = {};
+  return RunDifferentiation<true>(text, listing, simplify, failure, &explanation);
+}
+
+}  // namespace
+
+std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
+                          int* failure, ExplainedDerivation* explanation) {
+  if (explanation == nullptr) {
+    return RunDifferentiation<false>(text, listing, simplify, failure, nullptr);
+  }
+  return DifferentiateExplained(text, listing, simplify, failure, *explanation);
 }
 
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,

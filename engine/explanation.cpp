@@ -59,6 +59,44 @@ std::string Spaced(std::string_view form) {
   return spaced;
 }
 
+// A function's derivative template as a reader of calculus writes it, with U′ for the
+// inside's derivative: a leading factor of it goes to the end ("D*cos(U)" reads
+// "cos(U)·U′"), and U needs no brackets of its own ("(U)^2" reads "U^2").
+std::string FunctionRule(const FunctionEntry& entry) {
+  std::string_view pattern = entry.derivative;
+  std::string rule;
+  bool factorLast = false;
+  if (pattern.starts_with("D*")) {
+    pattern.remove_prefix(2);
+    factorLast = true;
+  } else if (pattern.starts_with("(-D)*")) {
+    pattern.remove_prefix(5);
+    rule.push_back('-');
+    factorLast = true;
+  }
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    const std::string_view rest = pattern.substr(k);
+    const bool afterName = k > 0 && pattern[k - 1] >= 'a' && pattern[k - 1] <= 'z';
+    if (rest.starts_with("(-D)")) {
+      rule += "-U′";
+      k += 3;
+    } else if (rest.starts_with("(U)") && !afterName) {
+      rule += "U";
+      k += 2;
+    } else if (pattern[k] == 'D') {
+      rule += "U′";
+    } else if (pattern[k] == '*') {
+      rule += "·";
+    } else {
+      rule += pattern[k];
+    }
+  }
+  if (factorLast) {
+    rule += "·U′";
+  }
+  return rule;
+}
+
 void Indent(std::string& text, int depth) { text.append(2 * static_cast<std::size_t>(depth), ' '); }
 
 // Whether the step after `k` lies below it.
@@ -135,7 +173,7 @@ std::string RuleText(const DerivationStep& step) {
       text = "chain rule (";
       text += FunctionName(step.function);
       text += ": ";
-      text += kFunctionTable[static_cast<std::size_t>(step.function)].rule;
+      text += FunctionRule(kFunctionTable[static_cast<std::size_t>(step.function)]);
       text += ")";
       break;
     case DerivativeRule::kGroup:

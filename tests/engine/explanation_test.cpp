@@ -108,6 +108,22 @@ TEST(ExplainDerivation, NamesTheRuleAndTheFormTheWalkTookAtTheTop) {
   }
 }
 
+// The rule in words between "chain rule (name: " and its closing bracket.
+std::string FunctionRuleIn(const std::string& ruleText, const std::string& name) {
+  const std::string start = "chain rule (" + name + ": ";
+  if (ruleText.rfind(start, 0) != 0) {
+    return {};
+  }
+  int depth = 1;
+  for (std::size_t k = start.size(); k < ruleText.size(); ++k) {
+    depth += ruleText[k] == '(' ? 1 : ruleText[k] == ')' ? -1 : 0;
+    if (depth == 0) {
+      return ruleText.substr(start.size(), k - start.size());
+    }
+  }
+  return {};
+}
+
 // Each function's rule in words must say what its template does: read as an expression
 // with U = 2*x - 1 and U′ = 2, it has the value of the derivative the walk formed.
 TEST(ExplainDerivation, NamesEveryFunctionsRuleAndTheRuleMeansItsTemplate) {
@@ -123,24 +139,22 @@ TEST(ExplainDerivation, NamesEveryFunctionsRuleAndTheRuleMeansItsTemplate) {
     const DerivationStep& top = derivation.steps.front();
     EXPECT_EQ(top.function, function);
     EXPECT_EQ(top.derivative, result);
-    if (function == 0) {
-      EXPECT_EQ(top.rule, DerivativeRule::kGroup);
-      EXPECT_EQ(RuleText(top), "brackets");
-    } else {
-      EXPECT_EQ(top.rule, DerivativeRule::kChain);
-      EXPECT_EQ(RuleText(top).rfind("chain rule (" + name + ": " + std::string(entry.rule) + ")", 0),
-                0u)
-          << RuleText(top);
-    }
     // The form is the template with the inside's derivative still to be formed.
     EXPECT_EQ(top.form.empty(), entry.derivative.find('D') == std::string_view::npos);
     if (!top.form.empty()) {
       EXPECT_EQ(top.form, Replaced(Replaced(std::string(entry.derivative), "U", "2*x-1"), "D",
                                    "d(2*x-1)"));
     }
-
+    if (function == 0) {
+      EXPECT_EQ(top.rule, DerivativeRule::kGroup);
+      EXPECT_EQ(RuleText(top), "brackets");
+      continue;
+    }
+    EXPECT_EQ(top.rule, DerivativeRule::kChain);
+    const std::string rule = FunctionRuleIn(RuleText(top), name);
+    ASSERT_FALSE(rule.empty()) << RuleText(top);
     const std::string words =
-        Replaced(Replaced(Replaced(std::string(entry.rule), "U′", "(2)"), "·", "*"), "U", "(2*x-1)");
+        Replaced(Replaced(Replaced(rule, "U′", "(2)"), "·", "*"), "U", "(2*x-1)");
     int compared = 0;
     for (const double x : points) {
       double expected = 0;
