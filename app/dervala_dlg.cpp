@@ -531,7 +531,8 @@ void CDervalaDlg::FormExplanation() {
   }
   const WaitCursor wait;
   ExplainedDerivation derivation;
-  const std::string derivative = Differentiate(m_strDifferentiated, nullptr, true, nullptr, &derivation);
+  const std::string derivative =
+      Differentiate(m_strDifferentiated, nullptr, true, nullptr, &derivation);
   m_strExplanation = ExplanationText(derivation, derivative);
   m_bExplanationFormed = true;
 }

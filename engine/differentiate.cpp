@@ -240,8 +240,9 @@ int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_v
 // The function's template with "D" and "U" filled in, after the leaf's sign. Inlined:
 // every function leaf of every call comes here, and a call of its own measurably slowed
 // the walk.
-[[gnu::always_inline]] inline Id FillTemplate(Derivatives& d, const FunctionEntry& entry, bool negative,
-                Derivatives::Part innerDerivative, std::string_view inner) {
+[[gnu::always_inline]] inline Id FillTemplate(Derivatives& d, const FunctionEntry& entry,
+                                              bool negative, Derivatives::Part innerDerivative,
+                                              std::string_view inner) {
   std::array<Derivatives::Part, Derivatives::kMostParts> parts;
   std::size_t count = 0;
   if (negative) {
@@ -356,7 +357,8 @@ void ExplainRule(Derivatives& d, Recorder& steps, std::size_t step, const Choice
                     : leftZero            ? ZeroDerivatives::kLeft
                     : rightZero           ? ZeroDerivatives::kRight
                                           : ZeroDerivatives::kNeither;
-  const Id form = ApplyRule(d, operation, left, Unformed(d, left, du), right, Unformed(d, right, dv));
+  const Id form =
+      ApplyRule(d, operation, left, Unformed(d, left, du), right, Unformed(d, right, dv));
   if (steps.Fits(d.Size(form))) {
     explained.form = d.Write(form);
   }

@@ -453,7 +453,9 @@ TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
 
 TEST(CommandLine, LatexPrintsTheResultAsLatexAndAMessageAsItIs) {
   const std::vector<Case> cases = {
-      {{"calc", "--latex", "x^2/2", "sqrt(x)", "1/0"}, "\\frac{x^{2}}{2}\n\\sqrt{x}\nDivide by zero\n", 1},
+      {{"calc", "--latex", "x^2/2", "sqrt(x)", "1/0"},
+       "\\frac{x^{2}}{2}\n\\sqrt{x}\nDivide by zero\n",
+       1},
       {{"diff", "--latex", "x^3"}, "3x^{2}\n", 0},
       // Juxtaposed operands are no expression LaTeX could say; the text stays.
       {{"calc", "--latex", "2x"}, "2x\n", 0},
@@ -481,7 +483,8 @@ TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
   EXPECT_EQ(top["rule"].toString(), "product rule");
   EXPECT_EQ(top["expression"].toString(), "x*sin(x)");
   EXPECT_EQ(top["derivative"].toString(), "(x*1*cos(x)+1*sin(x))");
-  EXPECT_EQ(steps[2].toObject()["rule"].toString(), QString::fromUtf8("chain rule (sin: cos(U)\u00B7U\u2032)"));
+  EXPECT_EQ(steps[2].toObject()["rule"].toString(),
+            QString::fromUtf8("chain rule (sin: cos(U)\u00B7U\u2032)"));
   EXPECT_EQ(steps[3].toObject()["depth"].toInt(), 2);
   // A result that is no expression has no LaTeX; a failed calculation no derivation.
   EXPECT_TRUE(objects[1]["latex"].isNull());
@@ -520,9 +523,10 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
     EXPECT_EQ(finished.err, message + "Try 'dervala --help' for more information.\n");
   }
   const Finished help = RunDervala({"--help"});
-  for (const char* words : {"--explain       Explain each step in words after the result (calc, diff).",
-                            "--latex         Print the result as LaTeX (calc, diff).",
-                            "\"explanation\"", "\"latex\""}) {
+  for (const char* words :
+       {"--explain       Explain each step in words after the result (calc, diff).",
+        "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
+        "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
 }

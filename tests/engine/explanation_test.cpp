@@ -34,7 +34,8 @@ ExplainedCalculation Calculation(std::string_view text) {
 }
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -163,7 +164,8 @@ TEST(ExplainDerivation, NamesEveryFunctionsRuleAndTheRuleMeansItsTemplate) {
         continue;
       }
       ASSERT_EQ(EvaluateAtX(words, x, 32, said), 0) << words << " at " << x;
-      EXPECT_NEAR(said, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << words << " at " << x;
+      EXPECT_NEAR(said, expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+          << words << " at " << x;
       ++compared;
     }
     EXPECT_GT(compared, 0) << words;
@@ -237,7 +239,8 @@ TEST(ExplainDerivation, EveryStepIsTheWalksDerivativeOfItsExpression) {
     }
 
     const CalculatedDerivative plain = CalculateAndDifferentiate(text, true, false);
-    const CalculatedDerivative explained = CalculateAndDifferentiate(text, true, false, &derivation);
+    const CalculatedDerivative explained =
+        CalculateAndDifferentiate(text, true, false, &derivation);
     EXPECT_EQ(explained.derivative, plain.derivative);
     EXPECT_EQ(explained.failure, plain.failure);
     if (plain.failure == 0) {
