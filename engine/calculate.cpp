@@ -249,9 +249,8 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     out->push_back('-');
   }
   *out += entry.symbolicPrefix;
-  if (const int code = CalculateText<kExplain>(call, argument, *out,
-                                               listed ? &item.m_nNote : nullptr,
-                                     steps, depth + 1);
+  if (const int code = CalculateText<kExplain>(
+          call, argument, *out, listed ? &item.m_nNote : nullptr, steps, depth + 1);
       code < 0) {
     if constexpr (kExplain) {
       Fail(*steps, {step}, code);
@@ -302,7 +301,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
       continue;
     }
     if (const int code = CalculateLeaf<kExplain>(call, item, true, record, nullptr, steps,
-                                       depth + static_cast<int>(pending.size()));
+                                                 depth + static_cast<int>(pending.size()));
         code < 0) {
       return code;
     }
@@ -377,7 +376,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
       continue;
     }
     if (const int code = CalculateLeaf<kExplain>(call, item, false, record, &out, steps,
-                                       depth + static_cast<int>(pending.size()));
+                                                 depth + static_cast<int>(pending.size()));
         code < 0) {
       return fail(code);
     }
@@ -398,7 +397,8 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
       const std::string_view right = text.substr(parent.operatorAt + 1);
       const bool folds = IsNumericText(left) && IsNumericText(right);
       if constexpr (kExplain) {
-        (*steps)[openSteps.back()].rule = folds ? CalculationRule::kFolded : CalculationRule::kKept;
+        (*steps)[openSteps.back()].rule =
+            folds ? CalculationRule::kFolded : CalculationRule::kKept;
       }
       if (folds) {
         double folded = 0;

@@ -310,8 +310,9 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     const bool needsInside = entry.derivative.find('D') != std::string_view::npos;
     Id innerDerivative = 0;
     if (needsInside) {
-      if (const int code = DifferentiateText<kExplain>(call, d, inner, innerDerivative,
-                                             record ? &item.m_nNote : nullptr, steps, depth + 1);
+      if (const int code =
+              DifferentiateText<kExplain>(call, d, inner, innerDerivative,
+                                          record ? &item.m_nNote : nullptr, steps, depth + 1);
           code < 0) {
         return code;
       }
