@@ -237,12 +237,9 @@ template <bool kExplain>
 int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_view text,
                       Id& derivative, std::int32_t* note, Recorder* steps, int depth);
 
-// The function's template with "D" and "U" filled in, after the leaf's sign. Inlined:
-// every function leaf of every call comes here, and a call of its own measurably slowed
-// the walk.
-[[gnu::always_inline]] inline Id FillTemplate(Derivatives& d, const FunctionEntry& entry,
-                                              bool negative, Derivatives::Part innerDerivative,
-                                              std::string_view inner) {
+// The function's template with "D" and "U" filled in, after the leaf's sign.
+Id FillTemplate(Derivatives& d, const FunctionEntry& entry, bool negative,
+                Derivatives::Part innerDerivative, std::string_view inner) {
   std::array<Derivatives::Part, Derivatives::kMostParts> parts;
   std::size_t count = 0;
   if (negative) {
