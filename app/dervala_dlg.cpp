@@ -1,5 +1,7 @@
 #include "dervala_dlg.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "about_dlg.h"
 #include "application_icon.h"
@@ -25,7 +28,9 @@
 #include "curve.h"
 #include "dialog_units.h"
 #include "differentiate.h"
+#include "explanation.h"
 #include "expression_stack.h"
+#include "latex.h"
 #include "syntax_check.h"
 
 #ifdef Q_OS_WIN
@@ -42,8 +47,12 @@ namespace {
 constexpr std::string_view kOptionsSection = "Options";
 constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
+constexpr std::string_view kExplainValue = "Explain";
 constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
+constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
+constexpr const char* kExplainStepsText = "&Explain steps";
+constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
 
 // The dialog template, in dialog units.
 constexpr int kDialogWidth = 320;
@@ -230,6 +239,24 @@ void CDervalaDlg::CreateControls() {
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(about, &QShortcut::activated, this, [this] { OnSysCommand(kIdAboutBox); });
 
+  // The pages with results offer them as LaTeX, the listing page its explanation, in their
+  // context menus. "Explain steps" also answers its key anywhere in the window while its
+  // page is shown.
+  for (const int id : {kIdDerivative, kIdDifferentiationStack, kIdCalculation}) {
+    QWidget* page = GetDlgItem(id);
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, this,
+            [this, id](const QPoint& position) { OnPageContextMenu(id, position); });
+  }
+  m_actExplainSteps = new QAction(QString::fromLatin1(kExplainStepsText), this);
+  m_actExplainSteps->setObjectName(QStringLiteral("explainSteps"));
+  m_actExplainSteps->setCheckable(true);
+  // Alt and a letter, as the buttons are pressed: the input takes Ctrl+E as End.
+  m_actExplainSteps->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+  m_actExplainSteps->setShortcutContext(Qt::WindowShortcut);
+  addAction(m_actExplainSteps);
+  connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
+
   // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
   // from a page or the input; the window turns the pages instead, as a click on a tab.
   const auto turnPages = [this](int step) {
@@ -277,11 +304,15 @@ void CDervalaDlg::OnInitDialog() {
     for (const char* text : kPageTexts) {
       m_tabPages->addTab(new QWidget, QString::fromLatin1(text));
     }
+    m_bExplain = m_profile.GetProfileInt(kOptionsSection, kExplainValue, 0) != 0;
+    const QSignalBlocker explainBlocker(m_actExplainSteps);
+    m_actExplainSteps->setChecked(m_bExplain);
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
   }
   connect(m_tabPages, &QTabWidget::currentChanged, this, &CDervalaDlg::OnSelchangeTab);
+  FitStackPageToItsText();
   FitPagesToTabs();
   ShowCurrentPage();
   // The user types first; the framework would have started on the first button.
@@ -357,7 +388,7 @@ QPlainTextEdit* CDervalaDlg::PageEdit(int id) const {
 void CDervalaDlg::UpdateData(bool saveAndValidate) {
   const std::array<std::pair<int, std::string*>, 5> pages = {{
       {kIdDerivative, &m_strDerivative},
-      {kIdDifferentiationStack, &m_strDifferentiationStack},
+      {kIdDifferentiationStack, m_bExplain ? &m_strExplanation : &m_strDifferentiationStack},
       {kIdCalculation, &m_strCalculation},
       {kIdCalculationStack, &m_strCalculationStack},
       {kIdHelp, &m_strHelp},
@@ -390,7 +421,12 @@ void CDervalaDlg::OnDifferentiate() {
   if (RejectMalformedInput()) {
     return;
   }
-  CalculatedDerivative formed = CalculateAndDifferentiate(m_strInput, true);
+  ExplainedDerivation derivation;
+  CalculatedDerivative formed =
+      CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &derivation : nullptr);
+  m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
+  m_strExplanation = m_bExplain ? ExplanationText(derivation, formed.derivative) : std::string();
+  m_bExplanationFormed = m_bExplain || m_strDifferentiated.empty();
   m_strCalculation = std::move(formed.calculation);
   m_strCalculationStack = std::move(formed.calculationListing);
   m_strDerivative = std::move(formed.derivative);
@@ -436,6 +472,9 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strDerivative = m_strCalculation;
   m_strCalculationStack.clear();
   m_strDifferentiationStack.clear();
+  m_strExplanation.clear();
+  m_strDifferentiated.clear();
+  m_bExplanationFormed = true;
   m_wndCurve->ClearExpressions();
   constexpr int kDerivativePage = 0;
   constexpr int kCalculationPage = kIdCalculation - kIdDerivative;
@@ -462,6 +501,61 @@ void CDervalaDlg::ShowCurrentPage() {
       control->setVisible(page == current);
     }
   }
+  m_actExplainSteps->setEnabled(current == kDifferentiationStackPage);
+}
+
+void CDervalaDlg::OnExplainSteps(bool explain) {
+  if (explain == m_bExplain) {
+    return;
+  }
+  // What the page holds now, with the reader's own changes, stays with what it shows.
+  UpdateData(true);
+  m_bExplain = explain;
+  if (m_bExplain) {
+    FormExplanation();
+  }
+  FitStackPageToItsText();
+  UpdateData(false);
+}
+
+// An explanation keeps a step to a line, so that its indent shows where it belongs also
+// when the line is long; the listing wraps as it always has.
+void CDervalaDlg::FitStackPageToItsText() {
+  PageEdit(kIdDifferentiationStack)
+      ->setLineWrapMode(m_bExplain ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+void CDervalaDlg::FormExplanation() {
+  if (m_bExplanationFormed) {
+    return;
+  }
+  const WaitCursor wait;
+  ExplainedDerivation derivation;
+  const std::string derivative =
+      Differentiate(m_strDifferentiated, nullptr, true, nullptr, &derivation);
+  m_strExplanation = ExplanationText(derivation, derivative);
+  m_bExplanationFormed = true;
+}
+
+void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
+  QPlainTextEdit* edit = PageEdit(id);
+  const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  menu->addSeparator();
+  if (id == kIdDifferentiationStack) {
+    menu->addAction(m_actExplainSteps);
+  } else {
+    // The selection, or the whole page; a text that is no expression (a message, a note
+    // of the reader's) has no LaTeX.
+    const QString selected = edit->textCursor().selectedText();
+    const std::string text =
+        (selected.isEmpty() ? edit->toPlainText() : selected).trimmed().toStdString();
+    const std::string latex = LatexOf(text);
+    QAction* copy = menu->addAction(QString::fromLatin1(kCopyAsLatexText), this, [latex] {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(latex));
+    });
+    copy->setEnabled(!latex.empty());
+  }
+  menu->exec(edit->viewport()->mapToGlobal(position));
 }
 
 void CDervalaDlg::resizeEvent(QResizeEvent* event) {
@@ -557,6 +651,7 @@ void CDervalaDlg::OnDestroy() {
   UpdateData(true);
   m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
+  m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
 }
 
 }  // namespace dervala

@@ -9,7 +9,9 @@
 
 #include "profile.h"
 
+class QAction;
 class QPlainTextEdit;
+class QPoint;
 class QTabWidget;
 
 namespace dervala {
@@ -58,6 +60,9 @@ class CDervalaDlg : public QDialog {
   void OnSize(int cx, int cy, bool minimized);
   void OnSysCommand(int id);
   void OnDestroy();
+  // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
+  // words instead of the listing.
+  void OnExplainSteps(bool explain);
 
  protected:
   void done(int result) override;
@@ -74,6 +79,12 @@ class CDervalaDlg : public QDialog {
   void MoveControl(int id, int anchors, const QRect& placed, QSize from, QSize to);
   bool RejectMalformedInput();
   QPlainTextEdit* PageEdit(int id) const;
+  // The standard menu of a page edit, and after a separator what the page offers besides.
+  void OnPageContextMenu(int id, const QPoint& position);
+  // The explanation of the derivative the last "&Differentiate" formed, made now if it
+  // was not made then.
+  void FormExplanation();
+  void FitStackPageToItsText();
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -92,6 +103,13 @@ class CDervalaDlg : public QDialog {
   std::string m_strCalculationStack;
   std::string m_strHelp;
   CBaseComboBox* m_cbInput = nullptr;
+  QAction* m_actExplainSteps = nullptr;
+  bool m_bExplain = false;
+  // What "Explain steps" shows: the explanation of the derivative of m_strDifferentiated,
+  // the text the last "&Differentiate" differentiated (none when it failed), once formed.
+  std::string m_strExplanation;
+  std::string m_strDifferentiated;
+  bool m_bExplanationFormed = true;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per

@@ -22,8 +22,10 @@
 #include "calculate.h"
 #include "differentiate.h"
 #include "exit_status.h"
+#include "explanation.h"
 #include "expression_text.h"
 #include "json_line.h"
+#include "latex.h"
 #include "simplify.h"
 #include "syntax_check.h"
 #include "window_program.h"
@@ -43,6 +45,8 @@ struct Settings {
   bool json = false;
   bool simplify = true;
   bool calculate = true;
+  bool explain = false;
+  bool latex = false;
   std::optional<double> at;
 };
 
@@ -55,6 +59,9 @@ struct Outcome {
   std::string calculationListing;
   std::optional<double> value;
   std::optional<std::size_t> position;  // where a text that is no expression goes wrong
+  // With --explain: the steps of calc's calculation or of diff's derivation.
+  ExplainedCalculation calculationSteps;
+  ExplainedDerivation derivationSteps;
   bool differentiated = false;
   bool failed = false;
 };
@@ -95,6 +102,21 @@ constexpr std::string_view kHelp =
     "what is wrong and where; its JSON object adds \"position\", the character at\n"
     "fault counted from 1.\n"
     "\n"
+    "With --explain each result is followed by \"Explanation:\" and the steps in words,\n"
+    "one a line, each two blanks further in than the step it is part of: the rule and\n"
+    "what it makes of the expression (\"product rule: d(x*sin(x)) = x*d(sin(x)) +\n"
+    "d(x)*sin(x)\"), the steps below it, then \"= \" and the text the step made;\n"
+    "\"cleaned up: \" ends it when the clean-up changed the result. diff explains the\n"
+    "derivative of the calculated form, which \"Calculation: \" gives first; calc\n"
+    "explains the folding of numbers. With --steps the listings come first. In JSON\n"
+    "the object adds \"explanation\", an array of objects with \"depth\", \"rule\",\n"
+    "\"expression\" and \"derivative\" (diff) or \"result\" (calc), empty when nothing was\n"
+    "worked out or when the steps would be longer than 10,000,000 characters (which\n"
+    "the text says in a line of its own).\n"
+    "With --latex the result is printed as LaTeX, and a result that is no expression\n"
+    "(a message) as it is; listings and explanations stay as they are. In JSON the\n"
+    "object adds \"latex\": the LaTeX, or null.\n"
+    "\n"
     "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
     "is still printed), 2 for a usage error.\n"
     "\n"
@@ -107,6 +129,8 @@ constexpr std::string_view kHelp =
     "  --no-simplify   Leave results as formed, without the clean-up (calc, diff).\n"
     "  --no-calculate  Differentiate the text as given, not its calculated form\n"
     "                  (diff).\n"
+    "  --explain       Explain each step in words after the result (calc, diff).\n"
+    "  --latex         Print the result as LaTeX (calc, diff).\n"
     "  --at <X>        Evaluate with x = X, a number such as -1.5, 2e-3 or pi\n"
     "                  (eval).\n"
     "\n"
@@ -180,18 +204,23 @@ Outcome Run(const Settings& settings, const std::string& input) {
   // Listings are written only where they are printed.
   const bool listings = settings.steps || settings.json;
   std::string* listing = listings ? &outcome.listing : nullptr;
+  // So are explanations.
+  ExplainedCalculation* calculationSteps = settings.explain ? &outcome.calculationSteps : nullptr;
+  ExplainedDerivation* derivationSteps = settings.explain ? &outcome.derivationSteps : nullptr;
   int failure = 0;
   switch (settings.command) {
     case Command::kCalc:
-      outcome.result = Calculate(input, listing, settings.simplify, &failure);
+      outcome.result = Calculate(input, listing, settings.simplify, &failure, calculationSteps);
       break;
     case Command::kDiff: {
       if (!settings.calculate) {
-        outcome.result = Differentiate(input, listing, settings.simplify, &failure);
+        outcome.result =
+            Differentiate(input, listing, settings.simplify, &failure, derivationSteps);
         outcome.differentiated = true;
         break;
       }
-      CalculatedDerivative formed = CalculateAndDifferentiate(input, settings.simplify, listings);
+      CalculatedDerivative formed =
+          CalculateAndDifferentiate(input, settings.simplify, listings, derivationSteps);
       outcome.calculation = std::move(formed.calculation);
       outcome.calculationListing = std::move(formed.calculationListing);
       outcome.result = std::move(formed.derivative);
@@ -220,24 +249,63 @@ Outcome Run(const Settings& settings, const std::string& input) {
   return outcome;
 }
 
-std::string PlainText(const Settings& settings, const Outcome& outcome) {
-  std::string text = outcome.result + "\n";
-  if (!settings.steps) {
-    return text;
+// The result as LaTeX, or as it is when it is no expression (a message).
+std::optional<std::string> LatexResult(const Outcome& outcome) {
+  std::string latex = LatexOf(outcome.result);
+  if (latex.empty()) {
+    return std::nullopt;
   }
-  if (outcome.calculation) {
-    if (settings.command == Command::kDiff) {
+  return latex;
+}
+
+std::string PlainText(const Settings& settings, const Outcome& outcome) {
+  std::string text =
+      (settings.latex ? LatexResult(outcome).value_or(outcome.result) : outcome.result) + "\n";
+  // A text that is no expression was never calculated: it has nothing to show.
+  const bool calculated = settings.command == Command::kCalc && !outcome.position;
+  if (settings.steps) {
+    if (outcome.calculation) {
+      if (settings.command == Command::kDiff) {
+        text += "Calculation: " + *outcome.calculation + "\n";
+      }
+      text += "Calculation Stack:\n" + TerminalLines(outcome.calculationListing);
+    }
+    if (calculated) {
+      text += "Calculation Stack:\n" + TerminalLines(outcome.listing);
+    } else if (outcome.differentiated) {
+      text += "Differentiation Stack:\n" + TerminalLines(outcome.listing);
+    }
+  }
+  if (settings.explain) {
+    if (outcome.calculation && !settings.steps) {
       text += "Calculation: " + *outcome.calculation + "\n";
     }
-    text += "Calculation Stack:\n" + TerminalLines(outcome.calculationListing);
-  }
-  // A text that is no expression was never calculated: it has no listing to show.
-  if (settings.command == Command::kCalc && !outcome.position) {
-    text += "Calculation Stack:\n" + TerminalLines(outcome.listing);
-  } else if (outcome.differentiated) {
-    text += "Differentiation Stack:\n" + TerminalLines(outcome.listing);
+    if (calculated) {
+      text += "Explanation:\n" +
+              TerminalLines(ExplanationText(outcome.calculationSteps, outcome.result));
+    } else if (outcome.differentiated) {
+      text += "Explanation:\n" +
+              TerminalLines(ExplanationText(outcome.derivationSteps, outcome.result));
+    }
   }
   return text;
+}
+
+const std::string& StepResult(const DerivationStep& step) { return step.derivative; }
+const std::string& StepResult(const CalculationStep& step) { return step.result; }
+
+// The steps for JSON: the step's text under `resultKey`.
+template <class Explained>
+std::vector<JsonLine> JsonSteps(const Explained& explained, std::string_view resultKey) {
+  std::vector<JsonLine> steps;
+  for (const auto& step : explained.steps) {
+    JsonLine& object = steps.emplace_back();
+    object.AddInteger("depth", step.depth);
+    object.AddText("rule", RuleText(step));
+    object.AddText("expression", step.expression);
+    object.AddText(resultKey, StepResult(step));
+  }
+  return steps;
 }
 
 std::string JsonText(const Settings& settings, const std::string& input, const Outcome& outcome) {
@@ -255,6 +323,14 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
   }
   if (outcome.position) {
     line.AddInteger("position", static_cast<long long>(*outcome.position));
+  }
+  if (settings.explain) {
+    line.AddObjects("explanation", settings.command == Command::kCalc
+                                       ? JsonSteps(outcome.calculationSteps, "result")
+                                       : JsonSteps(outcome.derivationSteps, "derivative"));
+  }
+  if (settings.latex) {
+    line.AddTextOrNull("latex", LatexResult(outcome));
   }
   return line.Line();
 }
@@ -381,6 +457,8 @@ struct Options {
   bool json = false;
   bool noSimplify = false;
   bool noCalculate = false;
+  bool explain = false;
+  bool latex = false;
   bool derivative = false;
   std::optional<std::string> at;
   std::optional<std::string> output;
@@ -410,7 +488,9 @@ std::optional<std::string> ParseOptions(const SplitArguments& split, bool plot, 
     flags.insert(flags.end(), {{"--steps", &options.steps},
                                {"--json", &options.json},
                                {"--no-simplify", &options.noSimplify},
-                               {"--no-calculate", &options.noCalculate}});
+                               {"--no-calculate", &options.noCalculate},
+                               {"--explain", &options.explain},
+                               {"--latex", &options.latex}});
     values = {{"at", &options.at}};
   }
   for (const auto& [names, value] : flags) {
@@ -569,9 +649,17 @@ int RunCommandLine(int argc, char* argv[]) {
   settings.json = options.json;
   settings.simplify = !options.noSimplify;
   settings.calculate = !options.noCalculate;
+  settings.explain = options.explain;
+  settings.latex = options.latex;
   const bool listings = *command == Command::kCalc || *command == Command::kDiff;
   if (settings.steps && !listings) {
     return UsageError("--steps applies to calc and diff only");
+  }
+  if (settings.explain && !listings) {
+    return UsageError("--explain applies to calc and diff only");
+  }
+  if (settings.latex && !listings) {
+    return UsageError("--latex applies to calc and diff only");
   }
   if (!settings.simplify && !listings) {
     return UsageError("--no-simplify applies to calc and diff only");
@@ -605,7 +693,7 @@ int RunCommandLine(int argc, char* argv[]) {
     if (settings.json) {
       Write(JsonText(settings, input, outcome));
     } else {
-      if (settings.steps && !first) {
+      if ((settings.steps || settings.explain) && !first) {
         Write("\n");
       }
       Write(PlainText(settings, outcome));

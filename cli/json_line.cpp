@@ -137,7 +137,25 @@ void JsonLine::AddNumber(std::string_view key, std::optional<double> value) {
                           value && std::isfinite(*value) ? JsonNumber(*value) : "null");
 }
 
-std::string JsonLine::Line() const {
+void JsonLine::AddTextOrNull(std::string_view key, const std::optional<std::string>& text) {
+  m_vMembers.emplace_back(std::string(key), text ? Quoted(*text) : "null");
+}
+
+void JsonLine::AddObjects(std::string_view key, const std::vector<JsonLine>& objects) {
+  std::string array = "[";
+  for (const JsonLine& object : objects) {
+    if (array.size() > 1) {
+      array.push_back(',');
+    }
+    array += object.Object();
+  }
+  array.push_back(']');
+  m_vMembers.emplace_back(std::string(key), std::move(array));
+}
+
+std::string JsonLine::Line() const { return Object() + "\n"; }
+
+std::string JsonLine::Object() const {
   std::vector<const std::pair<std::string, std::string>*> sorted;
   sorted.reserve(m_vMembers.size());
   for (const auto& member : m_vMembers) {
@@ -154,7 +172,7 @@ std::string JsonLine::Line() const {
     line.push_back(':');
     line += member->second;
   }
-  line += "}\n";
+  line += "}";
   return line;
 }
 

@@ -17,7 +17,13 @@ class JsonLine {
   void AddInteger(std::string_view key, long long value);
   // A finite number, or null.
   void AddNumber(std::string_view key, std::optional<double> value);
+  // A text, or null.
+  void AddTextOrNull(std::string_view key, const std::optional<std::string>& text);
+  // An array of objects, each written as Object writes it.
+  void AddObjects(std::string_view key, const std::vector<JsonLine>& objects);
 
+  // The object, with its keys sorted.
+  std::string Object() const;
   // The object on one line, with its line break.
   std::string Line() const;
 

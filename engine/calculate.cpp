@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "driver.h"
+#include "explanation.h"
 #include "expression_text.h"
 #include "point_evaluator.h"
+#include "step_recorder.h"
 
 namespace dervala {
 
@@ -130,14 +132,50 @@ namespace calculation {
 
 namespace {
 
+using Recorder = StepRecorder<ExplainedCalculation>;
+
+// The walks come in two builds: one that records the steps of an explanation, and one
+// without a trace of that work, for the calls that want none.
+template <bool kExplain>
 int CalculateText(CallContext& call, std::string_view text, std::string& out,
-                  std::int32_t* note);
+                  std::int32_t* note, Recorder* steps, int depth);
+template <bool kExplain>
+int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
+                  double& value, bool record, Recorder* steps, int depth);
+
+void SetResult(Recorder& steps, std::size_t step, std::string_view result) {
+  if (steps.Fits(result.size())) {
+    steps[step].result = result;
+  }
+}
+
+// The steps whose work a failure ended: each says so, with the message.
+void Fail(Recorder& steps, const std::vector<std::size_t>& open, int code) {
+  for (const std::size_t step : open) {
+    steps[step].failure = code;
+    SetResult(steps, step, ErrorText(code));
+  }
+}
+
+// The steps of an evaluation that succeeded, walked once more to record them: the
+// evaluation that gave the value may have been remembered from elsewhere in the call.
+void ExplainEvaluation(CallContext& call, std::string_view text, Recorder& steps, int depth) {
+  const CallContext::Level level(call);
+  if (level.TooDeep()) {
+    return;
+  }
+  ExpressionStack& stack = call.Parse(level, call.Normalize(text));
+  std::size_t cursor = 0;
+  double value = 0;
+  EvaluateNodes<true>(call, stack, cursor, value, false, &steps, depth);
+}
 
 // Works out a leaf. The symbolic walk hands in `out`, where the leaf's calculated text is
 // written; the numeric walks hand in none. `listed` keeps the texts the listing shows, as
-// long as the listing has room for them.
+// long as the listing has room for them; `steps` records the leaf's step at `depth`.
+template <bool kExplain>
 int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool listed,
-                  std::string* out) {
+                  std::string* out, Recorder* steps, int depth) {
   const bool record = listed && call.ListingHasRoom();
   if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
     if (record) {
@@ -153,22 +191,44 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
       }
       item.m_dValue = ReadNumber(item.m_strExpression);
     }
+    if constexpr (kExplain) {
+      const std::size_t step = steps->Open(depth, item.m_strExpression);
+      (*steps)[step].rule =
+          IsNumericText(item.m_strExpression) ? CalculationRule::kNumber : CalculationRule::kName;
+      SetResult(*steps, step,
+                numericOnly ? FormatNumber(item.m_dValue) : std::string(item.m_strExpression));
+    }
     return 0;
   }
   const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
   const std::string_view argument = ArgumentText(item.m_strExpression);
   double argumentValue = 0;
   const int argumentCode = Evaluate(call, argument, argumentValue);
+  std::size_t step = 0;
+  if constexpr (kExplain) {
+    step = steps->Open(depth, item.m_strExpression);
+    (*steps)[step].function = item.m_nFunction;
+  }
   if (argumentCode == 0) {
+    if constexpr (kExplain) {
+      (*steps)[step].rule = CalculationRule::kFunctionOfNumber;
+      ExplainEvaluation(call, argument, *steps, depth + 1);
+    }
     double value = 0;
     if (const int code = entry.evaluate(argumentValue, value); code < 0) {
+      if constexpr (kExplain) {
+        Fail(*steps, {step}, code);
+      }
       return code;
     }
     item.m_dValue = value * item.m_nSign;
-    if (record || out != nullptr) {
+    if (record || out != nullptr || kExplain) {
       std::string number = FormatNumber(item.m_dValue);
       if (out != nullptr) {
         *out += number;
+      }
+      if constexpr (kExplain) {
+        SetResult(*steps, step, number);
       }
       if (record) {
         item.m_strResult = std::move(number);
@@ -179,6 +239,9 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
   if (numericOnly) {
     return argumentCode;
   }
+  if constexpr (kExplain) {
+    (*steps)[step].rule = CalculationRule::kFunctionKept;
+  }
   // The argument's calculated text goes straight where this leaf's text goes: nested
   // calls copy nothing of what the calls inside them wrote.
   const std::size_t start = out->size();
@@ -186,12 +249,19 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     out->push_back('-');
   }
   *out += entry.symbolicPrefix;
-  if (const int code = CalculateText(call, argument, *out, listed ? &item.m_nNote : nullptr);
+  if (const int code = CalculateText<kExplain>(
+          call, argument, *out, listed ? &item.m_nNote : nullptr, steps, depth + 1);
       code < 0) {
+    if constexpr (kExplain) {
+      Fail(*steps, {step}, code);
+    }
     return code;
   }
   if (item.m_nFunction != 0) {
     out->push_back(')');
+  }
+  if constexpr (kExplain) {
+    SetResult(*steps, step, std::string_view(*out).substr(start));
   }
   if (record && call.ListingHasRoom()) {
     item.m_strResult.assign(*out, start);
@@ -201,9 +271,11 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
 
 // The numeric walk in the stack's pre-order, with an explicit list of pending operator
 // nodes instead of recursion, so that a long chain of operators cannot overflow the
-// machine stack. The first failure ends the walk, as it would end a recursion.
+// machine stack. The first failure ends the walk, as it would end a recursion. The node at
+// the cursor stands at `depth` in an explanation, each operand one further in.
+template <bool kExplain>
 int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                  double& value, bool record) {
+                  double& value, bool record, Recorder* steps, int depth) {
   struct Pending {
     std::size_t node;
     bool haveLeft;
@@ -211,6 +283,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
   };
   std::vector<Pending> pending;
   pending.reserve(16);
+  std::vector<std::size_t> openSteps;  // the steps of the pending nodes, when explaining
   for (;;) {
     if (cursor >= stack.size()) {
       return kNotNumeric;
@@ -218,10 +291,18 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
+      if constexpr (kExplain) {
+        const std::size_t step =
+            steps->Open(depth + static_cast<int>(pending.size()), item.m_strExpression);
+        (*steps)[step].rule = CalculationRule::kUnfinished;
+        openSteps.push_back(step);
+      }
       pending.push_back({index, false, 0});
       continue;
     }
-    if (const int code = CalculateLeaf(call, item, true, record, nullptr); code < 0) {
+    if (const int code = CalculateLeaf<kExplain>(call, item, true, record, nullptr, steps,
+                                                 depth + static_cast<int>(pending.size()));
+        code < 0) {
       return code;
     }
     double result = item.m_dValue;
@@ -245,6 +326,11 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
       }
       node.m_dValue = combined;
       result = combined;
+      if constexpr (kExplain) {
+        (*steps)[openSteps.back()].rule = CalculationRule::kFolded;
+        SetResult(*steps, openSteps.back(), FormatNumber(combined));
+        openSteps.pop_back();
+      }
       pending.pop_back();
     }
   }
@@ -254,8 +340,9 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
 // operator opens "(" speculatively, its operands follow, and when both come out numeric
 // the span is replaced by the folded number. A long chain then costs no copy of every
 // partial result.
+template <bool kExplain>
 int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                   std::string& out, bool record) {
+                   std::string& out, bool record, Recorder* steps, int depth) {
   struct Pending {
     std::size_t node;
     std::size_t start;       // where "(" stands in `out`
@@ -264,6 +351,13 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
   constexpr std::size_t kNotYet = std::string::npos;
   std::vector<Pending> pending;
   pending.reserve(16);
+  std::vector<std::size_t> openSteps;  // the steps of the pending nodes, when explaining
+  const auto fail = [&](int code) {
+    if constexpr (kExplain) {
+      Fail(*steps, openSteps, code);
+    }
+    return code;
+  };
   for (;;) {
     if (cursor >= stack.size()) {
       return kNotNumeric;
@@ -271,12 +365,20 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
+      if constexpr (kExplain) {
+        const std::size_t step =
+            steps->Open(depth + static_cast<int>(pending.size()), item.m_strExpression);
+        (*steps)[step].rule = CalculationRule::kUnfinished;
+        openSteps.push_back(step);
+      }
       pending.push_back({index, out.size(), kNotYet});
       out.push_back('(');
       continue;
     }
-    if (const int code = CalculateLeaf(call, item, false, record, &out); code < 0) {
-      return code;
+    if (const int code = CalculateLeaf<kExplain>(call, item, false, record, &out, steps,
+                                                 depth + static_cast<int>(pending.size()));
+        code < 0) {
+      return fail(code);
     }
     for (;;) {
       if (pending.empty()) {
@@ -293,17 +395,26 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
       const std::string_view left =
           text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
       const std::string_view right = text.substr(parent.operatorAt + 1);
-      if (IsNumericText(left) && IsNumericText(right)) {
+      const bool folds = IsNumericText(left) && IsNumericText(right);
+      if constexpr (kExplain) {
+        (*steps)[openSteps.back()].rule =
+            folds ? CalculationRule::kFolded : CalculationRule::kKept;
+      }
+      if (folds) {
         double folded = 0;
         if (const int code =
                 ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
             code < 0) {
-          return code;
+          return fail(code);
         }
         out.resize(parent.start);
         out += FormatNumber(folded);
       } else {
         out.push_back(')');
+      }
+      if constexpr (kExplain) {
+        SetResult(*steps, openSteps.back(), std::string_view(out).substr(parent.start));
+        openSteps.pop_back();
       }
       pending.pop_back();
     }
@@ -312,9 +423,11 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
 
 // One run of the calculation driver: the numeric attempt, and the symbolic one where that
 // fails, appending the calculated text to `out`. With `note`, the run's listing becomes a
-// block of the call's listing, whose number goes there.
+// block of the call's listing, whose number goes there. The steps of a numeric attempt
+// that fails are no part of the explanation.
+template <bool kExplain>
 int CalculateText(CallContext& call, std::string_view text, std::string& out,
-                  std::int32_t* note) {
+                  std::int32_t* note, Recorder* steps, int depth) {
   const CallContext::Level level(call);
   if (level.TooDeep()) {
     return kTooDeep;
@@ -324,11 +437,18 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out,
   std::size_t cursor = 0;
   double value = 0;
   int code = 0;
-  if (EvaluateNodes(call, stack, cursor, value, record) == 0) {
+  std::size_t mark = 0;
+  if constexpr (kExplain) {
+    mark = steps->Mark();
+  }
+  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0) {
     out += FormatNumber(value);
   } else {
+    if constexpr (kExplain) {
+      steps->Return(mark);
+    }
     cursor = 0;
-    code = CalculateStack(call, stack, cursor, out, record);
+    code = CalculateStack<kExplain>(call, stack, cursor, out, record, steps, depth);
   }
   if (note != nullptr && call.Listings()) {
     *note = call.ListStack(stack, level.Depth(), "c(", ") = ");
@@ -340,7 +460,24 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
                  double& value) {
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
-  return EvaluateNodes(call, stack, cursor, value, false);
+  return EvaluateNodes<false>(call, stack, cursor, value, false, nullptr, 0);
+}
+
+// Explaining is rare: kept out of the way of the code that runs for every call, so that
+// the two do not share the instruction cache.
+[[gnu::cold]] std::string CalculateExplained(std::string_view text, std::string* listing,
+                                             bool simplify, int* failure,
+                                             ExplainedCalculation& explanation) {
+  explanation = {};
+  return RunDriver(text, listing, simplify, true, failure,
+                   [&](CallContext& call, std::string& out, std::int32_t* note) {
+                     Recorder steps(explanation);
+                     const int code = CalculateText<true>(call, text, out, note, &steps, 0);
+                     // A limit of the engine leaves no result to explain; any other failure
+                     // is explained up to the step where it happened.
+                     steps.Finish(code == kTooLong || code == kTooDeep);
+                     return code;
+                   });
 }
 
 }  // namespace
@@ -375,21 +512,20 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
 
 int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
                   double& value) {
-  return EvaluateNodes(call, stack, cursor, value, call.Listings());
-}
-
-int Calculate(CallContext& call, std::string_view text, std::string& out, std::int32_t* note) {
-  return CalculateText(call, text, out, note);
+  return EvaluateNodes<false>(call, stack, cursor, value, call.Listings(), nullptr, 0);
 }
 
 }  // namespace calculation
 
-std::string Calculate(std::string_view text, std::string* listing, bool simplify,
-                      int* failure) {
-  return RunDriver(text, listing, simplify, true, failure,
-                   [&](CallContext& call, std::string& out, std::int32_t* note) {
-                     return calculation::Calculate(call, text, out, note);
-                   });
+std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
+                      ExplainedCalculation* explanation) {
+  if (explanation == nullptr) {
+    return RunDriver(text, listing, simplify, true, failure,
+                     [&](CallContext& call, std::string& out, std::int32_t* note) {
+                       return calculation::CalculateText<false>(call, text, out, note, nullptr, 0);
+                     });
+  }
+  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation);
 }
 
 std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {

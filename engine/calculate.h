@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "call_context.h"
+#include "explanation.h"
 #include "expression_stack.h"
 
 namespace dervala {
@@ -24,9 +25,11 @@ std::string ErrorText(int code);
 // `failure` is given, the code is stored there (0 on success).
 std::string Calculate(std::string_view text, std::string& listing, bool simplify,
                       int* failure = nullptr);
-// The same; with `listing` null no listing is written, which saves its cost.
+// The same; with `listing` null no listing is written, which saves its cost. With
+// `explanation`, the steps of the calculation are recorded there as the walks make them,
+// up to the step that failed, if one did.
 std::string Calculate(std::string_view text, std::string* listing, bool simplify,
-                      int* failure = nullptr);
+                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr);
 
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.

@@ -10,7 +10,9 @@
 #include "calculate.h"
 #include "call_context.h"
 #include "driver.h"
+#include "explanation.h"
 #include "expression_text.h"
+#include "step_recorder.h"
 
 namespace dervala {
 
@@ -138,27 +140,44 @@ Derivatives::Part OperandText(Derivatives& derivatives, const CStackItem& item) 
   return text;
 }
 
+using Recorder = StepRecorder<ExplainedDerivation>;
+
+// The rule a walk chose at a node, for its explanation.
+struct Choice {
+  DerivativeRule rule = DerivativeRule::kConstant;
+  Mend mend = Mend::kNone;
+};
+
 // The sum, difference, product, quotient and power rules. U and V are formed only when
 // a rule needs them. The remainder is piecewise constant: its operands are truncated to
-// whole numbers.
+// whole numbers. With `choice`, the rule and the mend it takes are named there.
 Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
-             const CStackItem& right, Id dv) {
+             const CStackItem& right, Id dv, Choice* choice = nullptr) {
   const auto u = [&] { return OperandText(d, left); };
   const auto v = [&] { return OperandText(d, right); };
+  const auto choose = [&](DerivativeRule rule, Mend mend = Mend::kNone) {
+    if (choice != nullptr) {
+      *choice = {rule, mend};
+    }
+  };
   switch (operation) {
     case Operator::kRemainder:
+      choose(DerivativeRule::kRemainder);
       return d.Text("0");
     case Operator::kAdd:
+      choose(DerivativeRule::kSum);
       if (d.IsZero(du)) {
         return dv;
       }
       return d.IsZero(dv) ? du : d.Join({"(", du, "+", dv, ")"});
     case Operator::kSubtract:
+      choose(DerivativeRule::kDifference);
       if (d.IsZero(du)) {
         return d.Join({"(-", dv, ")"});
       }
       return d.IsZero(dv) ? du : d.Join({"(", du, "-", dv, ")"});
     case Operator::kMultiply:
+      choose(DerivativeRule::kProduct);
       if (d.IsZero(du)) {
         return d.Join({u(), "*", dv});
       }
@@ -167,6 +186,7 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
       }
       return d.Join({"(", u(), "*", dv, "+", du, "*", v(), ")"});
     case Operator::kDivide:
+      choose(DerivativeRule::kQuotient);
       if (d.IsZero(du)) {
         return d.Join({"(-", u(), "*", dv, ")/(", v(), ")^2"});
       }
@@ -180,20 +200,27 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
     case Operator::kPower: {
       if (d.IsZero(du)) {
         const Derivatives::Part base = u();
-        return left.m_strExpression == "e" ? d.Join({dv, "*", base, "^", v()})
-                                            : d.Join({dv, "*", base, "^", v(), "*ln(", base, ")"});
+        if (left.m_strExpression == "e") {
+          choose(DerivativeRule::kConstantBase, Mend::kBaseE);
+          return d.Join({dv, "*", base, "^", v()});
+        }
+        choose(DerivativeRule::kConstantBase);
+        return d.Join({dv, "*", base, "^", v(), "*ln(", base, ")"});
       }
       const std::string_view exponentText = right.m_strExpression;
       if (d.IsZero(dv)) {
         // Only a numeric exponent can be lowered by one here; any other constant
         // exponent (sign(x), a bracketed number) keeps the general form.
         if (IsNumericText(exponentText)) {
+          choose(DerivativeRule::kConstantExponent, Mend::kExponentLowered);
           return d.Join({exponentText, "*", u(), "^",
                          d.Keep(FormatNumber(ReadNumber(exponentText) - 1)), "*", du});
         }
+        choose(DerivativeRule::kConstantExponent, Mend::kExponentNoNumber);
         const Derivatives::Part exponent = v();
         return d.Join({exponent, "*", u(), "^(", exponent, "-1)*", du});
       }
+      choose(DerivativeRule::kGeneralPower);
       const Derivatives::Part base = u();
       const Derivatives::Part exponent = v();
       return d.Join({"(", exponent, "*", base, "^(", exponent, "-1)*", du, "+", base, "^",
@@ -205,59 +232,110 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
   return d.Text("");
 }
 
+// The walks come in two builds: one that records the steps of an explanation, and one
+// without a trace of that work, for the calls that want none.
+template <bool kExplain>
 int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_view text,
-                      Id& derivative, std::int32_t* note);
+                      Id& derivative, std::int32_t* note, Recorder* steps, int depth);
 
-// The derivative of a leaf. `record` keeps the text the listing shows.
+// The function's template with "D" and "U" filled in, after the leaf's sign.
+Id FillTemplate(Derivatives& d, const FunctionEntry& entry, bool negative,
+                Derivatives::Part innerDerivative, std::string_view inner) {
+  std::array<Derivatives::Part, Derivatives::kMostParts> parts;
+  std::size_t count = 0;
+  if (negative) {
+    parts[count++] = "-";
+  }
+  const std::string_view pattern = entry.derivative;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    if (pattern[k] == 'D' || pattern[k] == 'U') {
+      if (k > start) {
+        parts[count++] = pattern.substr(start, k - start);
+      }
+      parts[count++] = pattern[k] == 'D' ? innerDerivative : Derivatives::Part(inner);
+      start = k + 1;
+    }
+  }
+  if (start < pattern.size()) {
+    parts[count++] = pattern.substr(start);
+  }
+  return d.Join(parts.data(), count);
+}
+
+// The derivative of an operand as an explanation writes it before it is formed: "d(x)".
+// A derivative that is "0" stays, since the form of the rule depends on it.
+Id Unformed(Derivatives& d, const CStackItem& operand, Id derivative) {
+  return d.IsZero(derivative) ? derivative : d.Join({"d(", operand.m_strExpression, ")"});
+}
+
+void WriteDerivative(const Derivatives& d, Recorder& steps, std::size_t step, Id derivative) {
+  if (steps.Fits(d.Size(derivative))) {
+    steps[step].derivative = d.Write(derivative);
+  }
+}
+
+// The derivative of a leaf. `record` keeps the text the listing shows; `steps` records the
+// leaf's step at `depth` and those of its inside.
+template <bool kExplain>
 int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool record,
-                      Id& derivative) {
+                      Id& derivative, Recorder* steps, int depth) {
   const std::string_view text = item.m_strExpression;
+  std::size_t step = 0;
+  if constexpr (kExplain) {
+    step = steps->Open(depth, text);
+  }
   if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
+    DerivativeRule rule = DerivativeRule::kVariable;
     if (text == "x" || text == "+x") {
       derivative = d.Text("1");
     } else if (text == "-x") {
       derivative = d.Text("-1");
     } else if (IsNumericText(text)) {
       derivative = d.Text("0");
+      rule = DerivativeRule::kConstant;
     } else {
       derivative = d.Join({"d", text, "/dx"});
+      rule = DerivativeRule::kOtherName;
+    }
+    if constexpr (kExplain) {
+      (*steps)[step].rule = rule;
+      (*steps)[step].signInFront = text == "-x";
     }
   } else {
     const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
     const std::string_view inner = ArgumentText(text);
+    const bool needsInside = entry.derivative.find('D') != std::string_view::npos;
     Id innerDerivative = 0;
-    if (entry.derivative.find('D') != std::string_view::npos) {
+    if (needsInside) {
       if (const int code =
-              DifferentiateText(call, d, inner, innerDerivative, record ? &item.m_nNote : nullptr);
+              DifferentiateText<kExplain>(call, d, inner, innerDerivative,
+                                          record ? &item.m_nNote : nullptr, steps, depth + 1);
           code < 0) {
         return code;
       }
     }
-    // The template with "D" and "U" filled in.
-    std::array<Derivatives::Part, Derivatives::kMostParts> parts;
-    std::size_t count = 0;
-    if (item.m_nSign == -1) {
-      parts[count++] = "-";
-    }
-    const std::string_view pattern = entry.derivative;
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-      if (pattern[k] == 'D' || pattern[k] == 'U') {
-        if (k > start) {
-          parts[count++] = pattern.substr(start, k - start);
-        }
-        parts[count++] = pattern[k] == 'D' ? Derivatives::Part(innerDerivative)
-                                           : Derivatives::Part(inner);
-        start = k + 1;
-      }
-    }
-    if (start < pattern.size()) {
-      parts[count++] = pattern.substr(start);
-    }
-    derivative = d.Join(parts.data(), count);
+    const bool negative = item.m_nSign == -1;
+    derivative = FillTemplate(d, entry, negative, innerDerivative, inner);
     if (d.Size(derivative) > kMaxExpressionLength) {
       return kTooLong;
     }
+    if constexpr (kExplain) {
+      DerivationStep& explained = (*steps)[step];
+      explained.rule = item.m_nFunction == 0 ? DerivativeRule::kGroup : DerivativeRule::kChain;
+      explained.function = item.m_nFunction;
+      explained.signInFront = negative;
+      explained.mend = needsInside ? Mend::kNone : Mend::kInsideNotNeeded;
+      if (needsInside) {
+        const Id form = FillTemplate(d, entry, negative, d.Join({"d(", inner, ")"}), inner);
+        if (steps->Fits(d.Size(form))) {
+          explained.form = d.Write(form);
+        }
+      }
+    }
+  }
+  if constexpr (kExplain) {
+    WriteDerivative(d, *steps, step, derivative);
   }
   if (record && call.ListingHasRoom()) {
     item.m_strResult = d.Write(derivative);
@@ -265,10 +343,34 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
   return 0;
 }
 
+// The step of an operator node: the rule ApplyRule chose, its form and its derivative.
+void ExplainRule(Derivatives& d, Recorder& steps, std::size_t step, const Choice& choice,
+                 Operator operation, const CStackItem& left, Id du, const CStackItem& right,
+                 Id dv, Id derivative) {
+  DerivationStep& explained = steps[step];
+  explained.rule = choice.rule;
+  explained.mend = choice.mend;
+  const bool leftZero = d.IsZero(du);
+  const bool rightZero = d.IsZero(dv);
+  explained.zeros = leftZero && rightZero ? ZeroDerivatives::kBoth
+                    : leftZero            ? ZeroDerivatives::kLeft
+                    : rightZero           ? ZeroDerivatives::kRight
+                                          : ZeroDerivatives::kNeither;
+  const Id form =
+      ApplyRule(d, operation, left, Unformed(d, left, du), right, Unformed(d, right, dv));
+  if (steps.Fits(d.Size(form))) {
+    explained.form = d.Write(form);
+  }
+  WriteDerivative(d, steps, step, derivative);
+}
+
 // The walk in the stack's pre-order with an explicit list of pending operator nodes, so
-// that a long chain of operators cannot overflow the machine stack.
+// that a long chain of operators cannot overflow the machine stack. The node at the
+// cursor stands at `depth` in an explanation, each operand one further in.
+template <bool kExplain>
 int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack,
-                       std::size_t& cursor, Id& derivative, bool record) {
+                       std::size_t& cursor, Id& derivative, bool record, Recorder* steps,
+                       int depth) {
   struct Pending {
     std::size_t node;
     std::size_t left;
@@ -278,6 +380,8 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
   };
   std::vector<Pending> pending;
   pending.reserve(16);
+  std::vector<std::size_t> openSteps;  // the steps of the pending nodes, when explaining
+  const auto depthHere = [&] { return depth + static_cast<int>(pending.size()); };
   for (;;) {
     if (cursor >= stack.size()) {
       derivative = d.Text("0");
@@ -286,11 +390,16 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
     const std::size_t index = cursor++;
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
+      if constexpr (kExplain) {
+        openSteps.push_back(steps->Open(depthHere(), item.m_strExpression));
+      }
       pending.push_back({index, cursor, 0, false, 0});
       continue;
     }
     Id result = 0;
-    if (const int code = DifferentiateLeaf(call, d, item, record, result); code < 0) {
+    if (const int code =
+            DifferentiateLeaf<kExplain>(call, d, item, record, result, steps, depthHere());
+        code < 0) {
       return code;
     }
     for (;;) {
@@ -305,12 +414,22 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
         parent.right = cursor;
         break;
       }
-      result = ApplyRule(d, stack[parent.node].m_cOperator, stack[parent.left], parent.du,
-                         stack[parent.right], result);
+      const Operator operation = stack[parent.node].m_cOperator;
+      const CStackItem& left = stack[parent.left];
+      const CStackItem& right = stack[parent.right];
+      const Id dv = result;
+      Choice choice;
+      result = ApplyRule(d, operation, left, parent.du, right, dv,
+                         kExplain ? &choice : nullptr);
       // A derivative that the engine could not read back is refused; this also bounds
       // the texts that products and powers make, which grow with the square of the chain.
       if (d.Size(result) > kMaxExpressionLength) {
         return kTooLong;
+      }
+      if constexpr (kExplain) {
+        ExplainRule(d, *steps, openSteps.back(), choice, operation, left, parent.du, right, dv,
+                    result);
+        openSteps.pop_back();
       }
       pending.pop_back();
     }
@@ -319,8 +438,9 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
 
 // One run of the differentiation driver. With `note`, the run's listing becomes a block
 // of the call's listing, whose number goes there.
+template <bool kExplain>
 int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, Id& derivative,
-                      std::int32_t* note) {
+                      std::int32_t* note, Recorder* steps, int depth) {
   const CallContext::Level level(call);
   if (level.TooDeep()) {
     return kTooDeep;
@@ -328,27 +448,56 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
   const bool record = note != nullptr && call.Listings();
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
-  const int code = DifferentiateStack(call, d, stack, cursor, derivative, record);
+  const int code =
+      DifferentiateStack<kExplain>(call, d, stack, cursor, derivative, record, steps, depth);
   if (note != nullptr && call.Listings()) {
     *note = call.ListStack(stack, level.Depth(), "d(", ")/dx = ");
   }
   return code;
 }
 
-}  // namespace
-
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
-                          int* failure) {
+// The driver's run, in the build of the walks that the call asks for.
+template <bool kExplain>
+std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
+                               int* failure, ExplainedDerivation* explanation) {
   return RunDriver(text, listing, simplify, false, failure,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Derivatives derivatives;
                      Id derivative = 0;
-                     const int code = DifferentiateText(call, derivatives, text, derivative, note);
+                     int code = 0;
+                     if constexpr (kExplain) {
+                       Recorder steps(*explanation);
+                       code = DifferentiateText<true>(call, derivatives, text, derivative, note,
+                                                      &steps, 0);
+                       steps.Finish(code < 0);
+                     } else {
+                       code = DifferentiateText<false>(call, derivatives, text, derivative, note,
+                                                       nullptr, 0);
+                     }
                      if (code == 0) {
                        out = derivatives.Write(derivative);
                      }
                      return code;
                    });
+}
+
+// Explaining is rare: kept out of the way of the code that runs for every call, so that
+// the two do not share the instruction cache.
+[[gnu::cold]] std::string DifferentiateExplained(std::string_view text, std::string* listing,
+                                                 bool simplify, int* failure,
+                                                 ExplainedDerivation& explanation) {
+  explanation = {};
+  return RunDifferentiation<true>(text, listing, simplify, failure, &explanation);
+}
+
+}  // namespace
+
+std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
+                          int* failure, ExplainedDerivation* explanation) {
+  if (explanation == nullptr) {
+    return RunDifferentiation<false>(text, listing, simplify, failure, nullptr);
+  }
+  return DifferentiateExplained(text, listing, simplify, failure, *explanation);
 }
 
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
@@ -357,18 +506,21 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
 }
 
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
-                                               bool listings) {
+                                               bool listings, ExplainedDerivation* explanation) {
   CalculatedDerivative result;
   result.calculation = Calculate(text, listings ? &result.calculationListing : nullptr, simplify,
                                  &result.calculationFailure);
   if (result.calculationFailure < 0) {
+    if (explanation != nullptr) {
+      *explanation = {};
+    }
     result.derivative = result.calculation;
     result.failure = result.calculationFailure;
     return result;
   }
   result.derivative = Differentiate(result.calculation,
                                     listings ? &result.derivativeListing : nullptr, simplify,
-                                    &result.failure);
+                                    &result.failure, explanation);
   return result;
 }
 

@@ -77,6 +77,9 @@ struct FunctionEntry {
   std::string_view derivative;
   // The numeric rule with its domain: 0 and the value, or a negative calculation code.
   int (*evaluate)(double argument, double& value);
+  // The derivative rule as a reader of calculus writes it, U′ being the inside's
+  // derivative: "cos(U)·U′". In UTF-8.
+  std::string_view rule;
 };
 
 inline constexpr int kFunctionCount = 31;

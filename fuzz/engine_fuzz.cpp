@@ -14,6 +14,7 @@
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "explanation.h"
 #include "expression_stack.h"
 #include "expression_text.h"
 #include "point_evaluator.h"
@@ -145,6 +146,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing.clear();
   const std::string asTyped = Differentiate(text, listing, false);
   Expect(Differentiate(text, nullptr, false) == asTyped);
+
+  // The explanations come from the walks that form the results: their top steps are the
+  // results, and asking for them changes nothing.
+  ExplainedDerivation derivation;
+  int explainedFailure = 0;
+  Expect(Differentiate(text, nullptr, false, &explainedFailure, &derivation) == asTyped);
+  Expect(explainedFailure == 0 || derivation.steps.empty());
+  Expect(explainedFailure != 0 || derivation.tooLong ||
+         derivation.steps.front().derivative == asTyped);
+  ExplanationText(derivation, asTyped);
+  ExplainedCalculation calculation;
+  Expect(Calculate(text, nullptr, true, &explainedFailure, &calculation) == calculated);
+  Expect(explainedFailure == failure);
+  if (failure == 0 && !calculation.tooLong) {
+    std::string top = calculation.steps.front().result;
+    SimplifyResult(top);
+    Expect(top == calculated);
+  }
+  ExplanationText(calculation, calculated);
 
   double value = 0;
   EvaluateAt(text, value);

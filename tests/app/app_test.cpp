@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -21,6 +23,8 @@
 #include "calculate.h"
 #include "curve.h"
 #include "dervala_dlg.h"
+#include "differentiate.h"
+#include "explanation.h"
 #include "profile.h"
 
 // Rectangles in failure messages as "x,y wxh".
@@ -482,6 +486,135 @@ TEST_F(MainDialogTest, F1AndTheContextMenuOpenTheAboutBox) {
   QApplication::sendEvent(label, &event);
   EXPECT_EQ(item, QStringLiteral("&About Dervala..."));
   EXPECT_EQ(title, QStringLiteral("About Dervala"));
+}
+
+// Opens the context menu of a page as a right click on it does, and hands the menu to
+// `act` while it is shown.
+void WithPageMenu(CDervalaDlg& dialog, int id, const std::function<void(QMenu&)>& act) {
+  auto* edit = static_cast<QPlainTextEdit*>(dialog.GetDlgItem(id));
+  bool shown = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      return;
+    }
+    shown = true;
+    // The standard entries first, then a separator and the page's own.
+    const QList<QAction*> actions = menu->actions();
+    EXPECT_GT(actions.size(), 3);
+    EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+    act(*menu);
+    menu->close();
+  });
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(edit->viewport(), &event);
+  EXPECT_TRUE(shown) << "no menu";
+  // The window takes the keys again, as it does when a menu closes on a desktop.
+  dialog.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+}
+
+std::string ExplanationOf(const char* input) {
+  ExplainedDerivation derivation;
+  const CalculatedDerivative formed = CalculateAndDifferentiate(input, true, false, &derivation);
+  return ExplanationText(derivation, formed.derivative);
+}
+
+TEST_F(MainDialogTest, ResultPagesCopyTheirTextAsLatex) {
+  auto dialog = Open();
+  Type(*dialog, "x^3");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  const struct {
+    int id;
+    const char* latex;
+  } pages[] = {{kIdDerivative, "3x^{2}"}, {kIdCalculation, "x^{3}"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.id);
+    Pages(*dialog).setCurrentIndex(page.id - kIdDerivative);
+    QGuiApplication::clipboard()->clear();
+    WithPageMenu(*dialog, page.id, [](QMenu& menu) {
+      QAction* copy = menu.actions().back();
+      EXPECT_EQ(copy->text(), QStringLiteral("Copy as &LaTeX"));
+      EXPECT_TRUE(copy->isEnabled());
+      copy->trigger();
+    });
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), page.latex);
+  }
+
+  // A selection is copied alone; a message has no LaTeX to copy.
+  auto* derivative = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative));
+  Pages(*dialog).setCurrentIndex(0);
+  QTextCursor cursor = derivative->textCursor();
+  cursor.setPosition(2);
+  cursor.setPosition(5, QTextCursor::KeepAnchor);
+  derivative->setTextCursor(cursor);
+  WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) { menu.actions().back()->trigger(); });
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x^{2}"));
+  Type(*dialog, "1/0");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  WithPageMenu(*dialog, kIdDerivative,
+               [](QMenu& menu) { EXPECT_FALSE(menu.actions().back()->isEnabled()); });
+}
+
+TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing) {
+  constexpr int kStackPage = kIdDifferentiationStack - kIdDerivative;
+  const std::string listing = "*\r\nd(x)/dx = 1\r\nd(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n";
+  {
+    auto dialog = Open();
+    Type(*dialog, "x*sin(x)");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), listing);
+    // Unchecked at first; checking it explains the derivative the button formed, not
+    // whatever the calculation page now says.
+    static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdCalculation))->setPlainText("y");
+    WithPageMenu(*dialog, kIdDifferentiationStack, [](QMenu& menu) {
+      QAction* explain = menu.actions().back();
+      EXPECT_EQ(explain->text(), QStringLiteral("&Explain steps"));
+      EXPECT_TRUE(explain->isCheckable());
+      EXPECT_FALSE(explain->isChecked());
+      explain->trigger();
+    });
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x*sin(x)"));
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*cos(x)+sin(x)");
+    // A step keeps to its line, its indent in sight; the listing wraps as before.
+    auto* stack = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDifferentiationStack));
+    EXPECT_EQ(stack->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // Alt+E from the input turns it back while the page is shown, and not on another.
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), listing);
+    EXPECT_EQ(stack->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    Pages(*dialog).setCurrentIndex(0);
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x*sin(x)"));
+    // "D&raw" leaves the page as it is; "&Differentiate" explains its new derivative.
+    Type(*dialog, "cos(x)");
+    QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x*sin(x)"));
+    QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)),
+                      Qt::LeftButton);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("cos(x)"));
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 1);
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Tab", -1), kStackPage);
+
+  // Remembered: the next run explains at once; a failed calculation has nothing to explain.
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x^2"));
+  Type(*dialog, "1/0");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+  dialog->close();
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 0);
 }
 
 }  // namespace

@@ -409,4 +409,126 @@ TEST(CommandLine, NumbersUseADecimalPointUnderADecimalCommaLocale) {
   EXPECT_NE(json.out.find("0.25"), std::string::npos);
 }
 
+TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
+  const std::vector<Case> cases = {
+      {{"diff", "--explain", "x*sin(x)"},
+       "x*cos(x)+sin(x)\n"
+       "Calculation: x*sin(x)\n"
+       "Explanation:\n"
+       "product rule: d(x*sin(x)) = x*d(sin(x)) + d(x)*sin(x)\n"
+       "  variable: d(x) = 1\n"
+       "  chain rule (sin: cos(U)\u00B7U\u2032): d(sin(x)) = d(x)*cos(x)\n"
+       "    variable: d(x) = 1\n"
+       "  = 1*cos(x)\n"
+       "= (x*1*cos(x)+1*sin(x))\n"
+       "cleaned up: x*cos(x)+sin(x)\n",
+       0},
+      // The derivative of the calculated form is explained; without the clean-up there is
+      // nothing to add at the end.
+      {{"diff", "--explain", "--no-simplify", "2*3*x"},
+       "6*1\nCalculation: (6*x)\nExplanation:\n"
+       "brackets: d((6*x)) = d(6*x)\n"
+       "  product rule, left derivative 0: d(6*x) = 6*d(x)\n"
+       "    constant: d(6) = 0\n    variable: d(x) = 1\n  = 6*1\n= 6*1\n",
+       0},
+      {{"diff", "--explain", "--no-calculate", "x"}, "1\nExplanation:\nvariable: d(x) = 1\n", 0},
+      {{"calc", "--explain", "2*pi", "x"},
+       "6.283185\nExplanation:\nnumbers folded: 2*pi\n  number: 2\n  number: pi = 3.141593\n"
+       "= 6.283185\n\n"
+       "x\nExplanation:\nno number, kept: x\n",
+       0},
+      {{"calc", "--explain", "1/0"},
+       "Divide by zero\nExplanation:\nnumbers folded: 1/0\n  number: 1\n  number: 0\n"
+       "fails: Divide by zero\n",
+       1},
+      // A failed calculation leaves no derivation, a text that is no expression nothing.
+      {{"diff", "--explain", "1/0"}, "Divide by zero\nCalculation: Divide by zero\n", 1},
+      {{"calc", "--explain", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
+      // The listings come first, then the explanation.
+      {{"diff", "--steps", "--explain", "--no-calculate", "x"},
+       "1\nDifferentiation Stack:\nd(x)/dx = 1\nExplanation:\nvariable: d(x) = 1\n", 0},
+  };
+  ExpectOutputs(cases);
+}
+
+TEST(CommandLine, LatexPrintsTheResultAsLatexAndAMessageAsItIs) {
+  const std::vector<Case> cases = {
+      {{"calc", "--latex", "x^2/2", "sqrt(x)", "1/0"},
+       "\\frac{x^{2}}{2}\n\\sqrt{x}\nDivide by zero\n",
+       1},
+      {{"diff", "--latex", "x^3"}, "3x^{2}\n", 0},
+      // Juxtaposed operands are no expression LaTeX could say; the text stays.
+      {{"calc", "--latex", "2x"}, "2x\n", 0},
+      // Only the result: listings and explanations keep the language's texts.
+      {{"diff", "--latex", "--explain", "--no-calculate", "x^2"},
+       "2x\nExplanation:\n"
+       "power rule, constant exponent, exponent lowered by one: d(x^2) = 2*x^1*d(x)\n"
+       "  variable: d(x) = 1\n  constant: d(2) = 0\n= 2*x^1*1\ncleaned up: 2*x\n",
+       0},
+  };
+  ExpectOutputs(cases);
+}
+
+TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
+  const Finished diff = RunDervala({"diff", "--json", "--explain", "--latex", "x*sin(x)", "1/0"});
+  EXPECT_EQ(diff.status, 1);
+  const std::vector<QJsonObject> objects = JsonLines(diff.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["latex"].toString(), "x\\cos\\left(x\\right)+\\sin\\left(x\\right)");
+  const QJsonArray steps = objects[0]["explanation"].toArray();
+  ASSERT_EQ(steps.size(), 4);
+  const QJsonObject top = steps[0].toObject();
+  EXPECT_EQ(top.keys(), (QStringList{"depth", "derivative", "expression", "rule"}));
+  EXPECT_EQ(top["depth"].toInt(), 0);
+  EXPECT_EQ(top["rule"].toString(), "product rule");
+  EXPECT_EQ(top["expression"].toString(), "x*sin(x)");
+  EXPECT_EQ(top["derivative"].toString(), "(x*1*cos(x)+1*sin(x))");
+  EXPECT_EQ(steps[2].toObject()["rule"].toString(),
+            QString::fromUtf8("chain rule (sin: cos(U)\u00B7U\u2032)"));
+  EXPECT_EQ(steps[3].toObject()["depth"].toInt(), 2);
+  // A result that is no expression has no LaTeX; a failed calculation no derivation.
+  EXPECT_TRUE(objects[1]["latex"].isNull());
+  EXPECT_EQ(objects[1]["explanation"].toArray().size(), 0);
+  // Written as Qt writes JSON, UTF-8 included.
+  for (const QByteArray& line : QByteArray::fromStdString(diff.out).split('\n')) {
+    if (!line.isEmpty()) {
+      EXPECT_EQ(line, QJsonDocument::fromJson(line).toJson(QJsonDocument::Compact));
+    }
+  }
+
+  const Finished calc = RunDervala({"calc", "--json", "--explain", "sin(2)"});
+  const std::vector<QJsonObject> calcObjects = JsonLines(calc.out);
+  ASSERT_EQ(calcObjects.size(), 1u);
+  EXPECT_FALSE(calcObjects[0].contains("latex"));
+  const QJsonArray calcSteps = calcObjects[0]["explanation"].toArray();
+  ASSERT_EQ(calcSteps.size(), 2);
+  EXPECT_EQ(calcSteps[0].toObject().keys(), (QStringList{"depth", "expression", "result", "rule"}));
+  EXPECT_EQ(calcSteps[0].toObject()["rule"].toString(), "sin of a number");
+  EXPECT_EQ(calcSteps[0].toObject()["result"].toString(), "0.909297");
+}
+
+TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
+  const std::vector<std::pair<QStringList, std::string>> cases = {
+      {{"eval", "--explain", "x"}, "dervala: --explain applies to calc and diff only\n"},
+      {{"simplify", "--explain", "x"}, "dervala: --explain applies to calc and diff only\n"},
+      {{"eval", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
+      {{"simplify", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
+      {{"calc", "--explain=1", "x"}, "dervala: Unexpected value after '--explain'.\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, message + "Try 'dervala --help' for more information.\n");
+  }
+  const Finished help = RunDervala({"--help"});
+  for (const char* words :
+       {"--explain       Explain each step in words after the result (calc, diff).",
+        "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
+        "\"latex\""}) {
+    EXPECT_NE(help.out.find(words), std::string::npos) << words;
+  }
+}
+
 }  // namespace
