@@ -57,8 +57,8 @@ class AllocationCounter {
       : m_state(state), m_nStart(g_allocations.load(std::memory_order_relaxed)) {}
   ~AllocationCounter() {
     const long long count = g_allocations.load(std::memory_order_relaxed) - m_nStart;
-    m_state.counters["allocations"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kAvgIterations);
+    m_state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
   }
   AllocationCounter(const AllocationCounter&) = delete;
   AllocationCounter& operator=(const AllocationCounter&) = delete;
@@ -133,8 +133,8 @@ class ExpressionGenerator {
       return Leaf();
     }
     if (choice < 6) {
-      const auto& entry = dervala::kFunctionTable[static_cast<std::size_t>(
-          Pick(dervala::kFunctionCount))];
+      const auto& entry =
+          dervala::kFunctionTable[static_cast<std::size_t>(Pick(dervala::kFunctionCount))];
       return std::string(entry.prefix) + Next(depth - 1) + ")";
     }
     static constexpr std::string_view kOperators = "+-*/^%";
@@ -146,8 +146,8 @@ class ExpressionGenerator {
   int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
 
   std::string Leaf() {
-    static constexpr std::array<std::string_view, 8> kLeaves = {"x", "x", "x", "2", "0.5",
-                                                                "-3", "pi", "e"};
+    static constexpr std::array<std::string_view, 8> kLeaves = {"x",   "x",  "x",  "2",
+                                                                "0.5", "-3", "pi", "e"};
     return std::string(kLeaves[static_cast<std::size_t>(Pick(static_cast<int>(kLeaves.size())))]);
   }
 
@@ -181,8 +181,8 @@ void CommandLineBatch(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  state.counters["expressions/s"] =
-      benchmark::Counter(static_cast<double>(kCount), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["expressions/s"] = benchmark::Counter(
+      static_cast<double>(kCount), benchmark::Counter::kIsIterationInvariantRate);
   std::remove(inputPath.c_str());
 }
 
@@ -237,7 +237,8 @@ std::string LongText(int kind, int count) {
 }
 
 void LongInput(benchmark::State& state) {
-  const std::string text = LongText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const std::string text =
+      LongText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(text, true, false);
     if (formed.failure != 0) {

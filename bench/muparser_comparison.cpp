@@ -74,9 +74,11 @@ int CountDisagreements(const Formula& formula, int& compared) {
       agree = Close(ours, theirs);
     }
     if (!agree && ++disagreements <= 3) {
-      std::fprintf(stderr, "at x=%.17g: %s gives %.17g (code %d, prepared %.17g code %d), "
-                   "muparser's %s gives %.17g\n", x, formula.ours.c_str(), ours, code,
-                   prepared, preparedCode, formula.muparser.c_str(), theirs);
+      std::fprintf(stderr,
+                   "at x=%.17g: %s gives %.17g (code %d, prepared %.17g code %d), "
+                   "muparser's %s gives %.17g\n",
+                   x, formula.ours.c_str(), ours, code, prepared, preparedCode,
+                   formula.muparser.c_str(), theirs);
     }
   }
   return disagreements;
@@ -132,7 +134,8 @@ const Variant kVariants[] = {{"EvaluateAtX", OursEvaluateAtX},
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FORMULAS [benchmark options]\n"
+    std::fprintf(stderr,
+                 "usage: %s FORMULAS [benchmark options]\n"
                  "FORMULAS: one \"ours<TAB>muparser\" a line (make bench-peers writes it)\n",
                  argv[0]);
     return 2;
@@ -158,8 +161,8 @@ int main(int argc, char** argv) {
     }
   }
   if (failed > 0) {
-    std::fprintf(stderr, "%d of %zu formulas do not mean the same in muparser: not timed\n",
-                 failed, formulas.size());
+    std::fprintf(stderr, "%d of %zu formulas do not mean the same in muparser: not timed\n", failed,
+                 formulas.size());
     return 1;
   }
   for (std::size_t k = 0; k < formulas.size(); ++k) {

@@ -3,10 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -165,7 +165,8 @@ bool IsNumberArgument(std::string_view text) {
   }
   // The reader also skips white space in front, which an argument may not have.
   double value = 0;
-  const bool blankFirst = !text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'));
+  const bool blankFirst =
+      !text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'));
   return !blankFirst && !text.empty() && ReadDecimal(text, value) == text.size();
 }
 
@@ -231,7 +232,8 @@ Outcome Run(const Settings& settings, const std::string& input) {
     }
     case Command::kEval: {
       double value = 0;
-      failure = settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
+      failure =
+          settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
       if (failure < 0) {
         outcome.result = ErrorText(failure);
       } else {
@@ -479,7 +481,7 @@ std::optional<std::string> ParseOptions(const SplitArguments& split, bool plot, 
   parser.set_help_flag();
   parser.allow_extras();
   std::vector<std::pair<const char*, bool*>> flags = {{"-h,--help,--help-all", &options.help},
-                                                       {"-v,--version", &options.version}};
+                                                      {"-v,--version", &options.version}};
   std::vector<std::pair<std::string, std::optional<std::string>*>> values;
   if (plot) {
     flags.emplace_back("--derivative", &options.derivative);
@@ -592,8 +594,12 @@ int RunPlot(const std::vector<std::string>& words, const Options& options) {
     return kSomeInputFailed;
   }
   std::fflush(stdout);
-  std::vector<std::string> arguments = {"dervala", "plot", path, std::to_string(width),
-                                        std::to_string(height), options.derivative ? "1" : "0",
+  std::vector<std::string> arguments = {"dervala",
+                                        "plot",
+                                        path,
+                                        std::to_string(width),
+                                        std::to_string(height),
+                                        options.derivative ? "1" : "0",
                                         input};
   std::vector<char*> pointers;
   for (std::string& argument : arguments) {

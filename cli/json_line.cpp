@@ -12,7 +12,8 @@ namespace dervala {
 namespace {
 
 std::string Quoted(std::string_view text) {
-  return nlohmann::json(ValidUtf8(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  return nlohmann::json(ValidUtf8(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
 }
 
 // Length of the valid UTF-8 sequence at `k`, or 0: no overlong form, no surrogate, nothing

@@ -137,11 +137,11 @@ using Recorder = StepRecorder<ExplainedCalculation>;
 // The walks come in two builds: one that records the steps of an explanation, and one
 // without a trace of that work, for the calls that want none.
 template <bool kExplain>
-int CalculateText(CallContext& call, std::string_view text, std::string& out,
-                  std::int32_t* note, Recorder* steps, int depth);
+int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
+                  Recorder* steps, int depth);
 template <bool kExplain>
-int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                  double& value, bool record, Recorder* steps, int depth);
+int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value,
+                  bool record, Recorder* steps, int depth);
 
 void SetResult(Recorder& steps, std::size_t step, std::string_view result) {
   if (steps.Fits(result.size())) {
@@ -249,8 +249,8 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     out->push_back('-');
   }
   *out += entry.symbolicPrefix;
-  if (const int code = CalculateText<kExplain>(
-          call, argument, *out, listed ? &item.m_nNote : nullptr, steps, depth + 1);
+  if (const int code = CalculateText<kExplain>(call, argument, *out,
+                                               listed ? &item.m_nNote : nullptr, steps, depth + 1);
       code < 0) {
     if constexpr (kExplain) {
       Fail(*steps, {step}, code);
@@ -274,8 +274,8 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
 // machine stack. The first failure ends the walk, as it would end a recursion. The node at
 // the cursor stands at `depth` in an explanation, each operand one further in.
 template <bool kExplain>
-int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                  double& value, bool record, Recorder* steps, int depth) {
+int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value,
+                  bool record, Recorder* steps, int depth) {
   struct Pending {
     std::size_t node;
     bool haveLeft;
@@ -341,8 +341,8 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
 // the span is replaced by the folded number. A long chain then costs no copy of every
 // partial result.
 template <bool kExplain>
-int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                   std::string& out, bool record, Recorder* steps, int depth) {
+int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, std::string& out,
+                   bool record, Recorder* steps, int depth) {
   struct Pending {
     std::size_t node;
     std::size_t start;       // where "(" stands in `out`
@@ -397,8 +397,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
       const std::string_view right = text.substr(parent.operatorAt + 1);
       const bool folds = IsNumericText(left) && IsNumericText(right);
       if constexpr (kExplain) {
-        (*steps)[openSteps.back()].rule =
-            folds ? CalculationRule::kFolded : CalculationRule::kKept;
+        (*steps)[openSteps.back()].rule = folds ? CalculationRule::kFolded : CalculationRule::kKept;
       }
       if (folds) {
         double folded = 0;
@@ -426,8 +425,8 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
 // block of the call's listing, whose number goes there. The steps of a numeric attempt
 // that fails are no part of the explanation.
 template <bool kExplain>
-int CalculateText(CallContext& call, std::string_view text, std::string& out,
-                  std::int32_t* note, Recorder* steps, int depth) {
+int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
+                  Recorder* steps, int depth) {
   const CallContext::Level level(call);
   if (level.TooDeep()) {
     return kTooDeep;
@@ -510,8 +509,7 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
   return code;
 }
 
-int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                  double& value) {
+int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value) {
   return EvaluateNodes<false>(call, stack, cursor, value, call.Listings(), nullptr, 0);
 }
 
@@ -536,7 +534,8 @@ int EvaluateAt(std::string_view text, double& value) {
   if (text.size() > kMaxExpressionLength) {
     return kTooLong;
   }
-  return RunCall(text, {}, [&](CallContext& call) { return calculation::Evaluate(call, text, value); });
+  return RunCall(text, {},
+                 [&](CallContext& call) { return calculation::Evaluate(call, text, value); });
 }
 
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {

@@ -52,8 +52,7 @@ namespace calculation {
 // EvaluateAt of a text of the call.
 int Evaluate(CallContext& call, std::string_view text, double& value);
 // The numeric value of the sub-expression at `cursor`; advances the cursor past it.
-int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor,
-                  double& value);
+int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value);
 }  // namespace calculation
 
 }  // namespace dervala

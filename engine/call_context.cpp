@@ -177,15 +177,14 @@ class LargeStackThread {
     if (pthread_attr_init(&attributes) != 0) {
       return false;
     }
-    const bool started =
-        pthread_attr_setstacksize(&attributes, kLargeStack) == 0 &&
-        pthread_create(
-            &m_thread, &attributes,
-            [](void* self) -> void* {
-              static_cast<LargeStackThread*>(self)->Serve();
-              return nullptr;
-            },
-            this) == 0;
+    const bool started = pthread_attr_setstacksize(&attributes, kLargeStack) == 0 &&
+                         pthread_create(
+                             &m_thread, &attributes,
+                             [](void* self) -> void* {
+                               static_cast<LargeStackThread*>(self)->Serve();
+                               return nullptr;
+                             },
+                             this) == 0;
     pthread_attr_destroy(&attributes);
     return started;
 #endif
@@ -295,7 +294,8 @@ std::int32_t CallContext::ListStack(ExpressionStack& stack, int depth, std::stri
       break;
     }
     // Each line and each line break inside it get the block's tabs.
-    const std::string_view expression = item.IsOperator() ? std::string_view() : item.m_strExpression;
+    const std::string_view expression =
+        item.IsOperator() ? std::string_view() : item.m_strExpression;
     const auto breaks = static_cast<std::size_t>(
         std::count(expression.begin(), expression.end(), '\n') +
         std::count(item.m_strResult.begin(), item.m_strResult.end(), '\n'));
@@ -305,7 +305,8 @@ std::int32_t CallContext::ListStack(ExpressionStack& stack, int depth, std::stri
       m_bListingFull = true;
       break;
     }
-    block.lines.push_back({item.m_cOperator, expression, std::move(item.m_strResult), item.m_nNote});
+    block.lines.push_back(
+        {item.m_cOperator, expression, std::move(item.m_strResult), item.m_nNote});
   }
   return number;
 }

@@ -139,8 +139,8 @@ class CallContext {
   // the map takes over when there are many.
   std::vector<std::pair<TextKey, RememberedValue>> m_vFewRemembered;
   std::unordered_map<TextKey, RememberedValue, TextKeyHash> m_vRemembered;
-  std::deque<ExpressionStack> m_vStacks;  // one per depth; a deque never moves them
-  std::vector<std::string_view> m_vParsing;                 // the parser's work list
+  std::deque<ExpressionStack> m_vStacks;     // one per depth; a deque never moves them
+  std::vector<std::string_view> m_vParsing;  // the parser's work list
   std::vector<ListingBlock> m_vBlocks;
   std::size_t m_nListingLength = 0;
   bool m_bListingFull = false;
@@ -169,7 +169,8 @@ auto RunCall(std::string_view text, CallContext::Options options, Work&& work) {
     std::optional<Result> result;
   } job{call, work, std::nullopt};
   RunOnLargeStack(
-      call, [](void* argument) {
+      call,
+      [](void* argument) {
         Job& running = *static_cast<Job*>(argument);
         running.result.emplace(running.work(running.call));
       },

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "calculate.h"
@@ -30,7 +30,7 @@ class Derivatives {
   // One part of a join: a derivative or a text.
   struct Part {
     Part() : id(kText) {}
-    Part(Id derivative) : id(derivative) {}  // NOLINT: parts are written as either
+    Part(Id derivative) : id(derivative) {}                   // NOLINT: parts are written as either
     Part(std::string_view piece) : id(kText), text(piece) {}  // NOLINT
     Part(const char* piece) : id(kText), text(piece) {}       // NOLINT
     Id id;
@@ -223,8 +223,8 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
       choose(DerivativeRule::kGeneralPower);
       const Derivatives::Part base = u();
       const Derivatives::Part exponent = v();
-      return d.Join({"(", exponent, "*", base, "^(", exponent, "-1)*", du, "+", base, "^",
-                     exponent, "*ln(", base, ")*", dv, ")"});
+      return d.Join({"(", exponent, "*", base, "^(", exponent, "-1)*", du, "+", base, "^", exponent,
+                     "*ln(", base, ")*", dv, ")"});
     }
     case Operator::kNone:
       break;
@@ -308,9 +308,8 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     const bool needsInside = entry.derivative.find('D') != std::string_view::npos;
     Id innerDerivative = 0;
     if (needsInside) {
-      if (const int code =
-              DifferentiateText<kExplain>(call, d, inner, innerDerivative,
-                                          record ? &item.m_nNote : nullptr, steps, depth + 1);
+      if (const int code = DifferentiateText<kExplain>(
+              call, d, inner, innerDerivative, record ? &item.m_nNote : nullptr, steps, depth + 1);
           code < 0) {
         return code;
       }
@@ -345,8 +344,8 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
 
 // The step of an operator node: the rule ApplyRule chose, its form and its derivative.
 void ExplainRule(Derivatives& d, Recorder& steps, std::size_t step, const Choice& choice,
-                 Operator operation, const CStackItem& left, Id du, const CStackItem& right,
-                 Id dv, Id derivative) {
+                 Operator operation, const CStackItem& left, Id du, const CStackItem& right, Id dv,
+                 Id derivative) {
   DerivationStep& explained = steps[step];
   explained.rule = choice.rule;
   explained.mend = choice.mend;
@@ -419,8 +418,7 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
       const CStackItem& right = stack[parent.right];
       const Id dv = result;
       Choice choice;
-      result = ApplyRule(d, operation, left, parent.du, right, dv,
-                         kExplain ? &choice : nullptr);
+      result = ApplyRule(d, operation, left, parent.du, right, dv, kExplain ? &choice : nullptr);
       // A derivative that the engine could not read back is refused; this also bounds
       // the texts that products and powers make, which grow with the square of the chain.
       if (d.Size(result) > kMaxExpressionLength) {
@@ -460,25 +458,24 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
 template <bool kExplain>
 std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
                                int* failure, ExplainedDerivation* explanation) {
-  return RunDriver(text, listing, simplify, false, failure,
-                   [&](CallContext& call, std::string& out, std::int32_t* note) {
-                     Derivatives derivatives;
-                     Id derivative = 0;
-                     int code = 0;
-                     if constexpr (kExplain) {
-                       Recorder steps(*explanation);
-                       code = DifferentiateText<true>(call, derivatives, text, derivative, note,
-                                                      &steps, 0);
-                       steps.Finish(code < 0);
-                     } else {
-                       code = DifferentiateText<false>(call, derivatives, text, derivative, note,
-                                                       nullptr, 0);
-                     }
-                     if (code == 0) {
-                       out = derivatives.Write(derivative);
-                     }
-                     return code;
-                   });
+  return RunDriver(
+      text, listing, simplify, false, failure,
+      [&](CallContext& call, std::string& out, std::int32_t* note) {
+        Derivatives derivatives;
+        Id derivative = 0;
+        int code = 0;
+        if constexpr (kExplain) {
+          Recorder steps(*explanation);
+          code = DifferentiateText<true>(call, derivatives, text, derivative, note, &steps, 0);
+          steps.Finish(code < 0);
+        } else {
+          code = DifferentiateText<false>(call, derivatives, text, derivative, note, nullptr, 0);
+        }
+        if (code == 0) {
+          out = derivatives.Write(derivative);
+        }
+        return code;
+      });
 }
 
 // Explaining is rare: kept out of the way of the code that runs for every call, so that
@@ -492,8 +489,8 @@ std::string RunDifferentiation(std::string_view text, std::string* listing, bool
 
 }  // namespace
 
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
-                          int* failure, ExplainedDerivation* explanation) {
+std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure,
+                          ExplainedDerivation* explanation) {
   if (explanation == nullptr) {
     return RunDifferentiation<false>(text, listing, simplify, failure, nullptr);
   }
@@ -505,8 +502,8 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
   return Differentiate(text, &listing, simplify, failure);
 }
 
-CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
-                                               bool listings, ExplainedDerivation* explanation) {
+CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify, bool listings,
+                                               ExplainedDerivation* explanation) {
   CalculatedDerivative result;
   result.calculation = Calculate(text, listings ? &result.calculationListing : nullptr, simplify,
                                  &result.calculationFailure);
@@ -518,9 +515,9 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simpl
     result.failure = result.calculationFailure;
     return result;
   }
-  result.derivative = Differentiate(result.calculation,
-                                    listings ? &result.derivativeListing : nullptr, simplify,
-                                    &result.failure, explanation);
+  result.derivative =
+      Differentiate(result.calculation, listings ? &result.derivativeListing : nullptr, simplify,
+                    &result.failure, explanation);
   return result;
 }
 

@@ -191,10 +191,9 @@ std::string RuleText(const DerivationStep& step) {
   }
   // The two power rules are named by the derivative that is "0"; the remainder takes no
   // form of its own.
-  const bool saysZeros = step.rule != DerivativeRule::kRemainder &&
-                         step.rule != DerivativeRule::kConstantExponent &&
-                         (step.rule != DerivativeRule::kConstantBase ||
-                          step.zeros == ZeroDerivatives::kBoth);
+  const bool saysZeros =
+      step.rule != DerivativeRule::kRemainder && step.rule != DerivativeRule::kConstantExponent &&
+      (step.rule != DerivativeRule::kConstantBase || step.zeros == ZeroDerivatives::kBoth);
   if (saysZeros) {
     switch (step.zeros) {
       case ZeroDerivatives::kNeither:

@@ -34,10 +34,10 @@ enum class ZeroDerivatives { kNeither, kLeft, kRight, kBoth };
 // What the walk wrote beyond the rule's plain form.
 enum class Mend {
   kNone,
-  kBaseE,              // the base is exactly "e": the factor ln(e) is left out
-  kExponentLowered,    // a numeric exponent, written lowered by one
-  kExponentNoNumber,   // a constant exponent that is no number, lowered as "(V-1)"
-  kInsideNotNeeded,    // the function's rule needs no derivative of its inside (sign)
+  kBaseE,             // the base is exactly "e": the factor ln(e) is left out
+  kExponentLowered,   // a numeric exponent, written lowered by one
+  kExponentNoNumber,  // a constant exponent that is no number, lowered as "(V-1)"
+  kInsideNotNeeded,   // the function's rule needs no derivative of its inside (sign)
 };
 
 struct DerivationStep {

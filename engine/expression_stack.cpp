@@ -86,8 +86,8 @@ namespace {
 struct EntriesByFirstCharacter {
   EntriesByFirstCharacter() {
     for (int function = 0; function < kFunctionCount; ++function) {
-      const auto first =
-          static_cast<unsigned char>(kFunctionTable[static_cast<std::size_t>(function)].prefix.front());
+      const auto first = static_cast<unsigned char>(
+          kFunctionTable[static_cast<std::size_t>(function)].prefix.front());
       entries[first][counts[first]++] = static_cast<std::int8_t>(function);
     }
   }
@@ -155,7 +155,8 @@ void IndentListing(std::string& listing) {
   // lines at a time.
   const std::string_view text = listing;
   std::string indented;
-  indented.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  indented.reserve(text.size() +
+                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   indented.push_back('\t');
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);

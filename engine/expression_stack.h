@@ -30,12 +30,12 @@ struct CStackItem {
   explicit CStackItem(std::string_view expression) : m_strExpression(expression) {}
 
   Operator m_cOperator = Operator::kNone;
-  std::string_view m_strExpression;   // the sub-expression, a view into the parsed text
-  std::string m_strResult;            // calculated text or derivative, as the listing shows it
-  double m_dValue = 0.0;              // numeric value
-  std::int32_t m_nNote = -1;          // the nested listing printed under the node's line
-  std::int32_t m_nFunction = -1;      // -1 plain leaf, 0 bracketed group, 1..30 function
-  std::int32_t m_nSign = 1;           // -1 when the leaf's text starts with "-"
+  std::string_view m_strExpression;  // the sub-expression, a view into the parsed text
+  std::string m_strResult;           // calculated text or derivative, as the listing shows it
+  double m_dValue = 0.0;             // numeric value
+  std::int32_t m_nNote = -1;         // the nested listing printed under the node's line
+  std::int32_t m_nFunction = -1;     // -1 plain leaf, 0 bracketed group, 1..30 function
+  std::int32_t m_nSign = 1;          // -1 when the leaf's text starts with "-"
 
   bool IsOperator() const { return m_cOperator != Operator::kNone; }
 };
@@ -47,7 +47,8 @@ using ExpressionStack = std::vector<CStackItem>;
 // Never rejects a text; returns 0. The nodes view their texts inside `text`, which must
 // outlive the stack: a long sum then costs no copy of every prefix. With an index of a
 // text that holds `text`, every split and every closing bracket is found without a scan.
-int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index = nullptr);
+int ParseExpression(std::string_view text, ExpressionStack& stack,
+                    const TextIndex* index = nullptr);
 // The same, with the parser's work list handed in, so that parse after parse reuses it.
 int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index,
                     std::vector<std::string_view>& pending);

@@ -24,8 +24,8 @@ std::size_t ReadDecimal(std::string_view text, double& value) {
     ++k;
   }
   const std::size_t start = k;
-  std::size_t integerDigits = 0;      // after leading zeros
-  std::size_t zerosAfterPoint = 0;    // before the first nonzero digit, if no integer digit
+  std::size_t integerDigits = 0;    // after leading zeros
+  std::size_t zerosAfterPoint = 0;  // before the first nonzero digit, if no integer digit
   bool anyDigit = false;
   bool nonzero = false;
   while (k < text.size() && IsDigit(text[k])) {
@@ -78,7 +78,6 @@ std::size_t ReadDecimal(std::string_view text, double& value) {
   value = negative ? -magnitude : magnitude;
   return static_cast<std::size_t>(end - text.data());
 }
-
 
 void NormalizeExpression(std::string& text) {
   std::string normal;

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "calculate.h"
+#include "call_context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
-#include "call_context.h"
 
 namespace dervala {
 
@@ -203,10 +203,10 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
     std::string text = Substitute(normalized, number, &spans);
     const std::string_view substituted = text;
     Preparer preparer(std::move(text), std::move(spans), negative);
-    prepared = RunCall(substituted, {}, [&](CallContext& call) {
-                 return preparer.Prepare(call, program.instructions);
-               }) &&
-               prepared;
+    prepared =
+        RunCall(substituted, {},
+                [&](CallContext& call) { return preparer.Prepare(call, program.instructions); }) &&
+        prepared;
   }
   m_bPrepared = prepared;
   // The longest number that x itself stands for: 15 whole digits, the point, the
@@ -229,7 +229,8 @@ int PointEvaluator::EvaluateAt(double x, double& value) const {
       for (double power = 10; power <= size; power *= 10) {
         ++whole;
       }
-      const std::size_t written = whole + 1 + static_cast<std::size_t>(m_nDecimals) + (x < 0 ? 3 : 0);
+      const std::size_t written =
+          whole + 1 + static_cast<std::size_t>(m_nDecimals) + (x < 0 ? 3 : 0);
       if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
         return kTooLong;
       }

@@ -34,11 +34,11 @@ class PointEvaluator {
   struct Instruction {
     enum class Kind { kConstant, kVariable, kNegatedVariable, kFail, kOperator, kFunction };
     Kind kind = Kind::kConstant;
-    double constant = 0;  // kConstant
-    int code = 0;         // kFail
+    double constant = 0;            // kConstant
+    int code = 0;                   // kFail
     Operator op = Operator::kNone;  // kOperator
-    int function = 0;     // kFunction
-    int sign = 1;         // kFunction
+    int function = 0;               // kFunction
+    int sign = 1;                   // kFunction
   };
   // The postfix program of one sign of the substituted number.
   struct Program {

@@ -111,7 +111,8 @@ struct OperandShape {
   bool raised;
 };
 
-OperandShape ShapeOfOperand(std::string_view text, std::size_t k, const std::vector<std::size_t>& match) {
+OperandShape ShapeOfOperand(std::string_view text, std::size_t k,
+                            const std::vector<std::size_t>& match) {
   OperandShape shape{k < text.size() && (text[k] == '+' || text[k] == '-'), false};
   while (k < text.size() && (text[k] == '+' || text[k] == '-')) {
     ++k;
@@ -242,8 +243,8 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
       return false;
     }
     const std::string_view inside = in.substr(first + 1, close - first - 1);
-    bool needless = (first == 0 && close == in.size() - 1) || close == first + 2 ||
-                    IsNumericText(inside);
+    bool needless =
+        (first == 0 && close == in.size() - 1) || close == first + 2 || IsNumericText(inside);
     if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') &&
         first > 0 && (in[first - 1] == '+' || in[first - 1] == '-')) {
       const bool raised = close + 1 < in.size() && in[close + 1] == '^';
@@ -288,13 +289,13 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
     const std::string_view inside = in.substr(m + 1, close - m - 1);
     const bool wholeText = out.empty() && in.size() - 1 - close == closingsAhead.size();
     bool needless = wholeText || close == m + 2 || IsNumericText(inside);
-    if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') && !out.empty() &&
-        (out.back() == '+' || out.back() == '-')) {
+    if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') &&
+        !out.empty() && (out.back() == '+' || out.back() == '-')) {
       // "3-(-2)^2" must not become "3--2^2", which folds to "3+2^2"; and "3-(+2)"
       // must not become "3-+2", where the "+" is read as an operator.
       std::size_t after = close + 1;
-      for (auto pending = closingsAhead.rbegin(); pending != closingsAhead.rend() && *pending == after;
-           ++pending) {
+      for (auto pending = closingsAhead.rbegin();
+           pending != closingsAhead.rend() && *pending == after; ++pending) {
         ++after;
       }
       const bool raised = after < in.size() && in[after] == '^';
@@ -311,8 +312,6 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   work.Replace(text);
   return true;
 }
-
-
 
 // A "--" or a "+-": only these make FoldSigns change a text.
 bool HasSignPair(std::string_view text) {

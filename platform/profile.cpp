@@ -53,7 +53,8 @@ std::string MemoryKey(std::string_view section, std::string_view name) {
 
 }  // namespace
 
-SettingsProfile::SettingsProfile() : m_settings(std::make_unique<QSettings>("Kestrome", "Dervala")) {}
+SettingsProfile::SettingsProfile()
+    : m_settings(std::make_unique<QSettings>("Kestrome", "Dervala")) {}
 
 SettingsProfile::~SettingsProfile() { m_settings->sync(); }
 
@@ -82,7 +83,7 @@ std::string SettingsProfile::GetProfileString(std::string_view section, std::str
 void SettingsProfile::WriteProfileString(std::string_view section, std::string_view name,
                                          std::string_view value) {
   m_settings->setValue(SettingsKey(section, name),
-                    QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+                       QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
 }
 
 int MemoryProfile::GetProfileInt(std::string_view section, std::string_view name,
@@ -113,8 +114,7 @@ int ReadOnlyProfile::GetProfileInt(std::string_view section, std::string_view na
                                   : ParseProfileInt(found->second, defaultValue);
 }
 
-void ReadOnlyProfile::WriteProfileInt(std::string_view section, std::string_view name,
-                                      int value) {
+void ReadOnlyProfile::WriteProfileInt(std::string_view section, std::string_view name, int value) {
   m_written[MemoryKey(section, name)] = std::to_string(value);
 }
 

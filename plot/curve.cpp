@@ -411,8 +411,8 @@ void CCurve::PushRange(const ShownRange& range) {
 void CCurve::ZoomAround(double x, double scale) {
   const double minX = x - (x - m_dMinX) * scale;
   const double maxX = x + (m_dMaxX - x) * scale;
-  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(maxX - minX) ||
-      minX == maxX || (minX == m_dMinX && maxX == m_dMaxX)) {
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(maxX - minX) || minX == maxX ||
+      (minX == m_dMinX && maxX == m_dMaxX)) {
     return;
   }
   PushRange(CurrentRange());

@@ -378,9 +378,9 @@ TEST_F(MainDialogTest, TheLayoutAfterAnySequenceOfSizesIsTheOneForTheLastSize) {
       const int smallWidth = std::max(1, dialog->minimumWidth() * 2 / 5);
       const int smallHeight = std::max(1, dialog->minimumHeight() * 2 / 5);
       const bool small = percent(random) < 50;
-      const QSize size = small ? QSize(1 + width(random) % smallWidth,
-                                       1 + height(random) % smallHeight)
-                               : QSize(width(random), height(random));
+      const QSize size =
+          small ? QSize(1 + width(random) % smallWidth, 1 + height(random) % smallHeight)
+                : QSize(width(random), height(random));
       sizes += std::to_string(size.width()) + "x" + std::to_string(size.height()) + " ";
       ResizeAsTheWindowSystem(*dialog, size);
     }

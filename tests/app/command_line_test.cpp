@@ -27,8 +27,9 @@ struct Finished {
   std::string err;
 };
 
-Finished RunDervala(const QStringList& arguments, const QByteArray& input = {},
-                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+Finished RunDervala(
+    const QStringList& arguments, const QByteArray& input = {},
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(DERVALA_PROGRAM, arguments);
@@ -139,14 +140,17 @@ TEST(CommandLine, StepsPrintTheListingsWithTheirTabs) {
       {{"diff", "--steps", "--no-calculate", "x"}, "1\nDifferentiation Stack:\nd(x)/dx = 1\n", 0},
       // A failed calculation shows its listing and no derivative's.
       {{"diff", "--steps", "1/0"},
-       "Divide by zero\nCalculation: Divide by zero\nCalculation Stack:\n/\nc(1) = 1\nc(0) = 0\n", 1},
+       "Divide by zero\nCalculation: Divide by zero\nCalculation Stack:\n/\nc(1) = 1\nc(0) = 0\n",
+       1},
       // A text that is no expression has no listing.
       {{"calc", "--steps", "sin(", "x"},
-       "Syntax error at 4: \"(\" is not closed\n\nx\nCalculation Stack:\nc(x) = x\n", 1},
+       "Syntax error at 4: \"(\" is not closed\n\nx\nCalculation Stack:\nc(x) = x\n",
+       1},
       {{"diff", "--steps", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
       // Inputs are separated by a blank line.
       {{"calc", "--steps", "2", "x"},
-       "2\nCalculation Stack:\nc(2) = 2\n\nx\nCalculation Stack:\nc(x) = x\n", 0},
+       "2\nCalculation Stack:\nc(2) = 2\n\nx\nCalculation Stack:\nc(x) = x\n",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -175,7 +179,8 @@ TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
   ASSERT_EQ(diffObjects.size(), 2u);
   EXPECT_EQ(diffObjects[0]["result"].toString(), "cos(x)");
   EXPECT_EQ(diffObjects[0]["calculation"].toString(), "sin(x)");
-  EXPECT_EQ(diffObjects[0]["calculationListing"].toString(), "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n");
+  EXPECT_EQ(diffObjects[0]["calculationListing"].toString(),
+            "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n");
   EXPECT_EQ(diffObjects[0]["listing"].toString(), "d(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n");
   EXPECT_EQ(diffObjects[1]["result"].toString(), "Divide by zero");
   EXPECT_EQ(diffObjects[1]["listing"].toString(), "");
@@ -188,7 +193,8 @@ TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
 }
 
 TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
-  const Finished eval = RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
+  const Finished eval =
+      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
   EXPECT_EQ(eval.status, 0);
   const std::vector<QJsonObject> objects = JsonLines(eval.out);
   ASSERT_EQ(objects.size(), 4u);
@@ -214,22 +220,30 @@ TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
 // digits, the shorter of fixed and exponent notation, and invalid UTF-8 replaced byte by
 // byte.
 TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
-  const std::vector<std::string> texts = {"x^2", "\xC3\xA9*x", "\xFF\xFEx", "\xEF\xBB\xBFx",
-                                          "a\x01\x1F\x7F\"\\/b", "\xE2\x82", "\xED\xA0\x80"};
+  const std::vector<std::string> texts = {"x^2",           "\xC3\xA9*x",          "\xFF\xFEx",
+                                          "\xEF\xBB\xBFx", "a\x01\x1F\x7F\"\\/b", "\xE2\x82",
+                                          "\xED\xA0\x80"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    const Finished simplify = RunDervala({"simplify", "--json", "-"}, QByteArray::fromStdString(text + "\n"));
+    const Finished simplify =
+        RunDervala({"simplify", "--json", "-"}, QByteArray::fromStdString(text + "\n"));
     QJsonObject expected;
     const QString written = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     expected.insert("input", written);
     expected.insert("result", written);
     expected.insert("listing", "");
     expected.insert("failed", false);
-    EXPECT_EQ(simplify.out, QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
+    EXPECT_EQ(simplify.out,
+              QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
   }
-  const std::vector<std::pair<QString, double>> values = {
-      {"1/3", 1.0 / 3.0}, {"-0", 0.0},   {"2^53", 9007199254740992.0}, {"2^60", 1152921504606846976.0},
-      {"10^21", 1e21},    {"0.0001", 1e-4}, {"0.00025", 2.5e-4},     {"-1.5*10^17", -1.5e17}};
+  const std::vector<std::pair<QString, double>> values = {{"1/3", 1.0 / 3.0},
+                                                          {"-0", 0.0},
+                                                          {"2^53", 9007199254740992.0},
+                                                          {"2^60", 1152921504606846976.0},
+                                                          {"10^21", 1e21},
+                                                          {"0.0001", 1e-4},
+                                                          {"0.00025", 2.5e-4},
+                                                          {"-1.5*10^17", -1.5e17}};
   for (const auto& [text, value] : values) {
     SCOPED_TRACE(text.toStdString());
     const Finished eval = RunDervala({"eval", "--json", text});
@@ -238,7 +252,8 @@ TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
     EXPECT_EQ(objects[0]["value"].toDouble(), value);
     QJsonObject expected = objects[0];
     expected.insert("value", QJsonValue(value));
-    EXPECT_EQ(eval.out, QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
+    EXPECT_EQ(eval.out,
+              QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
   }
 }
 
@@ -248,8 +263,8 @@ TEST(CommandLine, AnswersEachLineOfStandardInputAsItArrives) {
   QProcess process;
   process.start(DERVALA_PROGRAM, {"diff", "-"});
   ASSERT_TRUE(process.waitForStarted(30000));
-  for (const auto& [line, answer] : {std::pair<QByteArray, QByteArray>{"x^2\n", "2*x\n"},
-                                     {"sin(x)\n", "cos(x)\n"}}) {
+  for (const auto& [line, answer] :
+       {std::pair<QByteArray, QByteArray>{"x^2\n", "2*x\n"}, {"sin(x)\n", "cos(x)\n"}}) {
     process.write(line);
     QByteArray read;
     while (!read.endsWith('\n') && process.waitForReadyRead(30000)) {
@@ -267,8 +282,10 @@ TEST(CommandLine, AnswersEachLineOfStandardInputAsItArrives) {
 TEST(CommandLine, CommandsLoadNoQtLibrary) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LD_DEBUG", "libs");
-  for (const QStringList& arguments :
-       {QStringList{"calc", "1"}, {"diff", "--json", "x^2"}, {"eval", "x", "--at", "2"}, {"simplify", "1*x"}}) {
+  for (const QStringList& arguments : {QStringList{"calc", "1"},
+                                       {"diff", "--json", "x^2"},
+                                       {"eval", "x", "--at", "2"},
+                                       {"simplify", "1*x"}}) {
     SCOPED_TRACE(Joined(arguments));
     const Finished run = RunDervala(arguments, {}, environment);
     EXPECT_EQ(run.status, 0);
@@ -300,13 +317,18 @@ TEST(CommandLine, TextThatIsNoExpressionGetsWhereItGoesWrongInsteadOfAResult) {
       {{"calc", "2*/3"}, "Syntax error at 3: \"/\" has nothing on its left\n", 1},
       {{"diff", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
       {{"diff", "--no-calculate", "(x+1)(x-1)"},
-       "Syntax error at 6: an operator is missing before \"(\"\n", 1},
+       "Syntax error at 6: an operator is missing before \"(\"\n",
+       1},
       {{"eval", "3,5*2"},
        "Syntax error at 2: \",\" cannot be used in an expression; the decimal separator is \".\"\n",
        1},
       // The text as typed is checked, not the one with x replaced.
-      {{"eval", "x(2)", "--at", "3"}, "Syntax error at 2: an operator is missing before \"(\"\n", 1},
-      {{"calc", "x^2", "x+", "1"}, "x^2\nSyntax error at 2: \"+\" has nothing on its right\n1\n", 1},
+      {{"eval", "x(2)", "--at", "3"},
+       "Syntax error at 2: an operator is missing before \"(\"\n",
+       1},
+      {{"calc", "x^2", "x+", "1"},
+       "x^2\nSyntax error at 2: \"+\" has nothing on its right\n1\n",
+       1},
       // The clean-up of a text as given checks nothing.
       {{"simplify", "2*/3"}, "2*/3\n", 0},
   };
@@ -374,10 +396,10 @@ TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {
 TEST(CommandLine, HelpAndVersion) {
   const Finished help = RunDervala({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"calc EXPR", "diff EXPR", "eval EXPR", "--at", "simplify TEXT",
-                           "plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]",
-                           "--steps", "--json", "--no-simplify", "--no-calculate",
-                           "Differentiation Stack:", "Exit status"}) {
+  for (const char* word :
+       {"calc EXPR", "diff EXPR", "eval EXPR", "--at", "simplify TEXT",
+        "plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]", "--steps", "--json",
+        "--no-simplify", "--no-calculate", "Differentiation Stack:", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const Finished version = RunDervala({"--version"});
@@ -446,7 +468,8 @@ TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
       {{"calc", "--explain", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
       // The listings come first, then the explanation.
       {{"diff", "--steps", "--explain", "--no-calculate", "x"},
-       "1\nDifferentiation Stack:\nd(x)/dx = 1\nExplanation:\nvariable: d(x) = 1\n", 0},
+       "1\nDifferentiation Stack:\nd(x)/dx = 1\nExplanation:\nvariable: d(x) = 1\n",
+       0},
   };
   ExpectOutputs(cases);
 }

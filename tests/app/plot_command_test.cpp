@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "calculate.h"
 #include "curve.h"
@@ -187,9 +187,9 @@ TEST(PlotCommand, ReadsTheStoredPlotSettingsAndNeverWritesTheProfile) {
   const std::string before = ReadAll(profile);
   ASSERT_FALSE(before.empty());
   const QString path = folder.filePath("plot.png");
-  ASSERT_EQ(RunPlot({"x^2", "--derivative", "--output", path, "--size", "200x150"}, environment)
-                .status,
-            0);
+  ASSERT_EQ(
+      RunPlot({"x^2", "--derivative", "--output", path, "--size", "200x150"}, environment).status,
+      0);
   EXPECT_EQ(ReadAll(profile), before);
   EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
             WindowPaint(memory, "x^2", true, QSize(200, 150)));
@@ -251,10 +251,10 @@ TEST(PlotCommand, WritesWhatSaveImageOfTheWindowWrites) {
     });
     curve.OnCommand(kSaveImageCommand);
     const QString command = folder.filePath(QString("command") + (name + 6));
-    ASSERT_EQ(RunPlot({"x^sin(x)", "--derivative", "--output", command, "--size", "360x250"},
-                      environment)
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunPlot({"x^sin(x)", "--derivative", "--output", command, "--size", "360x250"}, environment)
+            .status,
+        0);
     const std::string saved = ReadAll(folder.filePath(name));
     ASSERT_FALSE(saved.empty());
     if (QString(name).endsWith(".png")) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <numbers>
-#include <vector>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calculate.h"
 #include "expression_text.h"
@@ -48,7 +48,8 @@ TEST(Calculate, FoldsNumbersKeepsTheRestAndListsEveryNode) {
       {"-pi", "-3.141593", "c(-pi) = -pi\r\n"},
       {"2*-e", "-5.436564", "*\r\nc(2) = 2\r\nc(-e) = -e\r\n"},
       {"SIN( X )", "sin(x)", "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n"},
-      {"sqrt(x+1)", "sqrt((x+1))", "c(sqrt(x+1)) = sqrt((x+1))\r\n\t+\r\n\tc(x) = x\r\n\tc(1) = 1\r\n"},
+      {"sqrt(x+1)", "sqrt((x+1))",
+       "c(sqrt(x+1)) = sqrt((x+1))\r\n\t+\r\n\tc(x) = x\r\n\tc(1) = 1\r\n"},
       {"-ln(x)", "-log(x)", "c(-ln(x)) = -log(x)\r\n\tc(x) = x\r\n"},
       {"-(x+1)", "-(x+1)", "c(-(x+1)) = -(x+1)\r\n\t+\r\n\tc(x) = x\r\n\tc(1) = 1\r\n"},
       {"(x)", "x", "c((x)) = x\r\n\tc(x) = x\r\n"},
@@ -67,11 +68,21 @@ TEST(Calculate, FoldsOnlyOperationsWhoseOperandsAreBothNumeric) {
     const char* input;
     const char* result;
   } cases[] = {
-      {"x+2*3", "(x+6)"},       {"2*3+x", "(6+x)"},        {"x*(2+3)", "(x*5)"},
-      {"2*pi*x", "(6.283185*x)"}, {"x*2*pi", "((x*2)*pi)"}, {"pi*x", "(pi*x)"},
-      {"x-x", "(x-x)"},         {"x^1", "(x^1)"},          {"x/0", "(x/0)"},
-      {"sin(x)*2^3", "(sin(x)*8)"}, {"y", "y"},           {"(2+3)", "5"},
-      {"-(2+3)", "-5"},         {"sin(0.5)", "0.479426"},  {"-sin(0.5)", "-0.479426"},
+      {"x+2*3", "(x+6)"},
+      {"2*3+x", "(6+x)"},
+      {"x*(2+3)", "(x*5)"},
+      {"2*pi*x", "(6.283185*x)"},
+      {"x*2*pi", "((x*2)*pi)"},
+      {"pi*x", "(pi*x)"},
+      {"x-x", "(x-x)"},
+      {"x^1", "(x^1)"},
+      {"x/0", "(x/0)"},
+      {"sin(x)*2^3", "(sin(x)*8)"},
+      {"y", "y"},
+      {"(2+3)", "5"},
+      {"-(2+3)", "-5"},
+      {"sin(0.5)", "0.479426"},
+      {"-sin(0.5)", "-0.479426"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -96,8 +107,10 @@ TEST(Calculate, ReportsEveryFailureWithItsMessage) {
       {"1/0", "Divide by zero", kDivideByZero, "/\r\nc(1) = 1\r\nc(0) = 0\r\n"},
       {"1/0+x", "Divide by zero", kDivideByZero, "+\r\n/\r\nc(1) = 1\r\nc(0) = 0\r\nc(x) = \r\n"},
       {"sqrt(-1)", "Invalid argument", kInvalidArgument, "c(sqrt(-1)) = \r\n"},
-      {"sin(1/0)", "Divide by zero", kDivideByZero, "c(sin(1/0)) = \r\n\t/\r\n\tc(1) = 1\r\n\tc(0) = 0\r\n"},
-      {"sin(sqrt(-1))", "Invalid argument", kInvalidArgument, "c(sin(sqrt(-1))) = \r\n\tc(sqrt(-1)) = \r\n"},
+      {"sin(1/0)", "Divide by zero", kDivideByZero,
+       "c(sin(1/0)) = \r\n\t/\r\n\tc(1) = 1\r\n\tc(0) = 0\r\n"},
+      {"sin(sqrt(-1))", "Invalid argument", kInvalidArgument,
+       "c(sin(sqrt(-1))) = \r\n\tc(sqrt(-1)) = \r\n"},
       {"x+sin(x+sqrt(-1))", "Invalid argument", kInvalidArgument, nullptr},
       {"x*(2/0)", "Divide by zero", kDivideByZero, nullptr},
   };
@@ -252,9 +265,9 @@ TEST(Calculate, WritesFunctionValuesWithSixDecimals) {
     const char* input;
     const char* result;
   } cases[] = {
-      {"sec(1)", "1.850816"},  {"asec(2)", "1.047198"}, {"acot(2)", "0.463648"},
+      {"sec(1)", "1.850816"},    {"asec(2)", "1.047198"},    {"acot(2)", "0.463648"},
       {"asin(-1)", "-1.570796"}, {"asinh(0.5)", "0.481212"}, {"sqrt(0)", "0"},
-      {"acosh(1)", "0"},       {"asech(1)", "0"},       {"abs(-2.5)", "2.5"},
+      {"acosh(1)", "0"},         {"asech(1)", "0"},          {"abs(-2.5)", "2.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -296,7 +309,8 @@ TEST(EvaluateAt, InverseHyperbolicsMatchTheirWrittenLogFormsBitForBit) {
       SCOPED_TRACE(form);
       ASSERT_EQ(codeFromValue, codeFromText);
       if (codeFromText == 0) {
-        ASSERT_EQ(std::memcmp(&fromValue, &fromText, sizeof fromValue), 0) << fromValue << " " << fromText;
+        ASSERT_EQ(std::memcmp(&fromValue, &fromText, sizeof fromValue), 0)
+            << fromValue << " " << fromText;
       }
     }
   }
@@ -320,14 +334,30 @@ TEST(ReadNumber, ReadsSignsConstantsAndTheLongestDecimalPrefix) {
     const char* text;
     double value;
   } cases[] = {
-      {"-pi", -3.141592653589793}, {"+e", 2.718281828459045}, {"pi", 3.141592653589793},
-      {"-", 0},                    {"sin(x)", 0},             {"", 0},
-      {"2.5abc", 2.5},             {"1.2.3", 1.2},            {".", 0},
-      {"2e1", 20},                 {"PI", 0},                 {"E", 0},
-      {"abc", 0},                  {"0x10", 0},               {"inf", 0},
-      {"nan", 0},                  {" 5", 5},                 {"-.5", -0.5},
-      {"+20", 20},                 {"1e400", kInfinity},      {"-1e400", -kInfinity},
-      {"1e-400", 0},               {"2e", 2},                 {"5.", 5},
+      {"-pi", -3.141592653589793},
+      {"+e", 2.718281828459045},
+      {"pi", 3.141592653589793},
+      {"-", 0},
+      {"sin(x)", 0},
+      {"", 0},
+      {"2.5abc", 2.5},
+      {"1.2.3", 1.2},
+      {".", 0},
+      {"2e1", 20},
+      {"PI", 0},
+      {"E", 0},
+      {"abc", 0},
+      {"0x10", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {" 5", 5},
+      {"-.5", -0.5},
+      {"+20", 20},
+      {"1e400", kInfinity},
+      {"-1e400", -kInfinity},
+      {"1e-400", 0},
+      {"2e", 2},
+      {"5.", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -372,7 +402,8 @@ TEST(Calculate, CopesWithHugeDeepAndLongInputs) {
   EXPECT_EQ(symbolic.result.substr(0, 12), "((((((((((((");
 
   // Every level asks for the values of all the levels below it.
-  const std::string nestedSum = std::string(150, '(') + symbolicSum.substr(0, 2000) + std::string(150, ')');
+  const std::string nestedSum =
+      std::string(150, '(') + symbolicSum.substr(0, 2000) + std::string(150, ')');
   EXPECT_EQ(Calculated(nestedSum).failure, 0);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "calculate.h"
-#include "expression_generators.h"
 #include "differentiate.h"
+#include "expression_generators.h"
 #include "expression_text.h"
 
 namespace dervala {
@@ -76,9 +76,9 @@ TEST(Differentiate, AppliesTheOperatorRulesByTheirZeroDerivatives) {
 
 TEST(Differentiate, GivesPlainLeavesTheirFixedDerivatives) {
   const DerivativeCase cases[] = {
-      {"x", "1"},      {"+x", "1"},     {"-x", "-1"},   {" X ", "1"},   {"7", "0"},
-      {"-2.5", "0"},   {"e", "0"},      {"-pi", "0"},   {"", "0"},      {".", "0"},
-      {"y", "dy/dx"},  {"-y", "d-y/dx"}, {"xx", "dxx/dx"}, {"2x", "d2x/dx"},
+      {"x", "1"},     {"+x", "1"},      {"-x", "-1"},     {" X ", "1"},     {"7", "0"},
+      {"-2.5", "0"},  {"e", "0"},       {"-pi", "0"},     {"", "0"},        {".", "0"},
+      {"y", "dy/dx"}, {"-y", "d-y/dx"}, {"xx", "dxx/dx"}, {"2x", "d2x/dx"},
   };
   ExpectDerivatives(std::begin(cases), std::end(cases));
 }
@@ -177,7 +177,8 @@ TEST(Differentiate, ListsEveryNodeWithTheNestedListingsIndented) {
       {"", "0", "d()/dx = 0\r\n"},
       {"sin(x)", "1*cos(x)", "d(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n"},
       {"sin(cos(x))", "1*-sin(x)*cos(cos(x))",
-       "d(sin(cos(x)))/dx = 1*-sin(x)*cos(cos(x))\r\n\td(cos(x))/dx = 1*-sin(x)\r\n\t\td(x)/dx = 1\r\n"},
+       "d(sin(cos(x)))/dx = 1*-sin(x)*cos(cos(x))\r\n\td(cos(x))/dx = 1*-sin(x)\r\n\t\td(x)/dx = "
+       "1\r\n"},
       {"(x+1)", "1", "d((x+1))/dx = 1\r\n\t+\r\n\td(x)/dx = 1\r\n\td(1)/dx = 0\r\n"},
       {"x^2+sin(x)", "(2*x^1*1+1*cos(x))",
        "+\r\n^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\nd(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n"},
@@ -261,7 +262,8 @@ TEST(Listings, LeaveResultsAndCodesAsTheyAre) {
       std::string listing;
       int listed = 99;
       int unlisted = 99;
-      EXPECT_EQ(Calculate(text, &listing, simplify, &listed), Calculate(text, nullptr, simplify, &unlisted));
+      EXPECT_EQ(Calculate(text, &listing, simplify, &listed),
+                Calculate(text, nullptr, simplify, &unlisted));
       EXPECT_EQ(listed, unlisted);
       listing.clear();
       EXPECT_EQ(Differentiate(text, &listing, simplify, &listed),
@@ -317,13 +319,15 @@ bool ValueAt(const std::string& text, double x, double& value) {
   return EvaluateAtX(text, x, 32, value) == 0 && std::isfinite(value);
 }
 
-// Whether some bracketed part of the text or of its derivative is constant around x. The chain rule multiplies the outer function's derivative by the inner one,
-// 0 there; where the outer function is not differentiable at that constant (asin, acos,
-// asec, acosec at 1, sqrt and abs at 0), and in the power rule, which takes ln of a
-// constant base even when the base and the exponent are both constant, 0 times an
-// undefined value leaves the derivative without a value although the text is smooth.
+// Whether some bracketed part of the text or of its derivative is constant around x. The chain rule
+// multiplies the outer function's derivative by the inner one, 0 there; where the outer function is
+// not differentiable at that constant (asin, acos, asec, acosec at 1, sqrt and abs at 0), and in
+// the power rule, which takes ln of a constant base even when the base and the exponent are both
+// constant, 0 times an undefined value leaves the derivative without a value although the text is
+// smooth.
 bool HasConstantPartIn(const std::string& text, double x, double h) {
-  for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+  for (std::size_t open = text.find('('); open != std::string::npos;
+       open = text.find('(', open + 1)) {
     int depth = 0;
     std::size_t close = open;
     for (; close < text.size(); ++close) {
@@ -336,8 +340,8 @@ bool HasConstantPartIn(const std::string& text, double x, double h) {
     double left = 0;
     double middle = 0;
     double right = 0;
-    if (ValueAt(inside, x - h, left) && ValueAt(inside, x, middle) && ValueAt(inside, x + h, right) &&
-        left == middle && middle == right) {
+    if (ValueAt(inside, x - h, left) && ValueAt(inside, x, middle) &&
+        ValueAt(inside, x + h, right) && left == middle && middle == right) {
       return true;
     }
   }
@@ -404,13 +408,16 @@ TEST(Differentiate, DerivativeMatchesCentralDifference) {
       }
       const double slope = slopes[0];
       const double scale = std::max({1.0, std::fabs(slope), std::fabs(f)});
-      if (std::fabs(slope - slopes[1]) > 1e-5 * scale || std::fabs(slope - slopes[2]) > 1e-5 * scale) {
+      if (std::fabs(slope - slopes[1]) > 1e-5 * scale ||
+          std::fabs(slope - slopes[2]) > 1e-5 * scale) {
         continue;
       }
-      SCOPED_TRACE(expression + " -> " + calculated + " -> " + derivative + " at " + std::to_string(x));
+      SCOPED_TRACE(expression + " -> " + calculated + " -> " + derivative + " at " +
+                   std::to_string(x));
       double value = 0;
       if (!ValueAt(derivative, x, value)) {
-        EXPECT_TRUE(HasConstantPartIn(calculated, x, h) || HasConstantPartIn(derivative, x, h)) << "the derivative has no value";
+        EXPECT_TRUE(HasConstantPartIn(calculated, x, h) || HasConstantPartIn(derivative, x, h))
+            << "the derivative has no value";
         ++withoutValue;
         continue;
       }

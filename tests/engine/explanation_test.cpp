@@ -75,10 +75,8 @@ TEST(ExplainDerivation, NamesTheRuleAndTheFormTheWalkTookAtTheTop) {
       {"e^x", "exponential rule, constant base, base e without the factor ln(e)", "d(x)*e^x",
        "1*e^x"},
       {"(e)^x", "exponential rule, constant base", "d(x)*(e)^x*ln((e))", "1*(e)^x*ln((e))"},
-      {"2^3", "exponential rule, constant base, both derivatives 0", "0*2^3*ln(2)",
-       "0*2^3*ln(2)"},
-      {"x^x", "general power rule", "(x*x^(x-1)*d(x)+x^x*ln(x)*d(x))",
-       "(x*x^(x-1)*1+x^x*ln(x)*1)"},
+      {"2^3", "exponential rule, constant base, both derivatives 0", "0*2^3*ln(2)", "0*2^3*ln(2)"},
+      {"x^x", "general power rule", "(x*x^(x-1)*d(x)+x^x*ln(x)*d(x))", "(x*x^(x-1)*1+x^x*ln(x)*1)"},
       {"x%2", "remainder, constant between its jumps", "0", "0"},
       {"(x+1)", "brackets", "d(x+1)", "1"},
       {"-(x^2)", "brackets, sign in front", "-d(x^2)", "-2*x^1*1"},
@@ -143,8 +141,8 @@ TEST(ExplainDerivation, NamesEveryFunctionsRuleAndTheRuleMeansItsTemplate) {
     // The form is the template with the inside's derivative still to be formed.
     EXPECT_EQ(top.form.empty(), entry.derivative.find('D') == std::string_view::npos);
     if (!top.form.empty()) {
-      EXPECT_EQ(top.form, Replaced(Replaced(std::string(entry.derivative), "U", "2*x-1"), "D",
-                                   "d(2*x-1)"));
+      EXPECT_EQ(top.form,
+                Replaced(Replaced(std::string(entry.derivative), "U", "2*x-1"), "D", "d(2*x-1)"));
     }
     if (function == 0) {
       EXPECT_EQ(top.rule, DerivativeRule::kGroup);

@@ -20,8 +20,8 @@ std::vector<std::string> Describe(std::string_view text) {
     if (item.IsOperator()) {
       nodes.push_back(std::string(1, OperatorChar(item.m_cOperator)));
     } else {
-      nodes.push_back(std::string(item.m_strExpression) + "|" + std::to_string(item.m_nFunction) + "|" +
-                      std::to_string(item.m_nSign));
+      nodes.push_back(std::string(item.m_strExpression) + "|" + std::to_string(item.m_nFunction) +
+                      "|" + std::to_string(item.m_nSign));
     }
   }
   return nodes;
@@ -88,7 +88,8 @@ std::vector<std::string> DescribeSplittingEachNode(std::string_view text) {
     if (pos < 0) {
       std::int32_t sign = 1;
       const int function = FindFunction(part, sign);
-      nodes.push_back(std::string(part) + "|" + std::to_string(function) + "|" + std::to_string(sign));
+      nodes.push_back(std::string(part) + "|" + std::to_string(function) + "|" +
+                      std::to_string(sign));
       continue;
     }
     nodes.push_back(std::string(1, part[static_cast<std::size_t>(pos)]));
@@ -99,7 +100,8 @@ std::vector<std::string> DescribeSplittingEachNode(std::string_view text) {
 }
 
 TEST(ParseExpression, SplitsEveryNodeAsFindOperatorDoes) {
-  static const char* const kPieces[] = {"(", ")", "+", "-", "*", "/", "^", "%", "x", "2", "sin(", "--", "+-", "*-"};
+  static const char* const kPieces[] = {"(", ")", "+", "-",    "*",  "/",  "^",
+                                        "%", "x", "2", "sin(", "--", "+-", "*-"};
   std::mt19937 random(5);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> length(0, 16);
@@ -115,8 +117,8 @@ TEST(ParseExpression, SplitsEveryNodeAsFindOperatorDoes) {
 // Nested runs parse spans of one long text through its index: every span must split,
 // close its calls and need normalising exactly as a scan of the span alone says.
 TEST(TextIndex, AnswersForEverySpanAsAScanOfTheSpanDoes) {
-  static const char* const kPieces[] = {"(", ")", "+", "-", "*", "/", "^", "%", "x", "2",
-                                        "sin(", "--", "+-", "*-", "(x)", "log10("};
+  static const char* const kPieces[] = {"(", ")", "+",    "-",  "*",  "/",  "^",   "%",
+                                        "x", "2", "sin(", "--", "+-", "*-", "(x)", "log10("};
   std::mt19937 random(11);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   for (int i = 0; i < 300; ++i) {

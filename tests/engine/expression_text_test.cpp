@@ -48,10 +48,10 @@ TEST(IsNumericText, AcceptsSignedDigitsPointsAndTheConstants) {
     const char* text;
     bool numeric;
   } cases[] = {
-      {"", true},      {"-", true},    {"-pi", true},  {"+e", true},   {"2.5", true},
-      {"-.5", true},   {".", true},    {"1.2.3", true}, {"2e", false}, {"ee", false},
-      {"x", false},    {"pi2", false}, {"--2", false}, {"(2)", false}, {"nan", false},
-      {"-inf", false},
+      {"", true},     {"-", true},    {"-pi", true},  {"+e", true},
+      {"2.5", true},  {"-.5", true},  {".", true},    {"1.2.3", true},
+      {"2e", false},  {"ee", false},  {"x", false},   {"pi2", false},
+      {"--2", false}, {"(2)", false}, {"nan", false}, {"-inf", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -64,9 +64,18 @@ TEST(FormatNumber, WritesSixDecimalsWithoutTrailingZeros) {
     double value;
     const char* text;
   } cases[] = {
-      {3, "3"},          {2.5, "2.5"},          {1.0 / 3, "0.333333"}, {2.0 / 3, "0.666667"},
-      {123.25, "123.25"}, {0, "0"},             {-2, "-2"},            {0.1, "0.1"},
-      {100, "100"},      {-0.0000001, "-0"},    {0.0000004, "0"},      {-0.0, "-0"},
+      {3, "3"},
+      {2.5, "2.5"},
+      {1.0 / 3, "0.333333"},
+      {2.0 / 3, "0.666667"},
+      {123.25, "123.25"},
+      {0, "0"},
+      {-2, "-2"},
+      {0.1, "0.1"},
+      {100, "100"},
+      {-0.0000001, "-0"},
+      {0.0000004, "0"},
+      {-0.0, "-0"},
       {1e20, "100000000000000000000"},
   };
   for (const auto& c : cases) {
@@ -76,8 +85,9 @@ TEST(FormatNumber, WritesSixDecimalsWithoutTrailingZeros) {
 }
 
 TEST(FormatNumber, NonFiniteValuesGiveTextThatIsNotNumeric) {
-  for (double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                       std::numeric_limits<double>::quiet_NaN()}) {
+  for (double value :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     const std::string text = FormatNumber(value);
     SCOPED_TRACE(text);
     EXPECT_FALSE(IsNumericText(text));
@@ -90,8 +100,17 @@ TEST(FormatFixed, AgreesWithPrintfInTheCLocale) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> exponent(-40, 40);
   std::uniform_real_distribution<double> mantissa(-10, 10);
-  const double specials[] = {0.5, 1.5, 2.5, 0.125, 1e-7, 5e-7, 0.0000005, 1e308, -1e308,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+  const double specials[] = {0.5,
+                             1.5,
+                             2.5,
+                             0.125,
+                             1e-7,
+                             5e-7,
+                             0.0000005,
+                             1e308,
+                             -1e308,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min()};
   char buffer[512];
   for (int i = 0; i < 3000; ++i) {
     const double value = i < 11 ? specials[i] : mantissa(random) * std::pow(10.0, exponent(random));

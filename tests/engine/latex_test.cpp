@@ -227,10 +227,40 @@ TEST(LatexOf, WritesResultsOfTheEngine) {
 // What is no expression gets no LaTeX: the caller shows the text as it is.
 TEST(LatexOf, RefusesWhatIsNoExpression) {
   const char* const texts[] = {
-      "Divide by zero", "Invalid argument", "Not numeric", "Expression nested too deeply",
-      "",     "(x+1", "x+1)", ")(", "()", "x+", "*x", "x*", "2x", "x2", "xx", "x.5", "y2",
-      "1.2.3", ".", "sin(x)2", "(x)(x)", "sin(x", "foo(x)", "e(x)", "x-+y", "-+x",
-      "x+*y", "X", "x y", "x\t", "x;1", "1e3", "sin(x))", "2(x)",
+      "Divide by zero",
+      "Invalid argument",
+      "Not numeric",
+      "Expression nested too deeply",
+      "",
+      "(x+1",
+      "x+1)",
+      ")(",
+      "()",
+      "x+",
+      "*x",
+      "x*",
+      "2x",
+      "x2",
+      "xx",
+      "x.5",
+      "y2",
+      "1.2.3",
+      ".",
+      "sin(x)2",
+      "(x)(x)",
+      "sin(x",
+      "foo(x)",
+      "e(x)",
+      "x-+y",
+      "-+x",
+      "x+*y",
+      "X",
+      "x y",
+      "x\t",
+      "x;1",
+      "1e3",
+      "sin(x))",
+      "2(x)",
   };
   for (const char* text : texts) {
     EXPECT_EQ(LatexOf(text), "") << text;
@@ -336,7 +366,8 @@ class LatexReader {
   static Reading Combine(char operation, Reading a, Reading b) {
     Reading result;
     result.defined =
-        a.defined && b.defined && ApplyOperator(static_cast<Operator>(operation), a.value, b.value, result.value) == 0;
+        a.defined && b.defined &&
+        ApplyOperator(static_cast<Operator>(operation), a.value, b.value, result.value) == 0;
     return result;
   }
 
@@ -529,9 +560,9 @@ class LatexReader {
         std::string_view latex;
         int function;
       } standard[] = {
-          {R"(\sin)", 1},     {R"(\cos)", 2},     {R"(\tan)", 3},     {R"(\sec)", 4},
-          {R"(\csc)", 5},     {R"(\cot)", 6},     {R"(\sinh)", 7},    {R"(\cosh)", 8},
-          {R"(\tanh)", 9},    {R"(\coth)", 12},   {R"(\arcsin)", 13}, {R"(\arccos)", 14},
+          {R"(\sin)", 1},     {R"(\cos)", 2},       {R"(\tan)", 3},     {R"(\sec)", 4},
+          {R"(\csc)", 5},     {R"(\cot)", 6},       {R"(\sinh)", 7},    {R"(\cosh)", 8},
+          {R"(\tanh)", 9},    {R"(\coth)", 12},     {R"(\arcsin)", 13}, {R"(\arccos)", 14},
           {R"(\arctan)", 15}, {R"(\log_{10})", 26}, {R"(\ln)", 28},
       };
       for (const auto& name : standard) {

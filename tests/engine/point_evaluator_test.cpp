@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "calculate.h"
-#include "expression_generators.h"
 #include "differentiate.h"
+#include "expression_generators.h"
 #include "expression_stack.h"
 #include "expression_text.h"
 

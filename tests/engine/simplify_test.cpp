@@ -127,7 +127,8 @@ void ReferenceSimplify(std::string& t) {
         const char before = j >= 2 ? t[j - 2] : ' ';
         const bool isSign = j == 1 || In(before, "(*/^%+-");
         const auto [signedOperand, raised] = ReferenceOperandShape(t, j + 2);
-        if ((isSign && In(before, "/^%")) || (raised && (signedOperand || (t[j - 1] == '-' && isSign)))) {
+        if ((isSign && In(before, "/^%")) ||
+            (raised && (signedOperand || (t[j - 1] == '-' && isSign)))) {
           remove = false;
         }
       }
@@ -175,9 +176,9 @@ void ReferenceSimplify(std::string& t) {
 }
 
 std::string RandomText(std::mt19937& random) {
-  static const char* const kPieces[] = {"(", "(", ")", ")", "((", "))", "1*", "*1", "^1", "-", "--", "+",
-                                        "+-", "*", "/", "^", "%", "x", "2", "-2", "1", "e", "pi", ".",
-                                        "sin(", "sqrt(", "log10(", "sign("};
+  static const char* const kPieces[] = {
+      "(", "(", ")", ")", "((", "))", "1*", "*1", "^1", "-", "--",   "+",     "+-",     "*",
+      "/", "^", "%", "x", "2",  "-2", "1",  "e",  "pi", ".", "sin(", "sqrt(", "log10(", "sign("};
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> length(0, 14);
   std::string text;
@@ -251,7 +252,8 @@ TEST(SimplifyResult, NeverChangesTheValueOfAText) {
     const std::string after = Simplified(text);
     double value = 0;
     ASSERT_EQ(EvaluateAt(after, value), 0) << text << " -> " << after;
-    ASSERT_TRUE(SameValue(before, value)) << text << " = " << before << ", " << after << " = " << value;
+    ASSERT_TRUE(SameValue(before, value))
+        << text << " = " << before << ", " << after << " = " << value;
   }
   EXPECT_GT(compared, 5000);
 }

@@ -206,7 +206,8 @@ TEST_F(CurvePaint, ContinuousCurvesAreDrawnWithoutBreaks) {
     QColor color;  // of the last text, which is drawn over the others
   } cases[] = {
       {{"x^3"}, kGreen},
-      {{"sin(x)", "cos(x)"}, kRed},  // `dervala plot 'sin(x)' --derivative`
+      // What `dervala plot 'sin(x)' --derivative` draws.
+      {{"sin(x)", "cos(x)"}, kRed},
       {{"sin(10*x)"}, kGreen},
       {{"sin(10*x)", "10*cos(10*x)"}, kRed},
       {{"1/(1+x^2)"}, kGreen},
@@ -220,9 +221,9 @@ TEST_F(CurvePaint, ContinuousCurvesAreDrawnWithoutBreaks) {
     std::vector<int> rows;
     for (int column = 0; column < size.width(); ++column) {
       double value = 0;
-      ASSERT_EQ(EvaluateAtX(example.texts.back(), XOfColumn(-20, 20, column, size.width()), 32,
-                            value),
-                0);
+      ASSERT_EQ(
+          EvaluateAtX(example.texts.back(), XOfColumn(-20, 20, column, size.width()), 32, value),
+          0);
       rows.push_back(*RowOfValue(value, curve.MaxY(), size.height()));
       ASSERT_LT(rows.back(), captionTop) << column;  // clear of the caption
     }
@@ -236,8 +237,8 @@ TEST_F(CurvePaint, ContinuousCurvesAreDrawnWithoutBreaks) {
       EXPECT_TRUE(drawn(column, rows[static_cast<std::size_t>(column)]));
       bool touch = false;
       for (int y = 0; y < captionTop && !touch; ++y) {
-        touch = drawn(column, y) && (drawn(column + 1, y - 1) || drawn(column + 1, y) ||
-                                     drawn(column + 1, y + 1));
+        touch = drawn(column, y) &&
+                (drawn(column + 1, y - 1) || drawn(column + 1, y) || drawn(column + 1, y + 1));
       }
       breaks += touch ? 0 : 1;
     }

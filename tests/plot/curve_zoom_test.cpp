@@ -44,8 +44,8 @@ class CurveNavigation : public ::testing::Test {
 
   void Wheel(QPoint position, int angle) {
     const QPointF local(position);
-    QWheelEvent event(local, m_curve->mapToGlobal(local), QPoint(), QPoint(0, angle),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(local, m_curve->mapToGlobal(local), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_curve.get(), &event);
   }
 
@@ -89,8 +89,7 @@ TEST_F(CurveNavigation, TheWheelZoomsAroundTheXUnderTheCursorAndFitsYAgain) {
   EXPECT_TRUE(m_curve->RangeFitted());
   EXPECT_TRUE(m_curve->HasPreviousRange());
   // y was fitted again, as after a band zoom: the window shows exactly that paint.
-  EXPECT_EQ(m_curve->ClientImage(), PaintOf(m_curve->MinX(), m_curve->MaxX(), m_fittedMaxY,
-                                            false));
+  EXPECT_EQ(m_curve->ClientImage(), PaintOf(m_curve->MinX(), m_curve->MaxX(), m_fittedMaxY, false));
 
   // A notch down zooms out by 5/4 around the cursor; half notches add up to one.
   const double minX = m_curve->MinX();

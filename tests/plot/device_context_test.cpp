@@ -72,9 +72,8 @@ TEST(DeviceContext, ASteepLineSetsOnePixelPerRowFromItsStartUpToItsEnd) {
     dc.LineTo(6, 12);
   }
   // Ten rows, the first five in the start's column, the end point (6, 12) left out.
-  EXPECT_EQ(DarkPixels(image),
-            (std::vector<std::string>{"5,2", "5,3", "5,4", "5,5", "5,6", "6,7", "6,8", "6,9",
-                                      "6,10", "6,11"}));
+  EXPECT_EQ(DarkPixels(image), (std::vector<std::string>{"5,2", "5,3", "5,4", "5,5", "5,6", "6,7",
+                                                         "6,8", "6,9", "6,10", "6,11"}));
 
   // Upwards and three columns wide: step i of 8 goes round(2 i / 8) sideways, halves up.
   image = WhiteImage(20, 20);

@@ -46,8 +46,8 @@ class DecimalCommaLocale {
     if (error) {
       return;
     }
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_folder / kName).string() +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (m_folder / kName).string() + "' >/dev/null 2>&1";
     // localedef warns (status 1) about the charmap and still writes the locale.
     (void)std::system(command.c_str());
     m_available = std::filesystem::exists(m_folder / kName / "LC_NUMERIC", error);

@@ -33,18 +33,21 @@ inline std::string RandomExpression(std::mt19937& random, int depth) {
     return "(" + RandomExpression(random, depth - 1) + ")";
   }
   if (choice < 75) {
-    return "(" + RandomExpression(random, depth - 1) + ")^" + kExponents[percent(random) % std::size(kExponents)];
+    return "(" + RandomExpression(random, depth - 1) + ")^" +
+           kExponents[percent(random) % std::size(kExponents)];
   }
   if (choice < 77) {
     return RandomExpression(random, depth - 1) + "%3";
   }
   static const char kOperators[] = "+-*/";
-  return RandomExpression(random, depth - 1) + kOperators[percent(random) % 4] + RandomExpression(random, depth - 1);
+  return RandomExpression(random, depth - 1) + kOperators[percent(random) % 4] +
+         RandomExpression(random, depth - 1);
 }
 
 // Random texts built from the pieces the rules look for.
 inline std::string RandomResultText(std::mt19937& random, int depth) {
-  static const char* const kAtoms[] = {"1", "2", "-2", "0.5", "-1", "e", "-e", "pi", "3", "(-2)", "(1)"};
+  static const char* const kAtoms[] = {"1",  "2",  "-2", "0.5",  "-1", "e",
+                                       "-e", "pi", "3",  "(-2)", "(1)"};
   static const char* const kFunctions[] = {"sin(", "cos(", "sqrt(", "abs(", "log(", "sign(", "("};
   static const char kOperators[] = "+-*/^";
   std::uniform_int_distribution<int> pick(0, 99);
@@ -53,7 +56,8 @@ inline std::string RandomResultText(std::mt19937& random, int depth) {
     return kAtoms[pick(random) % std::size(kAtoms)];
   }
   if (choice < 45) {
-    return std::string(kFunctions[pick(random) % std::size(kFunctions)]) + RandomResultText(random, depth - 1) + ")";
+    return std::string(kFunctions[pick(random) % std::size(kFunctions)]) +
+           RandomResultText(random, depth - 1) + ")";
   }
   if (choice < 52) {
     return "-" + RandomResultText(random, depth - 1);
