@@ -186,13 +186,25 @@ void CommandLineBatch(benchmark::State& state) {
   std::remove(inputPath.c_str());
 }
 
-// The generated batch in process: what the engine alone costs per expression.
-void GeneratedExpressions(benchmark::State& state) {
+// The batch the command-line benchmark writes, in memory.
+std::vector<std::string> GeneratedInputs() {
   ExpressionGenerator generator(20240601u);
   std::vector<std::string> inputs;
   for (int k = 0; k < 1000; ++k) {
     inputs.push_back(generator.Next(3));
   }
+  return inputs;
+}
+
+void CountPerExpression(benchmark::State& state, std::size_t expressions) {
+  state.counters["per expression"] = benchmark::Counter(
+      static_cast<double>(expressions),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The generated batch in process: what the engine alone costs per expression.
+void GeneratedExpressions(benchmark::State& state) {
+  const std::vector<std::string> inputs = GeneratedInputs();
   AllocationCounter counter(state);
   for (auto _ : state) {
     for (const std::string& input : inputs) {
@@ -200,18 +212,12 @@ void GeneratedExpressions(benchmark::State& state) {
       benchmark::DoNotOptimize(derivative);
     }
   }
-  state.counters["per expression"] = benchmark::Counter(
-      static_cast<double>(inputs.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerExpression(state, inputs.size());
 }
 
 // The same batch as `dervala diff -` forms it: no listing is asked for.
 void GeneratedExpressionsWithoutListings(benchmark::State& state) {
-  ExpressionGenerator generator(20240601u);
-  std::vector<std::string> inputs;
-  for (int k = 0; k < 1000; ++k) {
-    inputs.push_back(generator.Next(3));
-  }
+  const std::vector<std::string> inputs = GeneratedInputs();
   AllocationCounter counter(state);
   for (auto _ : state) {
     for (const std::string& input : inputs) {
@@ -219,9 +225,7 @@ void GeneratedExpressionsWithoutListings(benchmark::State& state) {
       benchmark::DoNotOptimize(formed);
     }
   }
-  state.counters["per expression"] = benchmark::Counter(
-      static_cast<double>(inputs.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerExpression(state, inputs.size());
 }
 
 // Texts whose size is their difficulty, as `dervala diff` forms them: a sum of N terms

@@ -25,6 +25,24 @@ enum class Operator : char {
 
 inline char OperatorChar(Operator op) { return static_cast<char>(op); }
 
+// The precedence group of an operator character, lowest first: 0 for "+-", 1 for "*/",
+// 2 for "^%"; -1 for any other character.
+inline int OperatorGroup(char c) {
+  switch (c) {
+    case '+':
+    case '-':
+      return 0;
+    case '*':
+    case '/':
+      return 1;
+    case '^':
+    case '%':
+      return 2;
+    default:
+      return -1;
+  }
+}
+
 // One node of an expression stack: an operator node (m_cOperator set) or a leaf.
 struct CStackItem {
   explicit CStackItem(std::string_view expression) : m_strExpression(expression) {}

@@ -224,23 +224,6 @@ bool PlainLeaf(std::string_view body, Node& node) {
   return true;
 }
 
-// The operator groups, lowest precedence first: "+-", "*/", "^%".
-int GroupOf(char c) {
-  switch (c) {
-    case '+':
-    case '-':
-      return 0;
-    case '*':
-    case '/':
-      return 1;
-    case '^':
-    case '%':
-      return 2;
-    default:
-      return -1;
-  }
-}
-
 // The function whose name is `word`, 1 to 30, or -1.
 int FunctionNamed(std::string_view word) {
   for (int index = 1; index < kFunctionCount; ++index) {
@@ -275,7 +258,7 @@ class TreeReader {
     while (at < text.size()) {
       const char c = text[at];
       if (!wantOperand) {
-        if (const int group = GroupOf(c); group >= 0) {
+        if (const int group = OperatorGroup(c); group >= 0) {
           Reduce(group);
           m_operators.push_back(c);
           wantOperand = true;
@@ -333,7 +316,7 @@ class TreeReader {
         continue;
       }
       // A word or number runs up to an operator or a closing bracket.
-      if (end < text.size() && GroupOf(text[end]) < 0 && text[end] != ')') {
+      if (end < text.size() && OperatorGroup(text[end]) < 0 && text[end] != ')') {
         return -1;
       }
       Node leaf;
@@ -397,7 +380,8 @@ class TreeReader {
   // Applies the operators of the current frame that bind at least as tightly as `group`:
   // all are left-associative.
   void Reduce(int group) {
-    while (m_operators.size() > m_frames.back().operators && GroupOf(m_operators.back()) >= group) {
+    while (m_operators.size() > m_frames.back().operators &&
+           OperatorGroup(m_operators.back()) >= group) {
       const int right = m_operands.back();
       m_operands.pop_back();
       const int left = m_operands.back();

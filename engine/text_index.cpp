@@ -1,5 +1,7 @@
 #include "text_index.h"
 
+#include "expression_stack.h"
+
 namespace dervala {
 
 namespace {
@@ -10,19 +12,8 @@ bool IsTighter(char c) { return c == '*' || c == '/' || c == '^' || c == '%'; }
 // The operator group of the character at `k`, or -1: a "+" or "-" right after one of
 // "*/^%" is a sign whatever the span; one at the start of a span is left to the lookup.
 int GroupAt(std::string_view text, std::size_t k) {
-  switch (text[k]) {
-    case '+':
-    case '-':
-      return k > 0 && IsTighter(text[k - 1]) ? -1 : 0;
-    case '*':
-    case '/':
-      return 1;
-    case '^':
-    case '%':
-      return 2;
-    default:
-      return -1;
-  }
+  const int group = OperatorGroup(text[k]);
+  return group == 0 && k > 0 && IsTighter(text[k - 1]) ? -1 : group;
 }
 
 }  // namespace
