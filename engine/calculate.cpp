@@ -150,6 +150,14 @@ void SetResult(Recorder& steps, std::size_t step, std::string_view result) {
 }
 
 // The steps whose work a failure ended: each says so, with the message.
+// The step of an operator node, unfinished until both its operands are worked out.
+void OpenOperatorStep(Recorder& steps, int depth, const CStackItem& item,
+                      std::vector<std::size_t>& open) {
+  const std::size_t step = steps.Open(depth, item.m_strExpression);
+  steps[step].rule = CalculationRule::kUnfinished;
+  open.push_back(step);
+}
+
 void Fail(Recorder& steps, const std::vector<std::size_t>& open, int code) {
   for (const std::size_t step : open) {
     steps[step].failure = code;
@@ -292,10 +300,7 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
       if constexpr (kExplain) {
-        const std::size_t step =
-            steps->Open(depth + static_cast<int>(pending.size()), item.m_strExpression);
-        (*steps)[step].rule = CalculationRule::kUnfinished;
-        openSteps.push_back(step);
+        OpenOperatorStep(*steps, depth + static_cast<int>(pending.size()), item, openSteps);
       }
       pending.push_back({index, false, 0});
       continue;
@@ -366,10 +371,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
     CStackItem& item = stack[index];
     if (item.IsOperator()) {
       if constexpr (kExplain) {
-        const std::size_t step =
-            steps->Open(depth + static_cast<int>(pending.size()), item.m_strExpression);
-        (*steps)[step].rule = CalculationRule::kUnfinished;
-        openSteps.push_back(step);
+        OpenOperatorStep(*steps, depth + static_cast<int>(pending.size()), item, openSteps);
       }
       pending.push_back({index, out.size(), kNotYet});
       out.push_back('(');
