@@ -107,27 +107,29 @@ void MemoryProfile::WriteProfileString(std::string_view section, std::string_vie
   m_values[MemoryKey(section, name)] = std::string(value);
 }
 
+bool MemoryProfile::Holds(std::string_view section, std::string_view name) const {
+  return m_values.find(MemoryKey(section, name)) != m_values.end();
+}
+
 int ReadOnlyProfile::GetProfileInt(std::string_view section, std::string_view name,
                                    int defaultValue) const {
-  const auto found = m_written.find(MemoryKey(section, name));
-  return found == m_written.end() ? m_stored.GetProfileInt(section, name, defaultValue)
-                                  : ParseProfileInt(found->second, defaultValue);
+  return m_written.Holds(section, name) ? m_written.GetProfileInt(section, name, defaultValue)
+                                        : m_stored.GetProfileInt(section, name, defaultValue);
 }
 
 void ReadOnlyProfile::WriteProfileInt(std::string_view section, std::string_view name, int value) {
-  m_written[MemoryKey(section, name)] = std::to_string(value);
+  m_written.WriteProfileInt(section, name, value);
 }
 
 std::string ReadOnlyProfile::GetProfileString(std::string_view section, std::string_view name,
                                               std::string_view defaultValue) const {
-  const auto found = m_written.find(MemoryKey(section, name));
-  return found == m_written.end() ? m_stored.GetProfileString(section, name, defaultValue)
-                                  : found->second;
+  return m_written.Holds(section, name) ? m_written.GetProfileString(section, name, defaultValue)
+                                        : m_stored.GetProfileString(section, name, defaultValue);
 }
 
 void ReadOnlyProfile::WriteProfileString(std::string_view section, std::string_view name,
                                          std::string_view value) {
-  m_written[MemoryKey(section, name)] = std::string(value);
+  m_written.WriteProfileString(section, name, value);
 }
 
 }  // namespace dervala

@@ -58,6 +58,8 @@ class MemoryProfile : public Profile {
                                std::string_view defaultValue = {}) const override;
   void WriteProfileString(std::string_view section, std::string_view name,
                           std::string_view value) override;
+  // Whether a value has been written under that section and name.
+  bool Holds(std::string_view section, std::string_view name) const;
 
  private:
   std::map<std::string, std::string, std::less<>> m_values;  // "section\name" -> text
@@ -80,7 +82,7 @@ class ReadOnlyProfile : public Profile {
 
  private:
   const Profile& m_stored;
-  std::map<std::string, std::string, std::less<>> m_written;  // "section\name" -> text
+  MemoryProfile m_written;
 };
 
 }  // namespace dervala
