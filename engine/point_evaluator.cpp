@@ -246,6 +246,15 @@ int PointEvaluator::EvaluateAt(double x, double& value) const {
   return Run(negative ? m_negative : m_positive, ReadNumber(number), value);
 }
 
+void PointEvaluator::EvaluateSweep(std::span<const double> xs, std::span<double> values,
+                                   std::span<int> codes) const {
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    codes[k] = EvaluateAt(xs[k], value);
+    values[k] = codes[k] < 0 ? std::numeric_limits<double>::quiet_NaN() : value;
+  }
+}
+
 int PointEvaluator::Run(const Program& program, double number, double& value) const {
   std::vector<double>& stack = m_vStack;
   stack.clear();

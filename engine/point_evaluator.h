@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ class PointEvaluator {
   PointEvaluator(std::string_view expression, int decimals);
 
   int EvaluateAt(double x, double& value) const;
+  // EvaluateAt at every x of `xs`, the same values and codes: codes[k] is 0 or the failure
+  // at xs[k], and values[k] the value, or a quiet NaN where the point failed. The three
+  // spans have one size. The plot's columns, the fit and the analysis of a range call this
+  // rather than one point at a time.
+  void EvaluateSweep(std::span<const double> xs, std::span<double> values,
+                     std::span<int> codes) const;
   // False when every point goes through the substituted text.
   bool Prepared() const { return m_bPrepared; }
 

@@ -70,6 +70,24 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
       return;
     }
   }
+  // The sweep over all of them gives each point's answer, failures as NaN.
+  std::vector<double> values(xs.size());
+  std::vector<int> codes(xs.size());
+  evaluator.EvaluateSweep(xs, values, codes);
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    double expected = std::numeric_limits<double>::quiet_NaN();
+    const int expectedCode = evaluator.EvaluateAt(xs[k], expected);
+    const bool same = expectedCode == codes[k] &&
+                      (expectedCode < 0 ? std::isnan(values[k])
+                                        : std::bit_cast<std::uint64_t>(expected) ==
+                                              std::bit_cast<std::uint64_t>(values[k]));
+    if (!same) {
+      ADD_FAILURE() << "expression «" << expression << "» swept at x = " << xs[k] << " with "
+                    << decimals << " decimals: point gives " << expectedCode << ", " << expected
+                    << "; sweep gives " << codes[k] << ", " << values[k];
+      return;
+    }
+  }
 }
 
 // EvaluateAtX prepares an expression it is asked for again: the first and every later
