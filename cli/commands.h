@@ -45,6 +45,7 @@ struct Settings {
   bool explain = false;
   bool latex = false;
   bool derivative = false;
+  bool modern = false;
   // Values as given; the checks write what they mean below.
   std::optional<std::string> atText;
   std::optional<std::string> output;
@@ -59,7 +60,7 @@ struct Settings {
 bool HasOwnUsage(Command command);
 // "plot"
 std::string_view CommandName(Command command);
-// "dervala plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]"
+// "dervala plot EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]"
 std::string UsageLine(Command command);
 
 // The settings the arguments ask for, or the message of the usage error; `command` is then

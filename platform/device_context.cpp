@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPolygonF>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -270,6 +271,8 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   int left = x;
   if ((m_textAlign & kTextAlignCenter) != 0) {
     left = x - metrics.horizontalAdvance(string) / 2;
+  } else if ((m_textAlign & kTextAlignRight) != 0) {
+    left = x - metrics.horizontalAdvance(string);
   }
   int baseline = y + metrics.ascent();
   if ((m_textAlign & kTextAlignBaseline) != 0) {
@@ -346,6 +349,92 @@ QRect DeviceContext::DrawText(std::string_view text, const QRect& rect, bool mea
     m_painterPen = PainterPen::kNone;
   }
   return rect;
+}
+
+void DeviceContext::DrawSmoothPolyline(const std::vector<QPointF>& points, const QColor& color,
+                                       qreal width) {
+  if (points.size() < 2) {
+    return;
+  }
+  const double margin = kClipMargin + width;
+  const QRectF box(-margin, -margin, m_size.width() + 2 * margin, m_size.height() + 2 * margin);
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  m_painter.setBrush(Qt::NoBrush);
+  // Each run of segments that stay joined after clipping is one polyline, so that its
+  // joins are round and its translucent edges are not drawn twice.
+  QPolygonF run;
+  const auto flush = [&] {
+    if (run.size() >= 2) {
+      m_painter.drawPolyline(run);
+    }
+    run.clear();
+  };
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    QLineF segment(points[k - 1], points[k]);
+    if (!std::isfinite(segment.x1()) || !std::isfinite(segment.y1()) ||
+        !std::isfinite(segment.x2()) || !std::isfinite(segment.y2()) ||
+        !ClipSegment(segment, box)) {
+      flush();
+      continue;
+    }
+    if (run.isEmpty() || run.back() != segment.p1()) {
+      flush();
+      run << segment.p1();
+    }
+    run << segment.p2();
+  }
+  flush();
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+void DeviceContext::DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color,
+                                   qreal diameter) {
+  const QRectF box(-diameter, -diameter, m_size.width() + 2 * diameter,
+                   m_size.height() + 2 * diameter);
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(Qt::NoPen);
+  m_painter.setBrush(color);
+  for (const QPointF& point : points) {
+    if (box.contains(point)) {
+      m_painter.drawEllipse(point, diameter / 2, diameter / 2);
+    }
+  }
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+void DeviceContext::DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill,
+                                    const QColor& outline) {
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(QPen(outline, 1));
+  m_painter.setBrush(fill);
+  m_painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+std::string DeviceContext::ElideText(std::string_view text, int width) {
+  return m_painter.fontMetrics()
+      .elidedText(ToQString(text), Qt::ElideRight, std::max(0, width))
+      .toStdString();
+}
+
+int DeviceContext::TextAscent() { return m_painter.fontMetrics().ascent(); }
+
+void DeviceContext::CopyImage(const QImage& source, const QRect& rect) {
+  const QPainter::CompositionMode mode = m_painter.compositionMode();
+  m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const qreal ratio = source.devicePixelRatio();
+  const QRect area = rect.intersected(QRect(QPoint(0, 0), m_size));
+  m_painter.drawImage(
+      QRectF(area), source,
+      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+  m_painter.setCompositionMode(mode);
 }
 
 }  // namespace dervala

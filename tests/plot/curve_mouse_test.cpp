@@ -144,7 +144,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 7);
+  ASSERT_EQ(top.size(), 8);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -157,13 +157,16 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   } added[] = {{"Reset range", kResetRangeCommand},
                {"Previous range", kPreviousRangeCommand},
                {"Save image ...", kSaveImageCommand},
-               {"Copy image", kCopyImageCommand}};
+               {"Copy image", kCopyImageCommand},
+               {"&Modern drawing", kModernDrawingCommand}};
   for (std::size_t k = 0; k < std::size(added); ++k) {
     SCOPED_TRACE(added[k].text);
     EXPECT_EQ(top[3 + static_cast<qsizetype>(k)]->text(), added[k].text);
     EXPECT_EQ(top[3 + static_cast<qsizetype>(k)]->data().toInt(), added[k].command);
   }
   EXPECT_FALSE(top[4]->isEnabled());  // no previous range yet
+  EXPECT_TRUE(top[7]->isCheckable());
+  EXPECT_FALSE(top[7]->isChecked());  // off until chosen
   EXPECT_TRUE(top[3]->isEnabled());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
