@@ -30,7 +30,9 @@
 #include "differentiate.h"
 #include "explanation.h"
 #include "expression_stack.h"
+#include "help_sections.h"
 #include "latex.h"
+#include "mnemonic_guard.h"
 #include "syntax_check.h"
 
 #ifdef Q_OS_WIN
@@ -141,7 +143,8 @@ std::string BuildHelpText() {
 }
 
 CDervalaDlg::CDervalaDlg(Profile& profile, QWidget* parent)
-    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText()) {
+    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText() + HelpSections()) {
+  new CMnemonicGuard(this);
   m_hIcon = ApplicationIcon();
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -424,9 +427,20 @@ void CDervalaDlg::OnDifferentiate() {
   ExplainedDerivation derivation;
   CalculatedDerivative formed =
       CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &derivation : nullptr);
-  m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
-  m_strExplanation = m_bExplain ? ExplanationText(derivation, formed.derivative) : std::string();
-  m_bExplanationFormed = m_bExplain || m_strDifferentiated.empty();
+  // A failure is the explanation's one step, in its words: "calculation: 1/0, fails:
+  // Divide by zero".
+  if (formed.failure != 0) {
+    const bool calculation = formed.calculationFailure != 0;
+    m_strDifferentiated.clear();
+    m_strExplanation = std::string(calculation ? "calculation: " : "differentiation: ") +
+                       (calculation ? m_strInput : formed.calculation) +
+                       ", fails: " + formed.derivative + "\r\n";
+    m_bExplanationFormed = true;
+  } else {
+    m_strDifferentiated = formed.calculation;
+    m_strExplanation = m_bExplain ? ExplanationText(derivation, formed.derivative) : std::string();
+    m_bExplanationFormed = m_bExplain;
+  }
   m_strCalculation = std::move(formed.calculation);
   m_strCalculationStack = std::move(formed.calculationListing);
   m_strDerivative = std::move(formed.derivative);

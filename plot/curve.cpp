@@ -272,10 +272,7 @@ void CCurve::OnMouseMove(QPoint position) {
 }
 
 // Takes the band away: inverted once more, or repainted from the plot under it.
-void CCurve::OnLButtonUp(QPoint) {
-  if (!m_bCapture) {
-    return;
-  }
+void CCurve::RemoveBand() {
   m_bCapture = false;
   if (m_view.Modern()) {
     InvalidateRect(BandArea(m_rcBand));
@@ -285,6 +282,13 @@ void CCurve::OnLButtonUp(QPoint) {
     DrawBand(dc, m_rcBand);
   }
   update(BandArea(m_rcBand));
+}
+
+void CCurve::OnLButtonUp(QPoint) {
+  if (!m_bCapture) {
+    return;
+  }
+  RemoveBand();
   const int width = this->width();
   const double x1 = m_view.XAt(m_rcBand.left, width);
   const double x2 = m_view.XAt(m_rcBand.right, width);
@@ -300,8 +304,7 @@ void CCurve::OnLButtonUp(QPoint) {
 
 void CCurve::OnCancelDrag() {
   if (m_bCapture) {
-    m_rcBand.right = m_rcBand.left;  // a band of no width zooms to nothing
-    OnLButtonUp(QPoint());
+    RemoveBand();
   }
   if (m_bPanning) {
     const bool moved = m_bPanPushed;
@@ -329,11 +332,22 @@ void CCurve::PushRange(const ShownRange& range) {
   m_vHistory.push_back(range);
 }
 
-// The width is scaled by `scale` exactly, whose powers of 1.25 are exact, and divided
-// back by it, so that a zoom out and one in give back the range.
+// A range that rounding alone tells from one shown before is that one: so a zoom out and
+// one in give back the range exactly.
 void CCurve::ZoomAround(double x, double scale, bool out) {
-  const double minX = out ? x - (x - m_view.MinX()) * scale : x - (x - m_view.MinX()) / scale;
-  const double maxX = out ? x + (m_view.MaxX() - x) * scale : x + (m_view.MaxX() - x) / scale;
+  double minX = out ? x - (x - m_view.MinX()) * scale : x - (x - m_view.MinX()) / scale;
+  double maxX = out ? x + (m_view.MaxX() - x) * scale : x + (m_view.MaxX() - x) / scale;
+  const auto rounding = [](double a, double b) {
+    return std::fabs(a - b) <=
+           8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+  };
+  for (auto shown = m_vHistory.rbegin(); shown != m_vHistory.rend(); ++shown) {
+    if (rounding(shown->range.minX, minX) && rounding(shown->range.maxX, maxX)) {
+      minX = shown->range.minX;
+      maxX = shown->range.maxX;
+      break;
+    }
+  }
   if (!std::isfinite(minX) || !std::isfinite(maxX) || minX == maxX ||
       (minX == m_view.MinX() && maxX == m_view.MaxX()) || !ZoomWidthAllowed(minX, maxX)) {
     return;
@@ -494,8 +508,9 @@ void CCurve::OnFunction(int command) {
   AddExpression(FunctionOfX(entry));
 }
 
-// Beside the specified fields, the dialog offers the modern drawing. There the x range
-// entered with "Max y:" as it was gets y fitted to it; a "Max y:" entered is kept exactly.
+// Beside the specified fields, the dialog offers the modern drawing. There a field left
+// as the dialog showed it keeps its value exactly (the dialog writes 15 digits), an x range
+// entered gets y fitted to it, and a "Max y:" entered is kept exactly, from -Max y to Max y.
 void CCurve::OnOptions() {
   COptionsDialog dialog(window());
   dialog.m_dMinX = m_view.MinX();
@@ -507,23 +522,36 @@ void CCurve::OnOptions() {
     return;
   }
   const ShownRange left = CurrentRange();
-  const bool rangeChanged = dialog.m_dMinX != m_view.MinX() || dialog.m_dMaxX != m_view.MaxX() ||
-                            dialog.m_dMaxY != m_view.MaxY();
-  if (rangeChanged) {
-    PushRange(left);
-    m_bStoredRange = false;
-    if (dialog.m_bModernDrawing != m_view.Modern()) {
-      m_view.SetModern(dialog.m_bModernDrawing);
-      WriteModernDrawing(m_profile, dialog.m_bModernDrawing);
+  if (dialog.m_bModernDrawing || m_view.Modern()) {
+    const auto edited = [](double entered, double before) {
+      double shown = before;
+      return !ScanDialogNumber(FormatDialogNumber(before), shown) || entered != shown;
+    };
+    const bool xEdited =
+        edited(dialog.m_dMinX, left.range.minX) || edited(dialog.m_dMaxX, left.range.maxX);
+    const bool yEdited = edited(dialog.m_dMaxY, left.range.maxY);
+    if (xEdited || yEdited) {
+      PushRange(left);
+      m_bStoredRange = false;
     }
-    if (m_view.Modern() && dialog.m_dMaxY == left.range.maxY) {
+    const bool wasModern = m_view.Modern();
+    m_view.SetModern(dialog.m_bModernDrawing);
+    WriteModernDrawing(m_profile, dialog.m_bModernDrawing);
+    if (yEdited || (!dialog.m_bModernDrawing && xEdited)) {
+      m_view.SetRange(dialog.m_dMinX, dialog.m_dMaxX, dialog.m_dMaxY);
+    } else if (xEdited) {
       m_view.SetXRange(dialog.m_dMinX, dialog.m_dMaxX, false);
       m_view.FitY(size());
-    } else {
-      m_view.SetRange(dialog.m_dMinX, dialog.m_dMaxX, dialog.m_dMaxY);
+    } else if (m_view.Modern() != wasModern && m_view.RangeFitted()) {
+      m_view.FitY(size());
     }
   } else {
-    SetModernDrawing(dialog.m_bModernDrawing);
+    if (dialog.m_dMinX != m_view.MinX() || dialog.m_dMaxX != m_view.MaxX() ||
+        dialog.m_dMaxY != m_view.MaxY()) {
+      PushRange(left);
+      m_bStoredRange = false;
+    }
+    m_view.SetRange(dialog.m_dMinX, dialog.m_dMaxX, dialog.m_dMaxY);
   }
   m_view.SetDrawLines(dialog.m_bDrawLines);
   InvalidateRect(rect());

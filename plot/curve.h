@@ -118,6 +118,9 @@ class CCurve : public QWidget {
   QFont ParentFont() const;
   // The client area as last drawn.
   const QImage& ClientImage() const { return m_image; }
+  // Where the last paint put the modern drawing's legend (empty for none), whose full text
+  // is the tooltip there.
+  QRect LegendRect() const { return m_rcLegend; }
   // The readout text at a client position, in the formats of the last paint.
   std::string ReadoutText(QPoint position) const;
 
@@ -167,6 +170,7 @@ class CCurve : public QWidget {
   void OnCopyImage();
   // Escape while the left or the middle button drags: the drag ends as if it had not begun.
   void OnCancelDrag();
+  void RemoveBand();
 
   // Everything that the history brings back: the range as it was shown.
   struct ShownRange {

@@ -15,6 +15,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The evaluations one column may spend on finding breaks; a column of sin(1/x) near 0
 // holds thousands of turns, which its 2^kMostColumnHalvings points fill in anyway.
 constexpr int kColumnSearchBudget = 512;
+// The points a whole curve may add beyond its columns', per column. A function that needs
+// more everywhere (a text that each point has to be written out and read again for, or
+// one that turns thousands of times a column) is drawn from its columns alone once they are
+// spent, as the specified drawing draws it, rather than holding up the window.
+constexpr int kCurveBudgetPerColumn = 64;
 
 CurvePoint MakePoint(double x, int valueCode, double value, int slopeCode, double slope) {
   CurvePoint point{x, value, kNaN, valueCode >= 0 && std::isfinite(value)};
@@ -32,6 +37,7 @@ class Tracer {
       : m_function(function),
         m_points([this](double x) {
           ++m_nSpent;
+          --m_nCurveBudget;
           return m_function.At(x);
         }),
         m_dTolerance(tolerance),
@@ -39,6 +45,7 @@ class Tracer {
         m_dHigh(std::max(bottom, top)) {}
 
   void Trace(const std::vector<CurvePoint>& columns) {
+    m_nCurveBudget = kCurveBudgetPerColumn * static_cast<int>(columns.size());
     if (!columns.empty() && columns.front().valid) {
       Add(columns.front());
     }
@@ -46,6 +53,15 @@ class Tracer {
       const CurvePoint& a = columns[k - 1];
       const CurvePoint& b = columns[k];
       m_nSpent = 0;
+      if (m_nCurveBudget <= 0) {
+        if (a.valid && b.valid) {
+          Add(b);
+        } else if (b.valid) {
+          Break();
+          Add(b);
+        }
+        continue;
+      }
       if (a.valid && b.valid) {
         Subdivide(a, b, 0);
       } else if (a.valid) {
@@ -97,6 +113,10 @@ class Tracer {
       Classify(a, b);
       return;
     }
+    if (m_nCurveBudget <= 0) {
+      Add(b);
+      return;
+    }
     const double x = a.x + (b.x - a.x) / 2;
     const CurvePoint middle = m_points(x);
     if (!middle.valid) {
@@ -111,7 +131,7 @@ class Tracer {
   }
 
   void Classify(const CurvePoint& a, const CurvePoint& b) {
-    const int budget = kColumnSearchBudget - m_nSpent;
+    const int budget = std::min(kColumnSearchBudget - m_nSpent, m_nCurveBudget);
     if (budget <= 0) {
       Add(b);
       return;
@@ -159,6 +179,7 @@ class Tracer {
   double m_dLow;
   double m_dHigh;
   int m_nSpent = 0;
+  int m_nCurveBudget = 0;
   std::vector<CurvePiece> m_vPieces;
   CurvePiece m_vCurrent;
 };
@@ -198,7 +219,12 @@ std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX
 
 std::vector<double> FindPoles(const std::vector<CurvePoint>& columns, const CurveFunction& function,
                               double tolerance) {
-  const PointFunction points = [&function](double x) { return function.At(x); };
+  // Within the same budget a curve has for its drawing.
+  int budget = kCurveBudgetPerColumn * static_cast<int>(columns.size());
+  const PointFunction points = [&function, &budget](double x) {
+    --budget;
+    return function.At(x);
+  };
   std::vector<double> poles;
   const auto end = [&](const CurvePoint& valid, double invalidX) {
     const Step step = ClassifyEnd(valid, invalidX, points);
@@ -206,7 +232,7 @@ std::vector<double> FindPoles(const std::vector<CurvePoint>& columns, const Curv
       poles.push_back(step.left.x);
     }
   };
-  for (std::size_t k = 1; k < columns.size(); ++k) {
+  for (std::size_t k = 1; k < columns.size() && budget > 0; ++k) {
     const CurvePoint& a = columns[k - 1];
     const CurvePoint& b = columns[k];
     if (a.valid && b.valid) {

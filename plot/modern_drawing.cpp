@@ -63,15 +63,19 @@ class LabelPlacer {
       }
     }
     m_vPlaced.push_back(rect);
+    m_vLabels.push_back(PlacedLabel{text, rect});
     m_dc.DrawRoundedRect(QRectF(rect).adjusted(-2, 0, 2, 0), 2, kLabelBackground,
                          QColor(255, 255, 255, 0));
     m_dc.TextOut(rect.left(), rect.top(), text);
   }
 
+  std::vector<PlacedLabel> Labels() { return std::move(m_vLabels); }
+
  private:
   DeviceContext& m_dc;
   QRect m_window;
   std::vector<QRect> m_vPlaced;
+  std::vector<PlacedLabel> m_vLabels;
 };
 
 }  // namespace
@@ -133,10 +137,11 @@ ModernGrid DrawModernGrid(DeviceContext& dc, const PlotFrame& frame) {
   return grid;
 }
 
-void DrawModernLabels(DeviceContext& dc, const PlotFrame& frame, const ModernGrid& grid,
-                      const std::vector<QRect>& reserved) {
+std::vector<PlacedLabel> DrawModernLabels(DeviceContext& dc, const PlotFrame& frame,
+                                          const ModernGrid& grid,
+                                          const std::vector<QRect>& reserved) {
   if (!frame.Drawable()) {
-    return;
+    return {};
   }
   dc.SetTextColor(kLabelColor);
   dc.SetBackgroundTransparent();
@@ -191,6 +196,7 @@ void DrawModernLabels(DeviceContext& dc, const PlotFrame& frame, const ModernGri
     }
   }
   dc.SetTextAlign(previousAlign);
+  return placer.Labels();
 }
 
 void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,

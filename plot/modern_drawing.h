@@ -43,11 +43,16 @@ struct ModernGrid {
 // would not fit between the lines, measured in the selected font.
 ModernGrid DrawModernGrid(DeviceContext& dc, const PlotFrame& frame);
 
+struct PlacedLabel {
+  std::string text;
+  QRect rect;
+};
 // The labels of the grid: x labels hang below the x axis, y labels stand beside the y axis;
 // an axis out of sight keeps its labels at the nearest edge. A label that would cross the
-// edge of the window, `reserved` or an earlier label is left out.
-void DrawModernLabels(DeviceContext& dc, const PlotFrame& frame, const ModernGrid& grid,
-                      const std::vector<QRect>& reserved);
+// edge of the window, `reserved` or an earlier label is left out. Returns those drawn.
+std::vector<PlacedLabel> DrawModernLabels(DeviceContext& dc, const PlotFrame& frame,
+                                          const ModernGrid& grid,
+                                          const std::vector<QRect>& reserved);
 
 struct ModernCurve {
   std::vector<CurvePiece> pieces;
