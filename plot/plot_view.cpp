@@ -55,6 +55,26 @@ struct CPlotView::Evaluators {
   bool slopeFormed = false;
 
   CurveFunction Function() const { return CurveFunction{&drawing, slope.get()}; }
+
+  // The samples at the columns of the last range asked for: the fit and the paint that
+  // follows it take the same ones.
+  const std::vector<CurvePoint>& Columns(double minX, double maxX, int width) const {
+    if (columns.points.empty() || columns.minX != minX || columns.maxX != maxX ||
+        columns.width != width) {
+      columns.points = SampleColumns(Function(), minX, maxX, width);
+      columns.minX = minX;
+      columns.maxX = maxX;
+      columns.width = width;
+    }
+    return columns.points;
+  }
+  struct ColumnCache {
+    double minX = 0;
+    double maxX = 0;
+    int width = 0;
+    std::vector<CurvePoint> points;
+  };
+  mutable ColumnCache columns;
 };
 
 CPlotView::CPlotView() = default;
@@ -85,6 +105,7 @@ void CPlotView::FormSlopes() {
       continue;
     }
     evaluators.slopeFormed = true;
+    evaluators.columns = {};
     if (CheckSyntax(m_vExpressions[k]).code != 0) {
       continue;
     }
@@ -229,8 +250,7 @@ void CPlotView::FitModernY(QSize client) {
   std::vector<std::vector<CurvePoint>> columns;
   std::vector<double> all;
   for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
-    columns.push_back(
-        SampleColumns(evaluators->Function(), m_dMinX, m_dMaxX, std::max(client.width(), 1)));
+    columns.push_back(evaluators->Columns(m_dMinX, m_dMaxX, std::max(client.width(), 1)));
     for (const CurvePoint& point : columns.back()) {
       all.push_back(point.valid ? point.value : std::nan(""));
     }
@@ -387,8 +407,8 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
     const double tolerance = std::fabs(m_dMaxY - m_dMinY) / client.height() / 2;
     for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
       const CurveFunction function = m_vEvaluators[i]->Function();
-      const std::vector<CurvePoint> columns =
-          SampleColumns(function, m_dMinX, m_dMaxX, client.width());
+      const std::vector<CurvePoint>& columns =
+          m_vEvaluators[i]->Columns(m_dMinX, m_dMaxX, client.width());
       ModernCurve curve{{}, CurveColor(i), m_bDrawLines != 0};
       if (curve.lines) {
         curve.pieces = TraceCurve(columns, function, tolerance, m_dMinY, m_dMaxY);
