@@ -191,19 +191,21 @@ void CCurve::Paint(DeviceContext& dc, const QRect& client, const QRect& update) 
   const CPlotView::Painted painted = m_view.Render(dc, client.size(), update, ParentFont());
   m_strFormatX = painted.formatX;
   m_strFormatY = painted.formatY;
+  m_bModernReadout = painted.modern;
+  m_readoutX = painted.readoutX;
+  m_readoutY = painted.readoutY;
   m_rcLegend = painted.legend;
   m_strLegend = painted.legendText;
 }
 
-// The modern readout writes no "-0", as its labels do.
+// The modern readout writes its numbers as its labels do.
 std::string CCurve::ReadoutText(QPoint position) const {
   const double x = m_view.XAt(position.x(), width());
   const double y = m_view.YAt(position.y(), height());
-  if (!m_view.Modern() || m_strFormatX.empty()) {
-    return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
+  if (m_bModernReadout) {
+    return TickLabel(x, m_readoutX) + ", " + TickLabel(y, m_readoutY);
   }
-  const auto decimals = [](const std::string& format) { return std::atoi(format.c_str() + 2); };
-  return TickLabel(x, decimals(m_strFormatX)) + ", " + TickLabel(y, decimals(m_strFormatY));
+  return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
 }
 
 QRect CCurve::BandArea(const BandRect& band) const {

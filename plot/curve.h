@@ -203,6 +203,9 @@ class CCurve : public QWidget {
   // What the last paint drew with: the readout's formats, the legend.
   std::string m_strFormatX;
   std::string m_strFormatY;
+  bool m_bModernReadout = false;
+  TickFormat m_readoutX;
+  TickFormat m_readoutY;
   QRect m_rcLegend;
   std::string m_strLegend;
   QImage m_image;

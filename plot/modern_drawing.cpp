@@ -13,7 +13,7 @@ namespace {
 const QColor kGridColor(224, 224, 224);
 const QColor kAxisColor(0, 0, 0);
 const QColor kLabelColor(0, 0, 0);
-// Behind a label, so that a grid line does not cross it.
+// Behind a label, so that no grid line crosses it.
 const QColor kLabelBackground(255, 255, 255, 220);
 const QColor kLegendBackground(255, 255, 255, 230);
 const QColor kLegendOutline(190, 190, 190);
@@ -160,9 +160,9 @@ std::vector<PlacedLabel> DrawModernLabels(DeviceContext& dc, const PlotFrame& fr
     const int top = axisRow < 0 ? kEdgeGap
                                 : std::clamp(static_cast<int>(std::floor(axisRow)) + kAxisGap,
                                              kEdgeGap, std::max(kEdgeGap, lowestTop));
-    const int decimals = StepDecimals(grid.labelStepX);
+    const TickFormat format = TickFormatOf(frame.minX, frame.maxX, grid.labelStepX);
     for (const double x : TickValues(frame.minX, frame.maxX, grid.labelStepX)) {
-      const std::string text = TickLabel(x, decimals);
+      const std::string text = TickLabel(x, format);
       const int width = dc.GetTextExtent(text).width();
       int left = static_cast<int>(std::lround(frame.Column(x) - width / 2.0));
       if (x == 0 && yAxisShown) {
@@ -173,12 +173,12 @@ std::vector<PlacedLabel> DrawModernLabels(DeviceContext& dc, const PlotFrame& fr
     }
   }
   if (grid.labelStepY > 0) {
-    const int decimals = StepDecimals(grid.labelStepY);
+    const TickFormat format = TickFormatOf(frame.bottom, frame.top, grid.labelStepY);
     for (const double y : TickValues(frame.bottom, frame.top, grid.labelStepY)) {
       if (y == 0 && xAxisShown) {
         continue;  // the x axis and its labels stand there
       }
-      const std::string text = TickLabel(y, decimals);
+      const std::string text = TickLabel(y, format);
       const int width = dc.GetTextExtent(text).width();
       const int row = static_cast<int>(std::floor(frame.Row(y)));
       // Standing on its grid line; one that has no room there is left out.

@@ -36,10 +36,10 @@ std::vector<double> ColumnXs(double minX, double maxX, int first, int last, int 
   return xs;
 }
 
-// The readout of the modern drawing shows one decimal more than its labels.
-std::string ModernFormat(double span) {
-  const double step = RoundStep(span, 10);
-  return "%." + std::to_string(step > 0 ? StepDecimals(step) + 1 : 1) + "f";
+// The readout of the modern drawing shows one decimal more than its grid's labels would.
+TickFormat ReadoutFormat(double from, double to) {
+  const double step = RoundStep(to - from, 10);
+  return FinerTickFormat(step > 0 ? TickFormatOf(from, to, step) : TickFormat{});
 }
 
 }  // namespace
@@ -265,7 +265,16 @@ void CPlotView::FitModernY(QSize client) {
       curve.xs.push_back(point.x);
       curve.values.push_back(point.valid ? point.value : std::nan(""));
     }
-    curve.poles = FindPoles(columns[k], m_vEvaluators[k]->Function(), tolerance);
+    // A pole just beyond an edge sets the values beside it as one inside does, so the
+    // search looks as far beyond each edge as the values beside a pole are left out.
+    const CurveFunction function = m_vEvaluators[k]->Function();
+    const double beyond = (m_dMaxX - m_dMinX) * kPoleMargin;
+    std::vector<CurvePoint> reach;
+    reach.reserve(columns[k].size() + 2);
+    reach.push_back(function.At(m_dMinX - beyond));
+    reach.insert(reach.end(), columns[k].begin(), columns[k].end());
+    reach.push_back(function.At(m_dMaxX + beyond));
+    curve.poles = FindPoles(reach, function, tolerance);
     curves.push_back(std::move(curve));
   }
   const std::optional<ValueRange> bulk = FitToBulk(curves, m_dMaxX - m_dMinX);
@@ -394,12 +403,13 @@ void CPlotView::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& 
   }
 }
 
-// Grid, labels (clear of the legend) on a light ground, the curves over them, and the legend
-// over everything.
+// Grid, labels (clear of the legend) on a light ground, the curves over them, so that no
+// label hides a piece of a curve, and the legend over everything.
 void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) const {
   const PlotFrame frame{m_dMinX, m_dMaxX, m_dMinY, m_dMaxY, client.width(), client.height()};
-  painted.formatX = ModernFormat(m_dMaxX - m_dMinX);
-  painted.formatY = ModernFormat(m_dMaxY - m_dMinY);
+  painted.modern = true;
+  painted.readoutX = ReadoutFormat(m_dMinX, m_dMaxX);
+  painted.readoutY = ReadoutFormat(m_dMinY, m_dMaxY);
   const ModernGrid grid = DrawModernGrid(dc, frame);
 
   std::vector<ModernCurve> curves;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device_context.h"
+#include "ticks.h"
 
 namespace dervala {
 
@@ -81,9 +82,13 @@ class CPlotView {
 
   // What a paint drew beside its pixels.
   struct Painted {
-    // The label formats ("%.0f"), which the readout uses.
+    // The label formats ("%.0f"), which the readout uses; in the modern drawing the
+    // readout's formats instead, one decimal finer than its labels.
     std::string formatX;
     std::string formatY;
+    bool modern = false;
+    TickFormat readoutX;
+    TickFormat readoutY;
     QRect legend;            // empty when there is none
     std::string legendText;  // the legend's texts in full, a line each
   };

@@ -30,6 +30,10 @@ RoundNumber Decompose(double step) {
   return number;
 }
 
+// Labels of sizes from kSmallestFixed to below kLargestFixed are written with a point alone.
+constexpr double kSmallestFixed = 1e-4;
+constexpr double kLargestFixed = 1e9;
+
 // Beyond these no step of a double range is needed.
 constexpr int kLowestExponent = -320;
 constexpr int kHighestExponent = 308;
@@ -99,15 +103,50 @@ std::string TickLabel(double value, int decimals) {
   return text;
 }
 
+TickFormat TickFormatFor(double step, double largest) {
+  const int stepExponent = Decompose(step).exponent;
+  largest = std::fabs(largest);
+  if (largest == 0 || (largest >= kSmallestFixed && largest < kLargestFixed)) {
+    return TickFormat{std::max(0, -stepExponent), false, 0};
+  }
+  const int exponent = static_cast<int>(std::floor(std::log10(largest) + 1e-9));
+  return TickFormat{std::max(0, exponent - stepExponent), true, exponent};
+}
+
+TickFormat FinerTickFormat(TickFormat format) {
+  ++format.decimals;
+  return format;
+}
+
+std::string TickLabel(double value, const TickFormat& format) {
+  if (!format.scientific) {
+    return TickLabel(value, format.decimals);
+  }
+  if (value == 0) {
+    return "0";
+  }
+  const double power = std::pow(10.0, std::abs(format.exponent));
+  const double mantissa = format.exponent >= 0 ? value / power : value * power;
+  return TickLabel(mantissa, format.decimals) + "e" + std::to_string(format.exponent);
+}
+
+TickFormat TickFormatOf(double from, double to, double step) {
+  double largest = 0;
+  for (const double value : TickValues(from, to, step)) {
+    largest = std::max(largest, std::fabs(value));
+  }
+  return TickFormatFor(step, largest);
+}
+
 double LabelStep(double from, double to, double step, double pixelsPerStep, int gap,
                  const std::function<int(std::string_view)>& measure) {
   double labelStep = step;
   // Ten coarser steps are a thousand times fewer labels: always enough.
   for (int coarser = 0; coarser < 10; ++coarser) {
-    const int decimals = StepDecimals(labelStep);
+    const TickFormat format = TickFormatOf(from, to, labelStep);
     int widest = 0;
     for (const double value : TickValues(from, to, labelStep)) {
-      widest = std::max(widest, measure(TickLabel(value, decimals)));
+      widest = std::max(widest, measure(TickLabel(value, format)));
     }
     if (std::fabs(pixelsPerStep) * (labelStep / step) >= widest + gap) {
       break;

@@ -65,6 +65,37 @@ TEST(Ticks, ValuesAreWholeMultiplesAndLabelsHaveNoNegativeZero) {
   EXPECT_EQ(TickLabel(1000000.5, 1), "1000000.5");
 }
 
+// Labels stay short where a point alone would need many digits: huge and tiny values get a
+// power of ten, with the digits the step needs.
+TEST(Ticks, HugeAndTinyLabelsGetAPowerOfTen) {
+  const struct {
+    double from;
+    double to;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {-20, 20, "-20", "20"},
+      {10, 10 + 1e-6, "10.0000000", "10.0000010"},
+      {-5e8, 5e8, "-500000000", "500000000"},
+      {2e9, 3e9, "2.0e9", "3.0e9"},
+      {-1e28, 8e28, "-1e28", "8e28"},
+      {1e-13, 6e-13, "1.0e-13", "6.0e-13"},
+      {-1e-5, 1e-5, "-1.0e-5", "1.0e-5"},
+  };
+  for (const auto& example : cases) {
+    SCOPED_TRACE(example.first);
+    const double step = RoundStep(example.to - example.from, 10);
+    const std::vector<double> values = TickValues(example.from, example.to, step);
+    ASSERT_FALSE(values.empty());
+    const TickFormat format = TickFormatOf(example.from, example.to, step);
+    EXPECT_EQ(TickLabel(values.front(), format), example.first);
+    EXPECT_EQ(TickLabel(values.back(), format), example.last);
+    for (const double value : values) {
+      EXPECT_LE(TickLabel(value, format).size(), 11u) << value;
+    }
+  }
+}
+
 // Labels of ranges from a millionth to a billion wide, centred and far off centre, in a
 // small window and a large one: none overlaps another or crosses the window's edge, and
 // each names a round multiple of its step.
@@ -297,10 +328,11 @@ TEST(ModernCurves, NoLineCrossesAPoleOrAJump) {
   }
 }
 
-// A pixel of the green curve, antialiased over white or a grid line.
+// A pixel of the green curve, antialiased over white or a grid line, or seen through the
+// light ground of a label: everything else the plot draws is grey.
 bool CurvePixel(const QImage& image, int x, int y) {
   const QColor color = image.pixelColor(x, y);
-  return color.green() - std::max(color.red(), color.blue()) >= 40;
+  return color.green() - std::max(color.red(), color.blue()) >= 16;
 }
 
 // Every column through which the function passes within the window, as 64 points a column
