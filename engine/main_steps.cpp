@@ -63,16 +63,15 @@ struct Pending {
   std::size_t step;
   int depth;
   bool closing;
-  bool onlyFailures = false;  // for a calculation: only the steps below that failed
 };
 
 // Pushes the children of `step` so that they come out in order.
 template <class Step>
 void PushChildren(const StepTree<Step>& tree, std::size_t step, int depth,
-                  std::vector<Pending>& pending, bool onlyFailures = false) {
+                  std::vector<Pending>& pending) {
   const std::vector<std::size_t> children = tree.Children(step);
   for (std::size_t k = children.size(); k-- > 0;) {
-    pending.push_back({children[k], depth, false, onlyFailures});
+    pending.push_back({children[k], depth, false});
   }
 }
 
@@ -490,8 +489,7 @@ class MainDerivation {
 // A calculation's step that shows a number it worked out.
 bool FoldsNumbers(const CalculationStep& step) {
   return step.rule == CalculationRule::kFolded || step.rule == CalculationRule::kFunctionOfNumber ||
-         (step.rule == CalculationRule::kNumber &&
-          (step.result != step.expression || step.failure != 0));
+         (step.rule == CalculationRule::kNumber && step.result != step.expression);
 }
 
 bool IsNumericRule(CalculationRule rule) {
@@ -515,8 +513,8 @@ std::vector<ExplainedLine> MainStepsLines(const ExplainedDerivation& derivation,
   return lines;
 }
 
-// Only the steps that fold numbers are told, each the largest part of numbers there is,
-// and where one fails, the steps below it that failed as well.
+// Only the steps that fold numbers are told, each the largest part of numbers there is;
+// the walk records a failure there, under the steps it left unfinished.
 std::vector<ExplainedLine> MainStepsLines(const ExplainedCalculation& calculation,
                                           std::string_view result) {
   if (calculation.tooLong) {
@@ -529,49 +527,26 @@ std::vector<ExplainedLine> MainStepsLines(const ExplainedCalculation& calculatio
   }
   const StepTree<CalculationStep> tree(steps);
   std::vector<Pending> pending{{0, 0, false}};
-  bool topTold = false;
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
     const CalculationStep& step = steps[next.step];
-    if (next.closing) {
-      ExplainedLine& line = lines.emplace_back();
-      line.depth = next.depth;
-      line.failure = step.result;
-      continue;
-    }
-    if (next.onlyFailures && step.failure == 0) {
-      continue;
-    }
     const std::size_t parent = tree.Parent(next.step);
-    const bool underNumbers = parent != kNoStep && IsNumericRule(steps[parent].rule);
-    if (!FoldsNumbers(step) || (underNumbers && !next.onlyFailures)) {
-      if (!IsNumericRule(step.rule) || next.onlyFailures) {
-        PushChildren(tree, next.step, next.depth, pending, next.onlyFailures);
+    if (!FoldsNumbers(step) || (parent != kNoStep && IsNumericRule(steps[parent].rule))) {
+      if (!IsNumericRule(step.rule)) {
+        PushChildren(tree, next.step, next.depth, pending);
       }
       continue;
     }
-    topTold = topTold || next.step == 0;
-    ExplainedLine line =
-        Line(next.depth, {Words(RuleText(step))}, ShownForm(step.expression), std::nullopt);
-    bool failedBelow = false;
-    for (std::size_t child = tree.FirstChild(next.step); child != kNoStep;
-         child = tree.NextSibling(child)) {
-      failedBelow = failedBelow || steps[child].failure != 0;
-    }
-    if (step.failure != 0 && failedBelow) {
-      lines.push_back(std::move(line));
-      pending.push_back({next.step, next.depth, true});
-      PushChildren(tree, next.step, next.depth + 1, pending, true);
-      continue;
-    }
+    ExplainedLine& line = lines.emplace_back(
+        Line(next.depth, {Words(RuleText(step))}, ShownForm(step.expression), std::nullopt));
     if (step.failure != 0) {
       line.failure = step.result;
     } else {
       line.right = ShownForm(step.result);
     }
-    lines.push_back(std::move(line));
   }
+  const bool topTold = FoldsNumbers(steps.front());
   const CalculationStep& top = steps.front();
   if (lines.empty()) {
     const std::string shown = ShownForm(top.expression);
