@@ -16,42 +16,18 @@
 #include <vector>
 
 #include "decimal_comma_locale.h"
+#include "program_run.h"
 
 namespace {
 
 using dervala::DecimalCommaLocale;
 
-struct Finished {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Finished = dervala::FinishedRun;
 
 Finished RunDervala(
     const QStringList& arguments, const QByteArray& input = {},
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(DERVALA_PROGRAM, arguments);
-  if (!process.waitForStarted(30000)) {
-    ADD_FAILURE() << "the program did not start";
-    return {};
-  }
-  if (!input.isEmpty()) {
-    process.write(input);
-  }
-  process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "the program did not finish";
-    return {};
-  }
-  Finished finished;
-  finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  finished.out = process.readAllStandardOutput().toStdString();
-  finished.err = process.readAllStandardError().toStdString();
-  return finished;
+  return dervala::RunProgram(DERVALA_PROGRAM, arguments, input, environment);
 }
 
 std::string Joined(const QStringList& arguments) { return arguments.join(' ').toStdString(); }
@@ -402,6 +378,10 @@ TEST(CommandLine, HelpAndVersion) {
         "--no-simplify", "--no-calculate", "Differentiation Stack:", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
+  // The command line loads no Qt, so the help offers none of its options; the old name of
+  // the help still answers.
+  EXPECT_EQ(help.out.find("Qt"), std::string::npos);
+  EXPECT_EQ(RunDervala({"--help-all"}).out, help.out);
   const Finished version = RunDervala({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "dervala 1.0.0\n");
