@@ -10,7 +10,7 @@
 // commands each option applies to and the help all come from these declarations.
 namespace dervala {
 
-enum class Command : std::uint8_t { kCalc, kDiff, kEval, kSimplify, kPlot };
+enum class Command : std::uint8_t { kCalc, kDiff, kEval, kSimplify, kPlot, kPoints, kTangent };
 
 // A set of commands.
 class Commands {
@@ -49,9 +49,15 @@ struct Settings {
   std::optional<std::string> atText;
   std::optional<std::string> output;
   std::optional<std::string> sizeText;
+  std::optional<std::string> orderText;
+  std::optional<std::string> fromText;
+  std::optional<std::string> toText;
   std::optional<double> at;
   int width = 800;
   int height = 600;
+  std::optional<int> order;  // diff's --order, when given
+  double from = 0;           // points' range
+  double to = 0;
 };
 
 // Whether a command prints its usage line with its errors (as `plot` does) or points to

@@ -66,8 +66,14 @@ std::string FoundLines(const MarkedPoint& point, const AnalysedTexts& texts) {
       return Formula(texts, search.order) + " changes sign between " + between + "\r\n" +
              NarrowingLine(search, texts) + "\r\n";
     case Way::kTouch:
+      // Found as an extremum: narrowed, or at a sample where f′ was 0.
       return "f touches zero without changing sign: found where " + Formula(texts, 1) +
-             " changes sign, between " + between + "\r\n" + NarrowingLine(search, texts) + "\r\n";
+             " changes sign, between " + between + "\r\n" +
+             (search.newtonSteps + search.bisectionSteps > 0
+                  ? NarrowingLine(search, texts)
+                  : Name(1) + " is 0 at the sample x = " + Number(point.x) +
+                        "; nothing to narrow") +
+             "\r\n";
     case Way::kZeroSample:
       return Formula(texts, search.order) + " is 0 at " + sample +
              ", with opposite signs beside it at " + between + "; nothing to narrow\r\n";
