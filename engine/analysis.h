@@ -32,9 +32,13 @@
 // place away) against the function's change over the column: a root's neighbours differ
 // from it by next to nothing, a pole's and a jump's by as much as the column (Judge in
 // sign_change.h). Sign changes of rounding noise (the f″ of abs(x-2), 0 but for ±1e-17)
-// are passed over. Two roots within one column go unseen (the window's columns are one
-// pixel wide), and so does a pole where neither f, f′ nor f″ changes sign and no sample
-// falls (e^(1/x) at 0).
+// are passed over, and so are extrema and inflections within a column of a pole or a
+// jump, where the derivative texts lose their digits to cancellation. Two roots within
+// one column go unseen (the window's columns are one pixel wide), and so does a pole
+// where neither f, f′ nor f″ changes sign and no sample falls (e^(1/x) at 0).
+//
+// This continuity test is the engine's own; the plot's drawing, which decides where not
+// to join two columns, may come to share it.
 namespace dervala {
 
 // f as plotted and its derivatives, each formed from the one before as Differentiate
@@ -92,7 +96,8 @@ struct Analysis {
   std::vector<MarkedPoint> points;
 };
 
-// The evaluators of f, f′, f″ (and f‴) prepared once, for analyses of many ranges.
+// The evaluators of f, f′, f″ (and f‴) prepared once, for analyses of many ranges. The
+// evaluators keep a working stack: one analyser serves one thread.
 class FunctionAnalyser {
  public:
   explicit FunctionAnalyser(AnalysedTexts texts);
