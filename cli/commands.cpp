@@ -8,6 +8,7 @@
 
 #include "calculate.h"
 #include "expression_text.h"
+#include "higher_derivative.h"
 
 namespace dervala {
 namespace {
@@ -17,8 +18,10 @@ namespace {
 constexpr int kLargestPlotSide = 8192;
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
+constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
 // The commands that work on expression texts and print their results.
-constexpr Commands kTextCommands = kListingCommands | Command::kEval | Command::kSimplify;
+constexpr Commands kTextCommands =
+    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
 
 struct CommandDeclaration {
@@ -46,6 +49,13 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kPlot, "plot",
                        "EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]",
                        "draws the expression (and its derivative) into a file\n", true},
+    CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
+                       "the roots, minima, maxima and inflection points in\n"
+                       "[A, B], and the poles and jumps, found from the exact\n"
+                       "derivatives: one a line, its kind, x and f(x)\n"},
+    CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
+                       "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
+                       "exact derivative, written as \"y = 2*x - 1\"\n"},
 };
 
 // A value's check: writes what the value means into the settings, or returns why it is no
@@ -65,7 +75,7 @@ struct OptionDeclaration {
   Commands commands = {};  // the commands it applies to
   bool Settings::*flag = nullptr;
   std::optional<std::string> Settings::*value = nullptr;
-  bool required = false;
+  Commands requiredBy = {};  // the commands that need it
   ValueCheck check = nullptr;
 };
 
@@ -85,19 +95,58 @@ bool IsNumberArgument(std::string_view text) {
   return !blankFirst && !text.empty() && ReadDecimal(text, value) == text.size();
 }
 
-std::optional<std::string> CheckAt(Settings& settings) {
-  std::string at = *settings.atText;
-  for (char& c : at) {
+// The finite number that the value of option `name` gives, or why it gives none.
+std::optional<std::string> CheckNumber(std::string_view name, const std::string& text,
+                                       double& number) {
+  std::string lower = text;
+  for (char& c : lower) {
     c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
-  if (!IsNumberArgument(at)) {
-    return "--at needs a number, not '" + *settings.atText + "'";
+  if (!IsNumberArgument(lower)) {
+    return std::string(name) + " needs a number, not '" + text + "'";
   }
-  const double x = ReadNumber(at);
+  const double x = ReadNumber(lower);
   if (!std::isfinite(x)) {
-    return "--at needs a finite number, not '" + at + "'";
+    return std::string(name) + " needs a finite number, not '" + lower + "'";
   }
-  settings.at = x;
+  number = x;
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckAt(Settings& settings) {
+  double x = 0;
+  std::optional<std::string> error = CheckNumber("--at", *settings.atText, x);
+  if (!error) {
+    settings.at = x;
+  }
+  return error;
+}
+
+std::optional<std::string> CheckFrom(Settings& settings) {
+  return CheckNumber("--from", *settings.fromText, settings.from);
+}
+
+// Checked after --from, which is declared before it.
+std::optional<std::string> CheckTo(Settings& settings) {
+  if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
+    return error;
+  }
+  if (!(settings.from < settings.to) || !std::isfinite(settings.to - settings.from)) {
+    return "--from must be less than --to, and the range finite";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckOrder(Settings& settings) {
+  const std::string& text = *settings.orderText;
+  int order = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), order);
+  if (error != std::errc{} || end != text.data() + text.size() || order < 1 ||
+      order > kMaxDerivativeOrder) {
+    return "--order needs a whole number from 1 to " + std::to_string(kMaxDerivativeOrder) +
+           ", not '" + text + "'";
+  }
+  settings.order = order;
   return std::nullopt;
 }
 
@@ -181,9 +230,10 @@ const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "--explain",
                       .valueName = "LEVEL",
                       .valueOptional = true,
-                      .help = "Explain each step in words after the result: LEVEL main (the "
-                              "default) tells the rules that carry the work, all every step",
-                      .commands = kListingCommands,
+                      .help = "Explain each step in words after the result; for calc and diff "
+                              "LEVEL main (the default) tells the rules that carry the work, all "
+                              "every step",
+                      .commands = kListingCommands | kAnalysisCommands,
                       .flag = &Settings::explain,
                       .value = &Settings::explainText,
                       .check = CheckExplain},
@@ -194,16 +244,38 @@ const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "--at",
                       .valueName = "X",
                       .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
-                      .commands = Command::kEval,
+                      .commands = Command::kEval | Command::kTangent,
                       .value = &Settings::atText,
+                      .requiredBy = Command::kTangent,
                       .check = CheckAt},
+    OptionDeclaration{.names = "--order",
+                      .valueName = "N",
+                      .help = "The Nth derivative, 1 to 8: each order the derivative of "
+                              "the one before, as if typed in again",
+                      .commands = Command::kDiff,
+                      .value = &Settings::orderText,
+                      .check = CheckOrder},
+    OptionDeclaration{.names = "--from",
+                      .valueName = "A",
+                      .help = "The start of the range, a number",
+                      .commands = Command::kPoints,
+                      .value = &Settings::fromText,
+                      .requiredBy = Command::kPoints,
+                      .check = CheckFrom},
+    OptionDeclaration{.names = "--to",
+                      .valueName = "B",
+                      .help = "The end of the range, a number above A",
+                      .commands = Command::kPoints,
+                      .value = &Settings::toText,
+                      .requiredBy = Command::kPoints,
+                      .check = CheckTo},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
     OptionDeclaration{.names = "--output",
                       .valueName = "FILE",
                       .commands = Command::kPlot,
                       .value = &Settings::output,
-                      .required = true,
+                      .requiredBy = Command::kPlot,
                       .check = CheckOutput},
     OptionDeclaration{.names = "--size",
                       .valueName = "WxH",
@@ -483,7 +555,7 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
     }
   }
   for (const OptionDeclaration& option : kOptionDeclarations) {
-    if (option.required && option.commands.Holds(settings.command) &&
+    if (option.requiredBy.Holds(settings.command) &&
         std::find(given.begin(), given.end(), &option) == given.end()) {
       parsed.error =
           std::string(LongName(option.names)) + " " + std::string(option.valueName) + " is missing";
@@ -562,6 +634,30 @@ std::string HelpText() {
       "one line per step, with the rules' words in \\text{}. Listings stay as they are.\n"
       "In JSON the object adds \"latex\": the LaTeX, or null; with --explain also\n"
       "\"explanationLatex\".\n"
+      "\n"
+      "diff --order N differentiates N times, each time the result of the time before,\n"
+      "as a user who types it in again gets it; --steps and --explain show the last\n"
+      "time, and the JSON object adds \"order\".\n"
+      "\n"
+      "points samples [A, B] in 1920 columns and follows the sign of f, f' and f''.\n"
+      "Each change of sign is narrowed to full precision by Newton steps on the next\n"
+      "derivative, guarded by bisection, then judged: where f is continuous, a change\n"
+      "of f is a root, of f' a minimum or maximum, of f'' an inflection point; where f\n"
+      "is not, it is a pole (|f| grows without bound beside it) or a jump. A root where\n"
+      "f touches zero without crossing is found as an extremum where f is 0. Each point\n"
+      "is a line: \"root x = 1.4142135623730951, f(x) = 4.440892098500626e-16\",\n"
+      "\"pole x = 1.5707963267948966\", \"jump x = 0, f from -1 to 1\"; \"none\" when\n"
+      "there is none. With --explain each point is followed by how it was found, two\n"
+      "blanks in: the text whose sign changed, the samples, the Newton and bisection\n"
+      "steps, the verdict. Inputs are separated by a blank line. Its JSON object has\n"
+      "\"input\", \"failed\", \"from\", \"to\" and \"points\", an array of objects with\n"
+      "\"kind\", \"x\" and \"value\" (f(x), or null for a pole or a jump, which add\n"
+      "\"left\" and \"right\", f just beside x), and \"explanation\" with --explain;\n"
+      "\"result\" holds the message when it failed.\n"
+      "tangent's JSON object has \"input\", \"result\" (the equation or the message),\n"
+      "\"failed\", \"point\" ({\"x\", \"y\"}), \"slope\" and \"intercept\", null where the\n"
+      "tangent is refused, and \"explanation\" with --explain. Where f or f' has no\n"
+      "value at X, the tangent is refused with the message (\"Divide by zero\").\n"
       "\n"
       "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
       "is still printed), 2 for a usage error.\n"

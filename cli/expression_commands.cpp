@@ -1,7 +1,5 @@
 #include "expression_commands.h"
 
-#include <array>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,8 +11,11 @@
 #include "exit_status.h"
 #include "explanation.h"
 #include "explanation_latex.h"
+#include "higher_derivative.h"
 #include "json_line.h"
 #include "latex.h"
+#include "number_text.h"
+#include "output_text.h"
 #include "simplify.h"
 #include "standard_input.h"
 #include "syntax_check.h"
@@ -37,28 +38,6 @@ struct Outcome {
   bool differentiated = false;
   bool failed = false;
 };
-
-// The shortest text that reads back as the same double, whatever the process locale.
-std::string RoundTripText(double value) {
-  std::array<char, 64> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  if (error != std::errc{}) {
-    return "nan";
-  }
-  return std::string(buffer.data(), end);
-}
-
-std::string TerminalLines(std::string_view listing) {
-  std::string lines;
-  lines.reserve(listing.size());
-  for (std::size_t k = 0; k < listing.size(); ++k) {
-    if (listing[k] == '\r' && k + 1 < listing.size() && listing[k + 1] == '\n') {
-      continue;
-    }
-    lines.push_back(listing[k]);
-  }
-  return lines;
-}
 
 Outcome Run(const Settings& settings, const std::string& input) {
   Outcome outcome;
@@ -83,13 +62,15 @@ Outcome Run(const Settings& settings, const std::string& input) {
       outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps);
       break;
     case Command::kDiff: {
+      const int order = settings.order.value_or(1);
       if (settings.noCalculate) {
-        outcome.result = Differentiate(input, listing, simplify, &failure, derivationSteps);
-        outcome.differentiated = true;
+        outcome.result =
+            DifferentiateTimes(input, order, listing, simplify, &failure, derivationSteps);
+        outcome.differentiated = failure == 0 || order == 1;
         break;
       }
       CalculatedDerivative formed =
-          CalculateAndDifferentiate(input, simplify, listings, derivationSteps);
+          CalculateAndDifferentiateTimes(input, order, simplify, listings, derivationSteps);
       outcome.calculation = std::move(formed.calculation);
       outcome.calculationListing = std::move(formed.calculationListing);
       outcome.result = std::move(formed.derivative);
@@ -106,7 +87,7 @@ Outcome Run(const Settings& settings, const std::string& input) {
         outcome.result = ErrorText(failure);
       } else {
         outcome.value = value;
-        outcome.result = RoundTripText(value);
+        outcome.result = RoundTripNumber(value);
       }
       break;
     }
@@ -115,6 +96,8 @@ Outcome Run(const Settings& settings, const std::string& input) {
       SimplifyResult(outcome.result);
       break;
     case Command::kPlot:
+    case Command::kPoints:
+    case Command::kTangent:
       break;
   }
   outcome.failed = failure < 0;
@@ -204,6 +187,9 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
   if (settings.command == Command::kEval) {
     line.AddNumber("value", outcome.value);
   }
+  if (settings.order) {
+    line.AddInteger("order", *settings.order);
+  }
   if (outcome.position) {
     line.AddInteger("position", static_cast<long long>(*outcome.position));
   }
@@ -230,8 +216,6 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
   return line.Line();
 }
 
-void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
 }  // namespace
 
 int RunExpressionCommand(const Settings& settings) {
@@ -250,17 +234,7 @@ int RunExpressionCommand(const Settings& settings) {
     }
     first = false;
   };
-  for (const std::string& word : settings.expressions) {
-    if (word != "-") {
-      handle(word);
-      continue;
-    }
-    StandardInputLines lines;
-    std::string line;
-    while (lines.Next(line)) {
-      handle(line);
-    }
-  }
+  ForEachExpression(settings.expressions, handle);
   std::fflush(stdout);
   return anyFailed ? kSomeInputFailed : kSuccess;
 }
