@@ -69,9 +69,13 @@ void ExpectExplanationLevelsHold(const dervala::ExplainedDerivation& derivation,
   if (derivation.steps.empty() || derivation.tooLong) {
     return;
   }
-  Expect(!lines.empty() && lines.back().depth == 0 && lines.back().right.has_value());
+  // The steps' last line stands before the tidy form's.
+  const std::size_t ending = TidyEnding(derivative).size();
+  Expect(lines.size() > ending);
+  const ExplainedLine& last = lines[lines.size() - 1 - ending];
+  Expect(last.depth == 0 && last.right.has_value());
   if (wellFormed) {
-    ExpectSameValue(derivation.steps.front().derivative, *lines.back().right, 0.75);
+    ExpectSameValue(derivation.steps.front().derivative, *last.right, 0.75);
   }
 }
 

@@ -357,10 +357,13 @@ TEST(ExplainLevels, MainStepsEndWithTheWalksDerivative) {
     }
     const std::vector<ExplainedLine> lines =
         MainStepsLines(explained.derivation, explained.derivative);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().depth, 0);
-    ASSERT_TRUE(lines.back().right.has_value());
-    ExpectSameMeaning(explained.derivation.steps.front().derivative, *lines.back().right);
+    // The steps' last line stands before the tidy form's.
+    const std::size_t ending = TidyEnding(explained.derivative).size();
+    ASSERT_GT(lines.size(), ending);
+    const ExplainedLine& last = lines[lines.size() - 1 - ending];
+    EXPECT_EQ(last.depth, 0);
+    ASSERT_TRUE(last.right.has_value());
+    ExpectSameMeaning(explained.derivation.steps.front().derivative, *last.right);
     for (const ExplainedLine& line : lines) {
       EXPECT_GE(line.depth, 0);
     }
