@@ -10,6 +10,7 @@
 #include <io.h>
 #endif
 
+#include "analysis_commands.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "expression_commands.h"
@@ -87,10 +88,19 @@ int RunCommandLine(int argc, char* argv[]) {
     Write("dervala " DERVALA_VERSION "\n");
     return kSuccess;
   }
-  if (settings.command == Command::kPlot) {
-    return RunPlot(settings);
+  switch (settings.command) {
+    case Command::kPlot:
+      return RunPlot(settings);
+    case Command::kPoints:
+    case Command::kTangent:
+      return RunAnalysisCommand(settings);
+    case Command::kCalc:
+    case Command::kDiff:
+    case Command::kEval:
+    case Command::kSimplify:
+      return RunExpressionCommand(settings);
   }
-  return RunExpressionCommand(settings);
+  return kUsageError;
 }
 
 }  // namespace dervala

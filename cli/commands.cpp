@@ -8,6 +8,7 @@
 
 #include "calculate.h"
 #include "expression_text.h"
+#include "higher_derivative.h"
 
 namespace dervala {
 namespace {
@@ -17,8 +18,10 @@ namespace {
 constexpr int kLargestPlotSide = 8192;
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
+constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
 // The commands that work on expression texts and print their results.
-constexpr Commands kTextCommands = kListingCommands | Command::kEval | Command::kSimplify;
+constexpr Commands kTextCommands =
+    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
 
 struct CommandDeclaration {
@@ -48,6 +51,13 @@ constexpr std::array kCommandDeclarations = {
                        "draws the expression (and its derivative) into a file; with\n"
                        "--modern in the window's modern drawing\n",
                        true},
+    CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
+                       "the roots, minima, maxima and inflection points in\n"
+                       "[A, B], and the poles and jumps, found from the exact\n"
+                       "derivatives: one a line, its kind, x and f(x)\n"},
+    CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
+                       "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
+                       "exact derivative, written as \"y = 2*x - 1\"\n"},
 };
 
 // A value's check: writes what the value means into the settings, or returns why it is no
@@ -58,13 +68,16 @@ struct OptionDeclaration {
   // As the parser takes them, the short name first: "-h,--help". Messages name the last.
   std::string_view names = {};
   std::string_view valueName = {};  // empty for a flag
+  // A flag that may be given a value as well, "--explain=all"; then `value` gets it. The
+  // next argument is never its value.
+  bool valueOptional = false;
   // The help's line, without its full stop; empty when the option is not listed there
   // (a command's synopsis names it).
   std::string_view help = {};
   Commands commands = {};  // the commands it applies to
   bool Settings::*flag = nullptr;
   std::optional<std::string> Settings::*value = nullptr;
-  bool required = false;
+  Commands requiredBy = {};  // the commands that need it
   ValueCheck check = nullptr;
 };
 
@@ -84,19 +97,58 @@ bool IsNumberArgument(std::string_view text) {
   return !blankFirst && !text.empty() && ReadDecimal(text, value) == text.size();
 }
 
-std::optional<std::string> CheckAt(Settings& settings) {
-  std::string at = *settings.atText;
-  for (char& c : at) {
+// The finite number that the value of option `name` gives, or why it gives none.
+std::optional<std::string> CheckNumber(std::string_view name, const std::string& text,
+                                       double& number) {
+  std::string lower = text;
+  for (char& c : lower) {
     c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
-  if (!IsNumberArgument(at)) {
-    return "--at needs a number, not '" + *settings.atText + "'";
+  if (!IsNumberArgument(lower)) {
+    return std::string(name) + " needs a number, not '" + text + "'";
   }
-  const double x = ReadNumber(at);
+  const double x = ReadNumber(lower);
   if (!std::isfinite(x)) {
-    return "--at needs a finite number, not '" + at + "'";
+    return std::string(name) + " needs a finite number, not '" + lower + "'";
   }
-  settings.at = x;
+  number = x;
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckAt(Settings& settings) {
+  double x = 0;
+  std::optional<std::string> error = CheckNumber("--at", *settings.atText, x);
+  if (!error) {
+    settings.at = x;
+  }
+  return error;
+}
+
+std::optional<std::string> CheckFrom(Settings& settings) {
+  return CheckNumber("--from", *settings.fromText, settings.from);
+}
+
+// Checked after --from, which is declared before it.
+std::optional<std::string> CheckTo(Settings& settings) {
+  if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
+    return error;
+  }
+  if (!(settings.from < settings.to) || !std::isfinite(settings.to - settings.from)) {
+    return "--from must be less than --to, and the range finite";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckOrder(Settings& settings) {
+  const std::string& text = *settings.orderText;
+  int order = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), order);
+  if (error != std::errc{} || end != text.data() + text.size() || order < 1 ||
+      order > kMaxDerivativeOrder) {
+    return "--order needs a whole number from 1 to " + std::to_string(kMaxDerivativeOrder) +
+           ", not '" + text + "'";
+  }
+  settings.order = order;
   return std::nullopt;
 }
 
@@ -139,6 +191,17 @@ std::optional<std::string> CheckSize(Settings& settings) {
   return std::nullopt;
 }
 
+std::optional<std::string> CheckExplain(Settings& settings) {
+  if (!settings.explainText || *settings.explainText == "main") {
+    settings.explainLevel = ExplanationLevel::kMain;
+  } else if (*settings.explainText == "all") {
+    settings.explainLevel = ExplanationLevel::kAll;
+  } else {
+    return "--explain takes main or all, not '" + *settings.explainText + "'";
+  }
+  return std::nullopt;
+}
+
 const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "-h,--help",
                       .help = "Displays help on commandline options",
@@ -167,9 +230,15 @@ const std::array kOptionDeclarations = {
                       .commands = Command::kDiff,
                       .flag = &Settings::noCalculate},
     OptionDeclaration{.names = "--explain",
-                      .help = "Explain each step in words after the result",
-                      .commands = kListingCommands,
-                      .flag = &Settings::explain},
+                      .valueName = "LEVEL",
+                      .valueOptional = true,
+                      .help = "Explain each step in words after the result; for calc and diff "
+                              "LEVEL main (the default) tells the rules that carry the work, all "
+                              "every step",
+                      .commands = kListingCommands | kAnalysisCommands,
+                      .flag = &Settings::explain,
+                      .value = &Settings::explainText,
+                      .check = CheckExplain},
     OptionDeclaration{.names = "--latex",
                       .help = "Print the result as LaTeX",
                       .commands = kListingCommands,
@@ -177,9 +246,31 @@ const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "--at",
                       .valueName = "X",
                       .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
-                      .commands = Command::kEval,
+                      .commands = Command::kEval | Command::kTangent,
                       .value = &Settings::atText,
+                      .requiredBy = Command::kTangent,
                       .check = CheckAt},
+    OptionDeclaration{.names = "--order",
+                      .valueName = "N",
+                      .help = "The Nth derivative, 1 to 8: each order the derivative of "
+                              "the one before, as if typed in again",
+                      .commands = Command::kDiff,
+                      .value = &Settings::orderText,
+                      .check = CheckOrder},
+    OptionDeclaration{.names = "--from",
+                      .valueName = "A",
+                      .help = "The start of the range, a number",
+                      .commands = Command::kPoints,
+                      .value = &Settings::fromText,
+                      .requiredBy = Command::kPoints,
+                      .check = CheckFrom},
+    OptionDeclaration{.names = "--to",
+                      .valueName = "B",
+                      .help = "The end of the range, a number above A",
+                      .commands = Command::kPoints,
+                      .value = &Settings::toText,
+                      .requiredBy = Command::kPoints,
+                      .check = CheckTo},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
     OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},
@@ -187,7 +278,7 @@ const std::array kOptionDeclarations = {
                       .valueName = "FILE",
                       .commands = Command::kPlot,
                       .value = &Settings::output,
-                      .required = true,
+                      .requiredBy = Command::kPlot,
                       .check = CheckOutput},
     OptionDeclaration{.names = "--size",
                       .valueName = "WxH",
@@ -242,10 +333,12 @@ std::string OptionName(std::string_view argument) {
   return std::string(argument.substr(0, argument.find('=')));
 }
 
+// An option whose value may be the next argument.
 bool TakesValue(std::string_view argument) {
   return std::any_of(kOptionDeclarations.begin(), kOptionDeclarations.end(),
                      [&](const OptionDeclaration& option) {
-                       return !option.valueName.empty() && LongName(option.names) == argument;
+                       return !option.valueName.empty() && !option.valueOptional &&
+                              LongName(option.names) == argument;
                      });
 }
 
@@ -311,14 +404,31 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
   }
   std::optional<std::string> valueError;
   std::vector<std::string> rest;
+  // The values of the flags that may have one, as the last of each said.
+  std::vector<std::pair<const OptionDeclaration*, std::optional<std::string>>> optionalValues;
   for (const std::string& argument : arguments) {
     const std::string name = OptionName(argument);
     const CLI::Option* parsed = parser.get_option_no_throw("--" + name);
-    const bool takesValue = std::any_of(known.begin(), known.end(), [&](const auto& declared) {
-      return declared.second == parsed && !declared.first->valueName.empty();
-    });
+    const auto declared = std::find_if(known.begin(), known.end(),
+                                       [&](const auto& option) { return option.second == parsed; });
+    const OptionDeclaration* option = declared == known.end() ? nullptr : declared->first;
+    const bool mayTakeValue = option != nullptr && option->valueOptional;
+    const bool takesValue = option != nullptr && !option->valueName.empty() && !mayTakeValue;
     const std::size_t equals = argument.find('=');
-    if (takesValue && argument.starts_with("--") && equals == std::string::npos) {
+    if (mayTakeValue && argument.starts_with("--")) {
+      std::optional<std::string> value;
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      }
+      const auto earlier = std::find_if(optionalValues.begin(), optionalValues.end(),
+                                        [&](const auto& given) { return given.first == option; });
+      if (earlier == optionalValues.end()) {
+        optionalValues.emplace_back(option, std::move(value));
+      } else {
+        earlier->second = std::move(value);
+      }
+      rest.push_back("--" + name);
+    } else if (takesValue && argument.starts_with("--") && equals == std::string::npos) {
       valueError = "Missing value after '--" + name + "'.";
     } else if (!takesValue && equals != std::string::npos && parsed != nullptr) {
       valueError = "Unexpected value after '--" + name + "'.";
@@ -355,7 +465,13 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
       continue;
     }
     given.push_back(option);
-    if (option->value != nullptr) {
+    if (option->valueOptional) {
+      for (const auto& [declared, value] : optionalValues) {
+        if (declared == option) {
+          settings.*option->value = value;
+        }
+      }
+    } else if (option->value != nullptr) {
       settings.*option->value = parsed->as<std::string>();
     }
   }
@@ -442,7 +558,7 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
     }
   }
   for (const OptionDeclaration& option : kOptionDeclarations) {
-    if (option.required && option.commands.Holds(settings.command) &&
+    if (option.requiredBy.Holds(settings.command) &&
         std::find(given.begin(), given.end(), &option) == given.end()) {
       parsed.error =
           std::string(LongName(option.names)) + " " + std::string(option.valueName) + " is missing";
@@ -502,18 +618,51 @@ std::string HelpText() {
       "\n"
       "With --explain each result is followed by \"Explanation:\" and the steps in words,\n"
       "one a line, each two blanks further in than the step it is part of: the rule and\n"
-      "what it makes of the expression (\"product rule: d(x*sin(x)) = x*d(sin(x)) +\n"
-      "d(x)*sin(x)\"), the steps below it, then \"= \" and the text the step made;\n"
-      "\"cleaned up: \" ends it when the clean-up changed the result. diff explains the\n"
-      "derivative of the calculated form, which \"Calculation: \" gives first; calc\n"
-      "explains the folding of numbers. With --steps the listings come first. In JSON\n"
-      "the object adds \"explanation\", an array of objects with \"depth\", \"rule\",\n"
-      "\"expression\" and \"derivative\" (diff) or \"result\" (calc), empty when nothing was\n"
-      "worked out or when the steps would be longer than 10,000,000 characters (which\n"
-      "the text says in a line of its own).\n"
+      "what it makes of the expression, the steps below it, then \"= \" and the text the\n"
+      "step made. --explain=main, the default, tells the rules that carry the work in\n"
+      "plain words (\"product rule: d(x*sin(x)) = x*d(sin(x)) + sin(x)\", \"chain rule\n"
+      "with u = x^2\"), brackets, constants and the variable folded into their rule's\n"
+      "line, and shows its forms without factors of one and brackets that change\n"
+      "nothing. --explain=all tells every step of the walk with the texts the walk wrote\n"
+      "(\"product rule: d(x*sin(x)) = x*d(sin(x)) + d(x)*sin(x)\"); \"cleaned up: \" ends\n"
+      "it when the clean-up changed the result. diff explains the derivative of the\n"
+      "calculated form, which \"Calculation: \" gives first; calc explains the folding of\n"
+      "numbers. With --steps the listings come first. In JSON the object adds\n"
+      "\"explanation\", an array of every step of the walk whatever the level, objects\n"
+      "with \"depth\", \"rule\", \"expression\" and \"derivative\" (diff) or \"result\"\n"
+      "(calc), empty when nothing was worked out or when the steps would be longer than\n"
+      "10,000,000 characters (which the text says in a line of its own);\n"
+      "\"explanationLevel\", \"main\" or \"all\"; and \"explanationText\", the explanation\n"
+      "at that level as the engine writes it (lines ending in \"\\r\\n\").\n"
       "With --latex the result is printed as LaTeX, and a result that is no expression\n"
-      "(a message) as it is; listings and explanations stay as they are. In JSON the\n"
-      "object adds \"latex\": the LaTeX, or null.\n"
+      "(a message) as it is; an explanation is printed as a LaTeX align* environment,\n"
+      "one line per step, with the rules' words in \\text{}. Listings stay as they are.\n"
+      "In JSON the object adds \"latex\": the LaTeX, or null; with --explain also\n"
+      "\"explanationLatex\".\n"
+      "\n"
+      "diff --order N differentiates N times, each time the result of the time before,\n"
+      "as a user who types it in again gets it; --steps and --explain show the last\n"
+      "time, and the JSON object adds \"order\".\n"
+      "\n"
+      "points samples [A, B] in 1920 columns and follows the sign of f, f' and f''.\n"
+      "Each change of sign is narrowed to full precision by Newton steps on the next\n"
+      "derivative, guarded by bisection, then judged: where f is continuous, a change\n"
+      "of f is a root, of f' a minimum or maximum, of f'' an inflection point; where f\n"
+      "is not, it is a pole (|f| grows without bound beside it) or a jump. A root where\n"
+      "f touches zero without crossing is found as an extremum where f is 0. Each point\n"
+      "is a line: \"root x = 1.4142135623730951, f(x) = 4.440892098500626e-16\",\n"
+      "\"pole x = 1.5707963267948966\", \"jump x = 0, f from -1 to 1\"; \"none\" when\n"
+      "there is none. With --explain each point is followed by how it was found, two\n"
+      "blanks in: the text whose sign changed, the samples, the Newton and bisection\n"
+      "steps, the verdict. Inputs are separated by a blank line. Its JSON object has\n"
+      "\"input\", \"failed\", \"from\", \"to\" and \"points\", an array of objects with\n"
+      "\"kind\", \"x\" and \"value\" (f(x), or null for a pole or a jump, which add\n"
+      "\"left\" and \"right\", f just beside x), and \"explanation\" with --explain;\n"
+      "\"result\" holds the message when it failed.\n"
+      "tangent's JSON object has \"input\", \"result\" (the equation or the message),\n"
+      "\"failed\", \"point\" ({\"x\", \"y\"}), \"slope\" and \"intercept\", null where the\n"
+      "tangent is refused, and \"explanation\" with --explain. Where f or f' has no\n"
+      "value at X, the tangent is refused with the message (\"Divide by zero\").\n"
       "\n"
       "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
       "is still printed), 2 for a usage error.\n"
@@ -530,7 +679,9 @@ std::string HelpText() {
       names += (names.empty() ? "" : ", ") + std::string(rest.substr(0, comma));
       rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
-    if (!option.valueName.empty()) {
+    if (option.valueOptional) {
+      names += "[=" + std::string(option.valueName) + "]";
+    } else if (!option.valueName.empty()) {
       names += " <" + std::string(option.valueName) + ">";
     }
     std::string line = "  " + names;

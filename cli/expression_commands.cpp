@@ -1,7 +1,5 @@
 #include "expression_commands.h"
 
-#include <array>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,8 +10,12 @@
 #include "differentiate.h"
 #include "exit_status.h"
 #include "explanation.h"
+#include "explanation_latex.h"
+#include "higher_derivative.h"
 #include "json_line.h"
 #include "latex.h"
+#include "number_text.h"
+#include "output_text.h"
 #include "simplify.h"
 #include "standard_input.h"
 #include "syntax_check.h"
@@ -36,28 +38,6 @@ struct Outcome {
   bool differentiated = false;
   bool failed = false;
 };
-
-// The shortest text that reads back as the same double, whatever the process locale.
-std::string RoundTripText(double value) {
-  std::array<char, 64> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  if (error != std::errc{}) {
-    return "nan";
-  }
-  return std::string(buffer.data(), end);
-}
-
-std::string TerminalLines(std::string_view listing) {
-  std::string lines;
-  lines.reserve(listing.size());
-  for (std::size_t k = 0; k < listing.size(); ++k) {
-    if (listing[k] == '\r' && k + 1 < listing.size() && listing[k + 1] == '\n') {
-      continue;
-    }
-    lines.push_back(listing[k]);
-  }
-  return lines;
-}
 
 Outcome Run(const Settings& settings, const std::string& input) {
   Outcome outcome;
@@ -82,13 +62,15 @@ Outcome Run(const Settings& settings, const std::string& input) {
       outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps);
       break;
     case Command::kDiff: {
+      const int order = settings.order.value_or(1);
       if (settings.noCalculate) {
-        outcome.result = Differentiate(input, listing, simplify, &failure, derivationSteps);
-        outcome.differentiated = true;
+        outcome.result =
+            DifferentiateTimes(input, order, listing, simplify, &failure, derivationSteps);
+        outcome.differentiated = failure == 0 || order == 1;
         break;
       }
       CalculatedDerivative formed =
-          CalculateAndDifferentiate(input, simplify, listings, derivationSteps);
+          CalculateAndDifferentiateTimes(input, order, simplify, listings, derivationSteps);
       outcome.calculation = std::move(formed.calculation);
       outcome.calculationListing = std::move(formed.calculationListing);
       outcome.result = std::move(formed.derivative);
@@ -105,7 +87,7 @@ Outcome Run(const Settings& settings, const std::string& input) {
         outcome.result = ErrorText(failure);
       } else {
         outcome.value = value;
-        outcome.result = RoundTripText(value);
+        outcome.result = RoundTripNumber(value);
       }
       break;
     }
@@ -114,6 +96,8 @@ Outcome Run(const Settings& settings, const std::string& input) {
       SimplifyResult(outcome.result);
       break;
     case Command::kPlot:
+    case Command::kPoints:
+    case Command::kTangent:
       break;
   }
   outcome.failed = failure < 0;
@@ -127,6 +111,19 @@ std::optional<std::string> LatexResult(const Outcome& outcome) {
     return std::nullopt;
   }
   return latex;
+}
+
+// The explanation of calc's calculation or diff's derivation, at the level asked for.
+std::string ExplanationTextOf(const Settings& settings, const Outcome& outcome) {
+  return settings.command == Command::kCalc
+             ? ExplanationText(outcome.calculationSteps, outcome.result, settings.explainLevel)
+             : ExplanationText(outcome.derivationSteps, outcome.result, settings.explainLevel);
+}
+
+std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome) {
+  return settings.command == Command::kCalc
+             ? ExplanationLatex(outcome.calculationSteps, outcome.result, settings.explainLevel)
+             : ExplanationLatex(outcome.derivationSteps, outcome.result, settings.explainLevel);
 }
 
 std::string PlainText(const Settings& settings, const Outcome& outcome) {
@@ -151,12 +148,10 @@ std::string PlainText(const Settings& settings, const Outcome& outcome) {
     if (outcome.calculation && !settings.steps) {
       text += "Calculation: " + *outcome.calculation + "\n";
     }
-    if (calculated) {
-      text += "Explanation:\n" +
-              TerminalLines(ExplanationText(outcome.calculationSteps, outcome.result));
-    } else if (outcome.differentiated) {
-      text += "Explanation:\n" +
-              TerminalLines(ExplanationText(outcome.derivationSteps, outcome.result));
+    if (calculated || outcome.differentiated) {
+      text +=
+          "Explanation:\n" + TerminalLines(settings.latex ? ExplanationLatexOf(settings, outcome)
+                                                          : ExplanationTextOf(settings, outcome));
     }
   }
   return text;
@@ -192,21 +187,34 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
   if (settings.command == Command::kEval) {
     line.AddNumber("value", outcome.value);
   }
+  if (settings.order) {
+    line.AddInteger("order", *settings.order);
+  }
   if (outcome.position) {
     line.AddInteger("position", static_cast<long long>(*outcome.position));
   }
   if (settings.explain) {
+    // Every step of the walk, whatever the level: scripts read the array as it has always
+    // been. The text tells the steps at the level asked for.
     line.AddObjects("explanation", settings.command == Command::kCalc
                                        ? JsonSteps(outcome.calculationSteps, "result")
                                        : JsonSteps(outcome.derivationSteps, "derivative"));
+    line.AddText("explanationLevel",
+                 settings.explainLevel == ExplanationLevel::kAll ? "all" : "main");
+    const bool explained =
+        settings.command == Command::kCalc ? !outcome.position.has_value() : outcome.differentiated;
+    line.AddText("explanationText", explained ? ExplanationTextOf(settings, outcome) : "");
+    if (settings.latex) {
+      line.AddTextOrNull(
+          "explanationLatex",
+          explained ? std::optional(ExplanationLatexOf(settings, outcome)) : std::nullopt);
+    }
   }
   if (settings.latex) {
     line.AddTextOrNull("latex", LatexResult(outcome));
   }
   return line.Line();
 }
-
-void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
 
@@ -226,17 +234,7 @@ int RunExpressionCommand(const Settings& settings) {
     }
     first = false;
   };
-  for (const std::string& word : settings.expressions) {
-    if (word != "-") {
-      handle(word);
-      continue;
-    }
-    StandardInputLines lines;
-    std::string line;
-    while (lines.Next(line)) {
-      handle(line);
-    }
-  }
+  ForEachExpression(settings.expressions, handle);
   std::fflush(stdout);
   return anyFailed ? kSomeInputFailed : kSuccess;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace dervala {
 
@@ -18,5 +19,22 @@ class StandardInputLines {
   std::size_t m_nStart = 0;
   bool m_bEnded = false;
 };
+
+// `handle(expression)` for each expression of a command in turn, and for "-" each line of
+// standard input.
+template <class Handle>
+void ForEachExpression(const std::vector<std::string>& expressions, Handle&& handle) {
+  for (const std::string& word : expressions) {
+    if (word != "-") {
+      handle(word);
+      continue;
+    }
+    StandardInputLines lines;
+    std::string line;
+    while (lines.Next(line)) {
+      handle(line);
+    }
+  }
+}
 
 }  // namespace dervala
