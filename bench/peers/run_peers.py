@@ -3,7 +3,8 @@
 1. Batch differentiation: generated expressions (a fixed seed), at each size, through
    `dervala diff -`, ginsh and SymPy, each a whole process reading a file. The programs
    take turns, run after run, and the median wall time of each is compared.
-2. Per-point evaluation: muparser_comparison (Google Benchmark) on POINT_FORMULAS.
+2. Per-point evaluation: muparser_comparison (Google Benchmark) on POINT_FORMULAS: one
+   point at a time, the sweep over the plot's columns, muparser, the formulas as C++.
 
 Every formula goes to the peers through translate.py, and a sample of them is evaluated
 by each program at a few x before anything is timed: a disagreement stops the run.
@@ -220,8 +221,10 @@ def point_comparison(program, work):
     rows = []
     for k, text in enumerate(POINT_FORMULAS):
         theirs = timings[f"muparser/{k}"]
-        rows.append((text, timings[f"EvaluateAtX/{k}"] / theirs,
-                     timings[f"PointEvaluator/{k}"] / theirs, theirs))
+        native = timings.get(f"native/{k}")
+        rows.append((text, timings[f"PointEvaluator/{k}"] / theirs,
+                     timings[f"Sweep/{k}"] / theirs,
+                     timings[f"Sweep/{k}"] / native if native else None, theirs))
     return rows
 
 
@@ -277,15 +280,20 @@ def main():
               f"{medians['sympy'] / medians['dervala']:>14.0f}x")
     print("A ratio above 1 means Dervala is that many times faster.")
     if points:
-        print("\n== One point of the plot (32 decimals), 1,000 x across -20..20, "
-              "time relative to muparser's Eval")
-        print(f"{'formula':<34}{'EvaluateAtX':>13}{'PointEvaluator':>16}{'muparser/point':>16}")
-        for text, at_x, prepared, theirs in points:
-            print(f"{text:<34}{at_x:>12.1f}x{prepared:>15.1f}x{theirs:>13.1f}ns")
+        print("\n== The plot's columns (32 decimals), 1,920 x across -20..20: time per point "
+              "relative to muparser's Eval, and the sweep's relative to the formula as C++")
+        print(f"{'formula':<34}{'point':>9}{'sweep':>9}{'sweep/native':>14}"
+              f"{'muparser/point':>16}")
+        for text, point, sweep, native, theirs in points:
+            native_text = f"{native:>13.2f}x" if native else f"{'-':>14}"
+            print(f"{text:<34}{point:>8.2f}x{sweep:>8.2f}x{native_text}{theirs:>13.1f}ns")
+        natives = [r[3] for r in points if r[3]]
         print(f"{'median over ' + str(len(points)):<34}"
-              f"{statistics.median(r[1] for r in points):>12.1f}x"
-              f"{statistics.median(r[2] for r in points):>15.1f}x")
-        print("A ratio above 1 means Dervala is that many times slower.")
+              f"{statistics.median(r[1] for r in points):>8.2f}x"
+              f"{statistics.median(r[2] for r in points):>8.2f}x"
+              + (f"{statistics.median(natives):>13.2f}x" if natives else ""))
+        print("point: PointEvaluator::EvaluateAt per column; sweep: one EvaluateSweep over "
+              "all columns. Below 1 Dervala takes less time than muparser.")
     print(f"\nCommand: make bench-peers [DERVALA=path/to/dervala] [RUNS={arguments.runs}]; "
           f"measured {arguments.dervala}, seed {SEED}")
 
