@@ -466,9 +466,10 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
 // the two do not share the instruction cache.
 [[gnu::cold]] std::string CalculateExplained(std::string_view text, std::string* listing,
                                              bool simplify, int* failure,
-                                             ExplainedCalculation& explanation) {
+                                             ExplainedCalculation& explanation,
+                                             Workspace* workspace) {
   explanation = {};
-  return RunDriver(text, listing, simplify, true, failure,
+  return RunDriver(text, listing, simplify, true, failure, workspace,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Recorder steps(explanation);
                      const int code = CalculateText<true>(call, text, out, note, &steps, 0);
@@ -512,14 +513,14 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
 }  // namespace calculation
 
 std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                      ExplainedCalculation* explanation) {
+                      ExplainedCalculation* explanation, Workspace* workspace) {
   if (explanation == nullptr) {
-    return RunDriver(text, listing, simplify, true, failure,
+    return RunDriver(text, listing, simplify, true, failure, workspace,
                      [&](CallContext& call, std::string& out, std::int32_t* note) {
                        return calculation::CalculateText<false>(call, text, out, note, nullptr, 0);
                      });
   }
-  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation);
+  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation, workspace);
 }
 
 std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {

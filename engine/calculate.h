@@ -27,9 +27,10 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
                       int* failure = nullptr);
 // The same; with `listing` null no listing is written, which saves its cost. With
 // `explanation`, the steps of the calculation are recorded there as the walks make them,
-// up to the step that failed, if one did.
+// up to the step that failed, if one did. With `workspace`, the call reuses its room.
 std::string Calculate(std::string_view text, std::string* listing, bool simplify,
-                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr);
+                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
+                      Workspace* workspace = nullptr);
 
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.
