@@ -82,7 +82,12 @@ void SurveyText(std::string_view text, Workspace& work) {
   Workspace::Survey& survey = work.survey;
   survey = {};
   work.match.assign(text.size(), kNone);
-  work.open.clear();
+  // The open brackets, innermost last: never more than the text has characters.
+  if (work.open.size() < text.size()) {
+    work.open.resize(text.size());
+  }
+  std::size_t* const open = work.open.data();
+  std::size_t depth = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
     if (!kSurveyed[static_cast<unsigned char>(c)]) {
@@ -97,12 +102,11 @@ void SurveyText(std::string_view text, Workspace& work) {
         if (survey.open == kNone) {
           survey.open = k;
         }
-        work.open.push_back(k);
+        open[depth++] = k;
         break;
       case ')':
-        if (!work.open.empty()) {
-          work.match[work.open.back()] = k;
-          work.open.pop_back();
+        if (depth > 0) {
+          work.match[open[--depth]] = k;
         }
         break;
       case '-':
@@ -160,11 +164,14 @@ void RemoveDoubledBrackets(std::string& text, Workspace& work) {
   }
   std::string& out = work.out;
   out.clear();
+  std::size_t kept = 0;  // the start of the run of characters that stay
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (match[k] != kRemoved) {
-      out.push_back(text[k]);
+    if (match[k] == kRemoved) {
+      out.append(text, kept, k - kept);
+      kept = k + 1;
     }
   }
+  out.append(text, kept);
   work.Replace(text);
 }
 
@@ -331,11 +338,15 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   closingsAhead.clear();
   std::size_t next = first;
   const auto copyUpTo = [&](std::size_t limit) {
-    for (; next < limit; ++next) {
-      if (!closingsAhead.empty() && closingsAhead.back() == next) {
+    while (next < limit) {
+      const bool closing =
+          !closingsAhead.empty() && closingsAhead.back() >= next && closingsAhead.back() < limit;
+      const std::size_t stop = closing ? closingsAhead.back() : limit;
+      out.append(in, next, stop - next);
+      next = stop;
+      if (closing) {
         closingsAhead.pop_back();
-      } else {
-        out.push_back(in[next]);
+        ++next;
       }
     }
   };
