@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "calculate.h"
+#include "call_context.h"
 #include "differentiate.h"
 #include "explanation.h"
 #include "expression_stack.h"
@@ -148,6 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int unlistedFailure = 0;
   Expect(Calculate(text, nullptr, true, &unlistedFailure) == calculated);
   Expect(unlistedFailure == failure);
+  // Nor does a workspace carried from one input to the next, as the batch carries it.
+  static Workspace workspace;
+  std::string sharedListing;
+  int sharedFailure = 0;
+  Expect(Calculate(text, &sharedListing, true, &sharedFailure, nullptr, &workspace) == calculated);
+  Expect(sharedFailure == failure);
+  Expect(sharedListing == listing);
 
   std::string derivative;
   if (failure == 0) {
@@ -162,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing.clear();
   const std::string asTyped = Differentiate(text, listing, false);
   Expect(Differentiate(text, nullptr, false) == asTyped);
+  Expect(Differentiate(text, nullptr, false, nullptr, nullptr, &workspace) == asTyped);
 
   // The explanations come from the walks that form the results: their top steps are the
   // results, and asking for them changes nothing.
