@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "analysis_text.h"
 #include "number_text.h"
@@ -180,13 +181,23 @@ std::vector<PlacedLabel> DrawMarks(DeviceContext& dc, const PlotFrame& frame,
   if (!reserved.isEmpty()) {
     placed.push_back(reserved);
   }
+  std::vector<QPointF> dots;
   for (const MarkGroup& group : groups) {
     if (smooth) {
-      dc.DrawSmoothDots({QPointF(group.at) + QPointF(0.5, 0.5)}, kMarkColor, kMarkDiameter);
+      dots.push_back(QPointF(group.at) + QPointF(0.5, 0.5));
     } else {
       dc.FillRect(QRect(group.at - QPoint(2, 2), QSize(5, 5)), kMarkColor);
     }
-    const QSize size = dc.GetTextExtent(group.label);
+  }
+  dc.DrawSmoothDots(dots, kMarkColor, kMarkDiameter);
+  // A range of sin(10*x) holds hundreds of marks, with a few labels among them.
+  std::map<std::string, QSize> sizes;
+  for (const MarkGroup& group : groups) {
+    auto known = sizes.find(group.label);
+    if (known == sizes.end()) {
+      known = sizes.emplace(group.label, dc.GetTextExtent(group.label)).first;
+    }
+    const QSize size = known->second;
     const bool below =
         std::any_of(group.points.begin(), group.points.end(),
                     [](const MarkedPoint& p) { return p.kind == PointKind::kMinimum; });

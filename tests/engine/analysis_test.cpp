@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_text.h"
+#include "break_cases.h"
 #include "calculate.h"
 #include "differentiate.h"
 
@@ -97,6 +98,13 @@ std::vector<KnownCase> KnownCases() {
   cases.push_back({"x*abs(x)", -10, 10, {{PointKind::kRoot, 0}, {PointKind::kInflection, 0}}});
   // A jump whose f″ changes sign at the jump itself.
   cases.push_back({"atan(1/x)", -10, 10, {{PointKind::kJump, 0}}});
+  // Roots at the ends of the domain, found whether or not a sample falls on them.
+  cases.push_back({"sqrt(x)", -10, 10, {{PointKind::kRoot, 0}}});
+  cases.push_back({"x^(1/3)", -10, 10, {{PointKind::kRoot, 0}}});
+  cases.push_back({"sqrt(1-x^2)",
+                   -10,
+                   10,
+                   {{PointKind::kRoot, -1}, {PointKind::kMaximum, 0}, {PointKind::kRoot, 1}}});
   return cases;
 }
 
@@ -152,6 +160,34 @@ TEST(Analyse, FindsTheKnownPointsToFullPrecision) {
           ASSERT_EQ(EvaluateAtX(known.function, point.x, 32, value), 0);
           EXPECT_EQ(point.value, value);
         }
+      }
+    }
+  }
+}
+
+// The poles and jumps of the table that the drawing's test reads too: all of them and no
+// other, wherever the samples fall.
+TEST(Analyse, ListsTheBreaksTheDrawingBreaksAt) {
+  for (const BreakCase& known : BreakCases()) {
+    AnalysedTexts texts;
+    ASSERT_EQ(FormAnalysedTexts(known.text, texts), 0) << known.text;
+    for (const Sampling& sampling : kSamplings) {
+      SCOPED_TRACE(std::string(known.text) + " on [" + std::to_string(known.minX) + ", " +
+                   std::to_string(known.maxX) + "] in " + std::to_string(sampling.columns) +
+                   " columns");
+      const Analysis analysis = Analyse(texts, known.minX - sampling.widenLeft,
+                                        known.maxX + sampling.widenRight, sampling.columns);
+      std::vector<MarkedPoint> breaks;
+      for (const MarkedPoint& point : analysis.points) {
+        if ((point.kind == PointKind::kPole || point.kind == PointKind::kJump) &&
+            point.x > known.minX && point.x < known.maxX) {
+          breaks.push_back(point);
+        }
+      }
+      ASSERT_EQ(breaks.size(), known.breaks.size()) << Listed(analysis);
+      for (std::size_t k = 0; k < breaks.size(); ++k) {
+        EXPECT_EQ(breaks[k].kind, known.breaks[k].kind) << breaks[k].x;
+        EXPECT_NEAR(breaks[k].x, known.breaks[k].x, 1e-9 * std::max(1.0, std::fabs(breaks[k].x)));
       }
     }
   }
