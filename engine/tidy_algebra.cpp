@@ -37,58 +37,6 @@ std::uint64_t HashOf(const Node& node) {
   return hash;
 }
 
-bool IsOdd(int function) {
-  switch (function) {
-    case function::kSin:
-    case function::kTan:
-    case function::kSinh:
-    case function::kTanh:
-    case function::kAsin:
-    case function::kAtan:
-    case function::kAcosec:
-    case function::kAcot:
-    case function::kAsinh:
-    case function::kAtanh:
-    case function::kAcosech:
-    case function::kAcoth:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsEven(int function) {
-  return function == function::kCos || function == function::kCosh || function == function::kAbs;
-}
-
-// The function whose reciprocal a function is: sec is 1/cos.
-int ReciprocalOf(int function) {
-  switch (function) {
-    case function::kSec:
-      return function::kCos;
-    case function::kCosec:
-      return function::kSin;
-    case function::kCot:
-      return function::kTan;
-    case function::kSech:
-      return function::kCosh;
-    case function::kCosech:
-      return function::kSinh;
-    case function::kCoth:
-      return function::kTanh;
-    default:
-      return -1;
-  }
-}
-
-// Functions that are 0 at 0.
-bool ZeroAtZero(int function) {
-  return function == function::kSin || function == function::kTan || function == function::kSinh ||
-         function == function::kTanh || function == function::kAsin ||
-         function == function::kAtan || function == function::kAsinh ||
-         function == function::kAtanh || function == function::kAbs;
-}
-
 }  // namespace
 
 bool Node::operator==(const Node& other) const {
@@ -441,65 +389,6 @@ NodeId Algebra::Sum(std::vector<Term> input, Rational constant) {
   return Intern(std::move(node));
 }
 
-// sin(u)^2*R + cos(u)^2*R = R, and cosh(u)^2*R - sinh(u)^2*R = R.
-bool Algebra::CollectSquares(std::vector<Term>& terms, Rational& constant) {
-  struct Pair {
-    int square;
-    int partner;
-    bool opposite;  // the partner's coefficient is the negative of the square's
-    StepKind step;
-  };
-  static constexpr Pair kPairs[] = {
-      {function::kSin, function::kCos, false, StepKind::kPythagoras},
-      {function::kCosh, function::kSinh, true, StepKind::kHyperbolicSquares},
-  };
-  const NodeId two = Integer(2);
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    Rational coefficient;
-    std::vector<Factor> factors;
-    FactorsOf(terms[i].node, coefficient, factors);
-    for (std::size_t k = 0; k < factors.size(); ++k) {
-      const Node& base = (*this)[factors[k].base];
-      if (base.kind != Kind::kCall || factors[k].exponent != two) {
-        continue;
-      }
-      for (const Pair& pair : kPairs) {
-        if (base.function != pair.square) {
-          continue;
-        }
-        const NodeId argument = base.left;
-        std::vector<Factor> rest = factors;
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
-        std::vector<Factor> partnerFactors = rest;
-        const NodeId partner = Quietly([&] {
-          partnerFactors.push_back({Call(pair.partner, argument), two});
-          return Product(std::move(partnerFactors), kOne);
-        });
-        const NodeId remaining = Quietly([&] { return Product(std::move(rest), kOne); });
-        const Rational wanted =
-            pair.opposite ? Checked(tidy::Negate(terms[i].coefficient)) : terms[i].coefficient;
-        for (std::size_t j = 0; j < terms.size(); ++j) {
-          if (j == i || terms[j].node != partner || !(terms[j].coefficient == wanted)) {
-            continue;
-          }
-          Record(pair.step, argument);
-          const Rational kept = terms[i].coefficient;
-          terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(std::max(i, j)));
-          terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(std::min(i, j)));
-          Rational number;
-          if (IsNumber(remaining, number)) {
-            constant = Checked(tidy::Add(constant, Checked(tidy::Multiply(kept, number))));
-          } else {
-            terms.push_back({kept, remaining});
-          }
-          return true;
-        }
-      }
-    }
-  }
-  return false;
-}
-
 void Algebra::MultiplyCoefficient(Rational& coefficient, Rational factor) {
   if (factor.IsOne()) {
     return;
@@ -573,6 +462,15 @@ void Algebra::AddFactor(const Factor& factor, Rational& coefficient, std::vector
           const NodeId exponent = Quietly([&] { return Multiply(part.exponent, factor.exponent); });
           AddFactor({part.base, exponent}, coefficient, out);
         }
+        return;
+      }
+      Rational odd;
+      if (!numeric && own.IsOne() && inner.size() == 1 && IsNumber(inner.front().exponent, odd) &&
+          odd.IsInteger() && odd.num % 2 != 0) {
+        // (a^n)^b = a^(n*b) for an odd n: where a < 0 both sides need a whole b.
+        const NodeId exponent =
+            Quietly([&] { return Multiply(inner.front().exponent, factor.exponent); });
+        AddFactor({inner.front().base, exponent}, coefficient, out);
         return;
       }
       if (own.num > 0 && !own.IsOne()) {
@@ -678,127 +576,6 @@ NodeId Algebra::Product(std::vector<Factor> input, Rational coefficient) {
   return Intern(std::move(node));
 }
 
-// The rewrites between factors of one product; true when one was made.
-bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
-  bool changed = false;
-  for (Factor& factor : factors) {
-    const Node& base = (*this)[factor.base];
-    Rational exponent;
-    if (base.kind != Kind::kCall || !IsNumber(factor.exponent, exponent) || !exponent.IsInteger() ||
-        exponent.num % 2 != 0) {
-      continue;
-    }
-    if (base.function == function::kAbs) {
-      // abs(u)^2 = u^2
-      Record(StepKind::kAbsolute);
-      factor.base = base.left;
-      changed = true;
-    } else if (base.function == function::kSqrt) {
-      // sqrt(u)^2 = u where sqrt(u) is defined
-      Record(StepKind::kSquareOfRoot);
-      const NodeId inside = base.left;
-      factor = {inside, Integer(exponent.num / 2)};
-      changed = true;
-    }
-  }
-  // u^a*sqrt(u)^b = sqrt(u)^(2a+b), where both are defined.
-  for (std::size_t i = 0; i < factors.size(); ++i) {
-    const Node& root = (*this)[factors[i].base];
-    Rational rootExponent;
-    if (root.kind != Kind::kCall || root.function != function::kSqrt ||
-        !IsNumber(factors[i].exponent, rootExponent) || !rootExponent.IsInteger()) {
-      continue;
-    }
-    for (std::size_t j = 0; j < factors.size(); ++j) {
-      Rational exponent;
-      if (factors[j].base != root.left || !IsNumber(factors[j].exponent, exponent) ||
-          !exponent.IsInteger()) {
-        continue;
-      }
-      factors[i].exponent = Integer(2 * exponent.num + rootExponent.num);
-      factors.erase(factors.begin() + static_cast<std::ptrdiff_t>(j));
-      Record(StepKind::kLikeFactors);
-      return true;
-    }
-  }
-  changed = ContractQuotients(factors, function::kSin, function::kCos, function::kTan) || changed;
-  changed =
-      ContractQuotients(factors, function::kSinh, function::kCosh, function::kTanh) || changed;
-  return changed;
-}
-
-// sin(u)/cos(u) = tan(u), tan(u)*cos(u) = sin(u), and the like, for whole exponents.
-bool Algebra::ContractQuotients(std::vector<Factor>& factors, int sine, int cosine, int tangent) {
-  const auto find = [&](int function, NodeId argument) -> Factor* {
-    for (Factor& factor : factors) {
-      const Node& base = (*this)[factor.base];
-      Rational exponent;
-      if (base.kind == Kind::kCall && base.function == function && base.left == argument &&
-          IsNumber(factor.exponent, exponent) && exponent.IsInteger()) {
-        return &factor;
-      }
-    }
-    return nullptr;
-  };
-  const auto exponentOf = [&](const Factor* factor) {
-    Rational exponent;
-    IsNumber(factor->exponent, exponent);
-    return exponent.num;
-  };
-  for (std::size_t k = 0; k < factors.size(); ++k) {
-    const Node& base = (*this)[factors[k].base];
-    if (base.kind != Kind::kCall ||
-        (base.function != sine && base.function != cosine && base.function != tangent)) {
-      continue;
-    }
-    const NodeId argument = base.left;
-    const Factor* s = find(sine, argument);
-    const Factor* c = find(cosine, argument);
-    const Factor* t = find(tangent, argument);
-    std::int64_t a = s != nullptr ? exponentOf(s) : 0;
-    std::int64_t b = c != nullptr ? exponentOf(c) : 0;
-    std::int64_t d = t != nullptr ? exponentOf(t) : 0;
-    // s^a*c^b*t^d with t = s/c: moving k from s and c into t changes (a, b, d) by
-    // (-k, +k, +k); the exponents are made to cancel as far as they can.
-    std::int64_t shift = 0;
-    if (a > 0 && b < 0) {
-      shift = std::min(a, -b);
-    } else if (a < 0 && b > 0) {
-      shift = -std::min(-a, b);
-    } else if (d > 0 && b > 0) {
-      shift = -std::min(d, b);
-    } else if (d < 0 && a > 0) {
-      shift = std::min(-d, a);
-    } else if (d > 0 && a < 0) {
-      shift = -std::min(d, -a);
-    } else if (d < 0 && b < 0) {
-      shift = std::min(-d, -b);
-    }
-    if (shift == 0) {
-      continue;
-    }
-    a -= shift;
-    b += shift;
-    d += shift;
-    std::erase_if(factors, [&](const Factor& factor) {
-      const Node& node = (*this)[factor.base];
-      return node.kind == Kind::kCall && node.left == argument &&
-             (node.function == sine || node.function == cosine || node.function == tangent) &&
-             (*this)[factor.exponent].kind == Kind::kNumber &&
-             (*this)[factor.exponent].number.IsInteger();
-    });
-    const std::pair<int, std::int64_t> parts[] = {{sine, a}, {cosine, b}, {tangent, d}};
-    for (const auto& [function, exponent] : parts) {
-      if (exponent != 0) {
-        factors.push_back({Call(function, argument), Integer(exponent)});
-      }
-    }
-    Record(StepKind::kQuotientOfSines, argument);
-    return true;
-  }
-  return false;
-}
-
 NodeId Algebra::Power(NodeId base, NodeId exponent) {
   Rational value;
   if (IsNumber(exponent, value)) {
@@ -820,150 +597,6 @@ NodeId Algebra::Power(NodeId base, NodeId exponent) {
     }
   }
   return Product({{base, exponent}}, kOne);
-}
-
-NodeId Algebra::Call(int function, NodeId argument) {
-  if (function == function::kLn) {
-    function = function::kLog;
-  }
-  if (const int reciprocal = ReciprocalOf(function); reciprocal >= 0) {
-    return Power(Call(reciprocal, argument), m_nMinusOne);
-  }
-  Rational value;
-  if (IsNumber(argument, value)) {
-    if (value.IsZero() && ZeroAtZero(function)) {
-      return m_nZero;
-    }
-    if (value.IsZero() && (function == function::kCos || function == function::kCosh)) {
-      return m_nOne;
-    }
-    if (value.IsOne() && (function == function::kLog || function == function::kLog10 ||
-                          function == function::kAcos)) {
-      return m_nZero;
-    }
-    if (function == function::kLog10 && value == Rational{10, 1}) {
-      return m_nOne;
-    }
-    if ((function == function::kLog || function == function::kLog10) && value.num == 1 &&
-        value.den > 1) {
-      return Negate(Call(function, Integer(value.den)));
-    }
-    if (function == function::kSign) {
-      return Integer(value.IsNegative() ? -1 : 1);
-    }
-    if (function == function::kAbs) {
-      return Number(tidy::Absolute(value));
-    }
-    if (function == function::kSqrt && value.num > 0) {
-      if (const std::optional<Rational> root = ExactRoot(value, 2)) {
-        return Number(*root);
-      }
-    }
-  }
-  const Node& node = (*this)[argument];
-  if (node.kind == Kind::kCall) {
-    const int inverse = node.function;
-    const NodeId inside = node.left;
-    if (const NodeId composed = CallOfInverse(function, inverse, inside); composed >= 0) {
-      Record(StepKind::kInverseFunction, Quietly([&] { return Call(inverse, inside); }));
-      return composed;
-    }
-  }
-  if (function == function::kLog && node.kind == Kind::kE) {
-    return m_nOne;
-  }
-  if (function == function::kLog && node.kind == Kind::kProduct && node.number.IsOne() &&
-      node.factors.size() == 1 && (*this)[node.factors.front().base].kind == Kind::kE) {
-    Record(StepKind::kLogarithmOfPower);
-    return node.factors.front().exponent;
-  }
-  if (CoefficientOf(argument).IsNegative() && (IsOdd(function) || IsEven(function))) {
-    return CallOfNegative(function, argument);
-  }
-  if (function == function::kAbs) {
-    return Absolute(argument);
-  }
-  if (function == function::kSign && CoefficientOf(argument).num > 0 &&
-      !CoefficientOf(argument).IsOne()) {
-    return Call(function, WithoutCoefficient(argument));
-  }
-  Node call;
-  call.kind = Kind::kCall;
-  call.function = function;
-  call.left = argument;
-  return Intern(std::move(call));
-}
-
-// A function of an inverse function, as an algebraic form of the inside u: sin(asin(u))
-// is u, cos(asin(u)) is (1-u^2)^0.5; -1 when there is none. A root that can be 0 where
-// the call has a value is written as a power, since sqrt(0) has none; where the result
-// would divide by such a root the call stays (tan(asin(u)) at u = 1).
-NodeId Algebra::CallOfInverse(int function, int inverse, NodeId u) {
-  const auto square = [&] { return Power(u, Integer(2)); };
-  const auto half = [&](NodeId base) { return Power(base, Number(Rational{1, 2})); };
-  const auto root = [&](NodeId base) { return Call(function::kSqrt, base); };
-  const auto oneMinusSquare = [&] { return Subtract(m_nOne, square()); };
-  const auto squarePlusOne = [&] { return Add(square(), m_nOne); };
-  const auto squareMinusOne = [&] { return Subtract(square(), m_nOne); };
-  switch (function * 100 + inverse) {
-    case function::kSin * 100 + function::kAsin:
-    case function::kCos * 100 + function::kAcos:
-    case function::kTan * 100 + function::kAtan:
-    case function::kSinh * 100 + function::kAsinh:
-    case function::kCosh * 100 + function::kAcosh:
-    case function::kTanh * 100 + function::kAtanh:
-      return u;
-    case function::kCos * 100 + function::kAsin:
-    case function::kSin * 100 + function::kAcos:
-      return half(oneMinusSquare());
-    case function::kSin * 100 + function::kAtan:
-    case function::kTanh * 100 + function::kAsinh:
-      return Divide(u, root(squarePlusOne()));
-    case function::kCos * 100 + function::kAtan:
-      return Power(root(squarePlusOne()), m_nMinusOne);
-    case function::kCosh * 100 + function::kAsinh:
-      return root(squarePlusOne());
-    case function::kSinh * 100 + function::kAcosh:
-      return root(squareMinusOne());
-    case function::kTanh * 100 + function::kAcosh:
-      return Divide(root(squareMinusOne()), u);
-    case function::kSinh * 100 + function::kAtanh:
-      return Divide(u, root(oneMinusSquare()));
-    case function::kCosh * 100 + function::kAtanh:
-      return Power(root(oneMinusSquare()), m_nMinusOne);
-    default:
-      return -1;
-  }
-}
-
-NodeId Algebra::CallOfNegative(int function, NodeId argument) {
-  const NodeId positive = Negate(argument);
-  if (IsOdd(function)) {
-    Record(StepKind::kOddFunction, Call(function, positive));
-    return Negate(Call(function, positive));
-  }
-  Record(StepKind::kEvenFunction, Call(function, positive));
-  return Call(function, positive);
-}
-
-NodeId Algebra::Absolute(NodeId argument) {
-  const Node& node = (*this)[argument];
-  if (node.kind == Kind::kCall && node.function == function::kAbs) {
-    return argument;
-  }
-  if (NeverNegative(argument)) {
-    Record(StepKind::kAbsolute);
-    return argument;
-  }
-  const Rational coefficient = CoefficientOf(argument);
-  if (!coefficient.IsOne()) {
-    return Scale(tidy::Absolute(coefficient), Absolute(WithoutCoefficient(argument)));
-  }
-  Node call;
-  call.kind = Kind::kCall;
-  call.function = function::kAbs;
-  call.left = argument;
-  return Intern(std::move(call));
 }
 
 NodeId Algebra::Remainder(NodeId a, NodeId b) {

@@ -75,8 +75,7 @@ enum class StepKind : std::uint8_t {
   kLikeFactors,        // a * b = c, a base's exponents added
   kLikeTerms,          // a + b = c, a term's coefficients added
   kCancel,             // cancel a
-  kPythagoras,         // sin(a)^2+cos(a)^2 = 1
-  kHyperbolicSquares,  // cosh(a)^2-sinh(a)^2 = 1
+  kSquareIdentity,     // a = b: sin(u)^2+cos(u)^2 = 1, tan(u)^2+1 = sec(u)^2
   kQuotientOfSines,    // sin(a)/cos(a) = tan(a)
   kOddFunction,        // f(-a) = -f(a)
   kEvenFunction,       // f(-a) = f(a)
@@ -94,6 +93,7 @@ struct Step {
   NodeId a = -1;
   NodeId b = -1;
   NodeId c = -1;
+  int function = -1;  // the function a rule of functions was about
 };
 
 // Function indexes of the table that the rewrites name.
@@ -104,6 +104,11 @@ inline constexpr int kSin = 1, kCos = 2, kTan = 3, kSec = 4, kCosec = 5, kCot = 
                      kAcosh = 20, kAtanh = 21, kAsech = 22, kAcosech = 23, kAcoth = 24, kSqrt = 25,
                      kLog10 = 26, kLog = 27, kLn = 28, kSign = 29, kAbs = 30;
 }
+
+// sec for cos and cos for sec, and so on for the six reciprocal pairs; -1 for the rest.
+int ReciprocalOf(int function);
+// sec, cosec, cot, sech, cosech, coth: the reciprocals of others by their definition.
+bool IsReciprocal(int function);
 
 class Algebra {
  public:
@@ -178,6 +183,16 @@ class Algebra {
       m_pJournal->push_back({kind, a, b, c});
     }
   }
+  void Record(const Step& step) {
+    if (m_pJournal != nullptr) {
+      m_pJournal->push_back(step);
+    }
+  }
+  void RecordFunction(StepKind kind, int function) {
+    if (m_pJournal != nullptr) {
+      m_pJournal->push_back({kind, -1, -1, -1, function});
+    }
+  }
 
  private:
   NodeId Intern(Node node);
@@ -194,6 +209,8 @@ class Algebra {
   NodeId CallOfNegative(int function, NodeId argument);
   NodeId CallOfInverse(int function, int inverse, NodeId u);
   NodeId Absolute(NodeId argument);
+  NodeId SquareRoot(NodeId argument);
+  NodeId MakeCall(int function, NodeId argument);
 
   std::vector<Node> m_vNodes;
   std::unordered_map<std::uint64_t, NodeId> m_vFirstWithHash;

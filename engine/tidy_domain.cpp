@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "point_evaluator.h"
+#include "tidy_check.h"
 #include "tidy_writer.h"
 
 namespace dervala::tidy {
@@ -67,10 +68,6 @@ bool Linear(Algebra& algebra, NodeId node, Rational& slope, Rational& offset) {
   }
   slope = coefficient;
   return true;
-}
-
-bool ValueAt(const PointEvaluator& evaluator, double x, double& value) {
-  return evaluator.EvaluateAt(x, value) == 0 && std::isfinite(value);
 }
 
 // A number that substitutes for x exactly: its decimals end, as a double's do when its
@@ -264,29 +261,6 @@ std::vector<std::string> DomainNotes(Algebra& algebra, const std::vector<Restric
     }
   }
   return notes;
-}
-
-std::span<const double> SamplePoints() {
-  // Both signs, inside and outside [-1, 1], near 1 and further out, none a simple number
-  // that a result might divide by or take a logarithm of. Not far out: where x^x or e^x
-  // overflow, a result's own evaluation can give a finite value that is not its value.
-  static constexpr double kPoints[] = {-27.3, -13.9, -9.37, -4.21, -2.73, -1.61, -1.17, -0.93,
-                                       -0.71, -0.47, -0.19, 0.13,  0.29,  0.51,  0.63,  0.77,
-                                       0.89,  0.97,  1.07,  1.21,  1.33,  1.51,  1.87,  2.41,
-                                       3.17,  4.63,  7.09,  11.3,  14.9,  19.3,  23.7,  29.1};
-  return kPoints;
-}
-
-std::span<const double> DenseSamplePoints() {
-  static const std::vector<double> points = [] {
-    std::vector<double> grid;
-    // Steps of a little under 0.03 from -30 to 30, off every simple number.
-    for (int k = 0; k < 2017; ++k) {
-      grid.push_back(-30.0 + 0.0297471 * k + 0.0123457);
-    }
-    return grid;
-  }();
-  return points;
 }
 
 }  // namespace dervala::tidy

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,12 +27,6 @@ void AddPowerRestrictions(Algebra& algebra, NodeId base, NodeId exponent,
                           std::vector<Restriction>& out);
 void AddCallRestrictions(Algebra& algebra, int function, NodeId argument,
                          std::vector<Restriction>& out);
-
-// The points at which a tidy form is checked against its result, and its notes judged.
-std::span<const double> SamplePoints();
-// Many more, for a result that has a value at too few of those: asin(x+7.61) has one only
-// between -8.61 and -6.61.
-std::span<const double> DenseSamplePoints();
 
 // Every restriction of the tree at `root`.
 std::vector<Restriction> RestrictionsOf(Algebra& algebra, NodeId root);

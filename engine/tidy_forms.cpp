@@ -11,6 +11,8 @@ namespace {
 // and the work grows with the product of the sums' sizes.
 constexpr std::size_t kMaxExpandedTerms = 200;
 constexpr std::int64_t kMaxCommonNumberDenominator = 100;
+// Collecting terms is tried around this many of the bases that terms share.
+constexpr std::size_t kMaxCollectedBases = 3;
 // Powers of sums up to this exponent are multiplied out.
 constexpr std::int64_t kMaxExpandedPower = 6;
 
@@ -66,13 +68,51 @@ const Factor* FindBase(const std::vector<Factor>& factors, NodeId base) {
   return nullptr;
 }
 
+// The numbers' common part: the greatest common divisor of the numerators over the least
+// common multiple of the denominators while that is small; otherwise the first number,
+// when the others are small multiples of it (0.479426*a+0.958852*b); negative when every
+// number is.
+Rational CommonNumber(const std::vector<Item>& items) {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+  bool negative = true;
+  bool small = true;
+  for (const Item& item : items) {
+    numerator = GreatestCommonDivisor(numerator, item.coefficient.num);
+    const std::optional<std::int64_t> multiple =
+        LeastCommonMultiple(denominator, item.coefficient.den);
+    small = small && multiple && *multiple <= kMaxCommonNumberDenominator;
+    denominator = small ? *multiple : denominator;
+    negative = negative && item.coefficient.IsNegative();
+  }
+  if (small) {
+    return MakeRational(negative ? -numerator : numerator, denominator).value_or(kOne);
+  }
+  const Rational first = Absolute(items.front().coefficient);
+  std::int64_t under = 1;
+  for (const Item& item : items) {
+    const std::optional<Rational> ratio = Divide(item.coefficient, first);
+    const std::optional<std::int64_t> multiple =
+        ratio ? LeastCommonMultiple(under, ratio->den) : std::nullopt;
+    if (!multiple || *multiple > kMaxCommonNumberDenominator) {
+      return kOne;
+    }
+    under = *multiple;
+  }
+  const std::optional<Rational> content = Divide(first, Rational{under, 1});
+  if (!content) {
+    return kOne;
+  }
+  return negative ? Negate(*content).value_or(kOne) : *content;
+}
+
 }  // namespace
 
 template <class Compute>
 NodeId FormChooser::Remembered(Memo& memo, NodeId id, Compute compute) {
   if (const auto found = memo.find(id); found != memo.end()) {
     for (const Step& step : found->second.steps) {
-      m_algebra.Record(step.kind, step.a, step.b, step.c);
+      m_algebra.Record(step);
     }
     return found->second.node;
   }
@@ -81,7 +121,7 @@ NodeId FormChooser::Remembered(Memo& memo, NodeId id, Compute compute) {
   const NodeId result = compute();
   m_algebra.SetJournal(outer);
   for (const Step& step : steps) {
-    m_algebra.Record(step.kind, step.a, step.b, step.c);
+    m_algebra.Record(step);
   }
   memo.emplace(id, Chosen{result, std::move(steps)});
   return result;
@@ -166,12 +206,16 @@ NodeId FormChooser::Shortest(NodeId rebuilt) {
       attempt([&] { return FactorOut(rebuilt); });
       attempt([&] { return FactorOut(Expand(rebuilt)); });
       attempt([&] { return Together(rebuilt); });
+      for (const NodeId base : SharedBases(rebuilt)) {
+        attempt([&] { return Collect(rebuilt, base); });
+      }
       break;
     case Kind::kProduct:
       attempt([&] { return Expand(rebuilt); });
       attempt(
           [&] { return withSums(rebuilt, [&](NodeId sum) { return FactorOut(Expand(sum)); }); });
       attempt([&] { return withSums(rebuilt, [&](NodeId sum) { return Together(sum); }); });
+      attempt([&] { return WithCallsTogether(rebuilt); });
       break;
     default:
       break;
@@ -195,9 +239,69 @@ NodeId FormChooser::Shortest(NodeId rebuilt) {
     }
   }
   for (const Step& step : best->steps) {
-    m_algebra.Record(step.kind, step.a, step.b, step.c);
+    m_algebra.Record(step);
   }
   return best->node;
+}
+
+// The bases that some terms of a sum share and others lack, most shared first.
+std::vector<NodeId> FormChooser::SharedBases(NodeId sum) {
+  std::vector<std::pair<NodeId, int>> counts;
+  const std::vector<Item> items = ItemsOf(m_algebra, sum);
+  for (const Item& item : items) {
+    for (const Factor& factor : item.factors) {
+      const auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& entry) {
+        return entry.first == factor.base;
+      });
+      if (found == counts.end()) {
+        counts.emplace_back(factor.base, 1);
+      } else {
+        ++found->second;
+      }
+    }
+  }
+  std::erase_if(counts, [&](const auto& entry) {
+    return entry.second < 2 || static_cast<std::size_t>(entry.second) == items.size();
+  });
+  std::stable_sort(counts.begin(), counts.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<NodeId> bases;
+  for (std::size_t k = 0; k < counts.size() && k < kMaxCollectedBases; ++k) {
+    bases.push_back(counts[k].first);
+  }
+  return bases;
+}
+
+// The terms that have `base` with their common factors taken out, the others beside them:
+// x^x+x^x*ln(x)+3 is x^x*(ln(x)+1)+3.
+NodeId FormChooser::Collect(NodeId sum, NodeId base) {
+  std::vector<Item> with;
+  std::vector<Item> without;
+  for (Item& item : ItemsOf(m_algebra, sum)) {
+    (FindBase(item.factors, base) != nullptr ? with : without).push_back(std::move(item));
+  }
+  const NodeId factored = FactorOut(SumOf(m_algebra, with));
+  return m_algebra.Add(factored, SumOf(m_algebra, without));
+}
+
+// The calls among a product's factors with their insides over a common denominator: in
+// e/(x^2*abs(e/x)*sqrt(e^2/x^2+1)) the root's inside is (x^2+e^2)/x^2, whose x^2 cancels.
+NodeId FormChooser::WithCallsTogether(NodeId product) {
+  const Node node = m_algebra[product];
+  std::vector<Factor> factors = node.factors;
+  bool changed = false;
+  for (Factor& factor : factors) {
+    const Node base = m_algebra[factor.base];
+    if (base.kind != Kind::kCall || m_algebra[base.left].kind != Kind::kSum) {
+      continue;
+    }
+    const NodeId inside = Together(base.left);
+    if (inside != base.left) {
+      factor.base = m_algebra.Call(base.function, inside);
+      changed = true;
+    }
+  }
+  return changed ? m_algebra.Product(std::move(factors), node.number) : product;
 }
 
 NodeId FormChooser::ExpandNow(NodeId id) {
@@ -268,6 +372,21 @@ NodeId FormChooser::ExpandNow(NodeId id) {
   return m_algebra.Product(std::move(denominator), kOne);
 }
 
+// An exponent as a number and the rest: x-1 is -1 and x, 2 is 2 and nothing (-1).
+void FormChooser::SplitExponent(NodeId exponent, Rational& number, NodeId& rest) {
+  const Node node = m_algebra[exponent];
+  if (node.kind == Kind::kNumber) {
+    number = node.number;
+    rest = -1;
+  } else if (node.kind == Kind::kSum) {
+    number = node.number;
+    rest = m_algebra.Quietly([&] { return m_algebra.Sum(node.terms, kZero); });
+  } else {
+    number = kZero;
+    rest = exponent;
+  }
+}
+
 NodeId FormChooser::FactorOutNow(NodeId id) {
   if (m_algebra[id].kind != Kind::kSum) {
     return id;
@@ -275,43 +394,44 @@ NodeId FormChooser::FactorOutNow(NodeId id) {
   std::vector<Item> items = ItemsOf(m_algebra, id);
   // The numbers' common part: the greatest common divisor of the numerators over the
   // least common multiple of the denominators, negative when every term is.
-  std::int64_t numerator = 0;
-  std::int64_t denominator = 1;
-  bool negative = true;
-  for (const Item& item : items) {
-    numerator = GreatestCommonDivisor(numerator, item.coefficient.num);
-    const std::optional<std::int64_t> multiple =
-        LeastCommonMultiple(denominator, item.coefficient.den);
-    if (!multiple) {
-      return id;
-    }
-    denominator = *multiple;
-    negative = negative && item.coefficient.IsNegative();
-  }
-  Rational content = MakeRational(negative ? -numerator : numerator, denominator).value_or(kOne);
-  // The bases every term has, each to the smallest power they share.
+  const Rational content = CommonNumber(items);
+  // The bases every term has, each to the smallest power they share: the smallest number,
+  // or, for exponents that differ by numbers only (x^(x-2) and x^(x-1)), the one with the
+  // smallest number.
   std::vector<Factor> common;
   for (const Factor& factor : items.front().factors) {
-    NodeId exponent = factor.exponent;
     Rational shared;
-    const bool numeric = m_algebra.IsNumber(exponent, shared);
+    NodeId rest = -1;
+    SplitExponent(factor.exponent, shared, rest);
+    NodeId exponent = factor.exponent;
     bool everywhere = true;
     for (std::size_t k = 1; k < items.size() && everywhere; ++k) {
       const Factor* other = FindBase(items[k].factors, factor.base);
       Rational value;
+      NodeId otherRest = -1;
       if (other == nullptr) {
         everywhere = false;
-      } else if (numeric && m_algebra.IsNumber(other->exponent, value)) {
-        everywhere = value.IsNegative() == shared.IsNegative();
-        if (value.IsNegative() ? Less(shared, value) : Less(value, shared)) {
+        continue;
+      }
+      SplitExponent(other->exponent, value, otherRest);
+      if (otherRest != rest) {
+        everywhere = false;
+      } else if (rest >= 0) {
+        if (Less(value, shared)) {
           shared = value;
+          exponent = other->exponent;
         }
       } else {
-        everywhere = other->exponent == exponent;
+        // Only positive powers: taking out 1/x is a common denominator's work.
+        everywhere = !value.IsNegative() && !shared.IsNegative();
+        if (Less(value, shared)) {
+          shared = value;
+          exponent = other->exponent;
+        }
       }
     }
     if (everywhere) {
-      common.push_back({factor.base, numeric ? m_algebra.Number(shared) : exponent});
+      common.push_back({factor.base, exponent});
     }
   }
   if (common.empty() && content.IsOne()) {

@@ -37,6 +37,10 @@ class FormChooser {
   NodeId ExpandNow(NodeId id);
   NodeId FactorOutNow(NodeId id);
   NodeId TogetherNow(NodeId id);
+  void SplitExponent(NodeId exponent, Rational& number, NodeId& rest);
+  std::vector<NodeId> SharedBases(NodeId sum);
+  NodeId Collect(NodeId sum, NodeId base);
+  NodeId WithCallsTogether(NodeId product);
 
   Algebra& m_algebra;
   Writer& m_writer;

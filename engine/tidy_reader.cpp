@@ -14,8 +14,8 @@ bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 class Reader {
  public:
-  Reader(Algebra& algebra, std::vector<Restriction>& restrictions)
-      : m_algebra(algebra), m_restrictions(restrictions) {}
+  Reader(Algebra& algebra, std::vector<Restriction>& restrictions, Magnitudes& magnitudes)
+      : m_algebra(algebra), m_restrictions(restrictions), m_magnitudes(magnitudes) {}
 
   NodeId Read(std::string_view text) {
     std::string normal(text);
@@ -54,6 +54,7 @@ class Reader {
 
  private:
   NodeId Combine(Operator op, NodeId left, NodeId right) {
+    m_magnitudes.Apply(op);
     switch (op) {
       case Operator::kAdd:
         return m_algebra.Add(left, right);
@@ -87,6 +88,9 @@ class Reader {
     if (value < 0) {
       return -1;
     }
+    if (negative) {
+      m_magnitudes.Negate();
+    }
     return negative ? m_algebra.Negate(value) : value;
   }
 
@@ -105,6 +109,9 @@ class Reader {
     if (argument < 0) {
       return -1;
     }
+    if (function > 0) {
+      m_magnitudes.Call(function);
+    }
     if (function == 0) {
       // Brackets around a single leaf, or around brackets, are never needed.
       std::string normal(inside);
@@ -121,7 +128,11 @@ class Reader {
 
   NodeId Plain(std::string_view text) {
     if (text == "x") {
+      m_magnitudes.Variable();
       return m_algebra.Variable();
+    }
+    if (IsNumericText(text)) {
+      m_magnitudes.Number(ReadNumber(text));
     }
     if (text == "e") {
       return m_algebra.E();
@@ -149,12 +160,14 @@ class Reader {
 
   Algebra& m_algebra;
   std::vector<Restriction>& m_restrictions;
+  Magnitudes& m_magnitudes;
 };
 
 }  // namespace
 
-NodeId ReadText(Algebra& algebra, std::string_view text, std::vector<Restriction>& restrictions) {
-  return Reader(algebra, restrictions).Read(text);
+NodeId ReadText(Algebra& algebra, std::string_view text, std::vector<Restriction>& restrictions,
+                Magnitudes& magnitudes) {
+  return Reader(algebra, restrictions, magnitudes).Read(text);
 }
 
 }  // namespace dervala::tidy

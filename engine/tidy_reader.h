@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tidy_algebra.h"
+#include "tidy_check.h"
 #include "tidy_domain.h"
 
 namespace dervala::tidy {
@@ -14,6 +15,8 @@ namespace dervala::tidy {
 // 0, each square root's inside is above 0, ...), before any rewrite could hide it.
 // Returns -1 for a text the algebra has no node for: a leaf that is no number, name or
 // call, such as "2x", or a call with text after its closing bracket.
-NodeId ReadText(Algebra& algebra, std::string_view text, std::vector<Restriction>& restrictions);
+// The text's operations are recorded in `magnitudes` as they are read.
+NodeId ReadText(Algebra& algebra, std::string_view text, std::vector<Restriction>& restrictions,
+                Magnitudes& magnitudes);
 
 }  // namespace dervala::tidy

@@ -9,26 +9,6 @@ namespace dervala::tidy {
 
 namespace {
 
-// The reciprocal function's index for a function whose reciprocal has a name of its own.
-int ReciprocalName(int function) {
-  switch (function) {
-    case function::kCos:
-      return function::kSec;
-    case function::kSin:
-      return function::kCosec;
-    case function::kTan:
-      return function::kCot;
-    case function::kCosh:
-      return function::kSech;
-    case function::kSinh:
-      return function::kCosech;
-    case function::kTanh:
-      return function::kCoth;
-    default:
-      return -1;
-  }
-}
-
 std::string_view CallPrefix(int function) {
   // log and ln are both the natural logarithm; ln is the name a reader knows it by.
   if (function == function::kLog) {
@@ -37,20 +17,44 @@ std::string_view CallPrefix(int function) {
   return kFunctionTable[static_cast<std::size_t>(function)].prefix;
 }
 
+// A number is written over a decimal under it only with a numerator up to this.
+constexpr std::int64_t kMaxNumberOverDecimal = 20;
+
 }  // namespace
 
-std::string NumberText(Rational value) {
-  std::string best = FractionText(value);
-  const std::string decimal = DecimalText(value);
-  if (!decimal.empty() && decimal.size() <= best.size()) {
-    best = decimal;
+std::vector<NumberParts> NumberForms(Rational size) {
+  std::vector<NumberParts> forms;
+  forms.push_back({size.num != 1 ? std::to_string(size.num) : "",
+                   size.den != 1 ? std::to_string(size.den) : ""});
+  if (size.IsInteger()) {
+    return forms;
   }
-  // 1/1.772454 rather than 500000/886227: the reciprocal of a folded decimal.
-  if (const std::optional<Rational> reciprocal = Divide(kOne, Absolute(value))) {
-    const std::string under = DecimalText(*reciprocal);
-    const std::string text = (value.IsNegative() ? "-1/" : "1/") + under;
-    if (!under.empty() && text.size() < best.size()) {
-      best = text;
+  if (std::string decimal = DecimalText(size); !decimal.empty()) {
+    forms.push_back({std::move(decimal), ""});
+  }
+  // 3/1.037315 rather than 300000/207463: a folded decimal under a small number.
+  for (std::int64_t n = 1; n <= kMaxNumberOverDecimal; ++n) {
+    const std::optional<Rational> under = Divide(Rational{n, 1}, size);
+    if (!under || under->IsInteger()) {
+      continue;
+    }
+    if (std::string decimal = DecimalText(*under); !decimal.empty()) {
+      forms.push_back({n != 1 ? std::to_string(n) : "", std::move(decimal)});
+      break;
+    }
+  }
+  return forms;
+}
+
+std::string NumberText(Rational value) {
+  std::string best;
+  for (const NumberParts& parts : NumberForms(Absolute(value))) {
+    std::string text = (value.IsNegative() ? "-" : "") + (parts.top.empty() ? "1" : parts.top) +
+                       (parts.bottom.empty() ? "" : "/" + parts.bottom);
+    // Of two as short, the one without "/", which needs no brackets as an exponent.
+    if (best.empty() || text.size() < best.size() ||
+        (text.size() == best.size() && text.find('/') == std::string::npos)) {
+      best = std::move(text);
     }
   }
   return best;
@@ -173,19 +177,24 @@ int Writer::FactorClass(NodeId base, NodeId exponent) const {
     case Kind::kLiteral:
     case Kind::kPi:
     case Kind::kE:
-      return numeric ? 0 : 2;
+      return numeric ? 0 : 4;
     case Kind::kVariable:
       return 1;
     case Kind::kName:
-      return 3;
+      return 2;
     case Kind::kSum:
-      return 4;
+      return 3;
     case Kind::kCall:
     case Kind::kRemainder:
     case Kind::kProduct:
       return 5;
   }
   return 5;
+}
+
+bool Writer::Before(const Piece& a, const Piece& b) const {
+  return std::make_pair(FactorClass(a.base, a.exponent), a.base) <
+         std::make_pair(FactorClass(b.base, b.exponent), b.base);
 }
 
 std::string Writer::PieceText(const Piece& piece, Level& level) {
@@ -228,79 +237,156 @@ Writer::Written Writer::WriteProduct(Rational coefficient, const std::vector<Fac
       numerator.push_back({factor.base, factor.exponent});
     }
   }
-  const auto order = [&](const Piece& a, const Piece& b) {
-    return std::make_pair(FactorClass(a.base, a.exponent), a.base) <
-           std::make_pair(FactorClass(b.base, b.exponent), b.base);
-  };
+  const auto order = [&](const Piece& a, const Piece& b) { return Before(a, b); };
   std::stable_sort(numerator.begin(), numerator.end(), order);
   std::stable_sort(denominator.begin(), denominator.end(), order);
-  // The coefficient as a fraction p/q, as a decimal, or as 1 over a decimal.
-  std::vector<Coefficient> forms{Coefficient::kFraction};
-  if (!coefficient.IsInteger() && !DecimalText(coefficient).empty()) {
-    forms.push_back(Coefficient::kDecimal);
-  }
-  if (const std::optional<Rational> reciprocal = Divide(kOne, Absolute(coefficient));
-      reciprocal && coefficient.num != 1 && coefficient.num != -1 && !reciprocal->IsInteger() &&
-      !DecimalText(*reciprocal).empty()) {
-    forms.push_back(Coefficient::kReciprocalDecimal);
-  }
+  const std::vector<NumberParts> forms = NumberForms(Absolute(coefficient));
   Written best;
-  for (const Coefficient form : forms) {
-    std::vector<Piece> top = numerator;
-    std::vector<Piece> bottom = denominator;
-    Written written = Assemble(coefficient, form, top, bottom);
-    // 1/cos(u) as sec(u), and so on, one at a time where it makes the text shorter.
-    for (std::size_t k = 0; k < bottom.size();) {
-      const Node& base = m_algebra[bottom[k].base];
-      const int renamed = base.kind == Kind::kCall ? ReciprocalName(base.function) : -1;
-      if (renamed < 0) {
-        ++k;
-        continue;
-      }
-      std::vector<Piece> movedTop = top;
-      std::vector<Piece> movedBottom = bottom;
-      Piece moved = movedBottom[k];
-      moved.renamed = renamed;
-      movedBottom.erase(movedBottom.begin() + static_cast<std::ptrdiff_t>(k));
-      movedTop.push_back(moved);
-      std::stable_sort(movedTop.begin(), movedTop.end(), order);
-      Written candidate = Assemble(coefficient, form, movedTop, movedBottom);
-      if (candidate.text.size() < written.text.size()) {
-        written = std::move(candidate);
-        top = std::move(movedTop);
-        bottom = std::move(movedBottom);
-      } else {
-        ++k;
-      }
-    }
+  for (const NumberParts& form : forms) {
+    Written written = Arrange(coefficient, form, numerator, denominator);
     if (best.text.empty() || written.text.size() < best.text.size()) {
       best = std::move(written);
+    }
+  }
+  // 1.271540395876*x^2 as (1.127626*x)^2: the square that a derivative's rule wrote.
+  Rational root;
+  if (coefficient.num > 0 && !coefficient.IsInteger() && SquareRoot(coefficient, root)) {
+    std::vector<Factor> halves;
+    for (const Factor& factor : factors) {
+      Rational exponent;
+      if (!m_algebra.IsNumber(factor.exponent, exponent) || !exponent.IsInteger() ||
+          exponent.num % 2 != 0) {
+        return best;
+      }
+      halves.push_back({factor.base, m_algebra.Integer(exponent.num / 2)});
+    }
+    Written square = WriteProduct(root, halves);
+    square.text = "(" + square.text + ")^2";
+    square.level = Level::kPower;
+    if (square.text.size() < best.text.size()) {
+      best = std::move(square);
     }
   }
   return best;
 }
 
-Writer::Written Writer::Assemble(Rational coefficient, Coefficient form,
+// The square root of a number whose root, or the root's reciprocal, has a decimal form.
+bool Writer::SquareRoot(Rational value, Rational& root) {
+  const std::optional<Rational> exact = ExactRoot(value, 2);
+  if (!exact) {
+    return false;
+  }
+  const std::optional<Rational> reciprocal = Divide(kOne, *exact);
+  if (DecimalText(*exact).empty() && (!reciprocal || DecimalText(*reciprocal).empty())) {
+    return false;
+  }
+  root = *exact;
+  return true;
+}
+
+// Rewrites of single factors that the writing alone decides, each kept where it makes the
+// text shorter: 1/cos(u) as sec(u) (also where it is as short and leaves no "/"), 0.5^x
+// as 2^-x, tanh(u)^-a as coth(u)^a, and -1/(1-x) as 1/(x-1).
+Writer::Written Writer::Arrange(Rational coefficient, const NumberParts& form,
+                                std::vector<Piece> top, std::vector<Piece> bottom) {
+  const auto order = [&](const Piece& a, const Piece& b) { return Before(a, b); };
+  Written written = Assemble(coefficient, form, top, bottom);
+  const auto keep = [&](Rational c, std::vector<Piece> t, std::vector<Piece> b, bool even) {
+    std::stable_sort(t.begin(), t.end(), order);
+    std::stable_sort(b.begin(), b.end(), order);
+    Written candidate = Assemble(c, form, t, b);
+    const bool better = candidate.text.size() < written.text.size() ||
+                        (even && candidate.text.size() == written.text.size());
+    if (better) {
+      written = std::move(candidate);
+      coefficient = c;
+      top = std::move(t);
+      bottom = std::move(b);
+    }
+    return better;
+  };
+  bool moved = true;
+  for (int round = 0; moved && round < 16; ++round) {
+    moved = false;
+    for (std::size_t k = 0; k < bottom.size() && !moved; ++k) {
+      const Node& base = m_algebra[bottom[k].base];
+      const int renamed = base.kind == Kind::kCall ? ReciprocalOf(base.function) : -1;
+      if (renamed < 0) {
+        continue;
+      }
+      std::vector<Piece> t = top;
+      std::vector<Piece> b = bottom;
+      Piece piece = b[k];
+      piece.renamed = renamed;
+      b.erase(b.begin() + static_cast<std::ptrdiff_t>(k));
+      t.push_back(piece);
+      const bool leavesNoQuotient = b.empty();
+      moved = keep(coefficient, std::move(t), std::move(b), leavesNoQuotient);
+    }
+    for (std::size_t k = 0; k < top.size() && !moved; ++k) {
+      // 0.5^x as 2^-x.
+      Rational base;
+      if (top[k].renamed >= 0 || !m_algebra.IsNumber(top[k].base, base) || base.num <= 0 ||
+          m_algebra[top[k].exponent].kind == Kind::kNumber) {
+        continue;
+      }
+      std::vector<Piece> t = top;
+      const NodeId exponent = t[k].exponent;
+      t[k].base = m_algebra.Number(Divide(kOne, base).value_or(base));
+      t[k].exponent = m_algebra.Quietly([&] { return m_algebra.Negate(exponent); });
+      moved = keep(coefficient, std::move(t), bottom, false);
+    }
+    for (std::size_t k = 0; k < top.size() && !moved; ++k) {
+      // tanh(u)^-a as coth(u)^a.
+      const Node& base = m_algebra[top[k].base];
+      const int renamed = base.kind == Kind::kCall ? ReciprocalOf(base.function) : -1;
+      if (renamed < 0 || top[k].renamed >= 0 ||
+          !m_algebra.CoefficientOf(top[k].exponent).IsNegative()) {
+        continue;
+      }
+      std::vector<Piece> t = top;
+      const NodeId exponent = t[k].exponent;
+      t[k].exponent = m_algebra.Quietly([&] { return m_algebra.Negate(exponent); });
+      t[k].renamed = renamed;
+      moved = keep(coefficient, std::move(t), bottom, false);
+    }
+    if (!coefficient.IsNegative()) {
+      continue;
+    }
+    for (int side = 0; side < 2 && !moved; ++side) {
+      std::vector<Piece>& pieces = side == 0 ? top : bottom;
+      for (std::size_t k = 0; k < pieces.size() && !moved; ++k) {
+        Rational exponent;
+        if (pieces[k].renamed >= 0 || m_algebra[pieces[k].base].kind != Kind::kSum ||
+            !m_algebra.IsNumber(pieces[k].exponent, exponent) || !exponent.IsInteger() ||
+            exponent.num % 2 == 0) {
+          continue;
+        }
+        std::vector<Piece> t = top;
+        std::vector<Piece> b = bottom;
+        const NodeId base = pieces[k].base;
+        (side == 0 ? t : b)[k].base = m_algebra.Quietly([&] { return m_algebra.Negate(base); });
+        moved = keep(Absolute(coefficient), std::move(t), std::move(b), false);
+      }
+    }
+  }
+  return written;
+}
+
+Writer::Written Writer::Assemble(Rational coefficient, const NumberParts& form,
                                  std::vector<Piece> numerator, std::vector<Piece> denominator) {
   const bool negative = coefficient.IsNegative();
-  const Rational size = Absolute(coefficient);
   struct Part {
     std::string text;
     Level level;
   };
   std::vector<Part> top;
   std::vector<Part> bottom;
-  if (form == Coefficient::kDecimal) {
-    top.push_back({DecimalText(size), Level::kAtom});
-  } else if (form == Coefficient::kReciprocalDecimal) {
-    bottom.push_back({DecimalText(Divide(kOne, size).value_or(kOne)), Level::kAtom});
-  } else {
-    if (size.num != 1) {
-      top.push_back({std::to_string(size.num), Level::kAtom});
-    }
-    if (size.den != 1) {
-      bottom.push_back({std::to_string(size.den), Level::kAtom});
-    }
+  if (!form.top.empty()) {
+    top.push_back({form.top, Level::kAtom});
+  }
+  if (!form.bottom.empty()) {
+    bottom.push_back({form.bottom, Level::kAtom});
   }
   for (const Piece& piece : numerator) {
     Level level = Level::kAtom;

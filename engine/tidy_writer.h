@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tidy_algebra.h"
 
@@ -13,8 +14,17 @@ namespace dervala::tidy {
 // read the same way but a person would not. Brackets stand only where the language needs
 // them otherwise. Terms are written with the powers of x first, highest first, and a
 // positive term in front where there is one; factors with the numbers first, then x,
-// exponentials, names, sums and calls; factors with negative exponents under one "/".
+// names, sums, exponentials and calls; factors with negative exponents under one "/".
 // Each 1/cos(u), 1/sin(u), ... becomes sec(u), cosec(u), ... where that is shorter.
+// How a product writes its number (above 0): above the line, below it, either empty.
+struct NumberParts {
+  std::string top;
+  std::string bottom;
+};
+// The ways of writing it: a fraction p/q, a decimal, a small number over a decimal
+// (3/1.037315).
+std::vector<NumberParts> NumberForms(Rational size);
+
 class Writer {
  public:
   explicit Writer(Algebra& algebra) : m_algebra(algebra) {}
@@ -41,19 +51,22 @@ class Writer {
   Written WriteNode(NodeId id);
   Written WriteSum(const Node& node);
   Written WriteProduct(Rational coefficient, const std::vector<Factor>& factors);
-  enum class Coefficient { kFraction, kDecimal, kReciprocalDecimal };
-  Written Assemble(Rational coefficient, Coefficient form, std::vector<Piece> numerator,
+  Written Arrange(Rational coefficient, const NumberParts& form, std::vector<Piece> top,
+                  std::vector<Piece> bottom);
+  Written Assemble(Rational coefficient, const NumberParts& form, std::vector<Piece> numerator,
                    std::vector<Piece> denominator);
   std::string PieceText(const Piece& piece, Level& level);
+  static bool SquareRoot(Rational value, Rational& root);
   std::string Operand(NodeId id, Level needed, bool signAllowed);
   int FactorClass(NodeId base, NodeId exponent) const;
+  bool Before(const Piece& a, const Piece& b) const;
 
   Algebra& m_algebra;
   std::unordered_map<NodeId, Written> m_vWritten;
 };
 
-// A number as the language writes it: its decimal form when it has one no longer than
-// the fraction, the fraction "p/q" otherwise.
+// A number as the language writes it: the shortest of its forms, a decimal where it is
+// as short as a fraction.
 std::string NumberText(Rational value);
 
 }  // namespace dervala::tidy
