@@ -1,10 +1,11 @@
 // Arbitrary bytes through every entry point of the engine, in the order the program uses
 // them: the front ends' syntax check, the dialog's calculation and derivative, the plot's
-// point evaluation of both, the command line's clean-up of a text as given. Besides
+// point evaluation of both, the command line's clean-up of a text as given, the tidy form
+// of the results and of the text itself. Besides
 // crashes, traps and hangs it checks the contracts callers rely on: a failure comes back
 // as its message and code, the plot's prepared evaluation gives exactly what the
-// substituted text gives, and a text that passes the syntax check parses into what it
-// says.
+// substituted text gives, a text that passes the syntax check parses into what it says,
+// and a tidy form that is offered is an expression that tidies no shorter.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "point_evaluator.h"
 #include "simplify.h"
 #include "syntax_check.h"
+#include "tidy.h"
 
 namespace {
 
@@ -116,6 +118,19 @@ void ExpectSyntaxCheckHolds(std::string_view text) {
   }
 }
 
+// A tidy form is offered only once checked; it is then an expression of the language,
+// and tidying it again finds nothing shorter.
+void ExpectTidyFormHolds(std::string_view result) {
+  const dervala::TidyForm form = dervala::TidyResult(result);
+  Expect(form.Shown() || form.notes.empty());
+  if (!form.Shown()) {
+    return;
+  }
+  Expect(!form.text.empty());
+  Expect(dervala::CheckSyntax(form.text).code == 0);
+  Expect(dervala::TidyResult(form.text).text.size() <= form.text.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -177,5 +192,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string simplified(text);
   SimplifyResult(simplified);
+
+  ExpectTidyFormHolds(text);
+  if (failure == 0) {
+    ExpectTidyFormHolds(calculated);
+  }
+  if (!derivative.empty()) {
+    ExpectTidyFormHolds(derivative);
+  }
   return 0;
 }
