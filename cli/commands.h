@@ -44,6 +44,7 @@ struct Settings {
   bool noCalculate = false;
   bool explain = false;
   bool latex = false;
+  bool tidy = false;
   bool derivative = false;
   // Values as given; the checks write what they mean below.
   std::optional<std::string> atText;

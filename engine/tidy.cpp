@@ -113,6 +113,22 @@ std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {
 
 }  // namespace
 
+std::string_view WithheldText(TidyOutcome outcome) {
+  switch (outcome) {
+    case TidyOutcome::kShown:
+      return {};
+    case TidyOutcome::kCheckFailed:
+      return "it gave another value than the result";
+    case TidyOutcome::kNotCheckable:
+      return "the result has a value at too few sample points to check it";
+    case TidyOutcome::kNoExpression:
+      return "the result is no expression";
+    case TidyOutcome::kTooLong:
+      return "the result is too long to tidy";
+  }
+  return {};
+}
+
 TidyForm TidyResult(std::string_view result) {
   TidyForm form;
   if (result.size() > kMaxTidyLength) {

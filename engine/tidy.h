@@ -39,6 +39,10 @@ struct TidyForm {
   bool Shown() const { return outcome == TidyOutcome::kShown; }
 };
 
+// Why no tidy form is shown, in a few words: "it gave another value than the result"; the
+// empty text for kShown.
+std::string_view WithheldText(TidyOutcome outcome);
+
 // The tidy form of a result text as Calculate or Differentiate returns it. Before it is
 // offered it is checked against the result at sample points: the same value wherever
 // both have one, and a value wherever the result has one.
