@@ -32,6 +32,7 @@
 #include "expression_stack.h"
 #include "latex.h"
 #include "syntax_check.h"
+#include "tidy.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -48,10 +49,12 @@ constexpr std::string_view kOptionsSection = "Options";
 constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
 constexpr std::string_view kExplainValue = "Explain";
+constexpr std::string_view kTidyFormValue = "TidyForm";
 constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
 constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
 constexpr const char* kExplainStepsText = "&Explain steps";
+constexpr const char* kShowTidyFormText = "Show &tidy form";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
 
 // The dialog template, in dialog units.
@@ -110,6 +113,21 @@ QString ToDisplay(const std::string& text) {
 
 std::string FromDisplay(QString text) {
   return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+}
+
+// What "Show tidy form" puts under a result that succeeded: the tidy form with the points
+// it added to the domain, or why there is none.
+std::string TidyFormLines(const std::string& result) {
+  const TidyForm form = TidyResult(result);
+  std::string lines = "\r\n\r\nTidy form: ";
+  if (!form.Shown()) {
+    return lines + "none (" + std::string(WithheldText(form.outcome)) + ")";
+  }
+  lines += form.text;
+  for (std::size_t k = 0; k < form.notes.size(); ++k) {
+    lines += (k == 0 ? " (" : ", ") + form.notes[k];
+  }
+  return lines + (form.notes.empty() ? "" : ")");
 }
 
 QRect PlaceRect(const DialogUnits& units, const ControlPlace& place) {
@@ -256,6 +274,10 @@ void CDervalaDlg::CreateControls() {
   m_actExplainSteps->setShortcutContext(Qt::WindowShortcut);
   addAction(m_actExplainSteps);
   connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
+  m_actShowTidyForm = new QAction(QString::fromLatin1(kShowTidyFormText), this);
+  m_actShowTidyForm->setObjectName(QStringLiteral("showTidyForm"));
+  m_actShowTidyForm->setCheckable(true);
+  connect(m_actShowTidyForm, &QAction::toggled, this, &CDervalaDlg::OnShowTidyForm);
 
   // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
   // from a page or the input; the window turns the pages instead, as a click on a tab.
@@ -307,6 +329,9 @@ void CDervalaDlg::OnInitDialog() {
     m_bExplain = m_profile.GetProfileInt(kOptionsSection, kExplainValue, 0) != 0;
     const QSignalBlocker explainBlocker(m_actExplainSteps);
     m_actExplainSteps->setChecked(m_bExplain);
+    m_bShowTidyForm = m_profile.GetProfileInt(kOptionsSection, kTidyFormValue, 0) != 0;
+    const QSignalBlocker tidyBlocker(m_actShowTidyForm);
+    m_actShowTidyForm->setChecked(m_bShowTidyForm);
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
@@ -396,7 +421,7 @@ void CDervalaDlg::UpdateData(bool saveAndValidate) {
   if (saveAndValidate) {
     m_strInput = m_cbInput->currentText().toStdString();
     for (const auto& [id, field] : pages) {
-      *field = FromDisplay(PageEdit(id)->toPlainText());
+      *field = PageResult(id);
     }
     return;
   }
@@ -406,7 +431,8 @@ void CDervalaDlg::UpdateData(bool saveAndValidate) {
   }
   for (const auto& [id, field] : pages) {
     QPlainTextEdit* edit = PageEdit(id);
-    const QString text = ToDisplay(*field);
+    const std::string* tidy = TidyFormOf(id);
+    const QString text = ToDisplay(tidy != nullptr ? *field + *tidy : *field);
     // Setting an unchanged text would only lose the reader's scroll position.
     if (edit->toPlainText() != text) {
       edit->setPlainText(text);
@@ -431,6 +457,9 @@ void CDervalaDlg::OnDifferentiate() {
   m_strCalculationStack = std::move(formed.calculationListing);
   m_strDerivative = std::move(formed.derivative);
   m_strDifferentiationStack = std::move(formed.derivativeListing);
+  m_bCalculationSucceeded = formed.calculationFailure == 0;
+  m_bDerivativeSucceeded = formed.failure == 0;
+  FormTidyForms();
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
   if (formed.failure == 0) {
@@ -447,7 +476,10 @@ void CDervalaDlg::OnDraw() {
     return;
   }
   m_strCalculationStack.clear();
-  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true);
+  int failure = 0;
+  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true, &failure);
+  m_bCalculationSucceeded = failure == 0;
+  FormTidyForms();
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
   {
@@ -475,6 +507,9 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strExplanation.clear();
   m_strDifferentiated.clear();
   m_bExplanationFormed = true;
+  m_bCalculationSucceeded = false;
+  m_bDerivativeSucceeded = false;
+  FormTidyForms();
   m_wndCurve->ClearExpressions();
   constexpr int kDerivativePage = 0;
   constexpr int kCalculationPage = kIdCalculation - kIdDerivative;
@@ -537,6 +572,47 @@ void CDervalaDlg::FormExplanation() {
   m_bExplanationFormed = true;
 }
 
+void CDervalaDlg::OnShowTidyForm(bool show) {
+  if (show == m_bShowTidyForm) {
+    return;
+  }
+  UpdateData(true);
+  m_bShowTidyForm = show;
+  FormTidyForms();
+  UpdateData(false);
+}
+
+void CDervalaDlg::FormTidyForms() {
+  m_strDerivativeTidy.clear();
+  m_strCalculationTidy.clear();
+  if (!m_bShowTidyForm) {
+    return;
+  }
+  if (m_bDerivativeSucceeded) {
+    m_strDerivativeTidy = TidyFormLines(m_strDerivative);
+  }
+  if (m_bCalculationSucceeded) {
+    m_strCalculationTidy = TidyFormLines(m_strCalculation);
+  }
+}
+
+const std::string* CDervalaDlg::TidyFormOf(int id) const {
+  if (id == kIdDerivative) {
+    return &m_strDerivativeTidy;
+  }
+  return id == kIdCalculation ? &m_strCalculationTidy : nullptr;
+}
+
+// The page's text without the tidy form under it, as long as the reader left that alone.
+std::string CDervalaDlg::PageResult(int id) const {
+  std::string text = FromDisplay(PageEdit(id)->toPlainText());
+  const std::string* tidy = TidyFormOf(id);
+  if (tidy != nullptr && !tidy->empty() && text.ends_with(*tidy)) {
+    text.resize(text.size() - tidy->size());
+  }
+  return text;
+}
+
 void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   QPlainTextEdit* edit = PageEdit(id);
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
@@ -544,11 +620,13 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   if (id == kIdDifferentiationStack) {
     menu->addAction(m_actExplainSteps);
   } else {
-    // The selection, or the whole page; a text that is no expression (a message, a note
-    // of the reader's) has no LaTeX.
+    menu->addAction(m_actShowTidyForm);
+    menu->addSeparator();
+    // The selection, or the whole result; a text that is no expression (a message, a
+    // note of the reader's) has no LaTeX.
     const QString selected = edit->textCursor().selectedText();
     const std::string text =
-        (selected.isEmpty() ? edit->toPlainText() : selected).trimmed().toStdString();
+        (selected.isEmpty() ? ToDisplay(PageResult(id)) : selected).trimmed().toStdString();
     const std::string latex = LatexOf(text);
     QAction* copy = menu->addAction(QString::fromLatin1(kCopyAsLatexText), this, [latex] {
       QGuiApplication::clipboard()->setText(QString::fromStdString(latex));
@@ -652,6 +730,7 @@ void CDervalaDlg::OnDestroy() {
   m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
   m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
+  m_profile.WriteProfileInt(kOptionsSection, kTidyFormValue, m_bShowTidyForm ? 1 : 0);
 }
 
 }  // namespace dervala

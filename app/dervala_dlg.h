@@ -63,6 +63,9 @@ class CDervalaDlg : public QDialog {
   // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
   // words instead of the listing.
   void OnExplainSteps(bool explain);
+  // "Show tidy form": the "Differentiation" and "Calculation" pages show the tidy form of
+  // their result under it.
+  void OnShowTidyForm(bool show);
 
  protected:
   void done(int result) override;
@@ -85,6 +88,10 @@ class CDervalaDlg : public QDialog {
   // was not made then.
   void FormExplanation();
   void FitStackPageToItsText();
+  // The lines under each result that succeeded, while "Show tidy form" is checked.
+  void FormTidyForms();
+  const std::string* TidyFormOf(int id) const;
+  std::string PageResult(int id) const;
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -110,6 +117,12 @@ class CDervalaDlg : public QDialog {
   std::string m_strExplanation;
   std::string m_strDifferentiated;
   bool m_bExplanationFormed = true;
+  QAction* m_actShowTidyForm = nullptr;
+  bool m_bShowTidyForm = false;
+  bool m_bDerivativeSucceeded = false;
+  bool m_bCalculationSucceeded = false;
+  std::string m_strDerivativeTidy;
+  std::string m_strCalculationTidy;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per

@@ -617,5 +617,63 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 0);
 }
 
+// The tidy form stands under the result, which keeps its text: Copy as LaTeX and the
+// next "&Differentiate" see the result alone.
+TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
+  {
+    auto dialog = Open();
+    Type(*dialog, "sqrt(1+x^2)");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "2*x*1/(2*sqrt(1+(x^2)))");
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      QAction* tidy = menu.actions()[menu.actions().size() - 3];
+      EXPECT_EQ(tidy->text(), QStringLiteral("Show &tidy form"));
+      EXPECT_TRUE(tidy->isCheckable());
+      EXPECT_FALSE(tidy->isChecked());
+      tidy->trigger();
+    });
+    EXPECT_EQ(PageText(*dialog, kIdDerivative),
+              "2*x*1/(2*sqrt(1+(x^2)))\r\n\r\nTidy form: x/sqrt(x^2+1)");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "sqrt(1+(x^2))\r\n\r\nTidy form: sqrt(x^2+1)");
+    QGuiApplication::clipboard()->clear();
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      EXPECT_TRUE(menu.actions()[menu.actions().size() - 3]->isChecked());
+      menu.actions().back()->trigger();
+    });
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "\\frac{2x\\cdot 1}{2\\sqrt{1+x^{2}}}");
+
+    // With the points it added to the domain; nothing under a message.
+    Type(*dialog, "x/x");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "(x-x*1)/x^2\r\n\r\nTidy form: 0 (x \u2260 0)");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "x/x\r\n\r\nTidy form: 1 (x \u2260 0)");
+    Type(*dialog, "1/0");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "Divide by zero");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "Divide by zero");
+    // "D&raw" tidies its calculation.
+    Type(*dialog, "2*x*3");
+    QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "(2*x)*3\r\n\r\nTidy form: 6*x");
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 1);
+
+  // Remembered; unchecked, the pages show the results alone again.
+  auto dialog = Open();
+  Type(*dialog, "x^x");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative),
+            "x*x^(x-1)+x^x*ln(x)\r\n\r\nTidy form: x^x*(ln(x)+1)");
+  Pages(*dialog).setCurrentIndex(kIdCalculation - kIdDerivative);
+  WithPageMenu(*dialog, kIdCalculation,
+               [](QMenu& menu) { menu.actions()[menu.actions().size() - 3]->trigger(); });
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*x^(x-1)+x^x*ln(x)");
+  EXPECT_EQ(PageText(*dialog, kIdCalculation), "x^x");
+  dialog->close();
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 0);
+}
+
 }  // namespace
 }  // namespace dervala
