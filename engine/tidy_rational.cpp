@@ -22,6 +22,10 @@ std::optional<std::int64_t> WholeRoot(std::int64_t n, std::int64_t degree) {
   if (n < 2) {
     return n;
   }
+  // Any whole root of 2 or more of a degree above 62 would be above the 64-bit range.
+  if (degree > 62) {
+    return std::nullopt;
+  }
   const double estimate = std::pow(static_cast<double>(n), 1.0 / static_cast<double>(degree));
   const auto guess = static_cast<std::int64_t>(std::llround(estimate));
   for (std::int64_t candidate = guess > 1 ? guess - 1 : 1; candidate <= guess + 1; ++candidate) {

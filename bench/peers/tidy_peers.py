@@ -5,7 +5,9 @@ Over generated expressions (translate.generate, the seed of run_peers.py):
    form is shown) against SymPy's simplify(diff(f)) written in Dervala's language by the
    rules the tidy form is written by (translate.to_dervala), in characters without
    blanks, for the first COUNT expressions where Dervala's result has a value, SymPy's
-   result has a form in Dervala's language and the two agree at sample points.
+   result has a form in Dervala's language and the two agree at sample points. The same
+   against GiNaC's normal(diff(f)) (ginsh), the library a tidy form could have been built
+   on, where ginsh is installed.
 2. Equivalence. Every tidy form shown is evaluated at points other than the check's own
    (`dervala eval --at`) beside the result; any disagreement is listed. The forms
    withheld are counted by their reason.
@@ -19,6 +21,7 @@ import collections
 import json
 import math
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -30,7 +33,7 @@ except ImportError:
              "/usr/bin/python3's; PYTHON=... chooses another)")
 
 import translate
-from run_peers import SEED, dervala_json, fail, lines_of, run, write_lines
+from run_peers import SEED, dervala_json, fail, ginsh_per_statement, lines_of, run, write_lines
 
 # Points other than the tidy check's own, for the independent equivalence test.
 POINTS = [-2.2, -0.8, 0.4, 0.95, 1.7, 3.9]
@@ -76,6 +79,63 @@ def sympy_forms(outputs):
         except (ValueError, TypeError, SyntaxError, sympy.SympifyError):
             forms.append(None)
     return forms
+
+
+def ginac_forms(ginsh, texts, work):
+    """GiNaC's normal(diff(f)) of each text, in Dervala's language; None where there is
+    none. ginsh writes powers with "^" and its own names, which SymPy reads as they are
+    meant, without evaluating them into SymPy's forms."""
+    statements = []
+    for text in texts:
+        try:
+            statements.append(f"normal(diff({translate.to_ginsh(text)},x))")
+        except ValueError:
+            statements.append("0")
+    x = sympy.Symbol("x", real=True)
+    names = {"x": x, "Pi": sympy.pi, "abs": sympy.Abs, "csgn": sympy.sign, "exp": sympy.exp,
+             "log": sympy.log}
+    forms = []
+    for output in ginsh_per_statement(ginsh, statements, work, "ginac"):
+        try:
+            expression = sympy.sympify(output.replace("^", "**"), locals=names, evaluate=False)
+            forms.append(translate.to_dervala(expression))
+        except (AttributeError, ValueError, TypeError, SyntaxError, sympy.SympifyError):
+            forms.append(None)
+    return forms
+
+
+def compare(label, batch, tidy_texts, result_values, forms, values, count):
+    """The length of the tidy forms against a peer's forms, printed."""
+    skipped = collections.Counter()
+    rows = []
+    for k, (text, our) in enumerate(batch):
+        if len(rows) == count:
+            break
+        if not any(v is not None for v in result_values[k]):
+            skipped["Dervala's result has no value at the points"] += 1
+        elif forms[k] is None:
+            skipped[f"{label}'s result has no form in Dervala's language"] += 1
+        elif not agree(result_values[k], values[k], 1e-5):
+            skipped[f"{label}'s result has other values"] += 1
+        else:
+            rows.append((len(tidy_texts[k]) - len(forms[k]), text, tidy_texts[k], forms[k],
+                         "x" in our["result"]))
+    print(f"Compared {len(rows)} expressions; left out before reaching them: "
+          + (", ".join(f"{n} ({reason})" for reason, n in skipped.items()) or "none"))
+    for name, subset in [("all", rows), ("derivative holds x", [r for r in rows if r[4]])]:
+        no_longer = sum(1 for r in subset if r[0] <= 0)
+        print(f"  {name:<20} {len(subset):>5}: no longer {percent(no_longer, len(subset))}, "
+              f"shorter {percent(sum(1 for r in subset if r[0] < 0), len(subset))}, "
+              f"equal {percent(sum(1 for r in subset if r[0] == 0), len(subset))}")
+    buckets = [("<=-11", -math.inf, -11), ("-10..-6", -10, -6), ("-5..-1", -5, -1), ("0", 0, 0),
+               ("1..5", 1, 5), ("6..10", 6, 10), (">=11", 11, math.inf)]
+    print(f"  tidy minus {label}: " + "  ".join(
+        f"{name}: {sum(1 for r in rows if low <= r[0] <= high)}" for name, low, high in buckets))
+    print(f"  median difference {statistics.median(r[0] for r in rows):+}, total characters "
+          f"tidy {sum(len(r[2]) for r in rows)}, {label} {sum(len(r[3]) for r in rows)}")
+    print("  longest behind:")
+    for row in sorted(rows, key=lambda r: -r[0])[:5]:
+        print(f"    {row[0]:+d}  {row[1]}\n         tidy  {row[2]}\n         {label} {row[3]}")
 
 
 def percent(part, whole):
@@ -142,21 +202,6 @@ def main():
                             arguments.work, "sympy")
     tidy_values = evaluate(dervala, [t if t is not None else "0" for t in shown],
                            arguments.work, "tidy")
-    skipped = collections.Counter()
-    rows = []
-    for k, (text, our) in enumerate(batch):
-        if len(rows) == arguments.count:
-            break
-        if not any(v is not None for v in result_values[k]):
-            skipped["Dervala's result has no value at the points"] += 1
-        elif forms[k] is None:
-            skipped["SymPy's result has no form in Dervala's language"] += 1
-        elif not agree(result_values[k], sympy_values[k], 1e-5):
-            skipped["SymPy's result has other values"] += 1
-        else:
-            rows.append((len(tidy_texts[k]) - len(forms[k]), text, tidy_texts[k], forms[k],
-                         "x" in our["result"]))
-
     # Equivalence of every shown form in the batch.
     withheld = collections.Counter(our["tidyWithheld"] for _, our in batch if our["tidy"] is None)
     disagreements = [(text, our["result"], our["tidy"]) for k, (text, our) in enumerate(batch)
@@ -166,22 +211,18 @@ def main():
 
     print("\n== Length: the tidy derivative against SymPy's simplify(diff(f)) in Dervala's "
           "language, characters")
-    print(f"Compared {len(rows)} expressions; left out before reaching them: "
-          + (", ".join(f"{n} ({reason})" for reason, n in skipped.items()) or "none"))
-    for label, subset in [("all", rows), ("derivative holds x", [r for r in rows if r[4]])]:
-        no_longer = sum(1 for r in subset if r[0] <= 0)
-        print(f"  {label:<20} {len(subset):>5}: no longer {percent(no_longer, len(subset))}, "
-              f"shorter {percent(sum(1 for r in subset if r[0] < 0), len(subset))}, "
-              f"equal {percent(sum(1 for r in subset if r[0] == 0), len(subset))}")
-    buckets = [(-math.inf, -11), (-10, -6), (-5, -1), (0, 0), (1, 5), (6, 10), (11, math.inf)]
-    print("  tidy minus SymPy:    " + "  ".join(
-        f"{'<=' + str(high) if low == -math.inf else '>=' + str(low) if high == math.inf else (str(low) if low == high else f'{low}..{high}')}: "
-        f"{sum(1 for r in rows if low <= r[0] <= high)}" for low, high in buckets))
-    print(f"  median difference {statistics.median(r[0] for r in rows):+}, "
-          f"total characters tidy {sum(len(r[2]) for r in rows)}, SymPy {sum(len(r[3]) for r in rows)}")
-    print("  longest behind:")
-    for row in sorted(rows, key=lambda r: -r[0])[:5]:
-        print(f"    {row[0]:+d}  {row[1]}\n         tidy  {row[2]}\n         SymPy {row[3]}")
+    compare("SymPy", batch, tidy_texts, result_values, forms, sympy_values, arguments.count)
+    ginsh = shutil.which("ginsh")
+    if ginsh is None:
+        print("\nNo ginsh (Debian ginac-tools): the comparison with GiNaC is left out.")
+    else:
+        head = batch[:arguments.count * 2]
+        ginac = ginac_forms(ginsh, [text for text, _ in head], arguments.work)
+        ginac_values = evaluate(dervala, [f if f is not None else "0" for f in ginac],
+                                arguments.work, "ginac")
+        print("\n== Length: the tidy derivative against GiNaC's normal(diff(f)) (ginsh) in "
+              "Dervala's language, characters")
+        compare("GiNaC", head, tidy_texts, result_values, ginac, ginac_values, arguments.count)
 
     shown_count = sum(1 for _, our in batch if our["tidy"] is not None)
     print(f"\n== Equivalence over the {len(batch)} expressions: {shown_count} tidy forms "

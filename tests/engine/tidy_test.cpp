@@ -158,6 +158,14 @@ TEST(TidyForm, OffersNothingItCannotCheck) {
   EXPECT_EQ(TidyResult("1/sqrt(1-(7.610125+x)^2)").outcome, TidyOutcome::kShown);
 }
 
+// Powers of powers of fractions multiply their exponents' denominators: the root of
+// degree 10^12 that the fuzzer found took for ever.
+TEST(TidyForm, AnswersQuicklyForPowersWithHugeRoots) {
+  const TidyForm form = TidyResult("22-.52-.51^-.501^-01^-11^-.501^-111^-.501^-01^-11^-.501^-11*y");
+  EXPECT_EQ(form.outcome, TidyOutcome::kNotCheckable);  // y has no value
+  EXPECT_EQ(TidyResult("(0.5^0.501)^0.501").outcome, TidyOutcome::kShown);
+}
+
 TidyOutcome Check(std::string_view result, std::string_view tidy) {
   tidy::Algebra algebra;
   std::vector<tidy::Restriction> restrictions;
