@@ -93,13 +93,20 @@ std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {
     }
     case StepKind::kAbsolute:
       return "abs(u) = u where u is never negative";
+    case StepKind::kSquareOfAbsolute:
+      return "abs(u)^2 = u^2";
     case StepKind::kLogarithmOfPower:
-      return "ln(e^u) = u";
-    case StepKind::kInverseFunction: {
-      return "a function of " + FunctionName(step.function) + "(u) as u";
-    }
+      return "ln(b^u) = u*ln(b)";
+    case StepKind::kPowerOfLogarithm:
+      return "e^ln(u) = u";
+    case StepKind::kCommonLogarithm:
+      return "log10(u)*ln(10) = ln(u)";
+    case StepKind::kInverseFunction:
+      return text(step.a) + " = " + text(step.b);
     case StepKind::kSquareOfRoot:
       return "sqrt(u)^2 = u";
+    case StepKind::kRootOfSquares:
+      return "sqrt(a^2*b) = abs(a)*sqrt(b)";
     case StepKind::kMultipliedOut:
       return "multiplied out";
     case StepKind::kCommonFactor:

@@ -592,7 +592,7 @@ NodeId Algebra::Power(NodeId base, NodeId exponent) {
   if (node.kind == Kind::kE) {
     const Node& power = (*this)[exponent];
     if (power.kind == Kind::kCall && power.function == function::kLog) {
-      Record(StepKind::kLogarithmOfPower);
+      Record(StepKind::kPowerOfLogarithm);
       return power.left;
     }
   }

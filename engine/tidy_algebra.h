@@ -75,14 +75,18 @@ enum class StepKind : std::uint8_t {
   kLikeFactors,        // a * b = c, a base's exponents added
   kLikeTerms,          // a + b = c, a term's coefficients added
   kCancel,             // cancel a
-  kSquareIdentity,     // a = b: sin(u)^2+cos(u)^2 = 1, tan(u)^2+1 = sec(u)^2
-  kQuotientOfSines,    // sin(a)/cos(a) = tan(a)
-  kOddFunction,        // f(-a) = -f(a)
-  kEvenFunction,       // f(-a) = f(a)
-  kAbsolute,           // abs(a) = a where a is never negative, abs(a)^2 = a^2
-  kLogarithmOfPower,   // ln(e^a) = a, e^ln(a) = a
-  kInverseFunction,    // sin(asin(a)) = a, cosh(asinh(a)) = sqrt(a^2+1)
-  kSquareOfRoot,       // sqrt(a)^2 = a
+  kSquareIdentity,     // a + b = c: sin(u)^2+cos(u)^2 = 1, tan(u)^2+1 = sec(u)^2
+  kQuotientOfSines,    // sin(u)/cos(u) = tan(u)
+  kOddFunction,        // f(-u) = -f(u)
+  kEvenFunction,       // f(-u) = f(u)
+  kAbsolute,           // abs(u) = u where u is never negative
+  kSquareOfAbsolute,   // abs(u)^2 = u^2
+  kLogarithmOfPower,   // ln(b^u) = u*ln(b) for b > 0
+  kPowerOfLogarithm,   // e^ln(u) = u
+  kCommonLogarithm,    // log10(u)*ln(10) = ln(u)
+  kInverseFunction,    // sin(asin(u)) = u, cosh(asinh(u)) = sqrt(u^2+1)
+  kSquareOfRoot,       // sqrt(u)^2 = u
+  kRootOfSquares,      // sqrt(a^2*b) = abs(a)*sqrt(b)
   kMultipliedOut,      // a*(b+c) = a*b+a*c
   kCommonFactor,       // a*b+a*c = a*(b+c)
   kCommonDenominator,  // a/b+c/d = (a*d+c*b)/(b*d)

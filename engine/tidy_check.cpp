@@ -35,15 +35,23 @@ TidyOutcome Compare(const PointEvaluator& result, const Magnitudes& magnitudes,
   for (const double x : points) {
     double a = 0;
     double b = 0;
-    double nearby = 0;
-    const double magnitude = magnitudes.At(x);
-    // A point where the result's value moves more with the last digits of x than the
-    // two evaluations may differ (sin of a huge number) tells nothing.
-    if (!ValueAt(result, x, a) || !ValueAt(result, x * (1 + kNearby), nearby) ||
-        !Close(a, nearby, magnitude)) {
+    if (!ValueAt(result, x, a)) {
       continue;
     }
-    if (!ValueAt(tidy, x, b) || !Close(a, b, magnitude)) {
+    const bool tidyDefined = ValueAt(tidy, x, b);
+    if (tidyDefined && Close(a, b, 0)) {
+      ++common;
+      continue;
+    }
+    // Where they differ, a point tells something only if the result's value does not move
+    // with the last digits of x (sin of a huge number), and then within what rounding in
+    // the result's sums can have done.
+    const double magnitude = magnitudes.At(x);
+    double nearby = 0;
+    if (!ValueAt(result, x * (1 + kNearby), nearby) || !Close(a, nearby, magnitude)) {
+      continue;
+    }
+    if (!tidyDefined || !Close(a, b, magnitude)) {
       return TidyOutcome::kCheckFailed;
     }
     ++common;

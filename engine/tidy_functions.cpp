@@ -115,7 +115,13 @@ NodeId Algebra::Call(int function, NodeId argument) {
     const int inverse = node.function;
     const NodeId inside = node.left;
     if (const NodeId composed = CallOfInverse(function, inverse, inside); composed >= 0) {
-      RecordFunction(StepKind::kInverseFunction, inverse);
+      if (m_pJournal != nullptr) {
+        // The rule on u alone: cos(asin(u)) = (1-u^2)^0.5.
+        const NodeId u = Quietly([&] { return Name("u"); });
+        const NodeId call = Quietly([&] { return MakeCall(function, MakeCall(inverse, u)); });
+        Record(StepKind::kInverseFunction, call,
+               Quietly([&] { return CallOfInverse(function, inverse, u); }));
+      }
       return composed;
     }
   }
@@ -127,7 +133,7 @@ NodeId Algebra::Call(int function, NodeId argument) {
     // ln(b^u) = u*ln(b) for b > 0, and ln(e^u) = u.
     Record(StepKind::kLogarithmOfPower);
     const Factor power = node.factors.front();
-    return Multiply(power.exponent, Call(function::kLog, power.base));
+    return Quietly([&] { return Multiply(power.exponent, Call(function::kLog, power.base)); });
   }
   if (CoefficientOf(argument).IsNegative() && (IsOdd(function) || IsEven(function))) {
     return CallOfNegative(function, argument);
@@ -262,7 +268,7 @@ NodeId Algebra::SquareRoot(NodeId argument) {
   if (outside.empty() && root.IsOne()) {
     return MakeCall(function::kSqrt, argument);
   }
-  Record(StepKind::kSquareOfRoot);
+  Record(StepKind::kRootOfSquares);
   outside.push_back({MakeCall(function::kSqrt, Product(std::move(inside), coefficient)), m_nOne});
   return Product(std::move(outside), root);
 }
@@ -401,7 +407,7 @@ bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
     }
     if (base.function == function::kAbs) {
       // abs(u)^2 = u^2
-      Record(StepKind::kAbsolute);
+      Record(StepKind::kSquareOfAbsolute);
       factor.base = base.left;
       changed = true;
     } else if (base.function == function::kSqrt) {
@@ -457,14 +463,14 @@ bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
       if (absolute) {
         factors[i].exponent = Integer(a.num + b.num);
         factors.erase(factors.begin() + static_cast<std::ptrdiff_t>(j));
-        Record(StepKind::kAbsolute);
+        Record(StepKind::kLikeFactors);
         return true;
       }
       const std::int64_t shared = a.IsNegative() ? std::max(a.num, b.num) : std::min(a.num, b.num);
       factors[i].exponent = Integer(a.num - shared);
       factors[j].exponent = Integer(b.num - shared);
       factors.push_back({Call(function::kLog, inside), Integer(shared)});
-      Record(StepKind::kLogarithmOfPower);
+      Record(StepKind::kCommonLogarithm);
       return true;
     }
   }
