@@ -7,9 +7,11 @@
 #include <array>
 #include <string>
 
+#include "explanation.h"
 #include "profile.h"
 
 class QAction;
+class QMenu;
 class QPlainTextEdit;
 class QPoint;
 class QTabWidget;
@@ -63,6 +65,11 @@ class CDervalaDlg : public QDialog {
   // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
   // words instead of the listing.
   void OnExplainSteps(bool explain);
+  // "Explain steps" on the "Calculation Stack" page: the calculation explained in words.
+  void OnExplainCalculation(bool explain);
+  // "All steps" (true) or "Main steps": the level both pages explain at. Choosing it on a
+  // page that shows its listing explains that page.
+  void OnExplanationLevel(bool allSteps);
   // "Show tidy form": the "Differentiation" and "Calculation" pages show the tidy form of
   // their result under it.
   void OnShowTidyForm(bool show);
@@ -88,6 +95,22 @@ class CDervalaDlg : public QDialog {
   // was not made then.
   void FormExplanation();
   void FitStackPageToItsText();
+  // The explanation items of the stack pages, their state from the profile and back.
+  void CreateExplanationItems();
+  void LoadExplanationChoices();
+  void SaveExplanationChoices();
+  void EnableExplanationItems(int page);
+  // "Explain steps", the levels and "Copy as LaTeX" of the explanation, in a stack page's
+  // menu.
+  void AddExplanationItems(QMenu& menu, int id);
+  // The explanation of the calculation the last button formed, made now if it was not.
+  void FormCalculationExplanation();
+  // The texts of both explanations at the chosen level, from the steps kept.
+  void WriteExplanations();
+  // Each stack page with what it is to show now, its explanation formed if it needs one.
+  void ShowExplanations();
+  // The explanation a stack page shows, as a LaTeX align* environment.
+  std::string ExplanationLatexOf(int id) const;
   // The lines under each result that succeeded, while "Show tidy form" is checked.
   void FormTidyForms();
   const std::string* TidyFormOf(int id) const;
@@ -117,6 +140,21 @@ class CDervalaDlg : public QDialog {
   std::string m_strExplanation;
   std::string m_strDifferentiated;
   bool m_bExplanationFormed = true;
+  // Its steps, with the derivative they end in.
+  ExplainedDerivation m_derivationSteps;
+  std::string m_strExplainedDerivative;
+  // The same for the "Calculation Stack" page: the calculation of m_strCalculated, the
+  // text the last button calculated.
+  QAction* m_actExplainCalculation = nullptr;
+  bool m_bExplainCalculation = false;
+  std::string m_strCalculationExplanation;
+  std::string m_strCalculated;
+  bool m_bCalculationExplanationFormed = true;
+  ExplainedCalculation m_calculationSteps;
+  std::string m_strExplainedCalculation;
+  QAction* m_actMainSteps = nullptr;
+  QAction* m_actAllSteps = nullptr;
+  bool m_bAllSteps = false;
   QAction* m_actShowTidyForm = nullptr;
   bool m_bShowTidyForm = false;
   bool m_bDerivativeSucceeded = false;
