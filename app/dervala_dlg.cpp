@@ -32,7 +32,9 @@
 #include "explanation.h"
 #include "explanation_latex.h"
 #include "expression_stack.h"
+#include "help_sections.h"
 #include "latex.h"
+#include "mnemonic_guard.h"
 #include "syntax_check.h"
 #include "tidy.h"
 
@@ -166,7 +168,8 @@ std::string BuildHelpText() {
 }
 
 CDervalaDlg::CDervalaDlg(Profile& profile, QWidget* parent)
-    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText()) {
+    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText() + HelpSections()) {
+  new CMnemonicGuard(this);
   m_hIcon = ApplicationIcon();
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -466,6 +469,15 @@ void CDervalaDlg::OnDifferentiate() {
     m_derivationSteps = {};
   }
   m_bExplanationFormed = m_bExplain || m_strDifferentiated.empty();
+  // A failure is the explanation's one step, in its words: "calculation: 1/0, fails:
+  // Divide by zero".
+  m_strFailedStep.clear();
+  if (formed.failure != 0) {
+    const bool calculation = formed.calculationFailure != 0;
+    m_strFailedStep = std::string(calculation ? "calculation: " : "differentiation: ") +
+                      (calculation ? m_strInput : formed.calculation) +
+                      ", fails: " + formed.derivative + "\r\n";
+  }
   m_strCalculated = m_strInput;
   m_bCalculationExplanationFormed = false;
   FormCalculationExplanation();
@@ -524,6 +536,7 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strCalculationStack.clear();
   m_strDifferentiationStack.clear();
   m_strExplanation.clear();
+  m_strFailedStep.clear();
   m_strDifferentiated.clear();
   m_bExplanationFormed = true;
   m_derivationSteps = {};
@@ -765,7 +778,8 @@ void CDervalaDlg::FormCalculationExplanation() {
 void CDervalaDlg::WriteExplanations() {
   const ExplanationLevel level = m_bAllSteps ? ExplanationLevel::kAll : ExplanationLevel::kMain;
   if (m_bExplain) {
-    m_strExplanation = m_strDifferentiated.empty()
+    m_strExplanation = !m_strFailedStep.empty() ? m_strFailedStep
+                       : m_strDifferentiated.empty()
                            ? std::string()
                            : ExplanationText(m_derivationSteps, m_strExplainedDerivative, level);
   }

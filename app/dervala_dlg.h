@@ -143,6 +143,8 @@ class CDervalaDlg : public QDialog {
   // Its steps, with the derivative they end in.
   ExplainedDerivation m_derivationSteps;
   std::string m_strExplainedDerivative;
+  // When the last "&Differentiate" failed, what its explanation shows: the failure.
+  std::string m_strFailedStep;
   // The same for the "Calculation Stack" page: the calculation of m_strCalculated, the
   // text the last button calculated.
   QAction* m_actExplainCalculation = nullptr;

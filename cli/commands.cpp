@@ -47,8 +47,10 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kSimplify, "simplify", "TEXT...",
                        "the clean-up of a result text, as given\n"},
     CommandDeclaration{Command::kPlot, "plot",
-                       "EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]",
-                       "draws the expression (and its derivative) into a file\n", true},
+                       "EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
+                       "draws the expression (and its derivative) into a file; with\n"
+                       "--modern in the window's modern drawing\n",
+                       true},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles and jumps, found from the exact\n"
@@ -276,6 +278,7 @@ const std::array kOptionDeclarations = {
                       .check = CheckTo},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
+    OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},
     OptionDeclaration{.names = "--output",
                       .valueName = "FILE",
                       .commands = Command::kPlot,
@@ -600,6 +603,8 @@ std::string HelpText() {
       "An EXPR of \"-\" reads one expression per line from standard input, every line\n"
       "counting (an empty one calculates to 0). An EXPR may start with a sign (-x^2);\n"
       "put \"--\" before expressions that should never be read as options.\n"
+      "Operators, loosest first: + -, * /, ^ %; 2^3^2 is (2^3)^2 and -x^2 is (-x)^2.\n"
+      "Plot: drag or wheel zooms, middle drag moves; all its keys on the Help page.\n"
       "\n"
       "Output: one result per input, lines ending in \"\\n\". With --steps each result is\n"
       "followed by its listing (lines ending in \"\\n\", nested steps indented by tabs):\n"

@@ -83,9 +83,6 @@ int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* ind
 // The inside of a call or group leaf: between its first "(" and the last ")" after it.
 std::string_view ArgumentText(std::string_view leaf);
 
-// Indents a listing one tab further; removes the tabs left at its end.
-void IndentListing(std::string& listing);
-
 // Everything about one function, so that parser, calculation, differentiation, the help
 // page and the function menu all read the same entry.
 struct FunctionEntry {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The pictures of the README: the window with its default input differentiated, then its
-# Draw page, each cropped to the window.
+# Draw page, then three plots in the modern drawing, each cropped to the window.
 #   scripts/screenshots.sh [PROGRAM] [FOLDER]   default build/release/bin/dervala, docs
 # Runs the program under a display of its own (Xvfb) with a fresh profile, never the
 # user's, and types into it with xdotool; installs Xvfb, xdotool and ImageMagick when
@@ -97,3 +97,30 @@ before="$(pixels)"
 xdotool key --clearmodifiers ctrl+Next ctrl+Next ctrl+Next ctrl+Next
 wait_for_change "$before"
 capture "$folder/screenshot-draw.png"
+
+# The modern drawing, larger: switched on from the plot's right-click menu ("&Modern
+# drawing"), then three inputs typed into the input box and differentiated (Alt+D) or
+# drawn (Alt+R).
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1000 650
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 3 / 5)) click 3
+sleep 0.5
+before="$(pixels)"
+xdotool key m
+wait_for_change "$before"
+modern() {
+  # The input box lies at the top, below its label.
+  xdotool mousemove --window "$window" $((WIDTH / 3)) 55 click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool mousemove 1279 1023
+  before="$(pixels)"
+  xdotool key --clearmodifiers "$2"
+  wait_for_change "$before"
+  capture "$folder/$3"
+}
+modern 'tan(x)' alt+d screenshot-modern-tan.png
+modern 'ln(x)' alt+d screenshot-modern-ln.png
+modern 'x^2+100' alt+r screenshot-modern-parabola.png

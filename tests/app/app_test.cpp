@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,8 @@
 #include "differentiate.h"
 #include "explanation.h"
 #include "explanation_latex.h"
+#include "help_sections.h"
+#include "options_dialog.h"
 #include "profile.h"
 
 // Rectangles in failure messages as "x,y wxh".
@@ -119,7 +122,17 @@ TEST_F(MainDialogTest, FirstRunOpensOnDifferentiationWithTheDefaultHistory) {
             0u);
   EXPECT_NE(help.find("\r\nlog10(x)\r\nlog(x)\r\nln(x)\r\nsign(x)\r\nabs(x)\r\n"),
             std::string::npos);
-  EXPECT_EQ(help, BuildHelpText());
+  // The specified list as it stands, then what a newcomer trips on: the two readings of the
+  // operators that surprise, and the plot's mouse and keys, this among them.
+  ASSERT_EQ(help.rfind(BuildHelpText(), 0), 0u);
+  const std::string more = help.substr(BuildHelpText().size());
+  EXPECT_EQ(more, HelpSections());
+  for (const char* fact :
+       {"Operators, from the loosest to the tightest:", "-x^2 means (-x)^2", "2^3^2 means (2^3)^2",
+        "The plot on the Draw page:", "wheel", "middle button", "Escape while dragging",
+        "Backspace", "Home", "Modern drawing"}) {
+    EXPECT_NE(more.find(fact), std::string::npos) << fact;
+  }
 }
 
 TEST_F(MainDialogTest, ReturnInTheInputDifferentiatesAndKeepsThePageAndTheDialog) {
@@ -621,16 +634,29 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 1);
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Tab", -1), kStackPage);
 
-  // Remembered: the next run explains at once; a failed calculation has nothing to explain.
+  // Remembered: the next run explains at once. A failed calculation is explained by its
+  // failure, as one step; the listing stays empty.
   auto dialog = Open();
   Type(*dialog, "x^2");
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
   EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x^2"));
   Type(*dialog, "1/0");
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            "calculation: 1/0, fails: Divide by zero\r\n");
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
   EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            "calculation: 1/0, fails: Divide by zero\r\n");
+  // Explained only on demand, it is the same.
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  Type(*dialog, "sqrt(-1)");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            "calculation: sqrt(-1), fails: " + ErrorText(-1) + "\r\n");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
   dialog->close();
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 0);
 }
@@ -782,6 +808,108 @@ TEST_F(MainDialogTest, StackPagesExplainAtTheChosenLevelAndCopyItAsLatex) {
     EXPECT_TRUE(MenuItem(menu, "&All steps")->isChecked());
     EXPECT_FALSE(MenuItem(menu, "&Main steps")->isChecked());
   });
+}
+
+}  // namespace
+}  // namespace dervala
+
+namespace dervala {
+namespace {
+
+// Sends Alt and each letter to `field`, with the focus there, and checks after each that
+// the field's text did not gain the letter; `skip` holds the mnemonics that change what
+// the field shows (a page, the explanation) or end a dialog.
+void ExpectNoLetterTyped(QWidget& field, const std::function<QString()>& text,
+                         const std::string& skip = "") {
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (skip.find(letter) != std::string::npos || !field.isVisible()) {
+      continue;
+    }
+    SCOPED_TRACE(std::string("Alt+") + letter);
+    field.setFocus();
+    const QString before = text();
+    QTest::keyClick(&field, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+    EXPECT_EQ(text().count(QLatin1Char(letter)), before.count(QLatin1Char(letter)))
+        << text().toStdString();
+  }
+}
+
+TEST_F(MainDialogTest, EscapeWhileDraggingInThePlotCancelsTheDragNotTheWindow) {
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  CCurve& curve = Curve(*dialog);
+  QApplication::processEvents();
+  const double minX = curve.MinX();
+  const double maxX = curve.MaxX();
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(button == Qt::LeftButton ? "left" : "middle");
+    QTest::mousePress(&curve, button, {}, QPoint(50, 50));
+    QTest::mouseMove(&curve, QPoint(150, 60));
+    ASSERT_EQ(QApplication::focusWidget(), &curve);
+    QTest::keyClick(&curve, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(curve.HasCapture());
+    EXPECT_FALSE(curve.IsPanning());
+    QTest::mouseMove(&curve, QPoint(200, 60));
+    QTest::mouseRelease(&curve, button, {}, QPoint(200, 60));
+    EXPECT_EQ(curve.MinX(), minX);
+    EXPECT_EQ(curve.MaxX(), maxX);
+  }
+  // Without a drag, Escape closes the window as it always has.
+  QTest::keyClick(&curve, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(MainDialogTest, AltAndALetterNeverTypeIntoAText) {
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  QLineEdit* input = Input(*dialog).lineEdit();
+  for (int page = 0; page < kPageCount; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    Pages(*dialog).setCurrentIndex(page);
+    // Alt+R ("D&raw") turns to the Draw page: the letters after it go to that page.
+    ExpectNoLetterTyped(
+        *input, [&] { return input->text(); }, page == kDrawPage ? "" : "r");
+    EXPECT_EQ(input->text(), QStringLiteral("x^2"));
+    if (page != kDrawPage) {
+      auto* edit = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative + page));
+      edit->moveCursor(QTextCursor::End);
+      ExpectNoLetterTyped(
+          *edit, [&] { return edit->toPlainText(); }, "re");
+    }
+  }
+
+  // The options dialog's fields, and the file name of "Save image ...".
+  CCurve& curve = Curve(*dialog);
+  Pages(*dialog).setCurrentIndex(kDrawPage);
+  bool checked = false;
+  QTimer::singleShot(0, dialog.get(), [&] {
+    auto* options = qobject_cast<COptionsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(options, nullptr);
+    for (QLineEdit* field : {options->MinXEdit(), options->MaxXEdit(), options->MaxYEdit()}) {
+      ExpectNoLetterTyped(*field, [field] { return field->text(); });
+    }
+    checked = true;
+    options->reject();
+  });
+  curve.OnCommand(kOptionsCommand);
+  EXPECT_TRUE(checked);
+  checked = false;
+  QTimer::singleShot(0, dialog.get(), [&] {
+    auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(save, nullptr);
+    auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    // Alt+S is "&Save".
+    ExpectNoLetterTyped(
+        *name, [name] { return name->text(); }, "s");
+    checked = true;
+    save->reject();
+  });
+  curve.OnCommand(kSaveImageCommand);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace
