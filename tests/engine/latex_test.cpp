@@ -384,10 +384,6 @@ std::vector<PropertyText> PropertyTexts() {
   return texts;
 }
 
-bool Close(double a, double b) {
-  return std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
-
 struct Comparisons {
   int values = 0;
   int failures = 0;
@@ -396,27 +392,26 @@ struct Comparisons {
 // The LaTeX read back at x fails where the engine's value of the text fails, and agrees
 // with it elsewhere; false after reporting where it does not.
 bool SameMeaning(const std::string& text, const std::string& latex, double x, Comparisons& count) {
-  Reading reading;
-  if (!LatexReader(latex, x).Read(reading)) {
-    ADD_FAILURE() << "not in the grammar";
-    return false;
-  }
-  double value = 0;
-  const bool defined = EvaluateAtX(text, x, 32, value) == 0;
-  if (reading.defined != defined) {
-    ADD_FAILURE() << "at x = " << x << " the text " << (defined ? "has" : "has no") << " value";
-    return false;
-  }
-  if (!defined) {
-    ++count.failures;
-  } else if (std::isfinite(value) && std::isfinite(reading.value)) {
-    ++count.values;
-    if (!Close(reading.value, value)) {
-      ADD_FAILURE() << "at x = " << x << ": " << reading.value << " for " << value;
+  double latexValue = 0;
+  double textValue = 0;
+  switch (ReadLatexBack(text, latex, x, latexValue, textValue)) {
+    case LatexReading::kNotInGrammar:
+      ADD_FAILURE() << "not in the grammar";
       return false;
-    }
+    case LatexReading::kOtherDefinedness:
+      ADD_FAILURE() << "at x = " << x << " only one of the text and its LaTeX has a value";
+      return false;
+    case LatexReading::kOtherValue:
+      ADD_FAILURE() << "at x = " << x << ": " << latexValue << " for " << textValue;
+      return false;
+    case LatexReading::kNoValue:
+      ++count.failures;
+      return true;
+    case LatexReading::kSameValue:
+      count.values += std::isfinite(textValue) && std::isfinite(latexValue) ? 1 : 0;
+      return true;
   }
-  return true;
+  return false;
 }
 
 TEST(LatexOf, MeansWhatTheTextMeans) {

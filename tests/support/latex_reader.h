@@ -3,6 +3,7 @@
 // A reader of the LaTeX that LatexOf writes, of its own, for the tests and the fuzzer:
 // what it reads back from a text's LaTeX must be the engine's value of the text.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -288,5 +289,32 @@ class LatexReader {
   double m_x;
   std::size_t m_at = 0;
 };
+
+// How the LaTeX of `text`, read back at x, compares with the engine's value of the text:
+// both fail, or both have the same value (or one that is not finite, which is no number
+// to compare).
+enum class LatexReading { kNotInGrammar, kOtherDefinedness, kOtherValue, kNoValue, kSameValue };
+
+inline LatexReading ReadLatexBack(std::string_view text, std::string_view latex, double x,
+                                  double& latexValue, double& textValue) {
+  Reading reading;
+  if (!LatexReader(latex, x).Read(reading)) {
+    return LatexReading::kNotInGrammar;
+  }
+  latexValue = reading.value;
+  const bool defined = EvaluateAtX(text, x, 32, textValue) == 0;
+  if (reading.defined != defined) {
+    return LatexReading::kOtherDefinedness;
+  }
+  if (!defined) {
+    return LatexReading::kNoValue;
+  }
+  if (std::isfinite(textValue) && std::isfinite(latexValue) &&
+      std::fabs(latexValue - textValue) >
+          1e-12 * std::max({1.0, std::fabs(latexValue), std::fabs(textValue)})) {
+    return LatexReading::kOtherValue;
+  }
+  return LatexReading::kSameValue;
+}
 
 }  // namespace dervala

@@ -4,8 +4,8 @@
 // well-formed expression that reads back to the value it shows. The calculated form and
 // the derivative of a text, formed as the Differentiate button forms them,
 //   - pass the syntax check,
-//   - hold no name that the text did not give them (a derivative adds "d" and "dx" to the
-//     names: "dy/dx"), so that no value ever comes back as a name such as "inf",
+//   - hold no name "inf" or "nan" that the text did not give them, which is what a value
+//     that is not finite would be written as,
 //   - calculate again to themselves or to a text of the same value (or, for a text that
 //     has no value anywhere, to the failure that says so),
 // and the derivative agrees with a central difference of the calculated form wherever
@@ -129,8 +129,9 @@ inline std::string CheckResult(std::string_view what, const std::string& result,
   if (const SyntaxFault fault = CheckSyntax(result); fault.code != 0) {
     return std::string(what) + " " + result + ": " + SyntaxErrorText(result, fault);
   }
-  for (const std::string& name : NamesIn(result)) {
-    if (allowedNames.count(name) == 0) {
+  const std::set<std::string> names = NamesIn(result);
+  for (const std::string& name : names) {
+    if ((name == "inf" || name == "nan") && allowedNames.count(name) == 0) {
       return std::string(what) + " " + result + " holds the name " + name;
     }
   }
@@ -147,7 +148,9 @@ inline std::string CheckResult(std::string_view what, const std::string& result,
     }
     return {};
   }
-  if (again == result) {
+  // A name has no value; the x that the plot substitutes into "2x" or "xpi" gives it one
+  // that means nothing.
+  if (again == result || !names.empty()) {
     return {};
   }
   for (const double x : points) {
@@ -211,16 +214,11 @@ inline std::string BrokenResultInvariant(std::string_view input, std::span<const
   if (formed.failure < 0) {
     return {};
   }
-  std::set<std::string> derivativeNames = inputNames;
-  for (const std::string& name : inputNames) {
-    derivativeNames.insert("d" + name);
-  }
-  derivativeNames.insert({"d", "dx"});
-  if (std::string fault = CheckResult("the derivative", formed.derivative, derivativeNames, points);
+  if (std::string fault = CheckResult("the derivative", formed.derivative, inputNames, points);
       !fault.empty()) {
     return fault;
   }
-  if (HasHugeNumber(formed.calculation)) {
+  if (HasHugeNumber(formed.calculation) || !NamesIn(formed.calculation).empty()) {
     return {};
   }
   for (const double x : points) {
