@@ -5,7 +5,8 @@
 // as its message and code, the plot's prepared evaluation gives exactly what the
 // substituted text gives, a text that passes the syntax check parses into what it says,
 // every result that succeeds is itself well-formed and reads back to the value it shows,
-// and what LaTeX is written for a text, read back, has the text's value.
+// what LaTeX is written for a text, read back, has the text's value, and the notes of
+// what the language reads otherwise stand where they belong.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "latex.h"
 #include "latex_reader.h"
 #include "point_evaluator.h"
+#include "reading_notes.h"
 #include "result_invariant.h"
 #include "simplify.h"
 #include "syntax_check.h"
@@ -154,12 +156,27 @@ void ExpectLatexMeansText(std::string_view text) {
   }
 }
 
+// Notes stand at a character of the text, in order, each a line of its own.
+void ExpectNotesHold(std::string_view text) {
+  std::size_t previous = 0;
+  for (const dervala::ReadingNote& note : dervala::ReadingNotes(text)) {
+    Expect(note.position >= 1 && note.position <= text.size() && note.position >= previous);
+    previous = note.position;
+    const std::string line = dervala::ReadingNoteText(note);
+    Expect(line.starts_with("Note at " + std::to_string(note.position) + ": "));
+    for (const char c : line) {
+      Expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace dervala;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ExpectSyntaxCheckHolds(text);
+  ExpectNotesHold(text);
 
   std::string listing;
   int failure = 0;
