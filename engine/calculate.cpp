@@ -135,10 +135,10 @@ namespace {
 
 using Recorder = StepRecorder<ExplainedCalculation>;
 
-// A calculation asks for the values of its arguments again and again, and writes its
-// values as text: one that is not finite would read back as a name ("inf").
-constexpr CallContext::Options kCalculationOptions{
-    .listings = false, .rememberValues = true, .finiteValues = true};
+// A value that a calculation writes into its result must be finite: "inf" or "nan" would
+// read back as a name. Values that are only passed on, such as the argument of
+// sech(0^-10), may be infinite on the way.
+int Written(double value) { return std::isfinite(value) ? 0 : kOverflow; }
 
 // The walks come in two builds: one that records the steps of an explanation, and one
 // without a trace of that work, for the calls that want none.
@@ -214,9 +214,6 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
         return kNotNumeric;
       }
       item.m_dValue = ReadNumber(item.m_strExpression);
-      if (!call.Admits(item.m_dValue)) {
-        return kOverflow;
-      }
     }
     if constexpr (kExplain) {
       const std::size_t step = steps->Open(depth, item.m_strExpression);
@@ -243,8 +240,8 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     }
     double value = 0;
     int code = entry.evaluate(argumentValue, value);
-    if (code == 0 && !call.Admits(value)) {
-      code = kOverflow;
+    if (code == 0 && out != nullptr) {
+      code = Written(value);
     }
     if (code < 0) {
       if constexpr (kExplain) {
@@ -354,9 +351,6 @@ int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor
           code < 0) {
         return code;
       }
-      if (!call.Admits(combined)) {
-        return kOverflow;
-      }
       node.m_dValue = combined;
       result = combined;
       if constexpr (kExplain) {
@@ -437,8 +431,8 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
             code < 0) {
           return fail(code);
         }
-        if (!call.Admits(folded)) {
-          return fail(kOverflow);
+        if (const int code = Written(folded); code < 0) {
+          return fail(code);
         }
         out.resize(parent.start);
         out += FormatNumber(folded);
@@ -474,7 +468,8 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out, st
   if constexpr (kExplain) {
     mark = steps->Mark();
   }
-  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0) {
+  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0 &&
+      Written(value) == 0) {
     out += FormatNumber(value);
   } else {
     if constexpr (kExplain) {
@@ -502,7 +497,7 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
                                              bool simplify, int* failure,
                                              ExplainedCalculation& explanation) {
   explanation = {};
-  return RunDriver(text, listing, simplify, kCalculationOptions, failure,
+  return RunDriver(text, listing, simplify, true, failure,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Recorder steps(explanation);
                      const int code = CalculateText<true>(call, text, out, note, &steps, 0);
@@ -552,7 +547,7 @@ int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor
 std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
                       ExplainedCalculation* explanation) {
   if (explanation == nullptr) {
-    return RunDriver(text, listing, simplify, calculation::kCalculationOptions, failure,
+    return RunDriver(text, listing, simplify, true, failure,
                      [&](CallContext& call, std::string& out, std::int32_t* note) {
                        return calculation::CalculateText<false>(call, text, out, note, nullptr, 0);
                      });

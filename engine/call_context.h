@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -37,9 +36,6 @@ class CallContext {
   struct Options {
     bool listings = false;        // write the listings the drivers make
     bool rememberValues = false;  // remember EvaluateAt's values (a calculation asks often)
-    // A value that is infinite or not a number fails with kOverflow: a calculation writes
-    // its values as text, and such a text would read back as a name.
-    bool finiteValues = false;
   };
   explicit CallContext(Options options);
   ~CallContext();
@@ -85,8 +81,6 @@ class CallContext {
     double value;
   };
   bool RemembersValues() const { return m_options.rememberValues; }
-  // Whether `value` may stand; false only when the call wants finite values and it is not.
-  bool Admits(double value) const { return !m_options.finiteValues || std::isfinite(value); }
   const RememberedValue* Recall(std::string_view text) const;
   void Remember(std::string_view text, RememberedValue value);
 

@@ -512,7 +512,7 @@ template <bool kExplain>
 std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
                                int* failure, ExplainedDerivation* explanation) {
   return RunDriver(
-      text, listing, simplify, {}, failure,
+      text, listing, simplify, false, failure,
       [&](CallContext& call, std::string& out, std::int32_t* note) {
         Derivatives derivatives;
         Id derivative = 0;

@@ -11,20 +11,19 @@
 namespace dervala {
 
 // The start and the end that the calculation and the differentiation drivers share: the
-// length check, a context for the call (with the driver's `options`; the listings are set
-// here), the listing written out, the message of a failure, the clean-up of a result.
-// `run(call, out, note)` is the driver's own run: it appends its result to `out`, numbers
-// its listing block in `note` when one is given, and returns 0 or a code.
+// length check, a context for the call, the listing written out, the message of a
+// failure, the clean-up of a result. `run(call, out, note)` is the driver's own run: it
+// appends its result to `out`, numbers its listing block in `note` when one is given, and
+// returns 0 or a code.
 template <class Run>
 std::string RunDriver(std::string_view text, std::string* listing, bool simplify,
-                      CallContext::Options options, int* failure, Run&& run) {
+                      bool rememberValues, int* failure, Run&& run) {
   int code = 0;
   std::string result;
   if (text.size() > kMaxExpressionLength) {
     code = kTooLong;
   } else {
-    options.listings = listing != nullptr;
-    result = RunCall(text, options, [&](CallContext& call) {
+    result = RunCall(text, {listing != nullptr, rememberValues}, [&](CallContext& call) {
       std::string out;
       std::int32_t block = -1;
       code = run(call, out, listing != nullptr ? &block : nullptr);

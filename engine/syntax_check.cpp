@@ -269,7 +269,7 @@ std::string Quoted(long codePoint) {
 }
 
 std::string CodePointText(long codePoint) {
-  char buffer[16];
+  char buffer[24];  // room for any long, so that no compiler sees a cut
   std::snprintf(buffer, sizeof buffer, "U+%04lX", codePoint);
   return buffer;
 }

@@ -127,12 +127,12 @@ TEST(Calculate, ReportsEveryFailureWithItsMessage) {
 }
 
 // A value that is not finite would be written as "inf" or "nan", which reads back as a
-// name: a calculation that meets one fails instead, however deep it lies.
+// name: a calculation that would write one into its result fails instead.
 TEST(Calculate, FailsWhereAValueOverflows) {
   const std::string longNumber = "1" + std::string(400, '0');
-  for (const std::string& input :
-       std::vector<std::string>{"10^400", "0^-1", "1/10^400", "cosh(1000)*x", "x+10^400",
-                                "sin(10^400)*x", "2^1024-2^1024", "x*(" + longNumber + "+1)"}) {
+  for (const std::string& input : std::vector<std::string>{
+           "10^400", "0^-1", "x+1/10^400", "cosh(1000)*x", "x+10^400", "sin(10^400)*x",
+           "2^1024-2^1024", "x*(" + longNumber + "+1)", "sqrt(" + longNumber + ")"}) {
     SCOPED_TRACE(input);
     const Calculation calculation = Calculated(input, true);
     EXPECT_EQ(calculation.result, "Overflow");
@@ -141,9 +141,11 @@ TEST(Calculate, FailsWhereAValueOverflows) {
     EXPECT_EQ(formed.derivative, "Overflow");
     EXPECT_EQ(formed.failure, kOverflow);
   }
+  // A value that is only passed on may overflow on the way: it is never written.
+  EXPECT_EQ(Calculated("1/10^400", true).result, "0");
+  EXPECT_EQ(Calculated("sech(0^-10)+x", true).result, "0+x");
   // A number that is only written stays as written; lowering it as an exponent overflows.
   EXPECT_EQ(Calculated("x^" + longNumber, true).result, "x^" + longNumber);
-  EXPECT_EQ(Calculated("sqrt(" + longNumber + ")", true).result, "sqrt(" + longNumber + ")");
   std::string listing;
   int failure = 0;
   EXPECT_EQ(Differentiate("x^" + longNumber, listing, true, &failure), "Overflow");
