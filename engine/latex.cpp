@@ -11,44 +11,6 @@ namespace dervala {
 
 namespace {
 
-// The name each function of the table is written with. The square root takes its
-// argument in braces, abs stands between bars and a group is its inside.
-constexpr std::array<std::string_view, kFunctionCount> kFunctionLatex = {
-    "",
-    "\\sin",
-    "\\cos",
-    "\\tan",
-    "\\sec",
-    "\\csc",
-    "\\cot",
-    "\\sinh",
-    "\\cosh",
-    "\\tanh",
-    "\\operatorname{sech}",
-    "\\operatorname{cosech}",
-    "\\coth",
-    "\\arcsin",
-    "\\arccos",
-    "\\arctan",
-    "\\operatorname{asec}",
-    "\\operatorname{acosec}",
-    "\\operatorname{acot}",
-    "\\operatorname{asinh}",
-    "\\operatorname{acosh}",
-    "\\operatorname{atanh}",
-    "\\operatorname{asech}",
-    "\\operatorname{acosech}",
-    "\\operatorname{acoth}",
-    "\\sqrt",
-    "\\log_{10}",
-    "\\ln",
-    "\\ln",
-    "\\operatorname{sign}",
-    "",
-};
-constexpr int kSquareRoot = 25;
-constexpr int kAbsolute = 30;
-
 enum class Kind {
   kNumber,
   kVariable,
@@ -65,7 +27,7 @@ enum class Kind {
 };
 
 // How a node binds, for the choice of brackets around it.
-enum class Shape { kAtom, kNegation, kSum, kProduct, kFraction, kPower, kRemainder };
+enum class Shape { kAtom, kNegation, kSum, kProduct, kFraction, kPower };
 
 // The first or last thing a node writes, for the choice of the multiplication sign: a
 // digit, x, a letter that names something, an upright name, e, a control word (a
@@ -92,7 +54,6 @@ enum class Place {
   kProductLeft,
   kProductRight,
   kBase,
-  kRemainder,
   kNegated,
 };
 
@@ -118,6 +79,7 @@ Shape ShapeOf(Kind kind) {
     case Kind::kConstant:
     case Kind::kName:
     case Kind::kCall:
+    case Kind::kRemainder:  // written as a function of its two operands
       return Shape::kAtom;
     case Kind::kNegation:
       return Shape::kNegation;
@@ -130,20 +92,17 @@ Shape ShapeOf(Kind kind) {
       return Shape::kFraction;
     case Kind::kPower:
       return Shape::kPower;
-    case Kind::kRemainder:
-      return Shape::kRemainder;
   }
   return Shape::kAtom;
 }
 
 bool NeedsBrackets(Place place, const Node& operand) {
   const Shape shape = ShapeOf(operand.kind);
-  const bool loose = shape == Shape::kSum || shape == Shape::kRemainder;
+  const bool loose = shape == Shape::kSum;
   switch (place) {
     case Place::kFree:
-      return false;
     case Place::kSumLeft:
-      return shape == Shape::kRemainder;
+      return false;
     case Place::kSumRight:
       return loose || operand.leadingSign;
     case Place::kProductLeft:
@@ -152,8 +111,6 @@ bool NeedsBrackets(Place place, const Node& operand) {
       return loose || shape == Shape::kProduct || operand.leadingSign;
     case Place::kBase:
       return shape != Shape::kAtom;
-    case Place::kRemainder:
-      return loose || shape == Shape::kProduct || operand.leadingSign;
     case Place::kNegated:
       return loose || operand.leadingSign;
   }
@@ -212,6 +169,9 @@ bool PlainLeaf(std::string_view body, Node& node) {
     }
     onlyX = onlyX && c == 'x';
   }
+  if (body == "inf" || body == "nan") {
+    return false;  // what a value that is not finite would be written as: no name
+  }
   if (body == "x") {
     node.kind = Kind::kVariable;
   } else if (body == "e" || body == "pi") {
@@ -262,7 +222,7 @@ class TreeReader {
           Reduce(group);
           m_operators.push_back(c);
           wantOperand = true;
-          signAllowed = group > 0;
+          signAllowed = SignMayFollow(c);
           ++at;
         } else if (c == ')' && m_frames.size() > 1) {
           Reduce(0);
@@ -431,10 +391,12 @@ void Lay(std::vector<Node>& nodes) {
       case Kind::kName:
         node.first = node.last = node.text.size() == 1 ? Edge::kLetter : Edge::kWord;
         break;
-      case Kind::kCall:
-        node.first = node.function == kAbsolute ? Edge::kBar : Edge::kMacro;
-        node.last = node.function == kAbsolute ? Edge::kBar : Edge::kClosed;
-        break;
+      case Kind::kCall: {
+        const bool bars =
+            kFunctionTable[static_cast<std::size_t>(node.function)].latexForm == LatexForm::kBars;
+        node.first = bars ? Edge::kBar : Edge::kMacro;
+        node.last = bars ? Edge::kBar : Edge::kClosed;
+      } break;
       case Kind::kNegation:
         node.bracketLeft = NeedsBrackets(Place::kNegated, operand(node.left));
         node.first = Edge::kSign;
@@ -464,7 +426,9 @@ void Lay(std::vector<Node>& nodes) {
         node.last = Edge::kClosed;
         break;
       case Kind::kRemainder:
-        operands(Place::kRemainder, Place::kRemainder);
+        operands(Place::kFree, Place::kFree);
+        node.first = Edge::kMacro;
+        node.last = Edge::kClosed;
         break;
     }
   }
@@ -495,6 +459,18 @@ class LatexWriter {
   std::string m_text;
   bool m_afterControlWord = false;
 };
+
+constexpr std::string_view kTruncOpen = "\\operatorname{trunc}\\left(";
+
+// A number without a point or a remainder, or its negation: truncation leaves it as it is.
+bool IsWholeNumber(const std::vector<Node>& nodes, int index) {
+  const Node* node = &nodes[static_cast<std::size_t>(index)];
+  if (node->kind == Kind::kNegation) {
+    node = &nodes[static_cast<std::size_t>(node->left)];
+  }
+  return node->kind == Kind::kRemainder ||
+         (node->kind == Kind::kNumber && node->text.find('.') == std::string_view::npos);
+}
 
 std::string Write(const std::vector<Node>& nodes, int root) {
   struct Piece {
@@ -552,13 +528,20 @@ std::string Write(const std::vector<Node>& nodes, int root) {
         }
         break;
       case Kind::kCall: {
-        const std::string_view name = kFunctionLatex[static_cast<std::size_t>(node.function)];
-        if (node.function == kAbsolute) {
-          then({literal("\\left|"), left, literal("\\right|")});
-        } else if (node.function == kSquareRoot) {
-          then({literal(name), literal("{"), left, literal("}")});
-        } else {
-          then({literal(name), literal("\\left("), left, literal("\\right)")});
+        const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(node.function)];
+        switch (entry.latexForm) {
+          case LatexForm::kBars:
+            then({literal("\\left|"), left, literal("\\right|")});
+            break;
+          case LatexForm::kRoot:
+            then({literal(entry.latex), literal("{"), left, literal("}")});
+            break;
+          case LatexForm::kNamed:
+            then({literal(entry.latex), literal("\\left("), left, literal("\\right)")});
+            break;
+          case LatexForm::kGroup:
+            then({left});
+            break;
         }
         break;
       }
@@ -580,9 +563,17 @@ std::string Write(const std::vector<Node>& nodes, int root) {
       case Kind::kPower:
         then({left, literal("^{"), right, literal("}")});
         break;
-      case Kind::kRemainder:
-        then({left, literal(" \\bmod "), right});
+      case Kind::kRemainder: {
+        // Both operands are truncated toward zero, and the remainder takes the sign of
+        // the dividend: rem, as opposed to mod.
+        const bool wholeLeft = IsWholeNumber(nodes, node.left);
+        const bool wholeRight = IsWholeNumber(nodes, node.right);
+        then({literal("\\operatorname{rem}\\left("), literal(wholeLeft ? "" : kTruncOpen), left,
+              literal(wholeLeft ? "" : "\\right)"), literal(", "),
+              literal(wholeRight ? "" : kTruncOpen), right, literal(wholeRight ? "" : "\\right)"),
+              literal("\\right)")});
         break;
+      }
     }
   }
   return writer.Take();
