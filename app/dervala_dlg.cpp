@@ -32,6 +32,7 @@
 #include "expression_stack.h"
 #include "latex.h"
 #include "syntax_check.h"
+#include "typeset_view.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -48,10 +49,12 @@ constexpr std::string_view kOptionsSection = "Options";
 constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
 constexpr std::string_view kExplainValue = "Explain";
+constexpr std::string_view kTypesetValue = "Typeset";
 constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
 constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
 constexpr const char* kExplainStepsText = "&Explain steps";
+constexpr const char* kTypesetText = "T&ypeset";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
 
 // The dialog template, in dialog units.
@@ -98,6 +101,18 @@ constexpr std::array<ControlAnchor, 10> kAnchors = {{
     {kIdCurve, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
     {kIdDraw, kAnchorTop | kAnchorRight},
     {kIdDifferentiate, kAnchorTop | kAnchorRight},
+}};
+
+// The pages that "Typeset" shows as mathematics: the results, and the explanation that
+// "Explain steps" shows in place of the listing. The listings themselves stay as they are.
+struct TypesetPlace {
+  int id;
+  bool explanation;
+};
+constexpr std::array<TypesetPlace, 3> kTypesetPlaces = {{
+    {kIdDerivative, false},
+    {kIdCalculation, false},
+    {kIdDifferentiationStack, true},
 }};
 
 constexpr std::array<const char*, 5> kDefaultHistory = {"sin(10*x)", "sign(cos(x))", "log(x)",
@@ -256,6 +271,7 @@ void CDervalaDlg::CreateControls() {
   m_actExplainSteps->setShortcutContext(Qt::WindowShortcut);
   addAction(m_actExplainSteps);
   connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
+  CreateTypesetViews();
 
   // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
   // from a page or the input; the window turns the pages instead, as a click on a tab.
@@ -307,6 +323,9 @@ void CDervalaDlg::OnInitDialog() {
     m_bExplain = m_profile.GetProfileInt(kOptionsSection, kExplainValue, 0) != 0;
     const QSignalBlocker explainBlocker(m_actExplainSteps);
     m_actExplainSteps->setChecked(m_bExplain);
+    m_bTypeset = m_profile.GetProfileInt(kOptionsSection, kTypesetValue, 0) != 0;
+    const QSignalBlocker typesetBlocker(m_actTypeset);
+    m_actTypeset->setChecked(m_bTypeset);
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
@@ -315,6 +334,7 @@ void CDervalaDlg::OnInitDialog() {
   FitStackPageToItsText();
   FitPagesToTabs();
   ShowCurrentPage();
+  ShowTypeset();
   // The user types first; the framework would have started on the first button.
   m_cbInput->setFocus();
 }
@@ -516,6 +536,7 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
   }
   FitStackPageToItsText();
   UpdateData(false);
+  ShowTypeset();
 }
 
 // An explanation keeps a step to a line, so that its indent shows where it belongs also
@@ -537,9 +558,47 @@ void CDervalaDlg::FormExplanation() {
   m_bExplanationFormed = true;
 }
 
+void CDervalaDlg::CreateTypesetViews() {
+  m_actTypeset = new QAction(QString::fromLatin1(kTypesetText), this);
+  m_actTypeset->setObjectName(QStringLiteral("typeset"));
+  m_actTypeset->setCheckable(true);
+  connect(m_actTypeset, &QAction::toggled, this, &CDervalaDlg::OnTypeset);
+  for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
+    const int id = kTypesetPlaces[index].id;
+    auto* view = new TypesetView(*PageEdit(id), kTypesetPlaces[index].explanation);
+    m_wndTypeset[index] = view;
+    // The view offers the menu of the page it shows, with the page's own edit behind it.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, id, view](const QPoint& at) {
+      QWidget* page = PageEdit(id)->viewport();
+      OnPageContextMenu(id, page->mapFromGlobal(view->viewport()->mapToGlobal(at)));
+    });
+  }
+}
+
+void CDervalaDlg::OnTypeset(bool typeset) {
+  m_bTypeset = typeset;
+  ShowTypeset();
+}
+
+void CDervalaDlg::ShowTypeset() {
+  for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
+    m_wndTypeset[index]->SetShown(m_bTypeset && (!kTypesetPlaces[index].explanation || m_bExplain));
+  }
+}
+
+// In a group of its own after the edit's entries. On the listing's page the item waits for
+// the explanation, which is what it typesets there.
+void CDervalaDlg::AddTypesetItem(QMenu& menu, int id) {
+  m_actTypeset->setEnabled(id != kIdDifferentiationStack || m_bExplain);
+  menu.addSeparator();
+  menu.addAction(m_actTypeset);
+}
+
 void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   QPlainTextEdit* edit = PageEdit(id);
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  AddTypesetItem(*menu, id);
   menu->addSeparator();
   if (id == kIdDifferentiationStack) {
     menu->addAction(m_actExplainSteps);
@@ -652,6 +711,7 @@ void CDervalaDlg::OnDestroy() {
   m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
   m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
+  m_profile.WriteProfileInt(kOptionsSection, kTypesetValue, m_bTypeset ? 1 : 0);
 }
 
 }  // namespace dervala

@@ -10,6 +10,7 @@
 #include "profile.h"
 
 class QAction;
+class QMenu;
 class QPlainTextEdit;
 class QPoint;
 class QTabWidget;
@@ -18,6 +19,7 @@ namespace dervala {
 
 class CBaseComboBox;
 class CCurve;
+class TypesetView;
 
 // Control ids of the main dialog; page i of the tab control shows control 1002 + i.
 inline constexpr int kIdDifferentiate = 1;
@@ -63,6 +65,9 @@ class CDervalaDlg : public QDialog {
   // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
   // words instead of the listing.
   void OnExplainSteps(bool explain);
+  // "Typeset": the results, and the explanation where it is shown, as two-dimensional
+  // mathematics over their pages; the pages keep their texts.
+  void OnTypeset(bool typeset);
 
  protected:
   void done(int result) override;
@@ -85,6 +90,10 @@ class CDervalaDlg : public QDialog {
   // was not made then.
   void FormExplanation();
   void FitStackPageToItsText();
+  void CreateTypesetViews();
+  // Shows each page's typeset view where "Typeset" applies to what the page shows.
+  void ShowTypeset();
+  void AddTypesetItem(QMenu& menu, int id);
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -110,6 +119,9 @@ class CDervalaDlg : public QDialog {
   std::string m_strExplanation;
   std::string m_strDifferentiated;
   bool m_bExplanationFormed = true;
+  QAction* m_actTypeset = nullptr;
+  bool m_bTypeset = false;
+  std::array<TypesetView*, 3> m_wndTypeset = {};
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per
