@@ -100,12 +100,11 @@ FunctionLook LookOf(int function) {
 
 class Builder {
  public:
-  Builder(const MathTree& tree, const TextMeasure& measure, bool displayed)
-      : m_tree(tree), m_measure(measure) {
+  Builder(const MathTree& tree, const TextMeasure& measure) : m_tree(tree), m_measure(measure) {
     for (int level = 0; level < 3; ++level) {
       m_metrics[static_cast<std::size_t>(level)] = measure.Metrics(level);
     }
-    AssignStyles(displayed ? Style::kDisplay : Style::kText);
+    AssignStyles(Style::kDisplay);
   }
 
   // The boxes of every node, children first; the root's box is the last.
@@ -626,11 +625,14 @@ class Builder {
         return Row({name, Fence(Row({dividend, comma, space, divisor}), style, index)});
       }
       case MathKind::kDerivative: {
-        const Style part = FractionPartOf(style);
+        // d/dx is an operator, not a quotient to read: set as in a line even in a
+        // displayed formula, so that it stays small beside what it acts on.
+        const Style compact = style == Style::kDisplay ? Style::kText : style;
+        const Style part = FractionPartOf(compact);
         const int d = Glyph("d", TextStyle::kUpright, part, index);
         const int dx = Row({Glyph("d", TextStyle::kUpright, part, index),
                             Glyph("x", TextStyle::kItalic, part, index)});
-        const int operator_ = Fraction(d, dx, style, index);
+        const int operator_ = Fraction(d, dx, compact, index);
         return Row({operator_, Fence(m_boxOf[static_cast<std::size_t>(node.left)], style, index)});
       }
     }
@@ -657,7 +659,7 @@ class Builder {
 }  // namespace
 
 MathLayout LayOutMath(const MathTree& tree, const TextMeasure& measure, const MathStyle& style) {
-  Builder builder(tree, measure, style.displayed);
+  Builder builder(tree, measure);
   builder.Build();
   return builder.Place(style.wrapWidth);
 }

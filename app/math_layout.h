@@ -73,10 +73,9 @@ struct MathLayout {
   std::vector<DrawnPiece> pieces;
 };
 
+// Set as a displayed formula, as TeX sets one apart from the text: a fraction keeps its
+// numerator and denominator at the text's size, and one inside it goes a size smaller.
 struct MathStyle {
-  // Displayed: fractions keep their numerators and denominators at the text's size, as a
-  // formula set apart from the text does. Otherwise they go one size smaller, as in a line.
-  bool displayed = true;
   // Wider than this, a sum or product at the top breaks before its operators, each row
   // after the first indented; 0 never breaks.
   double wrapWidth = 0;

@@ -239,7 +239,6 @@ class PageBuilder {
       switch (segment.kind) {
         case SegmentKind::kExpression: {
           MathStyle style;
-          style.displayed = !m_style.explanation;
           const bool alone = segments.size() == 1;
           style.wrapWidth =
               !m_style.explanation && alone && m_style.width > x ? m_style.width - x : 0;

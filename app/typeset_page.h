@@ -15,8 +15,8 @@
 namespace dervala {
 
 struct PageStyle {
-  // An explanation: its forms may hold "d(E)", fractions are set as in a line and a line
-  // never breaks. Otherwise a line that is one expression breaks at `width`.
+  // An explanation: its forms may hold "d(E)", and a line never breaks. Otherwise a line
+  // that is one expression breaks at `width`.
   bool explanation = false;
   double width = 0;
 };

@@ -133,8 +133,8 @@ TEST(TypesetView, StacksAFractionsNumeratorOverItsDenominator) {
     EXPECT_GT(bar.width, std::max(top.width, bottom.width));
     EXPECT_NEAR(Middle(top), Middle(bar), 1.0);
     EXPECT_NEAR(Middle(bottom), Middle(bar), 1.0);
-    // A displayed result keeps its numerator at the text's size; in a line it is smaller.
-    EXPECT_EQ(top.level, explanation ? 1 : 0);
+    // Displayed, a fraction keeps its numerator at the text's size.
+    EXPECT_EQ(top.level, 0);
   }
 }
 
