@@ -1,6 +1,7 @@
 #include "dervala_dlg.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -29,6 +30,7 @@
 #include "dialog_units.h"
 #include "differentiate.h"
 #include "explanation.h"
+#include "explanation_latex.h"
 #include "expression_stack.h"
 #include "latex.h"
 #include "syntax_check.h"
@@ -50,12 +52,17 @@ constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
 constexpr std::string_view kExplainValue = "Explain";
 constexpr std::string_view kTypesetValue = "Typeset";
+constexpr std::string_view kExplainCalculationValue = "ExplainCalculation";
+constexpr std::string_view kExplainAllStepsValue = "ExplainAllSteps";
 constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
 constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
 constexpr const char* kExplainStepsText = "&Explain steps";
 constexpr const char* kTypesetText = "T&ypeset";
+constexpr const char* kMainStepsText = "&Main steps";
+constexpr const char* kAllStepsText = "&All steps";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
+constexpr int kCalculationStackPage = kIdCalculationStack - kIdDerivative;
 
 // The dialog template, in dialog units.
 constexpr int kDialogWidth = 320;
@@ -103,16 +110,17 @@ constexpr std::array<ControlAnchor, 10> kAnchors = {{
     {kIdDifferentiate, kAnchorTop | kAnchorRight},
 }};
 
-// The pages that "Typeset" shows as mathematics: the results, and the explanation that
-// "Explain steps" shows in place of the listing. The listings themselves stay as they are.
+// The pages that "Typeset" shows as mathematics: the results, and the explanations that
+// "Explain steps" shows in place of the listings. The listings themselves stay as they are.
 struct TypesetPlace {
   int id;
   bool explanation;
 };
-constexpr std::array<TypesetPlace, 3> kTypesetPlaces = {{
+constexpr std::array<TypesetPlace, 4> kTypesetPlaces = {{
     {kIdDerivative, false},
     {kIdCalculation, false},
     {kIdDifferentiationStack, true},
+    {kIdCalculationStack, true},
 }};
 
 constexpr std::array<const char*, 5> kDefaultHistory = {"sin(10*x)", "sign(cos(x))", "log(x)",
@@ -257,7 +265,8 @@ void CDervalaDlg::CreateControls() {
   // The pages with results offer them as LaTeX, the listing page its explanation, in their
   // context menus. "Explain steps" also answers its key anywhere in the window while its
   // page is shown.
-  for (const int id : {kIdDerivative, kIdDifferentiationStack, kIdCalculation}) {
+  for (const int id :
+       {kIdDerivative, kIdDifferentiationStack, kIdCalculation, kIdCalculationStack}) {
     QWidget* page = GetDlgItem(id);
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
@@ -272,6 +281,7 @@ void CDervalaDlg::CreateControls() {
   addAction(m_actExplainSteps);
   connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
   CreateTypesetViews();
+  CreateExplanationItems();
 
   // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
   // from a page or the input; the window turns the pages instead, as a click on a tab.
@@ -326,6 +336,7 @@ void CDervalaDlg::OnInitDialog() {
     m_bTypeset = m_profile.GetProfileInt(kOptionsSection, kTypesetValue, 0) != 0;
     const QSignalBlocker typesetBlocker(m_actTypeset);
     m_actTypeset->setChecked(m_bTypeset);
+    LoadExplanationChoices();
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
@@ -410,7 +421,8 @@ void CDervalaDlg::UpdateData(bool saveAndValidate) {
       {kIdDerivative, &m_strDerivative},
       {kIdDifferentiationStack, m_bExplain ? &m_strExplanation : &m_strDifferentiationStack},
       {kIdCalculation, &m_strCalculation},
-      {kIdCalculationStack, &m_strCalculationStack},
+      {kIdCalculationStack,
+       m_bExplainCalculation ? &m_strCalculationExplanation : &m_strCalculationStack},
       {kIdHelp, &m_strHelp},
   }};
   if (saveAndValidate) {
@@ -441,12 +453,17 @@ void CDervalaDlg::OnDifferentiate() {
   if (RejectMalformedInput()) {
     return;
   }
-  ExplainedDerivation derivation;
   CalculatedDerivative formed =
-      CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &derivation : nullptr);
+      CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &m_derivationSteps : nullptr);
   m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
-  m_strExplanation = m_bExplain ? ExplanationText(derivation, formed.derivative) : std::string();
+  m_strExplainedDerivative = formed.derivative;
+  if (!m_bExplain || m_strDifferentiated.empty()) {
+    m_derivationSteps = {};
+  }
   m_bExplanationFormed = m_bExplain || m_strDifferentiated.empty();
+  m_strCalculated = m_strInput;
+  m_bCalculationExplanationFormed = false;
+  FormCalculationExplanation();
   m_strCalculation = std::move(formed.calculation);
   m_strCalculationStack = std::move(formed.calculationListing);
   m_strDerivative = std::move(formed.derivative);
@@ -468,6 +485,9 @@ void CDervalaDlg::OnDraw() {
   }
   m_strCalculationStack.clear();
   m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true);
+  m_strCalculated = m_strInput;
+  m_bCalculationExplanationFormed = false;
+  FormCalculationExplanation();
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
   {
@@ -495,6 +515,11 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strExplanation.clear();
   m_strDifferentiated.clear();
   m_bExplanationFormed = true;
+  m_derivationSteps = {};
+  m_strCalculationExplanation.clear();
+  m_strCalculated.clear();
+  m_calculationSteps = {};
+  m_bCalculationExplanationFormed = true;
   m_wndCurve->ClearExpressions();
   constexpr int kDerivativePage = 0;
   constexpr int kCalculationPage = kIdCalculation - kIdDerivative;
@@ -521,7 +546,7 @@ void CDervalaDlg::ShowCurrentPage() {
       control->setVisible(page == current);
     }
   }
-  m_actExplainSteps->setEnabled(current == kDifferentiationStackPage);
+  EnableExplanationItems(current);
 }
 
 void CDervalaDlg::OnExplainSteps(bool explain) {
@@ -531,12 +556,7 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
   // What the page holds now, with the reader's own changes, stays with what it shows.
   UpdateData(true);
   m_bExplain = explain;
-  if (m_bExplain) {
-    FormExplanation();
-  }
-  FitStackPageToItsText();
-  UpdateData(false);
-  ShowTypeset();
+  ShowExplanations();
 }
 
 // An explanation keeps a step to a line, so that its indent shows where it belongs also
@@ -544,18 +564,19 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
 void CDervalaDlg::FitStackPageToItsText() {
   PageEdit(kIdDifferentiationStack)
       ->setLineWrapMode(m_bExplain ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  PageEdit(kIdCalculationStack)
+      ->setLineWrapMode(m_bExplainCalculation ? QPlainTextEdit::NoWrap
+                                              : QPlainTextEdit::WidgetWidth);
 }
 
 void CDervalaDlg::FormExplanation() {
-  if (m_bExplanationFormed) {
-    return;
+  if (!m_bExplanationFormed) {
+    const WaitCursor wait;
+    m_strExplainedDerivative =
+        Differentiate(m_strDifferentiated, nullptr, true, nullptr, &m_derivationSteps);
+    m_bExplanationFormed = true;
   }
-  const WaitCursor wait;
-  ExplainedDerivation derivation;
-  const std::string derivative =
-      Differentiate(m_strDifferentiated, nullptr, true, nullptr, &derivation);
-  m_strExplanation = ExplanationText(derivation, derivative);
-  m_bExplanationFormed = true;
+  WriteExplanations();
 }
 
 void CDervalaDlg::CreateTypesetViews() {
@@ -583,14 +604,25 @@ void CDervalaDlg::OnTypeset(bool typeset) {
 
 void CDervalaDlg::ShowTypeset() {
   for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
-    m_wndTypeset[index]->SetShown(m_bTypeset && (!kTypesetPlaces[index].explanation || m_bExplain));
+    m_wndTypeset[index]->SetShown(m_bTypeset && TypesetApplies(kTypesetPlaces[index].id));
   }
 }
 
-// In a group of its own after the edit's entries. On the listing's page the item waits for
+bool CDervalaDlg::TypesetApplies(int id) const {
+  switch (id) {
+    case kIdDifferentiationStack:
+      return m_bExplain;
+    case kIdCalculationStack:
+      return m_bExplainCalculation;
+    default:
+      return true;
+  }
+}
+
+// In a group of its own after the edit's entries. On a listing's page the item waits for
 // the explanation, which is what it typesets there.
 void CDervalaDlg::AddTypesetItem(QMenu& menu, int id) {
-  m_actTypeset->setEnabled(id != kIdDifferentiationStack || m_bExplain);
+  m_actTypeset->setEnabled(TypesetApplies(id));
   menu.addSeparator();
   menu.addAction(m_actTypeset);
 }
@@ -600,8 +632,8 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
   AddTypesetItem(*menu, id);
   menu->addSeparator();
-  if (id == kIdDifferentiationStack) {
-    menu->addAction(m_actExplainSteps);
+  if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
+    AddExplanationItems(*menu, id);
   } else {
     // The selection, or the whole page; a text that is no expression (a message, a note
     // of the reader's) has no LaTeX.
@@ -615,6 +647,134 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
     copy->setEnabled(!latex.empty());
   }
   menu->exec(edit->viewport()->mapToGlobal(position));
+}
+
+void CDervalaDlg::CreateExplanationItems() {
+  m_actExplainCalculation = new QAction(QString::fromLatin1(kExplainStepsText), this);
+  m_actExplainCalculation->setObjectName(QStringLiteral("explainCalculation"));
+  m_actExplainCalculation->setCheckable(true);
+  // Each page's item answers Alt+E while its page is shown, and only then.
+  m_actExplainCalculation->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+  m_actExplainCalculation->setShortcutContext(Qt::WindowShortcut);
+  m_actExplainCalculation->setEnabled(false);
+  addAction(m_actExplainCalculation);
+  connect(m_actExplainCalculation, &QAction::toggled, this, &CDervalaDlg::OnExplainCalculation);
+
+  auto* levels = new QActionGroup(this);
+  m_actMainSteps = levels->addAction(QString::fromLatin1(kMainStepsText));
+  m_actMainSteps->setObjectName(QStringLiteral("mainSteps"));
+  m_actAllSteps = levels->addAction(QString::fromLatin1(kAllStepsText));
+  m_actAllSteps->setObjectName(QStringLiteral("allSteps"));
+  for (QAction* level : {m_actMainSteps, m_actAllSteps}) {
+    level->setCheckable(true);
+  }
+  m_actMainSteps->setChecked(true);
+  connect(m_actAllSteps, &QAction::toggled, this, &CDervalaDlg::OnExplanationLevel);
+}
+
+void CDervalaDlg::LoadExplanationChoices() {
+  m_bExplainCalculation =
+      m_profile.GetProfileInt(kOptionsSection, kExplainCalculationValue, 0) != 0;
+  m_bAllSteps = m_profile.GetProfileInt(kOptionsSection, kExplainAllStepsValue, 0) != 0;
+  // The handlers see nothing to change: the choices are already made.
+  m_actExplainCalculation->setChecked(m_bExplainCalculation);
+  (m_bAllSteps ? m_actAllSteps : m_actMainSteps)->setChecked(true);
+}
+
+void CDervalaDlg::SaveExplanationChoices() {
+  m_profile.WriteProfileInt(kOptionsSection, kExplainCalculationValue,
+                            m_bExplainCalculation ? 1 : 0);
+  m_profile.WriteProfileInt(kOptionsSection, kExplainAllStepsValue, m_bAllSteps ? 1 : 0);
+}
+
+void CDervalaDlg::EnableExplanationItems(int page) {
+  m_actExplainSteps->setEnabled(page == kDifferentiationStackPage);
+  m_actExplainCalculation->setEnabled(page == kCalculationStackPage);
+}
+
+void CDervalaDlg::AddExplanationItems(QMenu& menu, int id) {
+  const bool calculation = id == kIdCalculationStack;
+  menu.addAction(calculation ? m_actExplainCalculation : m_actExplainSteps);
+  menu.addAction(m_actMainSteps);
+  menu.addAction(m_actAllSteps);
+  menu.addSeparator();
+  QAction* copy = menu.addAction(QString::fromLatin1(kCopyAsLatexText), this, [this, id] {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ExplanationLatexOf(id)));
+  });
+  const bool explained = calculation ? m_bExplainCalculation && !m_strCalculated.empty()
+                                     : m_bExplain && !m_strDifferentiated.empty();
+  copy->setEnabled(explained);
+}
+
+void CDervalaDlg::OnExplainCalculation(bool explain) {
+  if (explain == m_bExplainCalculation) {
+    return;
+  }
+  UpdateData(true);
+  m_bExplainCalculation = explain;
+  ShowExplanations();
+}
+
+void CDervalaDlg::OnExplanationLevel(bool allSteps) {
+  if (allSteps == m_bAllSteps) {
+    return;
+  }
+  UpdateData(true);
+  m_bAllSteps = allSteps;
+  // A level chosen where the listing shows is a wish to see the explanation.
+  const int page = m_tabPages->currentIndex();
+  if (page == kDifferentiationStackPage && !m_bExplain) {
+    const QSignalBlocker blocker(m_actExplainSteps);
+    m_actExplainSteps->setChecked(true);
+    m_bExplain = true;
+  } else if (page == kCalculationStackPage && !m_bExplainCalculation) {
+    const QSignalBlocker blocker(m_actExplainCalculation);
+    m_actExplainCalculation->setChecked(true);
+    m_bExplainCalculation = true;
+  }
+  ShowExplanations();
+}
+
+void CDervalaDlg::ShowExplanations() {
+  if (m_bExplain) {
+    FormExplanation();
+  }
+  FormCalculationExplanation();
+  FitStackPageToItsText();
+  UpdateData(false);
+  ShowTypeset();
+}
+
+void CDervalaDlg::FormCalculationExplanation() {
+  if (m_bExplainCalculation && !m_bCalculationExplanationFormed) {
+    const WaitCursor wait;
+    m_strExplainedCalculation =
+        Calculate(m_strCalculated, nullptr, true, nullptr, &m_calculationSteps);
+    m_bCalculationExplanationFormed = true;
+  }
+  WriteExplanations();
+}
+
+void CDervalaDlg::WriteExplanations() {
+  const ExplanationLevel level = m_bAllSteps ? ExplanationLevel::kAll : ExplanationLevel::kMain;
+  if (m_bExplain) {
+    m_strExplanation = m_strDifferentiated.empty()
+                           ? std::string()
+                           : ExplanationText(m_derivationSteps, m_strExplainedDerivative, level);
+  }
+  if (m_bExplainCalculation) {
+    m_strCalculationExplanation =
+        m_strCalculated.empty()
+            ? std::string()
+            : ExplanationText(m_calculationSteps, m_strExplainedCalculation, level);
+  }
+}
+
+std::string CDervalaDlg::ExplanationLatexOf(int id) const {
+  const ExplanationLevel level = m_bAllSteps ? ExplanationLevel::kAll : ExplanationLevel::kMain;
+  return id == kIdCalculationStack
+             ? ExplanationLatex(m_calculationSteps, m_strExplainedCalculation, level)
+             : ExplanationLatex(m_derivationSteps, m_strExplainedDerivative, level);
 }
 
 void CDervalaDlg::resizeEvent(QResizeEvent* event) {
@@ -712,6 +872,7 @@ void CDervalaDlg::OnDestroy() {
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
   m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
   m_profile.WriteProfileInt(kOptionsSection, kTypesetValue, m_bTypeset ? 1 : 0);
+  SaveExplanationChoices();
 }
 
 }  // namespace dervala

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "explanation.h"
 #include "profile.h"
 
 class QAction;
@@ -68,6 +69,11 @@ class CDervalaDlg : public QDialog {
   // "Typeset": the results, and the explanation where it is shown, as two-dimensional
   // mathematics over their pages; the pages keep their texts.
   void OnTypeset(bool typeset);
+  // "Explain steps" on the "Calculation Stack" page: the calculation explained in words.
+  void OnExplainCalculation(bool explain);
+  // "All steps" (true) or "Main steps": the level both pages explain at. Choosing it on a
+  // page that shows its listing explains that page.
+  void OnExplanationLevel(bool allSteps);
 
  protected:
   void done(int result) override;
@@ -91,9 +97,27 @@ class CDervalaDlg : public QDialog {
   void FormExplanation();
   void FitStackPageToItsText();
   void CreateTypesetViews();
-  // Shows each page's typeset view where "Typeset" applies to what the page shows.
+  // Shows each page's typeset view where "Typeset" applies to what the page shows: a
+  // result, or an explanation in place of a listing.
   void ShowTypeset();
+  bool TypesetApplies(int id) const;
   void AddTypesetItem(QMenu& menu, int id);
+  // The explanation items of the stack pages, their state from the profile and back.
+  void CreateExplanationItems();
+  void LoadExplanationChoices();
+  void SaveExplanationChoices();
+  void EnableExplanationItems(int page);
+  // "Explain steps", the levels and "Copy as LaTeX" of the explanation, in a stack page's
+  // menu.
+  void AddExplanationItems(QMenu& menu, int id);
+  // The explanation of the calculation the last button formed, made now if it was not.
+  void FormCalculationExplanation();
+  // The texts of both explanations at the chosen level, from the steps kept.
+  void WriteExplanations();
+  // Each stack page with what it is to show now, its explanation formed if it needs one.
+  void ShowExplanations();
+  // The explanation a stack page shows, as a LaTeX align* environment.
+  std::string ExplanationLatexOf(int id) const;
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -121,7 +145,22 @@ class CDervalaDlg : public QDialog {
   bool m_bExplanationFormed = true;
   QAction* m_actTypeset = nullptr;
   bool m_bTypeset = false;
-  std::array<TypesetView*, 3> m_wndTypeset = {};
+  std::array<TypesetView*, 4> m_wndTypeset = {};
+  // Its steps, with the derivative they end in.
+  ExplainedDerivation m_derivationSteps;
+  std::string m_strExplainedDerivative;
+  // The same for the "Calculation Stack" page: the calculation of m_strCalculated, the
+  // text the last button calculated.
+  QAction* m_actExplainCalculation = nullptr;
+  bool m_bExplainCalculation = false;
+  std::string m_strCalculationExplanation;
+  std::string m_strCalculated;
+  bool m_bCalculationExplanationFormed = true;
+  ExplainedCalculation m_calculationSteps;
+  std::string m_strExplainedCalculation;
+  QAction* m_actMainSteps = nullptr;
+  QAction* m_actAllSteps = nullptr;
+  bool m_bAllSteps = false;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per
