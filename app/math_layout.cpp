@@ -576,6 +576,10 @@ class Builder {
         }
         return argument;
       }
+      case MathKind::kPrime:
+        flag(StartsWithWord(node.left, node.bracketLeft));
+        return Row({Operand(node.left, node.bracketLeft),
+                    Glyph("\u2032", TextStyle::kUpright, style, index)});
       case MathKind::kNegation:
         return Row({Glyph("\u2212", TextStyle::kUpright, style, index),
                     Operand(node.left, node.bracketLeft)});

@@ -193,7 +193,8 @@ class PageBuilder {
       Candidate whole;
       if (Read(begin, end, whole) == Reading::kWords) {
         rest = label + 2;
-        add(SegmentKind::kWords, begin, begin + rest);
+        AddWords(begin, begin + label, segments);
+        add(SegmentKind::kWords, begin + label, begin + rest);
       }
     }
     if (line.substr(rest).starts_with("= ")) {
@@ -211,6 +212,52 @@ class PageBuilder {
       add(SegmentKind::kRelation, begin + equals, begin + equals + 3);
       rest = equals + 3;
     }
+  }
+
+  // Words that may say what a name stands for: in "chain rule with u = x^2, u′ = 2*x" the
+  // clauses u = x^2 and u′ = 2*x are mathematics, the words before them words.
+  void AddWords(std::size_t begin, std::size_t end, std::vector<Candidate>& segments) const {
+    const std::string_view words = m_text.substr(begin, end - begin);
+    std::size_t pending = 0;  // where the words not yet added start
+    for (std::size_t clause = 0; clause < words.size();) {
+      std::size_t next = words.find(", ", clause);
+      next = next == std::string_view::npos ? words.size() : next;
+      const std::size_t equals = words.substr(0, next).find(" = ", clause);
+      if (equals != std::string_view::npos) {
+        const std::size_t blank = words.substr(0, equals).rfind(' ');
+        const std::size_t name =
+            blank == std::string_view::npos || blank < clause ? clause : blank + 1;
+        Candidate left;
+        Candidate right;
+        if (name < equals && Read(begin + name, begin + equals, left) == Reading::kExpression &&
+            Read(begin + equals + 3, begin + next, right) == Reading::kExpression) {
+          if (pending < name) {
+            segments.push_back(WordsOf(begin + pending, begin + name));
+          }
+          left.begin = begin + name;
+          left.end = begin + equals;
+          right.begin = begin + equals + 3;
+          right.end = begin + next;
+          segments.push_back(std::move(left));
+          Candidate relation = WordsOf(begin + equals, begin + equals + 3);
+          relation.kind = SegmentKind::kRelation;
+          segments.push_back(std::move(relation));
+          segments.push_back(std::move(right));
+          pending = next;
+        }
+      }
+      clause = next + 2;
+    }
+    if (pending < words.size()) {
+      segments.push_back(WordsOf(begin + pending, end));
+    }
+  }
+
+  static Candidate WordsOf(std::size_t begin, std::size_t end) {
+    Candidate candidate;
+    candidate.begin = begin;
+    candidate.end = end;
+    return candidate;
   }
 
   bool AddLine(std::size_t begin, std::size_t end, double& top) {

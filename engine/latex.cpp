@@ -111,6 +111,9 @@ std::string Write(const MathTree& tree) {
       case MathKind::kDerivative:
         then({literal("\\frac{d}{dx}\\left("), left, literal("\\right)")});
         break;
+      case MathKind::kPrime:
+        then({left, literal("'")});
+        break;
       case MathKind::kNegation:
         then({literal("-"), left});
         break;

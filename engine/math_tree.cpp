@@ -57,6 +57,7 @@ Shape ShapeOf(MathKind kind) {
     case MathKind::kCall:
     case MathKind::kRemainder:   // written as a function of its two operands
     case MathKind::kDerivative:  // its operand in brackets of its own
+    case MathKind::kPrime:       // binds as tightly as a call
       return Shape::kAtom;
     case MathKind::kNegation:
       return Shape::kNegation;
@@ -174,6 +175,10 @@ int FunctionNamed(std::string_view word) {
 // A frame's "function" for "d(", beyond the table's indexes.
 constexpr int kDerivativeFrame = kFunctionCount;
 
+// In UTF-8, as the explanations write them.
+constexpr std::string_view kPrimeMark = "\u2032";
+constexpr std::string_view kDotMark = "\u00b7";
+
 // Reads the tree of a text in one pass, with explicit stacks instead of recursion. The
 // engine's parser splits a text level by level and keeps every call whole for a nested
 // run; here that would cost the length of the text once per level of nesting. The
@@ -197,14 +202,24 @@ class TreeReader {
     std::size_t signAt = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-      const char c = text[at];
+      char c = text[at];
       if (!wantOperand) {
+        const bool marks = m_reading == MathReading::kDerivatives;
+        const bool dotted = marks && text.substr(at).starts_with(kDotMark);
+        if (marks && text.substr(at).starts_with(kPrimeMark)) {
+          at += kPrimeMark.size();
+          Prime(at);
+          continue;
+        }
+        if (dotted) {
+          c = '*';
+        }
         if (const int group = OperatorGroup(c); group >= 0) {
           Reduce(group);
-          m_operators.push_back(c);
+          m_operators.push_back({c, dotted});
           wantOperand = true;
           signAllowed = SignMayFollow(c);
-          ++at;
+          at += dotted ? kDotMark.size() : 1;
         } else if (c == ')' && m_frames.size() > 1) {
           Reduce(0);
           const Frame frame = m_frames.back();
@@ -263,8 +278,11 @@ class TreeReader {
         negated = false;
         continue;
       }
-      // A word or number runs up to an operator or a closing bracket.
-      if (end < text.size() && OperatorGroup(text[end]) < 0 && text[end] != ')') {
+      // A word or number runs up to an operator or a closing bracket, or in an
+      // explanation to a prime or a product's dot.
+      if (end < text.size() && OperatorGroup(text[end]) < 0 && text[end] != ')' &&
+          !(m_reading == MathReading::kDerivatives &&
+            (text.substr(end).starts_with(kPrimeMark) || text.substr(end).starts_with(kDotMark)))) {
         return -1;
       }
       MathNode leaf;
@@ -303,6 +321,11 @@ class TreeReader {
     std::size_t end;
   };
 
+  struct PendingOperator {
+    char operation;
+    bool dotted;  // written "·": a product that shows its sign
+  };
+
   static MathKind OperatorKind(char operation) {
     switch (operation) {
       case '+':
@@ -335,6 +358,26 @@ class TreeReader {
     return static_cast<int>(m_nodes.size() - 1);
   }
 
+  // A prime after the operand on top, up to `end`. After a sign it stands for the operand
+  // alone, as "-u′" reads: -(u′), the same as (-u)′.
+  void Prime(std::size_t end) {
+    Operand& operand = m_operands.back();
+    MathNode& top = m_nodes[static_cast<std::size_t>(operand.node)];
+    if (top.kind == MathKind::kNegation) {
+      const std::size_t signAt = top.begin;
+      top.kind = MathKind::kPrime;
+      top.begin = signAt + 1;
+      top.end = end;
+      const Operand primed{operand.node, signAt + 1, end};
+      operand.node = NewOperation(MathKind::kNegation, primed, primed);
+      m_nodes.back().begin = signAt;
+    } else {
+      const Operand through{operand.node, operand.begin, end};
+      operand.node = NewOperation(MathKind::kPrime, operand, through);
+    }
+    operand.end = end;
+  }
+
   void Push(Operand operand, bool negated, std::size_t signAt) {
     if (negated) {
       operand.node = NewOperation(MathKind::kNegation, operand, operand);
@@ -348,11 +391,12 @@ class TreeReader {
   // all are left-associative.
   void Reduce(int group) {
     while (m_operators.size() > m_frames.back().operators &&
-           OperatorGroup(m_operators.back()) >= group) {
+           OperatorGroup(m_operators.back().operation) >= group) {
       const Operand right = m_operands.back();
       m_operands.pop_back();
       Operand& left = m_operands.back();
-      left.node = NewOperation(OperatorKind(m_operators.back()), left, right, &right);
+      left.node = NewOperation(OperatorKind(m_operators.back().operation), left, right, &right);
+      m_nodes.back().times = m_operators.back().dotted;
       left.end = right.end;
       m_operators.pop_back();
     }
@@ -361,7 +405,7 @@ class TreeReader {
   std::vector<MathNode>& m_nodes;
   MathReading m_reading;
   std::vector<Frame> m_frames;
-  std::vector<char> m_operators;
+  std::vector<PendingOperator> m_operators;
   std::vector<Operand> m_operands;
 };
 
@@ -416,6 +460,11 @@ void Lay(MathTree& tree) {
         outline.first = Edge::kFraction;
         outline.last = Edge::kClosed;
         break;
+      case MathKind::kPrime:
+        node.bracketLeft = NeedsBrackets(Place::kBase, operand(node.left), outlineOf(node.left));
+        outline.first = EdgesOf(outlineOf(node.left), node.bracketLeft).first;
+        outline.last = Edge::kClosed;
+        break;
       case MathKind::kNegation:
         node.bracketLeft = NeedsBrackets(Place::kNegated, operand(node.left), outlineOf(node.left));
         outline.first = Edge::kSign;
@@ -432,7 +481,7 @@ void Lay(MathTree& tree) {
         outline.leadingSign = !node.bracketLeft && outlineOf(node.left).leadingSign;
         const Edge before = EdgesOf(outlineOf(node.left), node.bracketLeft).last;
         const Edge after = EdgesOf(outlineOf(node.right), node.bracketRight).first;
-        node.times = NeedsTimes(before, after);
+        node.times = node.times || NeedsTimes(before, after);
         break;
       }
       case MathKind::kQuotient:

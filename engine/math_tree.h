@@ -25,6 +25,7 @@ enum class MathKind {
   kPower,
   kRemainder,
   kDerivative,  // d(E): the derivative of E still to be formed, in an explanation's forms
+  kPrime,       // u′: the derivative of u, as an explanation's rules write it
 };
 
 struct MathNode {
@@ -57,8 +58,10 @@ struct MathTree {
 
 // What a text may hold beside the expression language.
 enum class MathReading {
-  kResult,       // what Calculate and Differentiate return
-  kDerivatives,  // also "d(E)", a derivative still to be formed, as explanations write
+  kResult,  // what Calculate and Differentiate return
+  // Also what explanations write beside the language: "d(E)", a derivative still to be
+  // formed; "u′", a derivative by its prime; "·", a product with its sign.
+  kDerivatives,
 };
 
 // Reads `text` into `tree`, with its signs folded first as every entry point does. False,

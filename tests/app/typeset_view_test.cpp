@@ -55,6 +55,19 @@ class Typeset {
     return found;
   }
 
+  // The segment that shows `text`, or -1.
+  int SegmentOf(const std::string& text) const {
+    const std::string page = m_edit.toPlainText().toStdString();
+    for (std::size_t index = 0; index < Page().segments.size(); ++index) {
+      const PageSegment& segment = Page().segments[index];
+      if (page.substr(segment.begin, segment.end - segment.begin) == text) {
+        return static_cast<int>(index);
+      }
+    }
+    ADD_FAILURE() << "no segment " << text;
+    return -1;
+  }
+
   // The pieces of one segment: a run of words, an expression, or the " = " between.
   std::vector<DrawnPiece> PiecesOf(int segment) const {
     std::vector<DrawnPiece> found;
@@ -317,13 +330,39 @@ TEST(TypesetView, SelectingAndCopyingGivesTheText) {
       "  chain rule (sin: cos(U)\u00b7U\u2032): d(sin(x)) = d(x)*cos(x)",
       true);
   explanation.View().setFocus();
-  const std::vector<DrawnPiece> form = explanation.PiecesOf(3);
+  const std::vector<DrawnPiece> form =
+      explanation.PiecesOf(explanation.SegmentOf("x*d(sin(x)) + d(x)*sin(x)"));
   explanation.Drag(form.front(), form.back());
   EXPECT_EQ(explanation.Copied(), "x*d(sin(x)) + d(x)*sin(x)");
-  explanation.Drag(explanation.Text("product rule: "), explanation.Text("product rule: "));
-  EXPECT_EQ(explanation.Copied(), "product rule: ");
+  explanation.Drag(explanation.Text("product rule"), explanation.Text("product rule"));
+  EXPECT_EQ(explanation.Copied(), "product rule");
   QTest::keyClick(&explanation.View(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(QString::fromStdString(explanation.Copied()), explanation.Edit().toPlainText());
+}
+
+// The explanations' own marks are set too: what a name stands for, u′ and ·.
+TEST(TypesetView, SetsAnExplanationsRulesAsMathematics) {
+  const std::string line =
+      "chain rule with u = 1+x^2, u\u2032 = 2*x: d(sqrt(u)) = u\u2032/(2\u00b7sqrt(u))";
+  Typeset typeset(line, true);
+  std::vector<std::string> words;
+  int primes = 0;
+  for (const PagePiece& piece : typeset.Page().pieces) {
+    if (piece.drawn.style == TextStyle::kWords) {
+      words.push_back(piece.drawn.text);
+    }
+    primes += piece.drawn.text == "\u2032" ? 1 : 0;
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"chain rule with ", ", ", ": "}));
+  EXPECT_EQ(primes, 2);
+  EXPECT_EQ(typeset.Pieces(DrawnPiece::Kind::kRadical).size(), 2u);
+  EXPECT_EQ(typeset.Text("\u00b7").style, TextStyle::kUpright);
+  // Copied as it stands, its marks and all.
+  typeset.View().setFocus();
+  const std::vector<DrawnPiece> last =
+      typeset.PiecesOf(static_cast<int>(typeset.Page().segments.size()) - 1);
+  typeset.Drag(last.front(), last.back());
+  EXPECT_EQ(typeset.Copied(), "u\u2032/(2\u00b7sqrt(u))");
 }
 
 // Thousands of levels help no reader: the page shows its plain text until its text can be

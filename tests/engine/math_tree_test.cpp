@@ -62,6 +62,18 @@ TEST(MathTree, ReadsDerivativesToBeFormedOnlyWhenAsked) {
   EXPECT_EQ(tree.nodes.back().kind, MathKind::kQuotient);
   EXPECT_FALSE(ReadMathTree("ad(x)", tree, MathReading::kDerivatives));
   EXPECT_FALSE(ReadMathTree("d(x)d(x)", tree, MathReading::kDerivatives));
+
+  // Their rules write u′ for the inside's derivative and · for a product: "-u′" is -(u′).
+  const std::string rule = "-u\u2032/(2\u00b7sqrt(u))";
+  EXPECT_FALSE(ReadMathTree(rule, tree));
+  ASSERT_TRUE(ReadMathTree(rule, tree, MathReading::kDerivatives));
+  EXPECT_EQ(SpansOf(tree), (std::vector<std::string>{"u", "u\u2032", "-u\u2032", "2", "u",
+                                                     "sqrt(u)", "2\u00b7sqrt(u)", rule}));
+  EXPECT_EQ(tree.nodes[1].kind, MathKind::kPrime);
+  EXPECT_EQ(tree.nodes[2].kind, MathKind::kNegation);
+  EXPECT_TRUE(tree.nodes[6].times);  // where "2*sqrt(u)" writes none
+  ASSERT_TRUE(ReadMathTree("(1+u)\u2032", tree, MathReading::kDerivatives));
+  EXPECT_TRUE(tree.nodes.back().bracketLeft);
 }
 
 // Over generated texts: a node's part of the text is an expression by itself whose tree is
