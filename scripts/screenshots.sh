@@ -111,7 +111,7 @@ mkdir -p "$scratch/config/Kestrome"
 printf '[Options]\nTab=1\nExplain=1\nTypeset=1\nInput\\Count=1\nInput\\Value1=x^2*sin(1/x)\n' \
   >"$scratch/config/Kestrome/Dervala.conf"
 start_window
-xdotool windowsize --sync "$window" 800 540
+xdotool windowsize --sync "$window" 760 360
 before="$(pixels)"
 xdotool key --clearmodifiers alt+d
 wait_for_change "$before"
