@@ -12,9 +12,9 @@ namespace {
 
 // Beyond these a page is shown as plain text: laying out thousands of levels or a
 // formula of pages helps no reader, and would hold up the window.
-constexpr std::size_t kMaxPageLength = 200'000;
-constexpr std::size_t kMaxLines = 2'000;
-constexpr std::size_t kMaxExpressionLength = 2'000;
+constexpr std::size_t kMaxPageLength = 1'000'000;
+constexpr std::size_t kMaxLines = 5'000;
+constexpr std::size_t kMaxExpressionLength = 10'000;
 constexpr int kMaxNesting = 40;
 
 bool IsWordCharacter(char c) {

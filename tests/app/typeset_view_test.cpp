@@ -373,7 +373,7 @@ TEST(TypesetView, ShowsTheTextAsItIsWhereItIsTooDeepOrTooLong) {
     deep += "^x";
   }
   std::string longSum = "x";
-  while (longSum.size() < 5000) {
+  while (longSum.size() < 12000) {
     longSum += "+x";
   }
   for (const std::string& text : {deep, longSum}) {
