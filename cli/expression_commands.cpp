@@ -39,7 +39,7 @@ struct Outcome {
   bool failed = false;
 };
 
-Outcome Run(const Settings& settings, const std::string& input) {
+Outcome Run(const Settings& settings, const std::string& input, Workspace& workspace) {
   Outcome outcome;
   if (settings.command != Command::kSimplify) {
     if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
@@ -59,18 +59,18 @@ Outcome Run(const Settings& settings, const std::string& input) {
   int failure = 0;
   switch (settings.command) {
     case Command::kCalc:
-      outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps);
+      outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps, &workspace);
       break;
     case Command::kDiff: {
       const int order = settings.order.value_or(1);
       if (settings.noCalculate) {
-        outcome.result =
-            DifferentiateTimes(input, order, listing, simplify, &failure, derivationSteps);
+        outcome.result = DifferentiateTimes(input, order, listing, simplify, &failure,
+                                            derivationSteps, &workspace);
         outcome.differentiated = failure == 0 || order == 1;
         break;
       }
-      CalculatedDerivative formed =
-          CalculateAndDifferentiateTimes(input, order, simplify, listings, derivationSteps);
+      CalculatedDerivative formed = CalculateAndDifferentiateTimes(
+          input, order, simplify, listings, derivationSteps, nullptr, &workspace);
       outcome.calculation = std::move(formed.calculation);
       outcome.calculationListing = std::move(formed.calculationListing);
       outcome.result = std::move(formed.derivative);
@@ -93,7 +93,7 @@ Outcome Run(const Settings& settings, const std::string& input) {
     }
     case Command::kSimplify:
       outcome.result = input;
-      SimplifyResult(outcome.result);
+      SimplifyResult(outcome.result, workspace.Simplify());
       break;
     case Command::kPlot:
     case Command::kPoints:
@@ -221,8 +221,10 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
 int RunExpressionCommand(const Settings& settings) {
   bool anyFailed = false;
   bool first = true;
+  // One input after another: each call reuses the room of the ones before.
+  Workspace workspace;
   const auto handle = [&](const std::string& input) {
-    const Outcome outcome = Run(settings, input);
+    const Outcome outcome = Run(settings, input, workspace);
     anyFailed = anyFailed || outcome.failed;
     if (settings.json) {
       Write(JsonText(settings, input, outcome));

@@ -3,11 +3,12 @@
 // explanations at both levels, the plot's point evaluation of both, the command line's
 // clean-up of a text as given. Besides
 // crashes, traps and hangs it checks the contracts callers rely on: a failure comes back
-// as its message and code, the plot's prepared evaluation gives exactly what the
-// substituted text gives, a text that passes the syntax check parses into what it says,
-// every result that succeeds is itself well-formed and reads back to the value it shows,
-// what LaTeX is written for a text, read back, has the text's value, and the notes of
-// what the language reads otherwise stand where they belong.
+// as its message and code, the plot's prepared evaluation (point by point and swept)
+// gives exactly what the substituted text gives, a text that passes the syntax check
+// parses into what it says, every result that succeeds is itself well-formed and reads
+// back to the value it shows, what LaTeX is written for a text, read back, has the text's
+// value, and the notes of what the language reads otherwise stand where they belong.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "calculate.h"
+#include "call_context.h"
 #include "differentiate.h"
 #include "explained_lines.h"
 #include "explanation.h"
@@ -42,14 +44,28 @@ void Expect(bool condition) {
   }
 }
 
-// The plot's prepared evaluation must give the very code and bits of the substitution.
-void ExpectPreparedAgrees(std::string_view expression, double x) {
-  double expected = 0;
-  double prepared = 0;
-  const int expectedCode = dervala::EvaluateAt(dervala::SubstituteX(expression, x, 32), expected);
-  const int preparedCode = dervala::PointEvaluator(expression, 32).EvaluateAt(x, prepared);
-  Expect(expectedCode == preparedCode);
-  Expect(expectedCode != 0 || std::memcmp(&expected, &prepared, sizeof expected) == 0);
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The plot's prepared evaluation must give the very code and bits of the substitution,
+// one point at a time and swept over points of both signs, zero, points that are written
+// before they are read and a non-finite one.
+void ExpectPreparedAgrees(std::string_view expression, int decimals) {
+  static constexpr std::array<double, 8> kXs = {-1.5, 0.0, 2.0, 1e-20, -0.0, 3.25, 1e16, INFINITY};
+  const dervala::PointEvaluator evaluator(expression, decimals);
+  std::array<double, kXs.size()> values;
+  std::array<int, kXs.size()> codes;
+  evaluator.EvaluateSweep(kXs, values, codes);
+  for (std::size_t k = 0; k < kXs.size(); ++k) {
+    double expected = 0;
+    double prepared = 0;
+    const int expectedCode =
+        dervala::EvaluateAt(dervala::SubstituteX(expression, kXs[k], decimals), expected);
+    const int preparedCode = evaluator.EvaluateAt(kXs[k], prepared);
+    Expect(expectedCode == preparedCode);
+    Expect(expectedCode != 0 || SameBits(expected, prepared));
+    Expect(codes[k] == expectedCode);
+    Expect(expectedCode == 0 ? SameBits(values[k], expected) : std::isnan(values[k]));
+  }
 }
 
 constexpr std::string_view kWordCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.";
@@ -213,6 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int unlistedFailure = 0;
   Expect(Calculate(text, nullptr, true, &unlistedFailure) == calculated);
   Expect(unlistedFailure == failure);
+  // Nor does a workspace carried from one input to the next, as the batch carries it.
+  static Workspace workspace;
+  std::string sharedListing;
+  int sharedFailure = 0;
+  Expect(Calculate(text, &sharedListing, true, &sharedFailure, nullptr, &workspace) == calculated);
+  Expect(sharedFailure == failure);
+  Expect(sharedListing == listing);
 
   std::string derivative;
   if (failure == 0) {
@@ -227,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing.clear();
   const std::string asTyped = Differentiate(text, listing, false);
   Expect(Differentiate(text, nullptr, false) == asTyped);
+  Expect(Differentiate(text, nullptr, false, nullptr, nullptr, &workspace) == asTyped);
 
   // The explanations come from the walks that form the results: their top steps are the
   // results, and asking for them changes nothing.
@@ -258,10 +282,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   double value = 0;
   EvaluateAt(text, value);
-  for (const double x : {-1.5, 0.0, 2.0}) {
-    ExpectPreparedAgrees(text, x);
+  for (const int decimals : {6, 32}) {
+    ExpectPreparedAgrees(text, decimals);
     if (!derivative.empty()) {
-      ExpectPreparedAgrees(derivative, x);
+      ExpectPreparedAgrees(derivative, decimals);
     }
   }
 
