@@ -37,6 +37,7 @@
 #include "mnemonic_guard.h"
 #include "syntax_check.h"
 #include "tidy.h"
+#include "typeset_view.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -53,6 +54,7 @@ constexpr std::string_view kOptionsSection = "Options";
 constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
 constexpr std::string_view kExplainValue = "Explain";
+constexpr std::string_view kTypesetValue = "Typeset";
 constexpr std::string_view kExplainCalculationValue = "ExplainCalculation";
 constexpr std::string_view kExplainAllStepsValue = "ExplainAllSteps";
 constexpr std::string_view kTidyFormValue = "TidyForm";
@@ -60,6 +62,7 @@ constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
 constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
 constexpr const char* kExplainStepsText = "&Explain steps";
+constexpr const char* kTypesetText = "T&ypeset";
 constexpr const char* kMainStepsText = "&Main steps";
 constexpr const char* kAllStepsText = "&All steps";
 constexpr const char* kShowTidyFormText = "Show &tidy form";
@@ -110,6 +113,19 @@ constexpr std::array<ControlAnchor, 10> kAnchors = {{
     {kIdCurve, kAnchorLeft | kAnchorTop | kAnchorBottom | kAnchorRight},
     {kIdDraw, kAnchorTop | kAnchorRight},
     {kIdDifferentiate, kAnchorTop | kAnchorRight},
+}};
+
+// The pages that "Typeset" shows as mathematics: the results, and the explanations that
+// "Explain steps" shows in place of the listings. The listings themselves stay as they are.
+struct TypesetPlace {
+  int id;
+  bool explanation;
+};
+constexpr std::array<TypesetPlace, 4> kTypesetPlaces = {{
+    {kIdDerivative, false},
+    {kIdCalculation, false},
+    {kIdDifferentiationStack, true},
+    {kIdCalculationStack, true},
 }};
 
 constexpr std::array<const char*, 5> kDefaultHistory = {"sin(10*x)", "sign(cos(x))", "log(x)",
@@ -285,6 +301,7 @@ void CDervalaDlg::CreateControls() {
   m_actExplainSteps->setShortcutContext(Qt::WindowShortcut);
   addAction(m_actExplainSteps);
   connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
+  CreateTypesetViews();
   CreateExplanationItems();
   m_actShowTidyForm = new QAction(QString::fromLatin1(kShowTidyFormText), this);
   m_actShowTidyForm->setObjectName(QStringLiteral("showTidyForm"));
@@ -341,6 +358,9 @@ void CDervalaDlg::OnInitDialog() {
     m_bExplain = m_profile.GetProfileInt(kOptionsSection, kExplainValue, 0) != 0;
     const QSignalBlocker explainBlocker(m_actExplainSteps);
     m_actExplainSteps->setChecked(m_bExplain);
+    m_bTypeset = m_profile.GetProfileInt(kOptionsSection, kTypesetValue, 0) != 0;
+    const QSignalBlocker typesetBlocker(m_actTypeset);
+    m_actTypeset->setChecked(m_bTypeset);
     LoadExplanationChoices();
     m_bShowTidyForm = m_profile.GetProfileInt(kOptionsSection, kTidyFormValue, 0) != 0;
     const QSignalBlocker tidyBlocker(m_actShowTidyForm);
@@ -353,6 +373,7 @@ void CDervalaDlg::OnInitDialog() {
   FitStackPageToItsText();
   FitPagesToTabs();
   ShowCurrentPage();
+  ShowTypeset();
   // The user types first; the framework would have started on the first button.
   m_cbInput->setFocus();
 }
@@ -647,9 +668,58 @@ std::string CDervalaDlg::PageResult(int id) const {
   return text;
 }
 
+void CDervalaDlg::CreateTypesetViews() {
+  m_actTypeset = new QAction(QString::fromLatin1(kTypesetText), this);
+  m_actTypeset->setObjectName(QStringLiteral("typeset"));
+  m_actTypeset->setCheckable(true);
+  connect(m_actTypeset, &QAction::toggled, this, &CDervalaDlg::OnTypeset);
+  for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
+    const int id = kTypesetPlaces[index].id;
+    auto* view = new TypesetView(*PageEdit(id), kTypesetPlaces[index].explanation);
+    m_wndTypeset[index] = view;
+    // The view offers the menu of the page it shows, with the page's own edit behind it.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, id, view](const QPoint& at) {
+      QWidget* page = PageEdit(id)->viewport();
+      OnPageContextMenu(id, page->mapFromGlobal(view->viewport()->mapToGlobal(at)));
+    });
+  }
+}
+
+void CDervalaDlg::OnTypeset(bool typeset) {
+  m_bTypeset = typeset;
+  ShowTypeset();
+}
+
+void CDervalaDlg::ShowTypeset() {
+  for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
+    m_wndTypeset[index]->SetShown(m_bTypeset && TypesetApplies(kTypesetPlaces[index].id));
+  }
+}
+
+bool CDervalaDlg::TypesetApplies(int id) const {
+  switch (id) {
+    case kIdDifferentiationStack:
+      return m_bExplain;
+    case kIdCalculationStack:
+      return m_bExplainCalculation;
+    default:
+      return true;
+  }
+}
+
+// In a group of its own after the edit's entries. On a listing's page the item waits for
+// the explanation, which is what it typesets there.
+void CDervalaDlg::AddTypesetItem(QMenu& menu, int id) {
+  m_actTypeset->setEnabled(TypesetApplies(id));
+  menu.addSeparator();
+  menu.addAction(m_actTypeset);
+}
+
 void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   QPlainTextEdit* edit = PageEdit(id);
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  AddTypesetItem(*menu, id);
   menu->addSeparator();
   if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
     AddExplanationItems(*menu, id);
@@ -763,6 +833,7 @@ void CDervalaDlg::ShowExplanations() {
   FormCalculationExplanation();
   FitStackPageToItsText();
   UpdateData(false);
+  ShowTypeset();
 }
 
 void CDervalaDlg::FormCalculationExplanation() {
@@ -892,6 +963,7 @@ void CDervalaDlg::OnDestroy() {
   m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
   m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
+  m_profile.WriteProfileInt(kOptionsSection, kTypesetValue, m_bTypeset ? 1 : 0);
   SaveExplanationChoices();
   m_profile.WriteProfileInt(kOptionsSection, kTidyFormValue, m_bShowTidyForm ? 1 : 0);
 }

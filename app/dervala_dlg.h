@@ -20,6 +20,7 @@ namespace dervala {
 
 class CBaseComboBox;
 class CCurve;
+class TypesetView;
 
 // Control ids of the main dialog; page i of the tab control shows control 1002 + i.
 inline constexpr int kIdDifferentiate = 1;
@@ -65,6 +66,9 @@ class CDervalaDlg : public QDialog {
   // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
   // words instead of the listing.
   void OnExplainSteps(bool explain);
+  // "Typeset": the results, and the explanation where it is shown, as two-dimensional
+  // mathematics over their pages; the pages keep their texts.
+  void OnTypeset(bool typeset);
   // "Explain steps" on the "Calculation Stack" page: the calculation explained in words.
   void OnExplainCalculation(bool explain);
   // "All steps" (true) or "Main steps": the level both pages explain at. Choosing it on a
@@ -95,6 +99,12 @@ class CDervalaDlg : public QDialog {
   // was not made then.
   void FormExplanation();
   void FitStackPageToItsText();
+  void CreateTypesetViews();
+  // Shows each page's typeset view where "Typeset" applies to what the page shows: a
+  // result, or an explanation in place of a listing.
+  void ShowTypeset();
+  bool TypesetApplies(int id) const;
+  void AddTypesetItem(QMenu& menu, int id);
   // The explanation items of the stack pages, their state from the profile and back.
   void CreateExplanationItems();
   void LoadExplanationChoices();
@@ -140,6 +150,9 @@ class CDervalaDlg : public QDialog {
   std::string m_strExplanation;
   std::string m_strDifferentiated;
   bool m_bExplanationFormed = true;
+  QAction* m_actTypeset = nullptr;
+  bool m_bTypeset = false;
+  std::array<TypesetView*, 4> m_wndTypeset = {};
   // Its steps, with the derivative they end in.
   ExplainedDerivation m_derivationSteps;
   std::string m_strExplainedDerivative;

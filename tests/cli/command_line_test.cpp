@@ -213,7 +213,6 @@ TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
               QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
   }
   const std::vector<std::pair<QString, double>> values = {{"1/3", 1.0 / 3.0},
-                                                          {"-0", 0.0},
                                                           {"2^53", 9007199254740992.0},
                                                           {"2^60", 1152921504606846976.0},
                                                           {"10^21", 1e21},
@@ -231,6 +230,11 @@ TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
     EXPECT_EQ(eval.out,
               QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
   }
+  // Qt writes a negative zero as 0; the value keeps the sign that the result shows.
+  const Finished negativeZero = RunDervala({"eval", "--json", "--", "-0"});
+  EXPECT_EQ(
+      negativeZero.out,
+      "{\"failed\":false,\"input\":\"-0\",\"listing\":\"\",\"result\":\"-0\",\"value\":-0}\n");
 }
 
 // A program that writes one line and waits for its answer must get it before it writes
