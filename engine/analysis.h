@@ -30,7 +30,7 @@
 //   that finds the jumps of sign(x)+2 and the pole of 1/x sampled at 0 itself;
 // - where f has values at one sample and none at the next, its domain ends between them:
 //   followed there, the end is a root where f goes to 0 (sqrt(x) at 0) and a pole where
-//   it grows without bound (e^(1/x) right of 0), wherever the samples fall.
+//   it grows without bound (1/sqrt(x) at 0), wherever the samples fall.
 // Continuity is told by the test the plot's drawing uses to keep lines off poles and jumps
 // (ClassifyStep and ClassifyEnd in continuity.h, asked through function_breaks.h): between
 // the points two units in the last place either side of the found x, a line with the

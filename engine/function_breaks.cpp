@@ -46,9 +46,10 @@ bool Overflows(const PointEvaluator& function, double x) {
   return function.EvaluateAt(x, value) >= 0 && std::isinf(value);
 }
 
-// An end of the domain found by ClassifyEnd is a pole where the test says so, or where
-// the function overflows just beyond it.
-bool PoleAtEnd(const Step& end, const PointEvaluator& function) {
+// One side of a short stretch without values is a pole where the test says so, or where
+// the function overflows just beyond it: e^(1/x) stops at 0.0014, past the largest double,
+// with its pole at 0. At the end of a domain overflow alone is no pole (e^x at 709.78).
+bool PoleBeside(const Step& end, const PointEvaluator& function) {
   return end.kind == StepKind::kPole || Overflows(function, end.gapX);
 }
 
@@ -117,7 +118,7 @@ Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tole
               const PointFunction& points, const PointEvaluator& function) {
   const Step left = ClassifyEnd(a, gapX, points);
   const Step right = ClassifyEnd(b, gapX, points);
-  if (PoleAtEnd(left, function) || PoleAtEnd(right, function)) {
+  if (PoleBeside(left, function) || PoleBeside(right, function)) {
     return Break(Behaviour::kPole, left.left, right.left, points);
   }
   const double apart = std::fabs(right.left.x - left.left.x);
@@ -142,7 +143,7 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
       const CurvePoint& valid = a.valid ? a : b;
       const CurvePoint& invalid = a.valid ? b : a;
       const Step end = ClassifyEnd(valid, invalid.x, points);
-      if (PoleAtEnd(end, function)) {
+      if (PoleBeside(end, function)) {
         return Break(Behaviour::kPole, a.valid ? end.left : invalid, a.valid ? invalid : end.left,
                      points);
       }
@@ -224,7 +225,7 @@ DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, 
   end.last = SampleOf(step.left);
   end.end.x = Place(step.left.x, step.gapX);
   end.end.value = SampleOf(points(end.end.x)).value;
-  if (PoleAtEnd(step, function)) {
+  if (step.kind == StepKind::kPole) {
     end.behaviour = Behaviour::kPole;
   } else if (std::fabs(step.left.value) <= kEndRootShare * std::fabs(start.value)) {
     const CurvePoint back = points(step.left.x + (step.left.x - step.gapX) * kEndLookBack);

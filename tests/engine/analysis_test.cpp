@@ -209,6 +209,9 @@ TEST(Analyse, TellsPolesAndJumpsBySideValues) {
   EXPECT_EQ(oneSided.points[1].x, 0);
   EXPECT_EQ(oneSided.points[1].left, 0);
   EXPECT_GT(oneSided.points[1].right, 1e200);
+  // Values past the largest double are no pole where nothing lies beyond them.
+  ASSERT_EQ(FormAnalysedTexts("e^x", texts), 0);
+  EXPECT_TRUE(Analyse(texts, 700, 720, 1920).points.empty());
   ASSERT_EQ(FormAnalysedTexts("tan(x)", texts), 0);
   const Analysis pole = Analyse(texts, 1, 2, 1000);
   ASSERT_EQ(pole.points.size(), 1u);

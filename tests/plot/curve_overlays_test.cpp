@@ -394,5 +394,33 @@ TEST_F(CurveOverlays, ATangentWithoutValueIsRefusedWithTheMessageWhereTheReadout
   EXPECT_EQ(m_curve->ShownReadout(), "No tangent at x = 0: Divide by zero");
 }
 
+// Texts that are no expression, fail everywhere or overflow: every question answers with a
+// message or nothing, and never with "nan" or "inf".
+TEST_F(CurveOverlays, EveryQuestionStandsTextsWithoutValue) {
+  for (const char* text : {"sin(", "2*/3", "1/0", "x^x^x^x", "%n%s%x", "", "-", ")(",
+                           "999999999999999999999^x", "1e308*x", "x%0", "sign(x)^x"}) {
+    SCOPED_TRACE(text);
+    Show(text, "x");
+    m_curve->SetSecondDerivative(true);
+    m_curve->SetMarkPoints(true);
+    m_curve->SetTrace(true);
+    for (const bool modern : {false, true}) {
+      m_curve->SetModernDrawing(modern);
+      QApplication::processEvents();
+      for (const int column : {0, 133, 200, 399}) {
+        QTest::mouseMove(m_curve.get(), QPoint(column, 150));
+        const std::string& shown = m_curve->ShownReadout();
+        for (const char* number : {"nan", "= inf", "= -inf"}) {
+          EXPECT_EQ(shown.find(number), std::string::npos) << shown;
+        }
+        QTest::mouseClick(m_curve.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(column, 150));
+      }
+    }
+    for (const LegendEntry& line : m_curve->View().OverlayCaptions()) {
+      EXPECT_EQ(line.text.find("nan"), std::string::npos) << line.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dervala
