@@ -3,8 +3,9 @@
 // - RepaintAfterZoom/Plain/N against RepaintAfterZoom/Marked/N: a repaint after the range
 //   changed, without and with "Mark points", whose analysis of the new range's 1920
 //   columns and whose marks are the difference;
-// - TraceReadoutRepaint/N against ReadoutRepaint/Specified/N: a mouse move with "Trace" on
-//   against the specified readout's.
+// - TraceReadoutRepaint/Plain/N against ReadoutRepaint/Specified/N: a mouse move with
+//   "Trace" on against the specified readout's; /Marked/N with "Mark points" on too, where
+//   the trace looks for a mark near the cursor.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -58,11 +59,12 @@ void RepaintAfterZoom(benchmark::State& state, bool marked) {
 BENCHMARK_CAPTURE(RepaintAfterZoom, Plain, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RepaintAfterZoom, Marked, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void TraceReadoutRepaint(benchmark::State& state) {
+void TraceReadoutRepaint(benchmark::State& state, bool marked) {
   MemoryProfile profile;
   CCurve curve(profile);
   curve.resize(kSize);
   curve.SetTrace(true);
+  curve.SetMarkPoints(marked);
   ShowInput(curve, static_cast<int>(state.range(0)));
   state.SetLabel(kInputs[static_cast<std::size_t>(state.range(0))]);
   int step = 0;
@@ -75,6 +77,11 @@ void TraceReadoutRepaint(benchmark::State& state) {
     QApplication::sendEvent(&curve, &move);
   }
 }
-BENCHMARK(TraceReadoutRepaint)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TraceReadoutRepaint, Plain, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TraceReadoutRepaint, Marked, true)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

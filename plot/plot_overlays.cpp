@@ -158,38 +158,65 @@ std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const 
 }
 
 // A minimum's label goes below it, every other one above; then the other side, then left.
-std::vector<PlacedLabel> DrawMarks(DeviceContext& dc, const PlotFrame& frame,
-                                   const std::vector<MarkGroup>& groups, const QRect& reserved,
-                                   bool smooth) {
-  std::vector<PlacedLabel> labels;
-  if (groups.empty()) {
-    return labels;
-  }
-  QFont small = dc.SelectFont(QFont());
-  const QFont previousFont = small;
+namespace {
+
+// The marks' labels are drawn in this font, smaller than `font`.
+QFont MarkLabelFont(const QFont& font) {
+  QFont small = font;
   if (small.pointSizeF() > 0) {
     small.setPointSizeF(small.pointSizeF() * kMarkLabelScale);
   } else if (small.pixelSize() > 0) {
     small.setPixelSize(std::max(1, static_cast<int>(small.pixelSize() * kMarkLabelScale)));
   }
-  dc.SelectFont(small);
-  const unsigned previousAlign = dc.SetTextAlign(kTextAlignLeft | kTextAlignTop);
-  const QColor previousColor = dc.SetTextColor(kMarkColor);
-  dc.SetBackgroundTransparent();
+  return small;
+}
+
+// Selects the marks' font and colours for the lifetime of the object.
+class MarkStyle {
+ public:
+  explicit MarkStyle(DeviceContext& dc) : m_dc(dc) {
+    m_font = dc.SelectFont(QFont());
+    dc.SelectFont(MarkLabelFont(m_font));
+    m_align = dc.SetTextAlign(kTextAlignLeft | kTextAlignTop);
+    m_color = dc.SetTextColor(kMarkColor);
+    dc.SetBackgroundTransparent();
+  }
+  ~MarkStyle() {
+    m_dc.SetTextColor(m_color);
+    m_dc.SetTextAlign(m_align);
+    m_dc.SelectFont(m_font);
+  }
+  MarkStyle(const MarkStyle&) = delete;
+  MarkStyle& operator=(const MarkStyle&) = delete;
+
+ private:
+  DeviceContext& m_dc;
+  QFont m_font;
+  unsigned m_align = 0;
+  QColor m_color;
+};
+
+}  // namespace
+
+QSize MarkLabelExtent(DeviceContext& dc, std::string_view text) {
+  const MarkStyle style(dc);
+  return dc.GetTextExtent(text);
+}
+
+// A minimum's label goes below it, every other one above; then the other side, then left.
+std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& frame,
+                                          const std::vector<MarkGroup>& groups,
+                                          const QRect& reserved) {
+  std::vector<PlacedLabel> labels;
+  if (groups.empty()) {
+    return labels;
+  }
+  const MarkStyle style(dc);
   const QRect window(0, 0, frame.width, frame.height);
   std::vector<QRect> placed;
   if (!reserved.isEmpty()) {
     placed.push_back(reserved);
   }
-  std::vector<QPointF> dots;
-  for (const MarkGroup& group : groups) {
-    if (smooth) {
-      dots.push_back(QPointF(group.at) + QPointF(0.5, 0.5));
-    } else {
-      dc.FillRect(QRect(group.at - QPoint(2, 2), QSize(5, 5)), kMarkColor);
-    }
-  }
-  dc.DrawSmoothDots(dots, kMarkColor, kMarkDiameter);
   // A range of sin(10*x) holds hundreds of marks, with a few labels among them.
   std::map<std::string, QSize> sizes;
   for (const MarkGroup& group : groups) {
@@ -212,25 +239,46 @@ std::vector<PlacedLabel> DrawMarks(DeviceContext& dc, const PlotFrame& frame,
       const QRect rect(corner, size);
       const QRect spaced = rect.adjusted(-kMarkLabelSpacing, -kMarkLabelSpacing, kMarkLabelSpacing,
                                          kMarkLabelSpacing);
-      if (!window.contains(rect) ||
-          std::any_of(placed.begin(), placed.end(),
-                      [&](const QRect& other) { return other.intersects(spaced); })) {
-        continue;
+      if (window.contains(rect) &&
+          std::none_of(placed.begin(), placed.end(),
+                       [&](const QRect& other) { return other.intersects(spaced); })) {
+        placed.push_back(rect);
+        labels.push_back(PlacedLabel{group.label, rect});
+        break;
       }
-      if (smooth) {
-        dc.DrawRoundedRect(QRectF(rect).adjusted(-2, 0, 2, 0), 2, kMarkLabelBackground,
-                           QColor(255, 255, 255, 0));
-      }
-      dc.TextOut(rect.left(), rect.top(), group.label);
-      placed.push_back(rect);
-      labels.push_back(PlacedLabel{group.label, rect});
-      break;
     }
   }
-  dc.SetTextColor(previousColor);
-  dc.SetTextAlign(previousAlign);
-  dc.SelectFont(previousFont);
   return labels;
+}
+
+void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
+               const std::vector<PlacedLabel>& labels, const QRect& update, bool smooth) {
+  if (groups.empty()) {
+    return;
+  }
+  const MarkStyle style(dc);
+  std::vector<QPointF> dots;
+  for (const MarkGroup& group : groups) {
+    if (!update.intersects(QRect(group.at - QPoint(4, 4), QSize(9, 9)))) {
+      continue;
+    }
+    if (smooth) {
+      dots.push_back(QPointF(group.at) + QPointF(0.5, 0.5));
+    } else {
+      dc.FillRect(QRect(group.at - QPoint(2, 2), QSize(5, 5)), kMarkColor);
+    }
+  }
+  dc.DrawSmoothDots(dots, kMarkColor, kMarkDiameter);
+  for (const PlacedLabel& label : labels) {
+    if (!update.intersects(label.rect)) {
+      continue;
+    }
+    if (smooth) {
+      dc.DrawRoundedRect(QRectF(label.rect).adjusted(-2, 0, 2, 0), 2, kMarkLabelBackground,
+                         QColor(255, 255, 255, 0));
+    }
+    dc.TextOut(label.rect.left(), label.rect.top(), label.text);
+  }
 }
 
 QRect TraceMarkerArea(QPoint centre) { return QRect(centre - QPoint(4, 4), QSize(9, 9)); }

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis.h"
@@ -63,12 +64,17 @@ struct MarkGroup {
 // The roots, extrema and inflection points that the frame shows, those on one pixel
 // together, in the order of x.
 std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const PlotFrame& frame);
-// A dot at each group with its label beside it, in a smaller font; a label that would
-// cross the window's edge, `reserved` or an earlier label is left out. Returns the labels
-// drawn.
-std::vector<PlacedLabel> DrawMarks(DeviceContext& dc, const PlotFrame& frame,
-                                   const std::vector<MarkGroup>& groups, const QRect& reserved,
-                                   bool smooth);
+// Where the marks' labels go, in a smaller font: beside each group unless that would cross
+// the window's edge, `reserved` or an earlier label (then the group has none).
+std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& frame,
+                                          const std::vector<MarkGroup>& groups,
+                                          const QRect& reserved);
+// The size of a label in the marks' font, which tells whether a layout still holds.
+QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
+// A dot at each group and the labels, those within `update` only, so that a small repaint
+// costs little.
+void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
+               const std::vector<PlacedLabel>& labels, const QRect& update, bool smooth);
 
 // The trace's marker: a black square ring around `centre` with the curve's colour inside.
 QRect TraceMarkerArea(QPoint centre);

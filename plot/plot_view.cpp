@@ -107,6 +107,18 @@ struct CPlotView::Overlays {
   mutable FunctionDerivatives derivatives;
   bool secondFormed = false;
   std::unique_ptr<Evaluators> second;
+  // The marks as the last frame asked for groups them, and where their labels went in the
+  // last drawing's font (told by the size of a label) beside the area `reserved`.
+  struct Grouped {
+    bool done = false;
+    PlotFrame frame;
+    std::vector<MarkGroup> groups;
+    bool laidOut = false;
+    QRect reserved;
+    QSize probe;
+    std::vector<PlacedLabel> labels;
+  };
+  mutable Grouped grouped;
 };
 
 CPlotView::CPlotView() = default;
@@ -551,11 +563,49 @@ void CPlotView::SetMarkPoints(bool on) {
   Changed();
 }
 
-std::vector<MarkedPoint> CPlotView::Marks(int width) const {
+const std::vector<MarkedPoint>& CPlotView::Marks(int width) const {
+  static const std::vector<MarkedPoint> kNone;
   if (!m_bMarkPoints || !m_overlays || width <= 0) {
-    return {};
+    return kNone;
   }
   return m_overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
+}
+
+const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
+  static const std::vector<MarkGroup> kNone;
+  if (!m_bMarkPoints || !m_overlays) {
+    return kNone;
+  }
+  const PlotFrame frame = Frame(client);
+  Overlays::Grouped& grouped = m_overlays->grouped;
+  const PlotFrame& last = grouped.frame;
+  if (!grouped.done || last.minX != frame.minX || last.maxX != frame.maxX ||
+      last.bottom != frame.bottom || last.top != frame.top || last.width != frame.width ||
+      last.height != frame.height) {
+    grouped.done = true;
+    grouped.frame = frame;
+    grouped.groups = GroupMarks(Marks(client.width()), frame);
+    grouped.laidOut = false;
+  }
+  return grouped.groups;
+}
+
+const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
+                                                      const QRect& reserved) const {
+  static const std::vector<PlacedLabel> kNone;
+  const std::vector<MarkGroup>& groups = MarkGroups(client);
+  if (groups.empty()) {
+    return kNone;
+  }
+  Overlays::Grouped& grouped = m_overlays->grouped;
+  const QSize probe = MarkLabelExtent(dc, "root, inflection");
+  if (!grouped.laidOut || grouped.reserved != reserved || grouped.probe != probe) {
+    grouped.laidOut = true;
+    grouped.reserved = reserved;
+    grouped.probe = probe;
+    grouped.labels = LayoutMarkLabels(dc, grouped.frame, groups, reserved);
+  }
+  return grouped.labels;
 }
 
 std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
@@ -610,8 +660,10 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
                      false);
   }
   const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
-  painted.markLabels = DrawMarks(dc, frame, GroupMarks(Marks(client.width()), frame),
-                                 m_vExpressions.empty() ? QRect() : captions, false);
+  const std::vector<PlacedLabel>& labels =
+      MarkLabels(dc, client.size(), m_vExpressions.empty() ? QRect() : captions);
+  DrawMarks(dc, MarkGroups(client.size()), labels, update, false);
+  painted.markLabels = labels;
 }
 
 // f″ traced as the other curves are, then the tangents and the marks.
@@ -631,8 +683,9 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
   }
-  painted.markLabels =
-      DrawMarks(dc, frame, GroupMarks(Marks(frame.width), frame), painted.legend, true);
+  const QSize client(frame.width, frame.height);
+  painted.markLabels = MarkLabels(dc, client, painted.legend);
+  DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
 }
 
 double CPlotView::XAt(int column, int width) const {

@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "device_context.h"
 #include "modern_drawing.h"
+#include "plot_overlays.h"
 #include "tangent.h"
 #include "ticks.h"
 
@@ -77,8 +78,12 @@ class CPlotView {
   void SetMarkPoints(bool on);
   bool MarkPoints() const { return m_bMarkPoints; }
   // f's points in the x range that the marks show, found by the analysis over the columns
-  // of a client area `width` wide; none while marking is off.
-  std::vector<MarkedPoint> Marks(int width) const;
+  // of a client area `width` wide; none while marking is off. Kept until the range or the
+  // width changes.
+  const std::vector<MarkedPoint>& Marks(int width) const;
+  // Those points as a client area of `client` shows them, one group a pixel; kept until
+  // the range or the size changes.
+  const std::vector<MarkGroup>& MarkGroups(QSize client) const;
   // The lines that name f″ and the tangents, in their colours.
   std::vector<LegendEntry> OverlayCaptions() const;
 
@@ -149,6 +154,10 @@ class CPlotView {
   void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                     Painted& painted) const;
   void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame, Painted& painted) const;
+  // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
+  // have changed.
+  const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
+                                             const QRect& reserved) const;
   void FitModernY(QSize client);
   void DrawGrid(DeviceContext& dc, const QRect& client, Painted& painted) const;
   void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) const;

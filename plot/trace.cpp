@@ -46,17 +46,13 @@ struct CurveReading {
 
 // The mark nearest the cursor within kSnapDistance, if any.
 std::optional<MarkGroup> NearestMark(const CPlotView& view, QPoint cursor, QSize client) {
-  const std::vector<MarkedPoint> marks = view.Marks(client.width());
-  if (marks.empty()) {
-    return std::nullopt;
-  }
   std::optional<MarkGroup> nearest;
   double best = kSnapDistance;
-  for (MarkGroup& group : GroupMarks(marks, view.Frame(client))) {
+  for (const MarkGroup& group : view.MarkGroups(client)) {
     const double distance = std::hypot(group.at.x() - cursor.x(), group.at.y() - cursor.y());
     if (distance <= best) {
       best = distance;
-      nearest = std::move(group);
+      nearest = group;
     }
   }
   return nearest;

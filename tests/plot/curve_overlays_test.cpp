@@ -264,7 +264,7 @@ TEST_F(CurveOverlays, MarkPointsLabelsTheAnalysisOfTheRangeAndTheTraceGoesToThem
   AnalysedTexts texts;
   ASSERT_EQ(FormAnalysedTexts("x^3-3*x", texts), 0);
   const std::vector<MarkedPoint> expected = Analyse(texts, -3, 3, kSize.width()).points;
-  const std::vector<MarkedPoint> marks = m_curve->View().Marks(kSize.width());
+  const std::vector<MarkedPoint>& marks = m_curve->View().Marks(kSize.width());
   ASSERT_EQ(marks.size(), expected.size());
   for (std::size_t k = 0; k < marks.size(); ++k) {
     EXPECT_EQ(marks[k].kind, expected[k].kind);
