@@ -1,10 +1,11 @@
 #include "dervala_app.h"
 
 #include <QApplication>
-#include <memory>
 
+#include "after_first_paint.h"
 #include "application_icon.h"
 #include "dervala_dlg.h"
+#include "held_profile.h"
 #include "profile.h"
 #include "startup_probe.h"
 
@@ -17,11 +18,12 @@ int RunApplication(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("dervala"));
   QApplication::setWindowIcon(ApplicationIcon());
 
-  SettingsProfile profile;
+  SettingsProfile stored;
+  HeldProfile profile(stored);
   CDervalaDlg dialog(profile);
-  std::unique_ptr<StartupProbe> probe;
+  new AfterFirstPaint(dialog, [&profile] { profile.Release(); });
   if (qEnvironmentVariableIsSet("DERVALA_STARTUP_PROBE")) {
-    probe = std::make_unique<StartupProbe>(dialog);
+    StartStartupProbe(dialog);
   }
   // The program ends when its one window closes; what the dialog returns tells nothing.
   dialog.exec();
