@@ -16,12 +16,18 @@ int RunApplication(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("Kestrome"));
   QApplication::setApplicationName(QStringLiteral("Dervala"));
   QGuiApplication::setDesktopFileName(QStringLiteral("dervala"));
-  QApplication::setWindowIcon(ApplicationIcon());
 
   SettingsProfile stored;
   HeldProfile profile(stored);
   CDervalaDlg dialog(profile);
-  new AfterFirstPaint(dialog, [&profile] { profile.Release(); });
+  // What the window's first paint does not need waits for it: the application's icon, for
+  // the windows opened later (the window has its own; the application's, set before the
+  // window opens, would reach the window system as well), and the first start's writing
+  // of the profile.
+  new AfterFirstPaint(dialog, [&profile] {
+    QApplication::setWindowIcon(ApplicationIcon());
+    profile.Release();
+  });
   if (qEnvironmentVariableIsSet("DERVALA_STARTUP_PROBE")) {
     StartStartupProbe(dialog);
   }

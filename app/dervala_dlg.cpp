@@ -334,7 +334,7 @@ void CDervalaDlg::OnInitDialog() {
                   reinterpret_cast<const wchar_t*>(QString::fromLatin1(kAboutMenuText).utf16()));
   }
 #endif
-  ShowIcon();
+  setWindowIcon(m_hIcon);
 
   m_wndCurve = new CCurve(m_profile, this);
   m_wndCurve->setObjectName(QStringLiteral("curve"));
@@ -377,14 +377,6 @@ void CDervalaDlg::OnInitDialog() {
   ShowTypeset();
   // The user types first; the framework would have started on the first button.
   m_cbInput->setFocus();
-}
-
-// A window shows the application's icon by itself, which RunApplication sets to this one;
-// set on the window as well, the icon would reach the window system twice as it opens.
-void CDervalaDlg::ShowIcon() {
-  if (QApplication::windowIcon().isNull()) {
-    setWindowIcon(m_hIcon);
-  }
 }
 
 void CDervalaDlg::FitPagesToTabs() {

@@ -87,7 +87,6 @@ class CDervalaDlg : public QDialog {
  private:
   void CreateControls();
   void OnInitDialog();
-  void ShowIcon();
   void FitPagesToTabs();
   // Takes the controls' rectangles at the current size as the layout's starting point.
   void RecordPlacement();
