@@ -88,7 +88,7 @@ for run in $(seq "$runs"); do
     fi
   fi
   if [ -n "$other" ]; then
-    ratios+=("$(awk -v a="${times[-1]}" -v b="${others[-1]}" 'BEGIN { printf "%.4f", b > 0 ? a / b : 0 }')")
+    ratios+=("$(awk -v a="${times[-1]}" -v b="${others[-1]}" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }')")
   fi
 done
 all() {
