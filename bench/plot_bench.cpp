@@ -16,10 +16,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QWidget>
+#include <QWindow>
 #include <array>
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "calculate.h"
 #include "curve.h"
@@ -156,55 +159,145 @@ void DrawPlainPicture(QPainter& painter, const PlainPicture& picture) {
   }
 }
 
-void PlainDrawing(benchmark::State& state, bool swept) {
-  const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
-  PlainPicture picture;
-  picture.texts = {input, DerivativeOf(input)};
-  state.SetLabel(input + " and " + picture.texts[1]);
-  {
+// The picture and the evaluators of its sweeps, for one input and its derivative.
+class PlainPlot {
+ public:
+  explicit PlainPlot(const std::string& input) {
+    m_picture.texts = {input, DerivativeOf(input)};
     MemoryProfile profile;
     CCurve curve(profile);
-    curve.AddExpression(picture.texts[0]);
-    curve.AddExpression(picture.texts[1]);
+    curve.AddExpression(m_picture.texts[0]);
+    curve.AddExpression(m_picture.texts[1]);
     QImage fitted(kSize, QImage::Format_RGB32);
-    DeviceContext dc(fitted);
-    curve.Render(dc, kSize);
-    picture.minX = curve.MinX();
-    picture.maxX = curve.MaxX();
-    picture.maxY = curve.MaxY();
-  }
-  for (int column = 0; column < kSize.width(); ++column) {
-    picture.xs.push_back(XOfColumn(picture.minX, picture.maxX, column, kSize.width()));
-  }
-  const std::array<PointEvaluator, 2> fitting = {PointEvaluator(picture.texts[0], 6),
-                                                 PointEvaluator(picture.texts[1], 6)};
-  const std::array<PointEvaluator, 2> drawing = {PointEvaluator(picture.texts[0], 32),
-                                                 PointEvaluator(picture.texts[1], 32)};
-  std::vector<double> fitValues(picture.xs.size());
-  std::vector<int> fitCodes(picture.xs.size());
-  const auto sweep = [&] {
-    for (std::size_t i = 0; i < 2; ++i) {
-      picture.values[i].resize(picture.xs.size());
-      picture.codes[i].resize(picture.xs.size());
-      fitting[i].EvaluateSweep(picture.xs, fitValues, fitCodes);
-      benchmark::DoNotOptimize(fitValues.data());
-      drawing[i].EvaluateSweep(picture.xs, picture.values[i], picture.codes[i]);
+    {
+      DeviceContext dc(fitted);
+      curve.Render(dc, kSize);
     }
-  };
-  sweep();
+    m_picture.minX = curve.MinX();
+    m_picture.maxX = curve.MaxX();
+    m_picture.maxY = curve.MaxY();
+    for (int column = 0; column < kSize.width(); ++column) {
+      m_picture.xs.push_back(XOfColumn(m_picture.minX, m_picture.maxX, column, kSize.width()));
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      m_vFitting.emplace_back(m_picture.texts[i], 6);
+      m_vDrawing.emplace_back(m_picture.texts[i], 32);
+      m_picture.values[i].resize(m_picture.xs.size());
+      m_picture.codes[i].resize(m_picture.xs.size());
+    }
+    m_vFitValues.resize(m_picture.xs.size());
+    m_vFitCodes.resize(m_picture.xs.size());
+    Sweep();
+  }
+
+  const PlainPicture& Picture() const { return m_picture; }
+  std::string Label() const { return m_picture.texts[0] + " and " + m_picture.texts[1]; }
+
+  // The repaint's sweeps: the fit's and the curves'.
+  void Sweep() {
+    for (std::size_t i = 0; i < 2; ++i) {
+      m_vFitting[i].EvaluateSweep(m_picture.xs, m_vFitValues, m_vFitCodes);
+      benchmark::DoNotOptimize(m_vFitValues.data());
+      m_vDrawing[i].EvaluateSweep(m_picture.xs, m_picture.values[i], m_picture.codes[i]);
+    }
+  }
+
+ private:
+  PlainPicture m_picture;
+  std::vector<PointEvaluator> m_vFitting;
+  std::vector<PointEvaluator> m_vDrawing;
+  std::vector<double> m_vFitValues;
+  std::vector<int> m_vFitCodes;
+};
+
+void PlainDrawing(benchmark::State& state, bool swept) {
+  PlainPlot plot(kInputs[static_cast<std::size_t>(state.range(0))]);
+  state.SetLabel(plot.Label());
   const QFont font = QApplication::font();
   QImage image(kSize, QImage::Format_RGB32);
   for (auto _ : state) {
     if (swept) {
-      sweep();
+      plot.Sweep();
     }
     QPainter painter(&image);
     painter.setFont(font);
-    DrawPlainPicture(painter, picture);
+    DrawPlainPicture(painter, plot.Picture());
   }
 }
 BENCHMARK_CAPTURE(PlainDrawing, Swept, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainDrawing, Drawn, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// Shown and exposed, so that repaint() paints it at once; false when it does not paint.
+bool ShowForPainting(QWidget& window) {
+  window.resize(kSize);
+  window.show();
+  for (int k = 0; k < 10; ++k) {
+    QApplication::processEvents();
+  }
+  return window.isVisible() && window.windowHandle() != nullptr &&
+         window.windowHandle()->isExposed();
+}
+
+// The window's full repaint: the paint into its image, then the paint event's copy of that
+// image onto the window (WindowRepaint/N), against a window whose paint event draws the
+// plain picture onto itself (PlainWindow/Swept/N, PlainWindow/Drawn/N).
+void WindowRepaint(benchmark::State& state) {
+  const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
+  const std::string derivative = DerivativeOf(input);
+  state.SetLabel(input + " and " + derivative);
+  MemoryProfile profile;
+  CCurve curve(profile);
+  if (!ShowForPainting(curve)) {
+    state.SkipWithError("the window is not shown");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    curve.ClearExpressions();
+    curve.AddExpression(input);
+    curve.AddExpression(derivative);
+    state.ResumeTiming();
+    curve.repaint();
+  }
+}
+BENCHMARK(WindowRepaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+class PlainWindow : public QWidget {
+ public:
+  PlainWindow(PlainPlot& plot, bool swept) : m_plot(plot), m_bSwept(swept) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (m_bSwept) {
+      m_plot.Sweep();
+    }
+    QPainter painter(this);
+    DrawPlainPicture(painter, m_plot.Picture());
+  }
+
+ private:
+  PlainPlot& m_plot;
+  bool m_bSwept;
+};
+
+void PlainWindowRepaint(benchmark::State& state, bool swept) {
+  PlainPlot plot(kInputs[static_cast<std::size_t>(state.range(0))]);
+  state.SetLabel(plot.Label());
+  PlainWindow window(plot, swept);
+  if (!ShowForPainting(window)) {
+    state.SkipWithError("the window is not shown");
+    return;
+  }
+  for (auto _ : state) {
+    window.repaint();
+  }
+}
+BENCHMARK_CAPTURE(PlainWindowRepaint, Swept, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainWindowRepaint, Drawn, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond);
 
 void ReadoutRepaint(benchmark::State& state, bool modern) {
   const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
