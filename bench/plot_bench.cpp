@@ -5,9 +5,11 @@
 // points through the text and through the prepared expression.
 //
 // Beside them the yardstick of the specified repaint: the same picture drawn with QPainter
-// alone, as a program of its own would draw it (PlainDrawing/Swept/N against
-// FullRepaint/Specified/N; run with --benchmark_enable_random_interleaving=true and
-// repetitions, so that the pairs share the machine's state).
+// alone, as a program of its own would draw it (FullRepaint/Specified/N against
+// PlainDrawing/Drawn/N and PlainDrawing/Swept/N), and the shown window's full repaint
+// against a window that draws that picture onto itself (WindowRepaint/N against
+// PlainWindowRepaint/Drawn/N). Run with --benchmark_enable_random_interleaving=true and
+// repetitions, so that the pairs share the machine's state.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
