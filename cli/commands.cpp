@@ -243,6 +243,11 @@ const std::array kOptionDeclarations = {
                       .help = "Print the result as LaTeX",
                       .commands = kListingCommands,
                       .flag = &Settings::latex},
+    OptionDeclaration{.names = "--tidy",
+                      .help = "Print the tidy form after the result: the same function, "
+                              "written as short as a careful person writes it",
+                      .commands = kListingCommands,
+                      .flag = &Settings::tidy},
     OptionDeclaration{.names = "--at",
                       .valueName = "X",
                       .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
@@ -639,6 +644,16 @@ std::string HelpText() {
       "one line per step, with the rules' words in \\text{}. Listings stay as they are.\n"
       "In JSON the object adds \"latex\": the LaTeX, or null; with --explain also\n"
       "\"explanationLatex\".\n"
+      "With --tidy each result is followed by \"Tidy: \" and its tidy form: the same\n"
+      "function written as short as a careful person would write it, in this language\n"
+      "(numbers folded, factors and powers of one dropped, like terms and factors\n"
+      "collected, common factors cancelled, quotients kept as quotients), then in\n"
+      "brackets the points where tidying gave it a value that the result lacks\n"
+      "(\"x \u2260 0\" for x/x). It is shown only when it agreed with the result at\n"
+      "sample points; otherwise the line is left out. Inputs are then separated by a\n"
+      "blank line. In JSON the object adds \"tidy\" (the form, or null), \"tidyNotes\",\n"
+      "\"tidySteps\" (the tidying steps by name, such as \"cancel 2\") and\n"
+      "\"tidyWithheld\" (why there is no form, or null).\n"
       "\n"
       "diff --order N differentiates N times, each time the result of the time before,\n"
       "as a user who types it in again gets it; --steps and --explain show the last\n"

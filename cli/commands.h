@@ -46,6 +46,7 @@ struct Settings {
   bool noCalculate = false;
   bool explain = false;
   bool latex = false;
+  bool tidy = false;
   bool derivative = false;
   bool modern = false;
   // Values as given; the checks write what they mean below.

@@ -19,6 +19,7 @@
 #include "simplify.h"
 #include "standard_input.h"
 #include "syntax_check.h"
+#include "tidy.h"
 
 namespace dervala {
 namespace {
@@ -35,6 +36,8 @@ struct Outcome {
   // With --explain: the steps of calc's calculation or of diff's derivation.
   ExplainedCalculation calculationSteps;
   ExplainedDerivation derivationSteps;
+  // With --tidy, of a result that succeeded.
+  std::optional<TidyForm> tidy;
   bool differentiated = false;
   bool failed = false;
 };
@@ -101,7 +104,22 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       break;
   }
   outcome.failed = failure < 0;
+  if (settings.tidy && !outcome.failed) {
+    outcome.tidy = TidyResult(outcome.result);
+  }
   return outcome;
+}
+
+// "Tidy: 1 (x ≠ 0)", with its line break; nothing when no tidy form is shown.
+std::string TidyLine(const Outcome& outcome) {
+  if (!outcome.tidy || !outcome.tidy->Shown()) {
+    return {};
+  }
+  std::string line = "Tidy: " + outcome.tidy->text;
+  for (std::size_t k = 0; k < outcome.tidy->notes.size(); ++k) {
+    line += (k == 0 ? " (" : ", ") + outcome.tidy->notes[k];
+  }
+  return line + (outcome.tidy->notes.empty() ? "\n" : ")\n");
 }
 
 // The result as LaTeX, or as it is when it is no expression (a message).
@@ -129,6 +147,7 @@ std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome)
 std::string PlainText(const Settings& settings, const Outcome& outcome) {
   std::string text =
       (settings.latex ? LatexResult(outcome).value_or(outcome.result) : outcome.result) + "\n";
+  text += TidyLine(outcome);
   // A text that is no expression was never calculated: it has nothing to show.
   const bool calculated = settings.command == Command::kCalc && !outcome.position;
   if (settings.steps) {
@@ -213,6 +232,18 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
   if (settings.latex) {
     line.AddTextOrNull("latex", LatexResult(outcome));
   }
+  if (settings.tidy) {
+    const bool shown = outcome.tidy && outcome.tidy->Shown();
+    line.AddTextOrNull("tidy", shown ? std::optional(outcome.tidy->text) : std::nullopt);
+    line.AddTexts("tidyNotes", shown ? outcome.tidy->notes : std::vector<std::string>{});
+    line.AddTexts("tidySteps", shown ? outcome.tidy->steps : std::vector<std::string>{});
+    std::optional<std::string> withheld;
+    if (!shown) {
+      withheld = outcome.tidy ? std::string(WithheldText(outcome.tidy->outcome))
+                              : std::string("the result is a message");
+    }
+    line.AddTextOrNull("tidyWithheld", withheld);
+  }
   return line.Line();
 }
 
@@ -229,7 +260,7 @@ int RunExpressionCommand(const Settings& settings) {
     if (settings.json) {
       Write(JsonText(settings, input, outcome));
     } else {
-      if ((settings.steps || settings.explain) && !first) {
+      if ((settings.steps || settings.explain || settings.tidy) && !first) {
         Write("\n");
       }
       Write(PlainText(settings, outcome));

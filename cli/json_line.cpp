@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "utf8.h"
+
 namespace dervala {
 
 namespace {
@@ -14,45 +16,6 @@ namespace {
 std::string Quoted(std::string_view text) {
   return nlohmann::json(ValidUtf8(text))
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-}
-
-// Length of the valid UTF-8 sequence at `k`, or 0: no overlong form, no surrogate, nothing
-// beyond U+10FFFF.
-std::size_t SequenceLength(std::string_view text, std::size_t k) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(k);
-  std::size_t length = 0;
-  unsigned codePoint = 0;
-  unsigned smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1Fu;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0Fu;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07u;
-    smallest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (k + length > text.size()) {
-    return 0;
-  }
-  for (std::size_t n = 1; n < length; ++n) {
-    if ((byte(k + n) & 0xC0u) != 0x80u) {
-      return 0;
-    }
-    codePoint = (codePoint << 6) | (byte(k + n) & 0x3Fu);
-  }
-  if (codePoint < smallest || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-      codePoint > 0x10FFFF) {
-    return 0;
-  }
-  return length;
 }
 
 }  // namespace
@@ -66,9 +29,10 @@ std::string ValidUtf8(std::string_view text) {
   while (k < text.size()) {
     if (static_cast<unsigned char>(text[k]) < 0x80) {
       valid.push_back(text[k++]);
-    } else if (const std::size_t length = SequenceLength(text, k); length > 0) {
-      valid.append(text, k, length);
-      k += length;
+    } else if (const Utf8Character character = ReadUtf8Character(text, k);
+               character.codePoint >= 0) {
+      valid.append(text, k, character.length);
+      k += character.length;
     } else {
       valid += kReplacement;
       ++k;
@@ -80,6 +44,10 @@ std::string ValidUtf8(std::string_view text) {
 std::string JsonNumber(double value) {
   constexpr double kLargestExactWhole = 9007199254740992.0;  // 2^53
   std::array<char, 64> buffer{};
+  // Through an integer the sign of a zero would be lost; the result text keeps it.
+  if (value == 0 && std::signbit(value)) {
+    return "-0";
+  }
   if (value == std::trunc(value) && std::fabs(value) <= kLargestExactWhole) {
     const auto [end, error] =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<long long>(value));
@@ -140,6 +108,15 @@ void JsonLine::AddNumber(std::string_view key, std::optional<double> value) {
 
 void JsonLine::AddTextOrNull(std::string_view key, const std::optional<std::string>& text) {
   m_vMembers.emplace_back(std::string(key), text ? Quoted(*text) : "null");
+}
+
+void JsonLine::AddTexts(std::string_view key, const std::vector<std::string>& texts) {
+  std::string array = "[";
+  for (const std::string& text : texts) {
+    array += (array.size() > 1 ? "," : "") + Quoted(text);
+  }
+  array.push_back(']');
+  m_vMembers.emplace_back(std::string(key), std::move(array));
 }
 
 void JsonLine::AddObject(std::string_view key, const JsonLine& object) {

@@ -18,28 +18,18 @@ namespace {
 constexpr double kE = 2.718281828459045;
 constexpr double kPi = 3.141592653589793;
 
-// Truncation toward zero to a 32-bit integer, where the value has one.
-bool TruncateToInt32(double value, std::int64_t& whole) {
-  const double truncated = std::trunc(value);
-  if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
-        truncated <= std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  whole = static_cast<std::int64_t>(truncated);
-  return true;
-}
-
 // The remainder of the operands truncated toward zero, with the sign of a. Outside the
 // 32-bit range (and for the smallest integer by -1) it is the exact remainder of the
 // truncated values, which is what the 32-bit rule gives wherever it is defined.
 int Remainder(double a, double b, double& value) {
-  std::int64_t wholeA = 0;
-  std::int64_t wholeB = 0;
-  if (TruncateToInt32(a, wholeA) && TruncateToInt32(b, wholeB)) {
-    if (wholeB == 0) {
+  const std::optional<std::int32_t> wholeA = TruncateToInt32(a);
+  const std::optional<std::int32_t> wholeB = TruncateToInt32(b);
+  if (wholeA && wholeB) {
+    if (*wholeB == 0) {
       return kDivideByZero;
     }
-    value = static_cast<double>(wholeA % wholeB);
+    // In 64 bits, so that the smallest integer by -1 does not overflow.
+    value = static_cast<double>(std::int64_t{*wholeA} % std::int64_t{*wholeB});
     return 0;
   }
   const double truncatedB = std::trunc(b);
@@ -63,6 +53,15 @@ int Power(double a, double b, double& value) {
 }
 
 }  // namespace
+
+std::optional<std::int32_t> TruncateToInt32(double value) {
+  const double truncated = std::trunc(value);
+  if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
+        truncated <= std::numeric_limits<std::int32_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(truncated);
+}
 
 int ApplyOperator(Operator operation, double a, double b, double& value) {
   switch (operation) {
@@ -103,6 +102,8 @@ std::string ErrorText(int code) {
       return "Expression too long";
     case kTooDeep:
       return "Expression nested too deeply";
+    case kOverflow:
+      return "Overflow";
     default:
       return "Unknow error";
   }
@@ -132,6 +133,11 @@ namespace {
 
 using Recorder = StepRecorder<ExplainedCalculation>;
 
+// A value that a calculation writes into its result must be finite: "inf" or "nan" would
+// read back as a name. Values that are only passed on, such as the argument of
+// sech(0^-10), may be infinite on the way.
+int Written(double value) { return std::isfinite(value) ? 0 : kOverflow; }
+
 // The walks come in two builds: one that records the steps of an explanation, and one
 // without a trace of that work, for the calls that want none.
 template <bool kExplain>
@@ -147,7 +153,16 @@ void SetResult(Recorder& steps, std::size_t step, std::string_view result) {
   }
 }
 
-// The steps whose work a failure ended: each says so, with the message.
+// A calculated operand that starts with "+" (a leaf such as "+x", alone or in groups)
+// after an operator or a group's "-" would leave a pair that the parser reads as an
+// operator with an empty operand ("-+x" is -0+x): the "+" goes, as normalisation folds
+// the signs of a text. `at` is where the operand starts in `out`.
+void DropSignAfterSign(std::string& out, std::size_t at) {
+  if (at < out.size() && out[at] == '+') {
+    out.erase(at, 1);
+  }
+}
+
 // The step of an operator node, unfinished until both its operands are worked out.
 void OpenOperatorStep(Recorder& steps, int depth, const CStackItem& item,
                       std::vector<std::size_t>& open) {
@@ -156,6 +171,7 @@ void OpenOperatorStep(Recorder& steps, int depth, const CStackItem& item,
   open.push_back(step);
 }
 
+// The steps whose work a failure ended: each says so, with the message.
 void Fail(Recorder& steps, const std::vector<std::size_t>& open, int code) {
   for (const std::size_t step : open) {
     steps[step].failure = code;
@@ -221,7 +237,11 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
       ExplainEvaluation(call, argument, *steps, depth + 1);
     }
     double value = 0;
-    if (const int code = entry.evaluate(argumentValue, value); code < 0) {
+    int code = entry.evaluate(argumentValue, value);
+    if (code == 0 && out != nullptr) {
+      code = Written(value);
+    }
+    if (code < 0) {
       if constexpr (kExplain) {
         Fail(*steps, {step}, code);
       }
@@ -265,6 +285,8 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
   }
   if (item.m_nFunction != 0) {
     out->push_back(')');
+  } else if (item.m_nSign == -1) {
+    DropSignAfterSign(*out, start + 1);
   }
   if constexpr (kExplain) {
     SetResult(*steps, step, std::string_view(*out).substr(start));
@@ -391,6 +413,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
         out.push_back(OperatorChar(node.m_cOperator));
         break;
       }
+      DropSignAfterSign(out, parent.operatorAt + 1);
       const std::string_view text(out);
       const std::string_view left =
           text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
@@ -404,6 +427,9 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
         if (const int code =
                 ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
             code < 0) {
+          return fail(code);
+        }
+        if (const int code = Written(folded); code < 0) {
           return fail(code);
         }
         out.resize(parent.start);
@@ -440,7 +466,8 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out, st
   if constexpr (kExplain) {
     mark = steps->Mark();
   }
-  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0) {
+  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0 &&
+      Written(value) == 0) {
     out += FormatNumber(value);
   } else {
     if constexpr (kExplain) {

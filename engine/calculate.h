@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ inline constexpr int kDivideByZero = -2;
 inline constexpr int kNotNumeric = -3;
 inline constexpr int kTooLong = -4;
 inline constexpr int kTooDeep = -5;
+// A value too large for a double, or one that is not a number, where a calculation would
+// write it as text.
+inline constexpr int kOverflow = -6;
 
 // The message shown for a calculation code.
 std::string ErrorText(int code);
@@ -35,6 +40,10 @@ std::string Calculate(std::string_view text, std::string* listing, bool simplify
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.
 int ApplyOperator(Operator operation, double a, double b, double& value);
+
+// Truncation toward zero to a 32-bit integer, where the value has one (not for values
+// outside the range, infinities or not-a-number).
+std::optional<std::int32_t> TruncateToInt32(double value);
 
 // The value of a number text: an optional sign, then "e", "pi" or a decimal number
 // (longest valid prefix, optional exponent); 0 when there is none. Locale-independent.

@@ -1,6 +1,7 @@
 #include "differentiate.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -44,41 +45,29 @@ class Derivatives {
   }
 
   Id Text(std::string_view text) {
-    m_vNodes.push_back({text, 0, 0, text.size()});
+    const char first = text.empty() ? '\0' : text.front();
+    const char last = text.empty() ? '\0' : text.back();
+    m_vNodes.push_back({text, 0, 0, static_cast<std::uint32_t>(text.size()), first, last});
     return static_cast<Id>(m_vNodes.size() - 1);
   }
   Id Keep(std::string text) {
     return Text(*m_vKept.emplace_back(std::make_unique<std::string>(std::move(text))));
   }
-  Id Join(std::initializer_list<Part> parts) {
-    std::size_t size = 0;
-    const auto first = static_cast<std::uint32_t>(m_vParts.size());
-    for (const Part& part : parts) {
-      const Id id = part.id == kText ? Text(part.text) : part.id;
-      m_vParts.push_back(id);
-      size += m_vNodes[id].size;
-    }
-    m_vNodes.push_back({{}, first, static_cast<std::uint32_t>(parts.size()), size});
-    return static_cast<Id>(m_vNodes.size() - 1);
-  }
+  Id Join(std::initializer_list<Part> parts) { return Join(parts.begin(), parts.size()); }
   // A join of pieces collected one by one.
   Id Join(const Part* parts, std::size_t count) {
-    std::size_t size = 0;
     std::array<Id, kMostParts> ids{};
     for (std::size_t k = 0; k < count; ++k) {
       ids[k] = parts[k].id == kText ? Text(parts[k].text) : parts[k].id;
-      size += m_vNodes[ids[k]].size;
     }
-    const auto first = static_cast<std::uint32_t>(m_vParts.size());
-    m_vParts.insert(m_vParts.end(), ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count));
-    m_vNodes.push_back({{}, first, static_cast<std::uint32_t>(count), size});
-    return static_cast<Id>(m_vNodes.size() - 1);
+    FoldSignsBetween(ids.data(), count);
+    return Add(ids.data(), count);
   }
-  // The most parts a join of a template has: its pieces, "D", "U" and a sign.
+  // The most parts a join has: a template's pieces, "D", "U" and a sign.
   static constexpr std::size_t kMostParts = 32;
 
   std::size_t Size(Id id) const { return m_vNodes[id].size; }
-  bool IsZero(Id id) const { return Size(id) == 1 && FirstCharacter(id) == '0'; }
+  bool IsZero(Id id) const { return Size(id) == 1 && m_vNodes[id].firstCharacter == '0'; }
 
   std::string Write(Id id) const {
     std::string text;
@@ -106,22 +95,76 @@ class Derivatives {
     std::string_view text;  // a piece, when count is 0
     std::uint32_t first;    // the parts, in m_vParts
     std::uint32_t count;
-    std::size_t size;
+    std::uint32_t size;
+    char firstCharacter;  // of the text, or 0 when it is empty
+    char lastCharacter;
   };
 
-  char FirstCharacter(Id id) const {
-    for (;;) {
-      const Node& node = m_vNodes[id];
-      if (node.count == 0) {
-        return node.text.empty() ? '\0' : node.text.front();
+  // The join of parts that are final.
+  Id Add(const Id* ids, std::size_t count) {
+    std::uint32_t size = 0;
+    char first = '\0';
+    char last = '\0';
+    for (std::size_t k = 0; k < count; ++k) {
+      const Node& part = m_vNodes[ids[k]];
+      if (part.size > 0) {
+        first = size == 0 ? part.firstCharacter : first;
+        last = part.lastCharacter;
+        size += part.size;
       }
-      // The first part that is not empty.
+    }
+    const auto start = static_cast<std::uint32_t>(m_vParts.size());
+    m_vParts.insert(m_vParts.end(), ids, ids + count);
+    m_vNodes.push_back({{}, start, static_cast<std::uint32_t>(count), size, first, last});
+    return static_cast<Id>(m_vNodes.size() - 1);
+  }
+
+  // A rule that glues an operator or a sign before an operand that starts with "+" would
+  // leave a pair that the parser reads as an operator with an empty operand ("-+2" is
+  // -0+2): the "+" goes, as normalisation folds the signs of a text, so "-" and "+2"
+  // make "-2" and "*" and "+x" make "*x".
+  void FoldSignsBetween(Id* ids, std::size_t count) {
+    char before = '\0';
+    for (std::size_t k = 0; k < count; ++k) {
+      if (m_vNodes[ids[k]].size == 0) {
+        continue;
+      }
+      if (m_vNodes[ids[k]].firstCharacter == '+' && OperatorGroup(before) >= 0) {
+        ids[k] = WithoutFirstCharacter(ids[k]);
+        if (m_vNodes[ids[k]].size == 0) {
+          continue;
+        }
+      }
+      before = m_vNodes[ids[k]].lastCharacter;
+    }
+  }
+
+  // The derivative without its first character: the joins on the way down to the piece
+  // that holds it are made anew, from the bottom up.
+  Id WithoutFirstCharacter(Id id) {
+    struct Step {
+      Id join;
+      std::uint32_t part;  // the part the first character lies in
+    };
+    std::vector<Step> path;
+    while (m_vNodes[id].count != 0) {
+      const Node& node = m_vNodes[id];
       std::uint32_t k = 0;
       while (k + 1 < node.count && m_vNodes[m_vParts[node.first + k]].size == 0) {
         ++k;
       }
+      path.push_back({id, k});
       id = m_vParts[node.first + k];
     }
+    Id replaced = Text(m_vNodes[id].text.substr(1));
+    std::vector<Id> ids;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      const Node& node = m_vNodes[step->join];
+      ids.assign(m_vParts.begin() + node.first, m_vParts.begin() + node.first + node.count);
+      ids[step->part] = replaced;
+      replaced = Add(ids.data(), ids.size());
+    }
+    return replaced;
   }
 
   std::vector<Node> m_vNodes;
@@ -150,9 +193,10 @@ struct Choice {
 
 // The sum, difference, product, quotient and power rules. U and V are formed only when
 // a rule needs them. The remainder is piecewise constant: its operands are truncated to
-// whole numbers. With `choice`, the rule and the mend it takes are named there.
+// whole numbers. With `choice`, the rule and the mend it takes are named there. `code`
+// becomes kOverflow where a lowered exponent is no finite number.
 Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
-             const CStackItem& right, Id dv, Choice* choice = nullptr) {
+             const CStackItem& right, Id dv, int& code, Choice* choice = nullptr) {
   const auto u = [&] { return OperandText(d, left); };
   const auto v = [&] { return OperandText(d, right); };
   const auto choose = [&](DerivativeRule rule, Mend mend = Mend::kNone) {
@@ -213,8 +257,11 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
         // exponent (sign(x), a bracketed number) keeps the general form.
         if (IsNumericText(exponentText)) {
           choose(DerivativeRule::kConstantExponent, Mend::kExponentLowered);
-          return d.Join({exponentText, "*", u(), "^",
-                         d.Keep(FormatNumber(ReadNumber(exponentText) - 1)), "*", du});
+          const double lowered = ReadNumber(exponentText) - 1;
+          if (!std::isfinite(lowered)) {
+            code = kOverflow;
+          }
+          return d.Join({exponentText, "*", u(), "^", d.Keep(FormatNumber(lowered)), "*", du});
         }
         choose(DerivativeRule::kConstantExponent, Mend::kExponentNoNumber);
         const Derivatives::Part exponent = v();
@@ -355,8 +402,9 @@ void ExplainRule(Derivatives& d, Recorder& steps, std::size_t step, const Choice
                     : leftZero            ? ZeroDerivatives::kLeft
                     : rightZero           ? ZeroDerivatives::kRight
                                           : ZeroDerivatives::kNeither;
+  int code = 0;
   const Id form =
-      ApplyRule(d, operation, left, Unformed(d, left, du), right, Unformed(d, right, dv));
+      ApplyRule(d, operation, left, Unformed(d, left, du), right, Unformed(d, right, dv), code);
   if (steps.Fits(d.Size(form))) {
     explained.form = d.Write(form);
   }
@@ -418,7 +466,12 @@ int DifferentiateStack(CallContext& call, Derivatives& d, ExpressionStack& stack
       const CStackItem& right = stack[parent.right];
       const Id dv = result;
       Choice choice;
-      result = ApplyRule(d, operation, left, parent.du, right, dv, kExplain ? &choice : nullptr);
+      int code = 0;
+      result =
+          ApplyRule(d, operation, left, parent.du, right, dv, code, kExplain ? &choice : nullptr);
+      if (code < 0) {
+        return code;
+      }
       // A derivative that the engine could not read back is refused; this also bounds
       // the texts that products and powers make, which grow with the square of the chain.
       if (d.Size(result) > kMaxExpressionLength) {

@@ -34,9 +34,7 @@ int ParseExpression(std::string_view text, ExpressionStack& stack, const TextInd
 }
 
 // Scans once from the right; the first taken "+" or "-" ends the scan, since nothing can
-// beat it, and otherwise the rightmost "*" or "/" beats the rightmost "^" or "%". The
-// character classes are written out: this runs for every node of every point the plot
-// evaluates.
+// beat it, and otherwise the rightmost "*" or "/" beats the rightmost "^" or "%".
 int FindOperator(std::string_view text) {
   int product = -1;
   int power = -1;
@@ -51,11 +49,8 @@ int FindOperator(std::string_view text) {
         break;
       case '+':
       case '-':
-        if (depth == 0 && k > 0) {
-          const char before = text[k - 1];
-          if (before != '*' && before != '/' && before != '^' && before != '%') {
-            return static_cast<int>(k);
-          }
+        if (depth == 0 && k > 0 && !SignMayFollow(text[k - 1])) {
+          return static_cast<int>(k);
         }
         break;
       case '*':

@@ -43,6 +43,12 @@ inline int OperatorGroup(char c) {
   }
 }
 
+// Whether a "+" or "-" right after `before` is a sign of the operand that follows rather
+// than an operator: after an operator of a tighter group than "+-" ("*/^%"). A "+" or "-"
+// at the start of a text is a sign too; one after another "+" or "-" is an operator whose
+// left operand is empty, and reads as 0 there.
+inline bool SignMayFollow(char before) { return OperatorGroup(before) > 0; }
+
 // One node of an expression stack: an operator node (m_cOperator set) or a leaf.
 struct CStackItem {
   explicit CStackItem(std::string_view expression) : m_strExpression(expression) {}
@@ -83,9 +89,24 @@ int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* ind
 // The inside of a call or group leaf: between its first "(" and the last ")" after it.
 std::string_view ArgumentText(std::string_view leaf);
 
-// Everything about one function, so that parser, calculation, differentiation, the help
-// page and the function menu all read the same entry.
+// How a function's call is written in LaTeX: its name before the argument in brackets, a
+// square root's argument in braces, an absolute value between bars, a group as its inside.
+enum class LatexForm { kGroup, kNamed, kRoot, kBars };
+
+// Everything about one function, so that parser, calculation, differentiation, LaTeX, the
+// clean-up, the help page and the function menu all read the same entry. Every field is
+// given by the one constructor, so an entry that forgets one does not compile.
 struct FunctionEntry {
+  constexpr FunctionEntry(std::string_view prefixText, std::string_view symbolicPrefixText,
+                          std::string_view derivativeTemplate, int (*numericRule)(double, double&),
+                          std::string_view latexName, LatexForm form)
+      : prefix(prefixText),
+        symbolicPrefix(symbolicPrefixText),
+        derivative(derivativeTemplate),
+        evaluate(numericRule),
+        latex(latexName),
+        latexForm(form) {}
+
   std::string_view prefix;          // the name with its "(": what the parser matches
   std::string_view symbolicPrefix;  // written before a calculated argument
   // Derivative template: "D" stands for the inner derivative, "U" for the inner text.
@@ -93,13 +114,16 @@ struct FunctionEntry {
   std::string_view derivative;
   // The numeric rule with its domain: 0 and the value, or a negative calculation code.
   int (*evaluate)(double argument, double& value);
-  // The derivative rule as a reader of calculus writes it, U′ being the inside's
-  // derivative: "cos(U)·U′". In UTF-8.
-  std::string_view rule;
+  std::string_view latex;  // the LaTeX name, for kNamed and kRoot: \sin, \sqrt
+  LatexForm latexForm;
 };
 
 inline constexpr int kFunctionCount = 31;
 extern const std::array<FunctionEntry, kFunctionCount> kFunctionTable;
+
+// Whether `c` is the last letter of a function's name ("n" of "sin", "0" of "log10"): a "("
+// after it is the bracket of a call.
+bool EndsFunctionName(char c);
 
 // Function `index` (1 to 30) applied to x, as the help page and the function menu list
 // it: "sin(x)".

@@ -206,40 +206,59 @@ int Acoth(double v, double& value) {
 
 // The derivative templates keep a negated square in brackets ("-(cosec(U)^2)"), because
 // a leading sign binds tighter than "^". acosech is odd, so its derivative takes abs(U).
-// The rules in words keep those brackets too, so that they read the same either way.
+// Functions without a name of their own in LaTeX are written upright by the engine's name;
+// "log" is the natural logarithm, as "ln" is.
 const std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
-    {"(", "", "D", Group, "U′"},
-    {"sin(", "sin(", "D*cos(U)", Sin, "cos(U)·U′"},
-    {"cos(", "cos(", "D*-sin(U)", Cos, "-sin(U)·U′"},
-    {"tan(", "tan(", "D*sec(U)^2", Tan, "sec(U)^2·U′"},
-    {"sec(", "sec(", "D*sec(U)*tan(U)", Sec, "sec(U)·tan(U)·U′"},
-    {"cosec(", "cosec(", "(-D)*cosec(U)*cot(U)", Cosec, "-cosec(U)·cot(U)·U′"},
-    {"cot(", "cot(", "D*-(cosec(U)^2)", Cot, "-(cosec(U)^2)·U′"},
-    {"sinh(", "sinh(", "D*cosh(U)", Sinh, "cosh(U)·U′"},
-    {"cosh(", "cosh(", "D*sinh(U)", Cosh, "sinh(U)·U′"},
-    {"tanh(", "tanh(", "D*sech(U)^2", Tanh, "sech(U)^2·U′"},
-    {"sech(", "sech(", "(-D)*sech(U)*tanh(U)", Sech, "-sech(U)·tanh(U)·U′"},
-    {"cosech(", "cosech(", "(-D)*cosech(U)*coth(U)", Cosech, "-cosech(U)·coth(U)·U′"},
-    {"coth(", "coth(", "D*-(cosech(U)^2)", Coth, "-(cosech(U)^2)·U′"},
-    {"asin(", "asin(", "D/sqrt(1-(U)^2)", Asin, "U′/sqrt(1-U^2)"},
-    {"acos(", "acos(", "(-D)/sqrt(1-(U)^2)", Acos, "-U′/sqrt(1-U^2)"},
-    {"atan(", "atan(", "D/(1+(U)^2)", Atan, "U′/(1+U^2)"},
-    {"asec(", "asec(", "D/(abs(U)*sqrt((U)^2-1))", Asec, "U′/(abs(U)·sqrt(U^2-1))"},
-    {"acosec(", "acosec(", "(-D)/(abs(U)*sqrt((U)^2-1))", Acosec, "-U′/(abs(U)·sqrt(U^2-1))"},
-    {"acot(", "acot(", "(-D)/(1+(U)^2)", Acot, "-U′/(1+U^2)"},
-    {"asinh(", "asinh(", "D/sqrt((U)^2+1)", Asinh, "U′/sqrt(U^2+1)"},
-    {"acosh(", "acosh(", "D/sqrt((U)^2-1)", Acosh, "U′/sqrt(U^2-1)"},
-    {"atanh(", "atanh(", "D/(1-(U)^2)", Atanh, "U′/(1-U^2)"},
-    {"asech(", "asech(", "(-D)/((U)*sqrt(1-(U)^2))", Asech, "-U′/(U·sqrt(1-U^2))"},
-    {"acosech(", "acosech(", "(-D)/(abs(U)*sqrt(1+(U)^2))", Acosech, "-U′/(abs(U)·sqrt(1+U^2))"},
-    {"acoth(", "acoth(", "D/(1-(U)^2)", Acoth, "U′/(1-U^2)"},
-    {"sqrt(", "sqrt(", "D/(2*sqrt(U))", Sqrt, "U′/(2·sqrt(U))"},
-    {"log10(", "log10(", "D/((U)*log(10))", Log10, "U′/(U·ln(10))"},
-    {"log(", "log(", "D/(U)", Log, "U′/U"},
-    {"ln(", "log(", "D/(U)", Log, "U′/U"},
-    {"sign(", "sign(", "0", Sign, "0"},
-    {"abs(", "abs(", "D*(U)/abs(U)", Abs, "U·U′/abs(U)"},
+    {"(", "", "D", Group, "", LatexForm::kGroup},
+    {"sin(", "sin(", "D*cos(U)", Sin, "\\sin", LatexForm::kNamed},
+    {"cos(", "cos(", "D*-sin(U)", Cos, "\\cos", LatexForm::kNamed},
+    {"tan(", "tan(", "D*sec(U)^2", Tan, "\\tan", LatexForm::kNamed},
+    {"sec(", "sec(", "D*sec(U)*tan(U)", Sec, "\\sec", LatexForm::kNamed},
+    {"cosec(", "cosec(", "(-D)*cosec(U)*cot(U)", Cosec, "\\csc", LatexForm::kNamed},
+    {"cot(", "cot(", "D*-(cosec(U)^2)", Cot, "\\cot", LatexForm::kNamed},
+    {"sinh(", "sinh(", "D*cosh(U)", Sinh, "\\sinh", LatexForm::kNamed},
+    {"cosh(", "cosh(", "D*sinh(U)", Cosh, "\\cosh", LatexForm::kNamed},
+    {"tanh(", "tanh(", "D*sech(U)^2", Tanh, "\\tanh", LatexForm::kNamed},
+    {"sech(", "sech(", "(-D)*sech(U)*tanh(U)", Sech, "\\operatorname{sech}", LatexForm::kNamed},
+    {"cosech(", "cosech(", "(-D)*cosech(U)*coth(U)", Cosech, "\\operatorname{cosech}",
+     LatexForm::kNamed},
+    {"coth(", "coth(", "D*-(cosech(U)^2)", Coth, "\\coth", LatexForm::kNamed},
+    {"asin(", "asin(", "D/sqrt(1-(U)^2)", Asin, "\\arcsin", LatexForm::kNamed},
+    {"acos(", "acos(", "(-D)/sqrt(1-(U)^2)", Acos, "\\arccos", LatexForm::kNamed},
+    {"atan(", "atan(", "D/(1+(U)^2)", Atan, "\\arctan", LatexForm::kNamed},
+    {"asec(", "asec(", "D/(abs(U)*sqrt((U)^2-1))", Asec, "\\operatorname{asec}", LatexForm::kNamed},
+    {"acosec(", "acosec(", "(-D)/(abs(U)*sqrt((U)^2-1))", Acosec, "\\operatorname{acosec}",
+     LatexForm::kNamed},
+    {"acot(", "acot(", "(-D)/(1+(U)^2)", Acot, "\\operatorname{acot}", LatexForm::kNamed},
+    {"asinh(", "asinh(", "D/sqrt((U)^2+1)", Asinh, "\\operatorname{asinh}", LatexForm::kNamed},
+    {"acosh(", "acosh(", "D/sqrt((U)^2-1)", Acosh, "\\operatorname{acosh}", LatexForm::kNamed},
+    {"atanh(", "atanh(", "D/(1-(U)^2)", Atanh, "\\operatorname{atanh}", LatexForm::kNamed},
+    {"asech(", "asech(", "(-D)/((U)*sqrt(1-(U)^2))", Asech, "\\operatorname{asech}",
+     LatexForm::kNamed},
+    {"acosech(", "acosech(", "(-D)/(abs(U)*sqrt(1+(U)^2))", Acosech, "\\operatorname{acosech}",
+     LatexForm::kNamed},
+    {"acoth(", "acoth(", "D/(1-(U)^2)", Acoth, "\\operatorname{acoth}", LatexForm::kNamed},
+    {"sqrt(", "sqrt(", "D/(2*sqrt(U))", Sqrt, "\\sqrt", LatexForm::kRoot},
+    {"log10(", "log10(", "D/((U)*log(10))", Log10, "\\log_{10}", LatexForm::kNamed},
+    {"log(", "log(", "D/(U)", Log, "\\ln", LatexForm::kNamed},
+    {"ln(", "log(", "D/(U)", Log, "\\ln", LatexForm::kNamed},
+    {"sign(", "sign(", "0", Sign, "\\operatorname{sign}", LatexForm::kNamed},
+    {"abs(", "abs(", "D*(U)/abs(U)", Abs, "", LatexForm::kBars},
 }};
+
+bool EndsFunctionName(char c) {
+  struct Ends {
+    Ends() {
+      for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
+        const std::string_view prefix = kFunctionTable[index].prefix;
+        letters[static_cast<unsigned char>(prefix[prefix.size() - 2])] = true;
+      }
+    }
+    std::array<bool, 256> letters{};
+  };
+  static const Ends ends;
+  return ends.letters[static_cast<unsigned char>(c)];
+}
 
 std::string FunctionOfX(int index) {
   return std::string(kFunctionTable[static_cast<std::size_t>(index)].prefix) + "x)";

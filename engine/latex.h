@@ -8,17 +8,18 @@ namespace dervala {
 // The LaTeX of a result text, as Calculate and Differentiate return it, or the empty text
 // when `text` is no expression: a message such as "Divide by zero", unbalanced brackets,
 // a missing operand, juxtaposed operands ("2x", "sin(x)2", "(x)(x)"), a name with digits,
-// or a character outside the language. The caller then shows the text as it is.
+// the names "inf" and "nan" (what a value that is not finite would be written as), or a
+// character outside the language.
 //
 // What it writes, E being any expression:
-//   E         = sum | remainder
-//   sum       = ["-"] product { ("+" | "-") product }
+//   E         = ["-"] product { ("+" | "-") product }
 //   product   = power { ["\cdot "] power }
-//   remainder = power " \bmod " power
 //   power     = atom ["^{" E "}"]
 //   atom      = number | "x" | "e" | "\pi" | letter | "\mathrm{" letters "}"
 //             | "\frac{" E "}{" E "}" | "\sqrt{" E "}" | "\left|" E "\right|"
 //             | function "\left(" E "\right)" | "\left(" E "\right)"
+//             | "\operatorname{rem}\left(" whole ", " whole "\right)"
+//   whole     = integer | "-" integer | "\operatorname{trunc}\left(" E "\right)"
 //   function  = "\sin" | "\cos" | "\tan" | "\sec" | "\csc" | "\cot" | "\sinh" | "\cosh"
 //             | "\tanh" | "\coth" | "\arcsin" | "\arccos" | "\arctan" | "\ln" | "\log_{10}"
 //             | "\operatorname{" name "}"     the other functions, by their own names
@@ -26,13 +27,14 @@ namespace dervala {
 // Read the usual way, this means what the text means. Brackets stand where that reading
 // would otherwise take another tree than the text's, in which every operator is
 // left-associative and a leading sign binds tighter than "^": «2^3^2» is
-// \left(2^{3}\right)^{2} and «-x^2» is \left(-x\right)^{2}. A remainder is bracketed
-// wherever it is an operand, since readers disagree on how far \bmod reaches. The
-// multiplication sign stands before a number, between a number and a fraction (a mixed
-// number) or e (an exponent), between two absolute values, before a bracket after a name
-// (a call), and next to a name of several letters.
+// \left(2^{3}\right)^{2} and «-x^2» is \left(-x\right)^{2}. The multiplication sign
+// stands before a number, between a number and a fraction (a mixed number) or e (an
+// exponent), between two absolute values, before a bracket after a name (a call), and
+// next to a name of several letters.
 //
-// "log" is the natural logarithm, as "ln". "%" is the remainder of the whole parts.
+// "log" is the natural logarithm, as "ln". "%" truncates both operands toward zero and
+// takes the remainder with the sign of the dividend, which rem (not mod) and trunc say:
+// «x%3» is \operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right).
 // A name of one letter stands as it is; a longer one ("sinx", the "dy" and "dx" that the
 // derivative of a name is written with) stands upright, so that no one reads it as a
 // product of letters.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "expression_stack.h"
 #include "expression_text.h"
 
 namespace dervala {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::size_t kNone = std::string::npos;
 constexpr std::string_view kFactorNeighbours = "+-*(";
-// The last letters of the function names: a "(" after one of them is a call's bracket.
-constexpr std::string_view kFunctionEnds = "nscthg0";
 constexpr std::string_view kOperators = "+-*/^%";
 
 // After a few passes, passes stop once this many characters have been worked through;
@@ -308,7 +307,7 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   const std::vector<std::size_t>& match = work.match;
   // Up to the first pair that goes, the text is written as it stands: look for it first.
   for (; first != kNone; first = in.find('(', first + 1)) {
-    if (first > 0 && IsOneOf(in[first - 1], kFunctionEnds)) {
+    if (first > 0 && EndsFunctionName(in[first - 1])) {
       continue;
     }
     const std::size_t close = match[first];
@@ -352,7 +351,7 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   };
   for (std::size_t m = in.find('(', next); m != kNone; m = in.find('(', next)) {
     copyUpTo(m);
-    if (!out.empty() && IsOneOf(out.back(), kFunctionEnds)) {
+    if (!out.empty() && EndsFunctionName(out.back())) {
       out.push_back('(');
       next = m + 1;
       continue;

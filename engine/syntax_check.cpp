@@ -3,60 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "expression_stack.h"
 #include "expression_text.h"
+#include "utf8.h"
 
 namespace dervala {
 
 namespace {
-
-// One character of the typed text: a valid UTF-8 sequence, or a single byte that starts
-// none, which counts as a character of its own.
-struct Character {
-  std::size_t length;
-  long codePoint;  // -1 for a byte that starts no valid sequence
-};
-
-Character ReadCharacter(std::string_view text, std::size_t offset) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(offset);
-  if (lead < 0x80) {
-    return {1, lead};
-  }
-  std::size_t length = 0;
-  long value = 0;
-  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    low = lead == 0xE0 ? 0xA0 : low;
-    high = lead == 0xED ? 0x9F : high;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    low = lead == 0xF0 ? 0x90 : low;
-    high = lead == 0xF4 ? 0x8F : high;
-  } else {
-    return {1, -1};
-  }
-  if (text.size() - offset < length) {
-    return {1, -1};
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char next = byte(offset + k);
-    if (next < low || next > high) {
-      return {1, -1};
-    }
-    low = 0x80;
-    high = 0xBF;
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {length, value};
-}
 
 // What the scanner sees of a character outside the language: it stands inside a word,
 // so that the text around it is judged as if it were a letter.
@@ -119,6 +72,8 @@ class SyntaxScanner {
   void TakeOpen(std::size_t position);
   void TakeSign(char c, std::size_t position);
   void EndSignsBeforeOperand();
+  // Whether the first `count` signs of the run, after their context, are misread.
+  bool SignsMisread(std::size_t count) const;
   bool WordIsValue() const;
 
   Last m_last = Last::kStart;
@@ -130,8 +85,8 @@ class SyntaxScanner {
   bool m_wordIsNumber = false;  // digits and points only
   // The run of "+" and "-" being read, with the character before it (0 at the start).
   std::string m_signs;
+  std::vector<std::size_t> m_vSignPositions;
   char m_signContext = 0;
-  std::size_t m_secondSign = 0;
   // The positions of the brackets still open, and what stood before a run of "(".
   std::vector<std::size_t> m_open;
   Last m_beforeOpening = Last::kStart;
@@ -216,31 +171,50 @@ void SyntaxScanner::TakeOpen(std::size_t position) {
 void SyntaxScanner::TakeSign(char c, std::size_t position) {
   if (m_last != Last::kOperator || m_signs.empty()) {
     m_signs.clear();
+    m_vSignPositions.clear();
     m_signContext = m_last == Last::kStart ? 0 : m_previous;
   }
-  if (m_signs.size() == 1) {
-    m_secondSign = position;
-  }
   m_signs.push_back(c);
+  m_vSignPositions.push_back(position);
   m_last = Last::kOperator;
   m_operatorPosition = position;
 }
 
-// Normalisation folds "--" and "+-"; of the signs it leaves, the parser takes a "+" or
-// "-" right after another one as a binary operator whose left operand is the first sign
-// alone, read as 0: "x-+y" would give x+y, "-+x" x and "x*-+y" y.
-void SyntaxScanner::EndSignsBeforeOperand() {
-  if (m_signs.empty()) {
-    return;
-  }
+// Normalisation folds "--" and "+-"; of the signs it leaves, the first may be an operator
+// or a sign, and every one after it follows a "+" or "-", where the parser takes it as a
+// binary operator whose left operand is empty, read as 0: "x-+y" would give x+y, "-+x" x
+// and "x*-+y" y.
+bool SyntaxScanner::SignsMisread(std::size_t count) const {
   std::string folded;
   if (m_signContext != 0) {
     folded.push_back(m_signContext);
   }
-  folded += m_signs;
+  const std::size_t first = folded.size();
+  folded.append(m_signs, 0, count);
   FoldSigns(folded);
-  if (folded.size() - (m_signContext != 0 ? 1 : 0) >= 2) {
-    Fault(kSignAfterSign, m_secondSign);
+  for (std::size_t k = first + 1; k < folded.size(); ++k) {
+    if (!SignMayFollow(folded[k - 1])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The sign at fault is the one that makes the run misread, read from the left: in "x--+y"
+// the "--" folds into one "+", and the "+" after it is at fault. A run that is misread
+// stays so as it grows, so the place is found by halving.
+void SyntaxScanner::EndSignsBeforeOperand() {
+  if (m_signs.empty()) {
+    return;
+  }
+  if (SignsMisread(m_signs.size())) {
+    std::size_t sound = 1;  // a run of this many is read right
+    std::size_t misread = m_signs.size();
+    while (misread - sound > 1) {
+      const std::size_t middle = sound + (misread - sound) / 2;
+      (SignsMisread(middle) ? misread : sound) = middle;
+    }
+    Fault(kSignAfterSign, m_vSignPositions[misread - 1]);
   }
   m_signs.clear();
 }
@@ -264,7 +238,7 @@ SyntaxFault SyntaxScanner::Finish() {
 struct FaultPlace {
   bool found = false;
   std::size_t offset = 0;
-  Character character{0, -1};
+  Utf8Character character{0, -1};
   long previousSignificant = -1;  // the last non-blank character before it
 };
 
@@ -272,7 +246,7 @@ FaultPlace FindPlace(std::string_view text, std::size_t position) {
   FaultPlace place;
   std::size_t count = 0;
   for (std::size_t offset = 0; offset < text.size();) {
-    const Character character = ReadCharacter(text, offset);
+    const Utf8Character character = ReadUtf8Character(text, offset);
     if (++count == position) {
       place.found = true;
       place.offset = offset;
@@ -295,21 +269,51 @@ std::string Quoted(long codePoint) {
 }
 
 std::string CodePointText(long codePoint) {
-  char buffer[16];
+  char buffer[24];  // room for any long, so that no compiler sees a cut
   std::snprintf(buffer, sizeof buffer, "U+%04lX", codePoint);
   return buffer;
 }
 
-// Characters that would break the message's line or reorder its display are named by
-// their number only.
+// Characters that would break the message's line, reorder its display, show nothing
+// (spaces other than the blank, joiners, marks of direction, variation selectors, tags)
+// or join the quote before them (combining marks) are named by their number only.
 bool ShownAsItself(long codePoint) {
-  if (codePoint < 0xA0) {
-    return false;
+  struct Range {
+    long first;
+    long last;
+  };
+  static constexpr Range kUnseen[] = {
+      {0x0000, 0x00A0},    // controls, the blank and the no-break space
+      {0x00AD, 0x00AD},    // soft hyphen
+      {0x0300, 0x036F},    // combining marks
+      {0x034F, 0x034F},    // combining grapheme joiner
+      {0x061C, 0x061C},    // Arabic letter mark
+      {0x115F, 0x1160},    // Hangul fillers
+      {0x1680, 0x1680},    // Ogham space
+      {0x1AB0, 0x1AFF},    // combining marks
+      {0x180B, 0x180F},    // Mongolian selectors and vowel separator
+      {0x1DC0, 0x1DFF},    // combining marks
+      {0x2000, 0x200F},    // spaces, zero width characters, marks of direction
+      {0x2028, 0x202F},    // line and paragraph separators, embeddings, narrow space
+      {0x205F, 0x206F},    // medium space, word joiner, invisible operators, isolates
+      {0x20D0, 0x20FF},    // combining marks for symbols
+      {0x3000, 0x3000},    // ideographic space
+      {0x3164, 0x3164},    // Hangul filler
+      {0xFE00, 0xFE0F},    // variation selectors
+      {0xFE20, 0xFE2F},    // combining half marks
+      {0xFEFF, 0xFEFF},    // zero width no-break space, byte order mark
+      {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+      {0xFFF9, 0xFFFB},    // interlinear annotation
+      {0x1BCA0, 0x1BCA3},  // shorthand format controls
+      {0x1D173, 0x1D17A},  // musical formatting
+      {0xE0000, 0xE0FFF},  // tags and variation selectors
+  };
+  for (const Range& range : kUnseen) {
+    if (codePoint >= range.first && codePoint <= range.last) {
+      return false;
+    }
   }
-  return codePoint != 0x2028 && codePoint != 0x2029 &&
-         !(codePoint >= 0x200E && codePoint <= 0x200F) &&
-         !(codePoint >= 0x202A && codePoint <= 0x202E) &&
-         !(codePoint >= 0x2066 && codePoint <= 0x2069);
+  return true;
 }
 
 std::string ForeignCharacterText(std::string_view text, const FaultPlace& place) {
@@ -368,7 +372,7 @@ SyntaxFault CheckSyntax(std::string_view text) {
   SyntaxScanner scanner;
   std::size_t position = 0;
   for (std::size_t offset = 0; offset < text.size();) {
-    const Character character = ReadCharacter(text, offset);
+    const Utf8Character character = ReadUtf8Character(text, offset);
     offset += character.length;
     ++position;
     char c = 0;

@@ -7,13 +7,12 @@ namespace dervala {
 namespace {
 
 bool IsSign(char c) { return c == '+' || c == '-'; }
-bool IsTighter(char c) { return c == '*' || c == '/' || c == '^' || c == '%'; }
 
 // The operator group of the character at `k`, or -1: a "+" or "-" right after one of
 // "*/^%" is a sign whatever the span; one at the start of a span is left to the lookup.
 int GroupAt(std::string_view text, std::size_t k) {
   const int group = OperatorGroup(text[k]);
-  return group == 0 && k > 0 && IsTighter(text[k - 1]) ? -1 : group;
+  return group == 0 && k > 0 && SignMayFollow(text[k - 1]) ? -1 : group;
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // Arbitrary bytes through every entry point of the engine, in the order the program uses
 // them: the front ends' syntax check, the dialog's calculation and derivative with their
 // explanations at both levels, the plot's point evaluation of both, the command line's
-// clean-up of a text as given. Besides
-// crashes, traps and hangs it checks the contracts callers rely on: a failure comes back
-// as its message and code, the plot's prepared evaluation (point by point and swept)
-// gives exactly what the substituted text gives, and a text that passes the syntax check
-// parses into what it says.
+// clean-up of a text as given, the tidy form of the results and of the text itself.
+// Besides crashes, traps and hangs it checks the contracts callers rely on: a failure
+// comes back as its message and code, the plot's prepared evaluation (point by point and
+// swept) gives exactly what the substituted text gives, a text that passes the syntax
+// check parses into what it says, every result that succeeds is itself well-formed and
+// reads back to the value it shows, what LaTeX is written for a text, read back, has the
+// text's value, the notes of what the language reads otherwise stand where they belong,
+// and a tidy form that is offered is an expression that tidies no shorter.
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,10 +28,15 @@
 #include "explanation_latex.h"
 #include "expression_stack.h"
 #include "expression_text.h"
+#include "latex.h"
+#include "latex_reader.h"
 #include "point_evaluator.h"
+#include "reading_notes.h"
+#include "result_invariant.h"
 #include "shown_form.h"
 #include "simplify.h"
 #include "syntax_check.h"
+#include "tidy.h"
 
 namespace {
 
@@ -158,12 +167,73 @@ void ExpectSyntaxCheckHolds(std::string_view text) {
   }
 }
 
+// A tidy form is offered only once checked; it is then an expression of the language,
+// and tidying it again finds nothing shorter.
+void ExpectTidyFormHolds(std::string_view result) {
+  const dervala::TidyForm form = dervala::TidyResult(result);
+  Expect(form.Shown() || form.notes.empty());
+  if (!form.Shown()) {
+    return;
+  }
+  Expect(!form.text.empty());
+  Expect(dervala::CheckSyntax(form.text).code == 0);
+  Expect(dervala::TidyResult(form.text).text.size() <= form.text.size());
+}
+
+constexpr double kPoints[] = {-1.3, 0.7};
+
+// A finding prints what broke before it stops, so that its artifact explains itself.
+void ExpectKept(const std::string& fault) {
+  if (!fault.empty()) {
+    std::fprintf(stderr, "%s\n", fault.c_str());
+    std::abort();
+  }
+}
+
+// The LaTeX of a text it accepts is in the reader's grammar, and read back at the points
+// it has the text's value there. A name has no value: the x that the plot substitutes into
+// "sinx" would give it one.
+void ExpectLatexMeansText(std::string_view text) {
+  const std::string latex = dervala::LatexOf(text);
+  if (latex.empty()) {
+    return;
+  }
+  const bool names = !dervala::NamesIn(text).empty();
+  for (const double x : kPoints) {
+    double latexValue = 0;
+    double textValue = 0;
+    const dervala::LatexReading reading =
+        dervala::ReadLatexBack(text, latex, x, latexValue, textValue);
+    const bool agrees = names ? reading != dervala::LatexReading::kNotInGrammar
+                              : reading == dervala::LatexReading::kSameValue ||
+                                    reading == dervala::LatexReading::kNoValue;
+    if (!agrees) {
+      ExpectKept(std::string(text) + " -> " + latex + " reads otherwise at " + std::to_string(x));
+    }
+  }
+}
+
+// Notes stand at a character of the text, in order, each a line of its own.
+void ExpectNotesHold(std::string_view text) {
+  std::size_t previous = 0;
+  for (const dervala::ReadingNote& note : dervala::ReadingNotes(text)) {
+    Expect(note.position >= 1 && note.position <= text.size() && note.position >= previous);
+    previous = note.position;
+    const std::string line = dervala::ReadingNoteText(note);
+    Expect(line.starts_with("Note at " + std::to_string(note.position) + ": "));
+    for (const char c : line) {
+      Expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace dervala;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ExpectSyntaxCheckHolds(text);
+  ExpectNotesHold(text);
 
   std::string listing;
   int failure = 0;
@@ -236,5 +306,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string simplified(text);
   SimplifyResult(simplified);
+
+  ExpectTidyFormHolds(text);
+  if (failure == 0) {
+    ExpectTidyFormHolds(calculated);
+  }
+  if (!derivative.empty()) {
+    ExpectTidyFormHolds(derivative);
+  }
+
+  ExpectKept(BrokenResultInvariant(text, kPoints));
+  ExpectLatexMeansText(text);
+  if (failure == 0) {
+    ExpectLatexMeansText(calculated);
+    ExpectLatexMeansText(derivative);
+  }
   return 0;
 }

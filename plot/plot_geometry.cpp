@@ -3,23 +3,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
+#include "calculate.h"
 #include "expression_text.h"
 
 namespace dervala {
 
 namespace {
-
-std::optional<int> TruncateToInt32(double value) {
-  const double truncated = std::trunc(value);
-  if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
-        truncated <= std::numeric_limits<std::int32_t>::max())) {
-    return std::nullopt;
-  }
-  return static_cast<int>(truncated);
-}
 
 constexpr int kMostDecimals = 32;
 

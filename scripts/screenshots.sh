@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The pictures of the README: the window with its default input differentiated, then its
-# Draw page, then three plots in the modern drawing, each cropped to the window.
+# Draw page, then three plots in the modern drawing, then with Typeset and Explain steps on
+# the explanation of x^2*sin(1/x) set as mathematics, each cropped to the window.
 #   scripts/screenshots.sh [PROGRAM] [FOLDER]   default build/release/bin/dervala, docs
 # Runs the program under a display of its own (Xvfb) with a fresh profile, never the
 # user's, and types into it with xdotool; installs Xvfb, xdotool and ImageMagick when
@@ -40,17 +41,21 @@ xdotool mousemove 1279 1023
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-  "$program" >"$scratch/program.log" 2>&1 &
-window_program=$!
-
-window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Dervala' | head -n 1)" || {
-  echo "The window did not appear; the program said:" >&2
-  cat "$scratch/program.log" >&2
-  exit 1
+window=""
+# Starts the program with the profile as it stands and waits for its window.
+start_window() {
+  HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+    "$program" >"$scratch/program.log" 2>&1 &
+  window_program=$!
+  window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Dervala' | head -n 1)" || {
+    echo "The window did not appear; the program said:" >&2
+    cat "$scratch/program.log" >&2
+    exit 1
+  }
+  # No window manager runs here to give the window the keyboard.
+  xdotool windowfocus --sync "$window"
 }
-# No window manager runs here to give the window the keyboard.
-xdotool windowfocus --sync "$window"
+start_window
 
 # The window's pixels, to tell when what a key started has been painted.
 pixels() { import -display "$display" -window "$window" rgb:- 2>/dev/null | md5sum; }
@@ -124,3 +129,17 @@ modern() {
 modern 'tan(x)' alt+d screenshot-modern-tan.png
 modern 'ln(x)' alt+d screenshot-modern-ln.png
 modern 'x^2+100' alt+r screenshot-modern-parabola.png
+
+# Typeset and Explain steps from the profile, and an input of the textbook's in the history,
+# on the Differentiation Stack page of a window large enough to show the whole explanation.
+kill "$window_program"
+wait "$window_program" 2>/dev/null || true
+mkdir -p "$scratch/config/Kestrome"
+printf '[Options]\nTab=1\nExplain=1\nTypeset=1\nInput\\Count=1\nInput\\Value1=x^2*sin(1/x)\n' \
+  >"$scratch/config/Kestrome/Dervala.conf"
+start_window
+xdotool windowsize --sync "$window" 760 360
+before="$(pixels)"
+xdotool key --clearmodifiers alt+d
+wait_for_change "$before"
+capture "$folder/screenshot-typeset.png"

@@ -30,6 +30,7 @@
 #include "help_sections.h"
 #include "options_dialog.h"
 #include "profile.h"
+#include "typeset_view.h"
 
 // Rectangles in failure messages as "x,y wxh".
 void PrintTo(const QRect& rect, std::ostream* out) {
@@ -661,6 +662,64 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 0);
 }
 
+// The tidy form stands under the result, which keeps its text: Copy as LaTeX and the
+// next "&Differentiate" see the result alone.
+TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
+  {
+    auto dialog = Open();
+    Type(*dialog, "sqrt(1+x^2)");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "2*x*1/(2*sqrt(1+(x^2)))");
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      QAction* tidy = menu.actions()[menu.actions().size() - 3];
+      EXPECT_EQ(tidy->text(), QStringLiteral("Show &tidy form"));
+      EXPECT_TRUE(tidy->isCheckable());
+      EXPECT_FALSE(tidy->isChecked());
+      tidy->trigger();
+    });
+    EXPECT_EQ(PageText(*dialog, kIdDerivative),
+              "2*x*1/(2*sqrt(1+(x^2)))\r\n\r\nTidy form: x/sqrt(x^2+1)");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "sqrt(1+(x^2))\r\n\r\nTidy form: sqrt(x^2+1)");
+    QGuiApplication::clipboard()->clear();
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      EXPECT_TRUE(menu.actions()[menu.actions().size() - 3]->isChecked());
+      menu.actions().back()->trigger();
+    });
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "\\frac{2x\\cdot 1}{2\\sqrt{1+x^{2}}}");
+
+    // With the points it added to the domain; nothing under a message.
+    Type(*dialog, "x/x");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "(x-x*1)/x^2\r\n\r\nTidy form: 0 (x \u2260 0)");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "x/x\r\n\r\nTidy form: 1 (x \u2260 0)");
+    Type(*dialog, "1/0");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "Divide by zero");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "Divide by zero");
+    // "D&raw" tidies its calculation.
+    Type(*dialog, "2*x*3");
+    QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "(2*x)*3\r\n\r\nTidy form: 6*x");
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 1);
+
+  // Remembered; unchecked, the pages show the results alone again.
+  auto dialog = Open();
+  Type(*dialog, "x^x");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative),
+            "x*x^(x-1)+x^x*ln(x)\r\n\r\nTidy form: x^x*(ln(x)+1)");
+  Pages(*dialog).setCurrentIndex(kIdCalculation - kIdDerivative);
+  WithPageMenu(*dialog, kIdCalculation,
+               [](QMenu& menu) { menu.actions()[menu.actions().size() - 3]->trigger(); });
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*x^(x-1)+x^x*ln(x)");
+  EXPECT_EQ(PageText(*dialog, kIdCalculation), "x^x");
+  dialog->close();
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 0);
+}
+
 // Both stack pages explain, at the level chosen for both; "Copy as LaTeX" copies the
 // explanation shown as an align* environment. All three are kept for the next start.
 TEST_F(MainDialogTest, StackPagesExplainAtTheChosenLevelAndCopyItAsLatex) {
@@ -750,6 +809,95 @@ TEST_F(MainDialogTest, StackPagesExplainAtTheChosenLevelAndCopyItAsLatex) {
     EXPECT_TRUE(MenuItem(menu, "&All steps")->isChecked());
     EXPECT_FALSE(MenuItem(menu, "&Main steps")->isChecked());
   });
+}
+
+TEST_F(MainDialogTest, TypesetShowsResultsAndExplanationsAsMathematicsOverUnchangedPages) {
+  constexpr int kStackPage = kIdDifferentiationStack - kIdDerivative;
+  {
+    auto dialog = Open();
+    Type(*dialog, "ln(x)/x");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    const std::string derivative = PageText(*dialog, kIdDerivative);
+    auto* results = dialog->findChild<TypesetView*>(QStringLiteral("derivativeTypeset"));
+    auto* steps = dialog->findChild<TypesetView*>(QStringLiteral("differentiationStackTypeset"));
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(steps, nullptr);
+    EXPECT_FALSE(results->isVisible());
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      QAction* typeset = MenuItem(menu, "T&ypeset");
+      ASSERT_NE(typeset, nullptr);
+      EXPECT_TRUE(typeset->isCheckable());
+      EXPECT_FALSE(typeset->isChecked());
+      EXPECT_TRUE(typeset->isEnabled());
+      typeset->trigger();
+    });
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_FALSE(results->Page().pieces.empty());
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), derivative);
+    // The page's focus goes to what it shows; Ctrl+A there and the view's own menu, which is
+    // the page's, copy the page's text.
+    dialog->GetDlgItem(kIdDerivative)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), results);
+    QTest::keyClick(results, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->clear();
+    bool shown = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      shown = true;
+      EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Copy as &LaTeX"));
+      EXPECT_TRUE(MenuItem(*menu, "T&ypeset")->isChecked());
+      for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Copy"))) {
+          action->trigger();
+        }
+      }
+      menu->close();
+    });
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, results->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(results->viewport(), &event);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), derivative);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+
+    // The listing stays as it is; its explanation is typeset.
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    EXPECT_FALSE(steps->isVisible());
+    WithPageMenu(*dialog, kIdDifferentiationStack,
+                 [](QMenu& menu) { EXPECT_FALSE(MenuItem(menu, "T&ypeset")->isEnabled()); });
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("ln(x)/x"));
+    // The calculation's explanation likewise.
+    auto* calculationSteps =
+        dialog->findChild<TypesetView*>(QStringLiteral("calculationStackTypeset"));
+    ASSERT_NE(calculationSteps, nullptr);
+    Pages(*dialog).setCurrentIndex(kIdCalculationStack - kIdDerivative);
+    EXPECT_FALSE(calculationSteps->isVisible());
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(calculationSteps->isVisible());
+    EXPECT_FALSE(calculationSteps->Page().pieces.empty());
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_FALSE(calculationSteps->isVisible());
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Typeset", -1), 1);
+
+  // Remembered; turned off, the pages show their plain texts again.
+  auto dialog = Open();
+  auto* results = dialog->findChild<TypesetView*>(QStringLiteral("derivativeTypeset"));
+  Pages(*dialog).setCurrentIndex(0);
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(results->isVisible());
+  WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) { MenuItem(menu, "T&ypeset")->trigger(); });
+  EXPECT_FALSE(results->isVisible());
+  EXPECT_TRUE(dialog->GetDlgItem(kIdDerivative)->isVisible());
+  dialog->close();
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Typeset", -1), 0);
 }
 
 }  // namespace

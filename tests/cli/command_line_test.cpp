@@ -213,7 +213,6 @@ TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
               QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
   }
   const std::vector<std::pair<QString, double>> values = {{"1/3", 1.0 / 3.0},
-                                                          {"-0", 0.0},
                                                           {"2^53", 9007199254740992.0},
                                                           {"2^60", 1152921504606846976.0},
                                                           {"10^21", 1e21},
@@ -231,6 +230,11 @@ TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
     EXPECT_EQ(eval.out,
               QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
   }
+  // Qt writes a negative zero as 0; the value keeps the sign that the result shows.
+  const Finished negativeZero = RunDervala({"eval", "--json", "--", "-0"});
+  EXPECT_EQ(
+      negativeZero.out,
+      "{\"failed\":false,\"input\":\"-0\",\"listing\":\"\",\"result\":\"-0\",\"value\":-0}\n");
 }
 
 // A program that writes one line and waits for its answer must get it before it writes
@@ -570,6 +574,42 @@ TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
   EXPECT_EQ(calcSteps[0].toObject().keys(), (QStringList{"depth", "expression", "result", "rule"}));
   EXPECT_EQ(calcSteps[0].toObject()["rule"].toString(), "sin of a number");
   EXPECT_EQ(calcSteps[0].toObject()["result"].toString(), "0.909297");
+}
+
+// The tidy form follows the result where it agreed with it at the sample points, with
+// the points where it has a value that the result lacks.
+TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
+  const std::vector<Case> cases = {
+      {{"diff", "--tidy", "sqrt(1+x^2)", "x/x"},
+       "2*x*1/(2*sqrt(1+(x^2)))\nTidy: x/sqrt(x^2+1)\n\n(x-x*1)/x^2\nTidy: 0 (x \u2260 0)\n",
+       0},
+      {{"calc", "--tidy", "(x+1)*(x+1)"}, "(x+1)*(x+1)\nTidy: (x+1)^2\n", 0},
+      // Nothing to check it at, or no result: no tidy form.
+      {{"calc", "--tidy", "sqrt(x-1000)", "1/0"}, "sqrt(x-1000)\n\nDivide by zero\n", 1},
+      // After the result, before the listing.
+      {{"diff", "--tidy", "--steps", "--no-calculate", "x*1"},
+       "1\nTidy: 1\nDifferentiation Stack:\n*\nd(x)/dx = 1\nd(1)/dx = 0\n",
+       0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished diff = RunDervala({"diff", "--json", "--tidy", "x^x", "1/0"});
+  const std::vector<QJsonObject> objects = JsonLines(diff.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["tidy"].toString(), "x^x*(ln(x)+1)");
+  EXPECT_EQ(objects[0]["tidyNotes"].toArray().size(), 0);
+  EXPECT_EQ(objects[0]["tidySteps"].toArray().first().toString(), "x*x^(x-1) = x^x");
+  EXPECT_TRUE(objects[0]["tidyWithheld"].isNull());
+  EXPECT_TRUE(objects[1]["tidy"].isNull());
+  EXPECT_EQ(objects[1]["tidyWithheld"].toString(), "the result is a message");
+  // The keys come only with --tidy.
+  EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "x"}).out)[0].contains("tidy"));
+
+  const Finished eval = RunDervala({"eval", "--tidy", "x"});
+  EXPECT_EQ(eval.status, 2);
+  EXPECT_EQ(eval.err,
+            "dervala: --tidy applies to calc and diff only\n"
+            "Try 'dervala --help' for more information.\n");
 }
 
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {

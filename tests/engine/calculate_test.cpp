@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calculate.h"
+#include "differentiate.h"
 #include "expression_text.h"
 
 namespace dervala {
@@ -123,6 +124,37 @@ TEST(Calculate, ReportsEveryFailureWithItsMessage) {
       EXPECT_EQ(calculation.listing, c.listing);
     }
   }
+}
+
+// A value that is not finite would be written as "inf" or "nan", which reads back as a
+// name: a calculation that would write one into its result fails instead.
+TEST(Calculate, FailsWhereAValueOverflows) {
+  const std::string longNumber = "1" + std::string(400, '0');
+  for (const std::string& input : std::vector<std::string>{
+           "10^400", "0^-1", "x+1/10^400", "cosh(1000)*x", "x+10^400", "sin(10^400)*x",
+           "2^1024-2^1024", "x*(" + longNumber + "+1)", "sqrt(" + longNumber + ")"}) {
+    SCOPED_TRACE(input);
+    const Calculation calculation = Calculated(input, true);
+    EXPECT_EQ(calculation.result, "Overflow");
+    EXPECT_EQ(calculation.failure, kOverflow);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(input, true);
+    EXPECT_EQ(formed.derivative, "Overflow");
+    EXPECT_EQ(formed.failure, kOverflow);
+  }
+  // A value that is only passed on may overflow on the way: it is never written.
+  EXPECT_EQ(Calculated("1/10^400", true).result, "0");
+  EXPECT_EQ(Calculated("sech(0^-10)+x", true).result, "0+x");
+  // A number that is only written stays as written; lowering it as an exponent overflows.
+  EXPECT_EQ(Calculated("x^" + longNumber, true).result, "x^" + longNumber);
+  std::string listing;
+  int failure = 0;
+  EXPECT_EQ(Differentiate("x^" + longNumber, listing, true, &failure), "Overflow");
+  EXPECT_EQ(failure, kOverflow);
+  EXPECT_EQ(Calculated("2^1023", true).failure, 0);
+  // The plot and eval take values as they come: an infinite one is no text there.
+  double value = 0;
+  EXPECT_EQ(EvaluateAt("10^400", value), 0);
+  EXPECT_EQ(value, kInfinity);
 }
 
 struct ValueCase {
@@ -370,6 +402,7 @@ TEST(ErrorText, NamesEveryCode) {
   EXPECT_EQ(ErrorText(kInvalidArgument), "Invalid argument");
   EXPECT_EQ(ErrorText(kDivideByZero), "Divide by zero");
   EXPECT_EQ(ErrorText(kNotNumeric), "Not numeric");
+  EXPECT_EQ(ErrorText(kOverflow), "Overflow");
   EXPECT_EQ(ErrorText(-17), "Unknow error");
 }
 

@@ -9,6 +9,7 @@
 #include "differentiate.h"
 #include "expression_generators.h"
 #include "expression_text.h"
+#include "result_invariant.h"
 
 namespace dervala {
 namespace {
@@ -207,6 +208,44 @@ TEST(Differentiate, FormsTheButtonsResultFromTheCalculatedText) {
   EXPECT_EQ(DerivativeAsShown("cot(x)"), "-(cosec(x)^2)");
 }
 
+// A rule or the calculation that glues "-" or an operator before an operand that starts
+// with "+" folds the pair, as normalisation folds signs: "-+2" would read as -0+2.
+TEST(Differentiate, FoldsTheSignPairsThatRulesAndCalculationsForm) {
+  const struct {
+    const char* input;
+    const char* calculation;
+    const char* derivative;
+  } cases[] = {
+      {"+2/x", "+2/x", "(-2*1)/x^2"},
+      {"acos(+2*x)", "acos(+2*x)", "(-2*1)/sqrt(1-(+2*x)^2)"},
+      {"5-(+3*x)", "5-(+3*x)", "-3"},
+      {"+e/x", "+e/x", "(-e*1)/x^2"},
+      {"+pi/x", "+pi/x", "(-pi*1)/x^2"},
+      {"cosec(+3*x)", "cosec(+3*x)", "(-3*1)*cosec(+3*x)*cot(+3*x)"},
+      {"-sin(+2*x)", "-sin(+2*x)", "-2*cos(+2*x)"},
+      {"-(+x)", "-x", "-1"},
+      {"x-(+x)", "x-x", "1-1"},
+      {"x+(+x)", "x+x", "1+1"},
+      {"x*+2", "x*2", "2"},
+      {"x/(+y)", "x/y", "(y-x*dy/dx)/y^2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input, true);
+    EXPECT_EQ(formed.calculation, c.calculation);
+    EXPECT_EQ(formed.derivative, c.derivative);
+  }
+  // Only the line whose result held the pair changes; the group's own line keeps its text.
+  std::string listing;
+  EXPECT_EQ(Calculate("x-(+x)", listing, false), "(x-x)");
+  EXPECT_EQ(listing, "-\r\nc(x) = x\r\nc((+x)) = +x\r\n\tc(+x) = +x\r\n");
+  listing.clear();
+  EXPECT_EQ(Calculate("-(+x)", listing, false), "-x");
+  EXPECT_EQ(listing, "c(-(+x)) = -x\r\n\tc(+x) = +x\r\n");
+  listing.clear();
+  EXPECT_EQ(Differentiate("+2/x", listing, false), "(-2*1)/(x)^2");
+}
+
 TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
   std::string sum = "x";
   std::string product = "x";
@@ -314,56 +353,6 @@ TEST(Differentiate, WorksThroughTheDeepestNesting) {
     nestedSin += ")";
   }
   EXPECT_EQ(DerivativeAsShown(nestedSin), "cos(x)");
-}
-
-// Whether some bracketed part of the text or of its derivative is constant around x. The chain rule
-// multiplies the outer function's derivative by the inner one, 0 there; where the outer function is
-// not differentiable at that constant (asin, acos, asec, acosec at 1, sqrt and abs at 0), and in
-// the power rule, which takes ln of a constant base even when the base and the exponent are both
-// constant, 0 times an undefined value leaves the derivative without a value although the text is
-// smooth.
-bool HasConstantPartIn(const std::string& text, double x, double h) {
-  for (std::size_t open = text.find('('); open != std::string::npos;
-       open = text.find('(', open + 1)) {
-    int depth = 0;
-    std::size_t close = open;
-    for (; close < text.size(); ++close) {
-      depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
-      if (depth == 0) {
-        break;
-      }
-    }
-    const std::string inside = text.substr(open + 1, close - open - 1);
-    double left = 0;
-    double middle = 0;
-    double right = 0;
-    if (ValueAt(inside, x - h, left) && ValueAt(inside, x, middle) &&
-        ValueAt(inside, x + h, right) && left == middle && middle == right) {
-      return true;
-    }
-  }
-  // The logarithm of a constant base that is not positive: "0^x", "(-2)^x".
-  for (std::size_t at = text.find("ln("); at != std::string::npos; at = text.find("ln(", at + 1)) {
-    const std::size_t close = text.find(')', at);
-    const std::string base = text.substr(at + 3, close - at - 3);
-    if (IsNumericText(base) && ReadNumber(base) <= 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Folded numbers beyond the double's resolution of x (cosec(pi) is 1/sin(pi), some 8e15)
-// leave nothing for a central difference to measure.
-bool HasHugeNumber(const std::string& text) {
-  int digits = 0;
-  for (char c : text) {
-    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
-    if (digits > 9) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The derivative that the program forms and plots must be the slope of the text it was

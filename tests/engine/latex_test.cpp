@@ -15,6 +15,7 @@
 #include "differentiate.h"
 #include "expression_generators.h"
 #include "expression_stack.h"
+#include "latex_reader.h"
 
 namespace dervala {
 namespace {
@@ -88,7 +89,7 @@ TEST(LatexOf, WritesOperatorsWithTheBracketsTheLanguagesPrecedenceNeeds) {
       {"x-1", "x-1"},
       {"x/2", R"(\frac{x}{2})"},
       {"x^2", "x^{2}"},
-      {"x%3", R"(x \bmod 3)"},
+      {"x%3", R"(\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right))"},
       // Every operator is left-associative, "^" included.
       {"2^3^2", R"(\left(2^{3}\right)^{2})"},
       {"2^(3^2)", "2^{3^{2}}"},
@@ -110,18 +111,20 @@ TEST(LatexOf, WritesOperatorsWithTheBracketsTheLanguagesPrecedenceNeeds) {
       {"sqrt(x)^3", R"(\sqrt{x}^{3})"},
       {"e^x", "e^{x}"},
       {"((x))", "x"},
-      // "%" binds as "^" does; readers disagree on how far \bmod reaches.
-      {"x%3+1", R"(\left(x \bmod 3\right)+1)"},
-      {"1+x%3", R"(1+\left(x \bmod 3\right))"},
-      {"2*x%3", R"(2\left(x \bmod 3\right))"},
-      {"x%3%2", R"(\left(x \bmod 3\right) \bmod 2)"},
-      {"x%(3%2)", R"(x \bmod \left(3 \bmod 2\right))"},
-      {"x^2%3", R"(x^{2} \bmod 3)"},
-      {"(x%3)^2", R"(\left(x \bmod 3\right)^{2})"},
-      {"x/2%3", R"(\frac{x}{2 \bmod 3})"},
-      {"(x/2)%3", R"(\frac{x}{2} \bmod 3)"},
-      {"(x*2)%3", R"(\left(x\cdot 2\right) \bmod 3)"},
-      {"(x+1)%3", R"(\left(x+1\right) \bmod 3)"},
+      // "%" truncates both operands and keeps the dividend's sign: rem of truncated
+      // values, written as a function, so that no reader's idea of mod comes into it.
+      {"x%3+1", R"(\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right)+1)"},
+      {"1+x%3", R"(1+\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right))"},
+      {"2*x%3", R"(2\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right))"},
+      {"x%3%2",
+       R"(\operatorname{rem}\left(\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right), 2\right))"},
+      {"x%0.5",
+       R"(\operatorname{rem}\left(\operatorname{trunc}\left(x\right), \operatorname{trunc}\left(0.5\right)\right))"},
+      {"7%-2", R"(\operatorname{rem}\left(7, -2\right))"},
+      {"x^2%3", R"(\operatorname{rem}\left(\operatorname{trunc}\left(x^{2}\right), 3\right))"},
+      {"(x%3)^2", R"(\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right)^{2})"},
+      {"x/2%3", R"(\frac{x}{\operatorname{rem}\left(2, 3\right)})"},
+      {"(x+1)%3", R"(\operatorname{rem}\left(\operatorname{trunc}\left(x+1\right), 3\right))"},
   });
 }
 
@@ -145,11 +148,11 @@ TEST(LatexOf, KeepsWhatALeadingSignBindsTo) {
       {"x-(-x)", R"(x-\left(-x\right))"},
       {"x+(-x*2)", R"(x+\left(-x\cdot 2\right))"},
       {"x/-2", R"(\frac{x}{-2})"},
-      {"-x%3", R"(\left(-x\right) \bmod 3)"},
-      {"x%-3", R"(x \bmod \left(-3\right))"},
+      {"-x%3", R"(\operatorname{rem}\left(\operatorname{trunc}\left(-x\right), 3\right))"},
+      {"x%-3", R"(\operatorname{rem}\left(\operatorname{trunc}\left(x\right), -3\right))"},
       {"-(x+1)", R"(-\left(x+1\right))"},
       {"-(-x)", R"(-\left(-x\right))"},
-      {"-(x%3)", R"(-\left(x \bmod 3\right))"},
+      {"-(x%3)", R"(-\operatorname{rem}\left(\operatorname{trunc}\left(x\right), 3\right))"},
       {"-sin(x)*2", R"(-\sin\left(x\right)\cdot 2)"},
       {"-pi", R"(-\pi)"},
       // Signs fold first, as every entry point folds them.
@@ -202,7 +205,6 @@ TEST(LatexOf, WritesNumbersConstantsAndNames) {
       {"pi", R"(\pi)"},
       {"y", "y"},
       {"sinx", R"(\mathrm{sinx})"},
-      {"inf", R"(\mathrm{inf})"},
       // The derivative of a name: "dy" over "dx", each one name.
       {"dy/dx", R"(\frac{\mathrm{dy}}{\mathrm{dx}})"},
       {"x*dy/dx", R"(\frac{x\cdot \mathrm{dy}}{\mathrm{dx}})"},
@@ -261,6 +263,10 @@ TEST(LatexOf, RefusesWhatIsNoExpression) {
       "1e3",
       "sin(x))",
       "2(x)",
+      // What a value that is not finite would be written as.
+      "inf",
+      "-nan",
+      "inf*x",
   };
   for (const char* text : texts) {
     EXPECT_EQ(LatexOf(text), "") << text;
@@ -315,275 +321,6 @@ TEST(LatexOf, WritesLongAndDeeplyNestedTextsWithoutRecursion) {
   EXPECT_TRUE(LatexOf(powers) == powersLatex);
 }
 
-// The value of the LaTeX that LatexOf writes, read with the usual conventions: a leading
-// "-" negates the product after it, juxtaposition multiplies, "^" takes the atom before
-// it, \bmod stands between two powers. Failures are the engine's: every operator and
-// function is applied with the engine's own rules, so a difference in value can only
-// come from reading another tree than the text's.
-struct Reading {
-  bool defined = true;
-  double value = 0;
-};
-
-class LatexReader {
- public:
-  LatexReader(std::string_view latex, double x) : m_text(latex), m_x(x) {}
-
-  // False when the text is not in the grammar of LatexOf.
-  bool Read(Reading& result) {
-    if (!Content(result)) {
-      return false;
-    }
-    SkipBlanks();
-    return m_at == m_text.size();
-  }
-
- private:
-  static bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-  void SkipBlanks() {
-    while (m_at < m_text.size() && m_text[m_at] == ' ') {
-      ++m_at;
-    }
-  }
-
-  // Takes `token` if it comes next; a control word only when no letter follows it.
-  bool Take(std::string_view token) {
-    SkipBlanks();
-    if (!m_text.substr(m_at).starts_with(token)) {
-      return false;
-    }
-    const std::size_t end = m_at + token.size();
-    const bool controlWord = token.front() == '\\' && IsLetter(token.back());
-    if (controlWord && end < m_text.size() && IsLetter(m_text[end])) {
-      return false;
-    }
-    m_at = end;
-    return true;
-  }
-
-  static Reading Combine(char operation, Reading a, Reading b) {
-    Reading result;
-    result.defined =
-        a.defined && b.defined &&
-        ApplyOperator(static_cast<Operator>(operation), a.value, b.value, result.value) == 0;
-    return result;
-  }
-
-  static Reading Apply(int function, Reading argument) {
-    Reading result;
-    const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(function)];
-    result.defined = argument.defined && entry.evaluate(argument.value, result.value) == 0;
-    return result;
-  }
-
-  bool Content(Reading& result) {
-    bool lone = false;
-    if (!Sum(result, lone)) {
-      return false;
-    }
-    if (!Take(R"(\bmod)")) {
-      return true;
-    }
-    // Anything but a lone power before \bmod would need brackets.
-    Reading right;
-    if (!lone || !Power(right)) {
-      return false;
-    }
-    result = Combine('%', result, right);
-    return true;
-  }
-
-  bool Sum(Reading& result, bool& lone) {
-    const bool negate = Take("-");
-    if (!Product(result, lone)) {
-      return false;
-    }
-    if (negate) {
-      result.value = -result.value;
-      lone = false;
-    }
-    for (;;) {
-      const char operation = Take("+") ? '+' : Take("-") ? '-' : 0;
-      if (operation == 0) {
-        return true;
-      }
-      lone = false;
-      Reading right;
-      bool ignored = false;
-      if (!Product(right, ignored)) {
-        return false;
-      }
-      result = Combine(operation, result, right);
-    }
-  }
-
-  bool StartsFactor() {
-    SkipBlanks();
-    if (m_at >= m_text.size()) {
-      return false;
-    }
-    if (IsLetter(m_text[m_at])) {
-      return true;
-    }
-    // A digit never follows juxtaposed: "x2" would read as another number or a subscript.
-    for (std::string_view word : {R"(\right)", R"(\bmod)", R"(\cdot)"}) {
-      if (m_text.substr(m_at).starts_with(word)) {
-        return false;
-      }
-    }
-    return m_text[m_at] == '\\';
-  }
-
-  bool Product(Reading& result, bool& lone) {
-    if (!Power(result)) {
-      return false;
-    }
-    lone = true;
-    for (;;) {
-      if (!Take(R"(\cdot)") && !StartsFactor()) {
-        return true;
-      }
-      lone = false;
-      Reading right;
-      if (!Power(right)) {
-        return false;
-      }
-      result = Combine('*', result, right);
-    }
-  }
-
-  bool Power(Reading& result) {
-    if (!Atom(result)) {
-      return false;
-    }
-    if (!Take("^")) {
-      return true;
-    }
-    Reading exponent;
-    if (!Braced(exponent)) {
-      return false;
-    }
-    result = Combine('^', result, exponent);
-    return true;
-  }
-
-  bool Braced(Reading& result) { return Take("{") && Content(result) && Take("}"); }
-
-  bool Bracketed(Reading& result) {
-    return Take(R"(\left()") && Content(result) && Take(R"(\right))");
-  }
-
-  bool Letters(std::string& word) {
-    if (!Take("{")) {
-      return false;
-    }
-    while (m_at < m_text.size() && IsLetter(m_text[m_at])) {
-      word.push_back(m_text[m_at++]);
-    }
-    return !word.empty() && Take("}");
-  }
-
-  bool Atom(Reading& result) {
-    SkipBlanks();
-    if (m_at >= m_text.size()) {
-      return false;
-    }
-    const char c = m_text[m_at];
-    if (IsDigit(c)) {
-      const char* begin = m_text.data() + m_at;
-      const char* const stop = m_text.data() + m_text.size();
-      // Fixed notation only: "2e" is two times e, not the start of an exponent.
-      const auto [end, error] =
-          std::from_chars(begin, stop, result.value, std::chars_format::fixed);
-      m_at += static_cast<std::size_t>(end - begin);
-      return error == std::errc();
-    }
-    if (IsLetter(c)) {
-      ++m_at;
-      result.value = c == 'x' ? m_x : std::numbers::e;
-      result.defined = c == 'x' || c == 'e';  // another letter is a name, with no value
-      return true;
-    }
-    if (Take(R"(\pi)")) {
-      result.value = std::numbers::pi;
-      return true;
-    }
-    std::string word;
-    if (Take(R"(\mathrm)")) {
-      result.defined = false;
-      return Letters(word) && word.size() > 1;
-    }
-    if (Take(R"(\frac)")) {
-      Reading numerator;
-      Reading denominator;
-      if (!Braced(numerator) || !Braced(denominator)) {
-        return false;
-      }
-      result = Combine('/', numerator, denominator);
-      return true;
-    }
-    if (Take(R"(\sqrt)")) {
-      Reading argument;
-      if (!Braced(argument)) {
-        return false;
-      }
-      result = Apply(25, argument);
-      return true;
-    }
-    if (Take(R"(\left|)")) {
-      Reading argument;
-      if (!Content(argument) || !Take(R"(\right|)")) {
-        return false;
-      }
-      result = Apply(30, argument);
-      return true;
-    }
-    if (m_text.substr(m_at).starts_with(R"(\left()")) {
-      return Bracketed(result);
-    }
-    int function = -1;
-    if (Take(R"(\operatorname)")) {
-      if (!Letters(word)) {
-        return false;
-      }
-      word += "(";
-      for (int index = 1; index < kFunctionCount; ++index) {
-        if (kFunctionTable[static_cast<std::size_t>(index)].prefix == word) {
-          function = index;
-        }
-      }
-    } else {
-      // The standard names, and what each means.
-      const struct {
-        std::string_view latex;
-        int function;
-      } standard[] = {
-          {R"(\sin)", 1},     {R"(\cos)", 2},       {R"(\tan)", 3},     {R"(\sec)", 4},
-          {R"(\csc)", 5},     {R"(\cot)", 6},       {R"(\sinh)", 7},    {R"(\cosh)", 8},
-          {R"(\tanh)", 9},    {R"(\coth)", 12},     {R"(\arcsin)", 13}, {R"(\arccos)", 14},
-          {R"(\arctan)", 15}, {R"(\log_{10})", 26}, {R"(\ln)", 28},
-      };
-      for (const auto& name : standard) {
-        if (function < 0 && Take(name.latex)) {
-          function = name.function;
-        }
-      }
-    }
-    Reading argument;
-    if (function < 0 || !Bracketed(argument)) {
-      return false;
-    }
-    result = Apply(function, argument);
-    return true;
-  }
-
-  std::string_view m_text;
-  double m_x;
-  std::size_t m_at = 0;
-};
-
 TEST(LatexReader, ReadsTheGrammarWithTheUsualConventions) {
   const struct {
     const char* latex;
@@ -595,7 +332,8 @@ TEST(LatexReader, ReadsTheGrammarWithTheUsualConventions) {
       {"2^{3^{2}}", 512},
       {R"(2x\cdot 3)", 18},
       {R"(\frac{x}{2}+1)", 2.5},
-      {R"(\left(x \bmod 2\right)+1)", 2},
+      {R"(\operatorname{rem}\left(\operatorname{trunc}\left(-x\right), 2\right)+1)", 0},
+      {R"(\operatorname{rem}\left(\operatorname{trunc}\left(-7.5\right), -2\right))", -1},
       {R"(\sqrt{x+1}\left|-x\right|)", 6},
       {R"(\ln\left(e\right)\pi)", std::numbers::pi},
   };
@@ -606,7 +344,7 @@ TEST(LatexReader, ReadsTheGrammarWithTheUsualConventions) {
     ASSERT_TRUE(reading.defined);
     EXPECT_DOUBLE_EQ(reading.value, c.value);
   }
-  for (const char* latex : {"x2", R"(x \bmod 2+1)", R"(1+x \bmod 2)", "x^{2}^{2}", R"(\left(x)"}) {
+  for (const char* latex : {"x2", R"(x \bmod 2)", "x^{2}^{2}", R"(\left(x)"}) {
     Reading reading;
     EXPECT_FALSE(LatexReader(latex, 3).Read(reading)) << latex;
   }
@@ -646,10 +384,6 @@ std::vector<PropertyText> PropertyTexts() {
   return texts;
 }
 
-bool Close(double a, double b) {
-  return std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
-
 struct Comparisons {
   int values = 0;
   int failures = 0;
@@ -658,27 +392,26 @@ struct Comparisons {
 // The LaTeX read back at x fails where the engine's value of the text fails, and agrees
 // with it elsewhere; false after reporting where it does not.
 bool SameMeaning(const std::string& text, const std::string& latex, double x, Comparisons& count) {
-  Reading reading;
-  if (!LatexReader(latex, x).Read(reading)) {
-    ADD_FAILURE() << "not in the grammar";
-    return false;
-  }
-  double value = 0;
-  const bool defined = EvaluateAtX(text, x, 32, value) == 0;
-  if (reading.defined != defined) {
-    ADD_FAILURE() << "at x = " << x << " the text " << (defined ? "has" : "has no") << " value";
-    return false;
-  }
-  if (!defined) {
-    ++count.failures;
-  } else if (std::isfinite(value) && std::isfinite(reading.value)) {
-    ++count.values;
-    if (!Close(reading.value, value)) {
-      ADD_FAILURE() << "at x = " << x << ": " << reading.value << " for " << value;
+  double latexValue = 0;
+  double textValue = 0;
+  switch (ReadLatexBack(text, latex, x, latexValue, textValue)) {
+    case LatexReading::kNotInGrammar:
+      ADD_FAILURE() << "not in the grammar";
       return false;
-    }
+    case LatexReading::kOtherDefinedness:
+      ADD_FAILURE() << "at x = " << x << " only one of the text and its LaTeX has a value";
+      return false;
+    case LatexReading::kOtherValue:
+      ADD_FAILURE() << "at x = " << x << ": " << latexValue << " for " << textValue;
+      return false;
+    case LatexReading::kNoValue:
+      ++count.failures;
+      return true;
+    case LatexReading::kSameValue:
+      count.values += std::isfinite(textValue) && std::isfinite(latexValue) ? 1 : 0;
+      return true;
   }
-  return true;
+  return false;
 }
 
 TEST(LatexOf, MeansWhatTheTextMeans) {

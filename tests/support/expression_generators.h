@@ -78,6 +78,76 @@ inline std::string RandomResultText(std::mt19937& random, int depth) {
   return left + op + right;
 }
 
+// Random well-formed expressions whose operands carry signs wherever the language lets a
+// sign stand: "+" or "-" at the start, after "(" and after "*", "/", "^" and "%" ("+2/x",
+// "acos(+2*x)", "x^-x"), and signed operands of "+" and "-" in brackets ("5-(+3*x)",
+// "-(+x)").
+class SignedExpressionGenerator {
+ public:
+  explicit SignedExpressionGenerator(unsigned seed) : m_random(seed) {}
+
+  std::string Next() { return Expression(3).text; }
+
+ private:
+  struct Piece {
+    std::string text;
+    bool startsWithSign;
+  };
+
+  int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+
+  std::string Sign() {
+    static const char* const kSigns[] = {"", "", "+", "-"};
+    return kSigns[Pick(4)];
+  }
+
+  // A piece that may not start with a sign where it stands goes in brackets.
+  static std::string Unsigned(const Piece& piece) {
+    return piece.startsWithSign ? "(" + piece.text + ")" : piece.text;
+  }
+
+  static Piece Signed(const std::string& sign, const Piece& piece) {
+    if (sign.empty()) {
+      return piece;
+    }
+    return {sign + Unsigned(piece), true};
+  }
+
+  Piece Expression(int depth) {
+    static const char* const kLeaves[] = {"x", "x", "x", "2", "3", "0.5", "e", "pi", "1.5"};
+    const int choice = depth <= 0 ? 0 : Pick(10);
+    switch (choice) {
+      case 0:
+      case 1:
+        return Signed(Sign(), {kLeaves[Pick(static_cast<int>(std::size(kLeaves)))], false});
+      case 2:
+      case 3: {
+        const int function = 1 + Pick(kFunctionCount - 1);
+        const Piece inside = Signed(Sign(), Expression(depth - 1));
+        return Signed(Sign(),
+                      {std::string(kFunctionTable[static_cast<std::size_t>(function)].prefix) +
+                           inside.text + ")",
+                       false});
+      }
+      case 4:
+        return Signed(Sign(), {"(" + Signed(Sign(), Expression(depth - 1)).text + ")", false});
+      default: {
+        static const char kOperators[] = "+-*/^%";
+        const char op = kOperators[Pick(6)];
+        const Piece left = Expression(depth - 1);
+        const Piece right = Signed(Sign(), Expression(depth - 1));
+        // A sign may follow "*/^%"; after "+" or "-" it would be read as an operator.
+        const std::string rightText = op == '+' || op == '-' ? Unsigned(right) : right.text;
+        // The left operand of "^" and "%" would take a leading sign with it: "-x^2" is
+        // (-x)^2, which is the language's meaning and fine here.
+        return {left.text + op + rightText, left.startsWithSign};
+      }
+    }
+  }
+
+  std::mt19937 m_random;
+};
+
 // Random expressions over the whole language, with the odd spellings that can change
 // how a substituted number parses: numbers written against x, upper case, sign runs,
 // blanks and unbalanced brackets.
