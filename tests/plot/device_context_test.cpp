@@ -136,15 +136,17 @@ TEST(DeviceContext, LinesWrittenIntoTheImageAreThoseThePainterFills) {
         image.fill(Qt::white);
         std::mt19937 random(7);
         std::uniform_int_distribution<int> coordinate(-30, 90);
-        DeviceContext dc(image);
-        if (clipped) {
-          dc.SetClipRect(QRect(7, 11, 31, 23));
-        }
-        for (std::size_t k = 0; k < 300; ++k) {
-          dc.SelectPen(Pen{colors[k % colors.size()], 1});
-          dc.MoveTo(coordinate(random), coordinate(random));
-          dc.LineTo(coordinate(random), coordinate(random));
-          dc.SetPixel(coordinate(random), coordinate(random), colors[(k + 1) % colors.size()]);
+        {
+          DeviceContext dc(image);
+          if (clipped) {
+            dc.SetClipRect(QRect(7, 11, 31, 23));
+          }
+          for (std::size_t k = 0; k < 300; ++k) {
+            dc.SelectPen(Pen{colors[k % colors.size()], 1});
+            dc.MoveTo(coordinate(random), coordinate(random));
+            dc.LineTo(coordinate(random), coordinate(random));
+            dc.SetPixel(coordinate(random), coordinate(random), colors[(k + 1) % colors.size()]);
+          }
         }
         return image.convertToFormat(QImage::Format_RGB32);
       };
