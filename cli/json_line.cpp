@@ -110,6 +110,10 @@ void JsonLine::AddTextOrNull(std::string_view key, const std::optional<std::stri
   m_vMembers.emplace_back(std::string(key), text ? Quoted(*text) : "null");
 }
 
+void JsonLine::AddObject(std::string_view key, const JsonLine& object) {
+  m_vMembers.emplace_back(std::string(key), object.Object());
+}
+
 void JsonLine::AddObjects(std::string_view key, const std::vector<JsonLine>& objects) {
   std::string array = "[";
   for (const JsonLine& object : objects) {

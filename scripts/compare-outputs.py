@@ -5,7 +5,9 @@
 
 Every command (calc, diff, eval, eval --at, simplify) with every option set that applies
 (--steps, --json, --no-simplify, --no-calculate) reads the whole corpus from standard
-input; standard output and the exit status must be the same byte for byte. Inputs whose
+input; standard output and the exit status must be the same byte for byte. A list of
+usage errors, help and odd arguments is run too, each alone, and compared on standard
+output, standard error and exit status. Inputs whose
 result is a limit message ("Expression too long", "Expression nested too deeply") in the
 first build are left out: those are the inputs a faster engine may now answer. So are the
 texts that the second build refuses as no expression (its JSON gives them a "position"):
@@ -61,6 +63,44 @@ RUNS = [
 ]
 
 
+# Usage errors, help and the odd argument: each run alone, without input, and compared
+# on standard output, standard error and exit status.
+USAGE = [
+    ["--help"], ["-h"], ["--help-all"], ["-?"], ["--version"], ["-v"], ["--bogus"],
+    ["--json"], ["frobnicate"], ["frobnicate", "x"], ["--bogus", "calc", "x"], ["calc"],
+    ["calc", "--steps"], ["calc", "--at", "2", "x"], ["calc", "--at=2", "x"],
+    ["eval", "x", "--at"], ["eval", "x", "--at", "two"], ["eval", "x", "--at", "1.5.2"],
+    ["eval", "x", "--at", "1e999"], ["eval", "x", "--at", " 1"], ["eval", "x", "--at", "PI"],
+    ["eval", "x", "--at", "-e"], ["eval", "x", "--at=-3"], ["eval", "x", "--at", "1", "--at", "2"],
+    ["simplify", "--steps", "x"], ["eval", "--no-simplify", "x"], ["calc", "--no-calculate", "x"],
+    ["eval", "--explain", "x"], ["simplify", "--latex", "x"], ["calc", "--explain=1", "x"],
+    ["calc", "--steps=", "x"], ["calc", "--json=1", "x"], ["calc", "--bogus=1", "x"],
+    ["calc", "--a", "--b", "x"], ["calc", "-x^2"], ["calc", "-", "--", "-x"],
+    ["calc", "--", "--steps"], ["calc", "x", "--steps", "--steps"], ["--steps", "calc", "x"],
+    ["eval", "--steps", "--explain", "x"], ["eval", "--at", "two"], ["eval"],
+    ["calc", "--derivative", "x"], ["calc", "--output", "a.png", "x"], ["diff", "--size=2x2", "x"],
+    ["plot"], ["plot", "x"], ["plot", "x", "y", "--output", "/nonexistent/a.png"],
+    ["plot", "x", "--output"], ["plot", "x", "--output", "a.txt"],
+    ["plot", "x", "--output", "/nonexistent/a.png", "--size", "0x10"],
+    ["plot", "x", "--output", "/nonexistent/a.png", "--size", "20"],
+    ["plot", "x", "--output", "/nonexistent/a.png", "--size", "8193x10"],
+    ["plot", "x", "--output", "/nonexistent/a.png", "--colour"],
+    ["plot", "x", "--output", "/nonexistent/a.png", "--steps"],
+    ["plot", "x", "--json", "--output", "/nonexistent/a.png"],
+    ["plot", "sin(", "--output", "/nonexistent/a.png"], ["plot", "--help"],
+    ["plot", "x", "--derivative=1", "--output", "/nonexistent/a.png"],
+    ["plot", "x", "--size", "10x10"], ["--version", "--bogus"], ["--help", "--bogus"],
+    ["--help", "frobnicate"], ["calc", "--help"], ["-h", "eval", "x", "--at", "two"],
+]
+
+
+def run_alone(program, arguments):
+    done = subprocess.run([program] + arguments, input=b"", capture_output=True, timeout=60)
+    # The program's own name stands in its help.
+    return (done.returncode, done.stdout.replace(program.encode(), b"PROGRAM"),
+            done.stderr.replace(program.encode(), b"PROGRAM"))
+
+
 def run(program, arguments, lines):
     text = "".join(line + "\n" for line in lines).encode("utf-8", "surrogateescape")
     done = subprocess.run([program] + arguments + ["-"], input=text, capture_output=True,
@@ -101,8 +141,21 @@ def main():
                 break
         else:
             print(f"  {len(old)} lines before, {len(new)} after", file=sys.stderr)
+    usage_differing = 0
+    for arguments in USAGE:
+        before = run_alone(args.before, arguments)
+        after = run_alone(args.after, arguments)
+        if before == after:
+            continue
+        usage_differing += 1
+        print("differs: dervala " + " ".join(arguments), file=sys.stderr)
+        for name, a, b in zip(("status", "stdout", "stderr"), before, after):
+            if a != b:
+                print(f"  {name}:\n    before {a!r:.400}\n    after  {b!r:.400}", file=sys.stderr)
     print(f"{len(kept)} inputs ({len(lines) - len(kept)} left out: a limit message, or no expression), "
-          f"{len(RUNS)} runs, {differing} differing")
+          f"{len(RUNS)} runs, {differing} differing; "
+          f"{len(USAGE)} usage cases, {usage_differing} differing")
+    differing += usage_differing
     return 1 if differing else 0
 
 

@@ -20,27 +20,16 @@
 #include "differentiate.h"
 #include "plot_test_support.h"
 #include "profile.h"
+#include "program_run.h"
 
 namespace dervala {
 namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 
-struct Finished {
-  int status = -1;
-  std::string err;
-};
-
-Finished RunPlot(const QStringList& arguments, const QProcessEnvironment& environment =
-                                                   QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(DERVALA_PROGRAM, QStringList{"plot"} + arguments);
-  if (!process.waitForFinished(120000)) {
-    return {};
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardError().toStdString()};
+FinishedRun RunPlot(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                      QProcessEnvironment::systemEnvironment()) {
+  return RunProgram(DERVALA_PROGRAM, QStringList{"plot"} + arguments, {}, environment);
 }
 
 // A configuration folder of the test's own for the program, holding `range`, and the
@@ -86,7 +75,7 @@ TEST(PlotCommand, WritesWhatTheWindowPaintsOnTheProfilesRange) {
   MemoryProfile memory;
   const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "8", "32767"});
   const QString path = folder.filePath("plot.png");
-  const Finished run =
+  const FinishedRun run =
       RunPlot({"x^sin(x)", "--derivative", "--output", path, "--size", "320x240"}, environment);
   ASSERT_EQ(run.status, 0) << run.err;
   const QImage written(path);
@@ -139,7 +128,7 @@ TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
   };
   for (const auto& example : cases) {
     SCOPED_TRACE(example.arguments.join(' ').toStdString());
-    const Finished run = RunPlot(example.arguments);
+    const FinishedRun run = RunPlot(example.arguments);
     EXPECT_EQ(run.status, example.status);
     EXPECT_FALSE(run.err.empty());
   }
@@ -153,7 +142,7 @@ TEST(PlotCommand, TextThatIsNoExpressionGetsItsMessageAndNoFile) {
   for (const QStringList& arguments : {QStringList{"sin(", "--output", path},
                                        QStringList{"sin(", "--derivative", "--output", path}}) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
-    const Finished run = RunPlot(arguments);
+    const FinishedRun run = RunPlot(arguments);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("dervala plot: Syntax error at 4: \"(\" is not closed\n"),
               std::string::npos)

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "calculate.h"
+#include "central_difference.h"
 #include "differentiate.h"
 #include "expression_generators.h"
 #include "expression_text.h"
-#include "result_invariant.h"
 
 namespace dervala {
 namespace {
@@ -376,25 +376,9 @@ TEST(Differentiate, DerivativeMatchesCentralDifference) {
     const std::string derivative = Differentiate(calculated, listing, true, &failure);
     ASSERT_EQ(failure, 0) << expression;
     for (double x : points) {
-      // Slopes over three widths: where they disagree the text is not smooth here, or
-      // its evaluation is too noisy (cancellation) for a difference to measure.
-      double slopes[3];
-      double f = 0;
-      bool defined = ValueAt(calculated, x, f);
-      for (int k = 0; k < 3 && defined; ++k) {
-        const double width = h * (k == 0 ? 1 : k == 1 ? 2 : 0.25);
-        double before = 0;
-        double after = 0;
-        defined = ValueAt(calculated, x - width, before) && ValueAt(calculated, x + width, after);
-        slopes[k] = (after - before) / (2 * width);
-      }
-      if (!defined) {
-        continue;
-      }
-      const double slope = slopes[0];
-      const double scale = std::max({1.0, std::fabs(slope), std::fabs(f)});
-      if (std::fabs(slope - slopes[1]) > 1e-5 * scale ||
-          std::fabs(slope - slopes[2]) > 1e-5 * scale) {
+      double slope = 0;
+      double scale = 0;
+      if (!SmoothSlope(calculated, x, h, slope, scale)) {
         continue;
       }
       SCOPED_TRACE(expression + " -> " + calculated + " -> " + derivative + " at " +

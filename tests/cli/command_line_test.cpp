@@ -16,42 +16,18 @@
 #include <vector>
 
 #include "decimal_comma_locale.h"
+#include "program_run.h"
 
 namespace {
 
 using dervala::DecimalCommaLocale;
 
-struct Finished {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Finished = dervala::FinishedRun;
 
 Finished RunDervala(
     const QStringList& arguments, const QByteArray& input = {},
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(DERVALA_PROGRAM, arguments);
-  if (!process.waitForStarted(30000)) {
-    ADD_FAILURE() << "the program did not start";
-    return {};
-  }
-  if (!input.isEmpty()) {
-    process.write(input);
-  }
-  process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "the program did not finish";
-    return {};
-  }
-  Finished finished;
-  finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  finished.out = process.readAllStandardOutput().toStdString();
-  finished.err = process.readAllStandardError().toStdString();
-  return finished;
+  return dervala::RunProgram(DERVALA_PROGRAM, arguments, input, environment);
 }
 
 std::string Joined(const QStringList& arguments) { return arguments.join(' ').toStdString(); }
@@ -289,7 +265,9 @@ TEST(CommandLine, CommandsLoadNoQtLibrary) {
   for (const QStringList& arguments : {QStringList{"calc", "1"},
                                        {"diff", "--json", "x^2"},
                                        {"eval", "x", "--at", "2"},
-                                       {"simplify", "1*x"}}) {
+                                       {"simplify", "1*x"},
+                                       {"points", "sin(x)", "--from", "-1", "--to", "1"},
+                                       {"tangent", "x^2", "--at", "1"}}) {
     SCOPED_TRACE(Joined(arguments));
     const Finished run = RunDervala(arguments, {}, environment);
     EXPECT_EQ(run.status, 0);
@@ -387,6 +365,16 @@ TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {
       {"simplify", "--steps", "x"},
       {"eval", "--no-simplify", "x"},
       {"calc", "--no-calculate", "x"},
+      {"calc", "--order", "2", "x"},
+      {"diff", "--order", "9", "x"},
+      {"diff", "--order", "1.5", "x"},
+      {"points", "x"},
+      {"points", "x", "--from", "1"},
+      {"points", "x", "--from", "2", "--to", "1"},
+      {"points", "x", "--from", "a", "--to", "1"},
+      {"diff", "--from", "1", "x"},
+      {"tangent", "x"},
+      {"tangent", "x", "--at", "y"},
   };
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(Joined(arguments));
@@ -406,6 +394,10 @@ TEST(CommandLine, HelpAndVersion) {
         "--no-simplify", "--no-calculate", "Differentiation Stack:", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
+  // The command line loads no Qt, so the help offers none of its options; the old name of
+  // the help still answers.
+  EXPECT_EQ(help.out.find("Qt"), std::string::npos);
+  EXPECT_EQ(RunDervala({"--help-all"}).out, help.out);
   const Finished version = RunDervala({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "dervala 1.0.0\n");
@@ -536,8 +528,10 @@ TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
 
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   const std::vector<std::pair<QStringList, std::string>> cases = {
-      {{"eval", "--explain", "x"}, "dervala: --explain applies to calc and diff only\n"},
-      {{"simplify", "--explain", "x"}, "dervala: --explain applies to calc and diff only\n"},
+      {{"eval", "--explain", "x"},
+       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+      {{"simplify", "--explain", "x"},
+       "dervala: --explain applies to calc, diff, points and tangent only\n"},
       {{"eval", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
       {{"simplify", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
       {{"calc", "--explain=1", "x"}, "dervala: Unexpected value after '--explain'.\n"},
@@ -551,11 +545,141 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   }
   const Finished help = RunDervala({"--help"});
   for (const char* words :
-       {"--explain       Explain each step in words after the result (calc, diff).",
+       {"--explain       Explain each step in words after the result (calc, diff,\n"
+        "                  points, tangent).",
         "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
         "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
+}
+
+// Each order differentiates the result of the order before, as typed in again; the last
+// order's walk is what --steps and --explain show.
+TEST(CommandLine, OrderDifferentiatesThePreviousOrdersResult) {
+  const std::vector<Case> cases = {
+      {{"diff", "--order", "2", "x^3", "sin(x)"}, "3*2*x\n-sin(x)\n", 0},
+      {{"diff", "--order", "8", "x^8"}, "40320\n", 0},
+      {{"diff", "--order=1", "x^2"}, "2*x\n", 0},
+      {{"diff", "--order", "2", "--no-calculate", "x^3"}, "3*2*x\n", 0},
+      {{"diff", "--order", "2", "--steps", "x^2"},
+       "2\nCalculation: 2*x\nCalculation Stack:\n*\nc(2) = 2\nc(x) = x\n"
+       "Differentiation Stack:\n*\nd(2)/dx = 0\nd(x)/dx = 1\n",
+       0},
+      {{"diff", "--order", "2", "--explain", "x^2"},
+       "2\nCalculation: 2*x\nExplanation:\n"
+       "product rule, left derivative 0: d(2*x) = 2*d(x)\n"
+       "  constant: d(2) = 0\n  variable: d(x) = 1\n= 2*1\ncleaned up: 2\n",
+       0},
+      // Derivatives grow with each order; a long one ends at the length limit.
+      {{"diff", "--order", "8", "x^sin(x)"}, "Expression too long\n", 1},
+      {{"diff", "--order", "3", "1/0"}, "Divide by zero\n", 1},
+  };
+  ExpectOutputs(cases);
+  const Finished json = RunDervala({"diff", "--json", "--order", "2", "x^3", "-"}, "x\n");
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["order"], QJsonValue(2));
+  EXPECT_EQ(objects[0]["result"].toString(), "3*2*x");
+  EXPECT_EQ(objects[0]["calculation"].toString(), "3*(x^2)");
+  EXPECT_EQ(objects[1]["input"].toString(), "x");
+  EXPECT_EQ(objects[1]["result"].toString(), "0");
+  // Without --order the object stays as it was.
+  EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "x^3"}).out).at(0).contains("order"));
+}
+
+TEST(CommandLine, PointsListsEachPointWithItsKindXAndValue) {
+  const std::vector<Case> cases = {
+      {{"points", "x^2-1", "--from", "-2", "--to", "2"},
+       "root x = -1, f(x) = 0\nminimum x = 0, f(x) = -1\nroot x = 1, f(x) = 0\n",
+       0},
+      {{"points", "x*e^(-x)", "--from=-3", "--to=3"},
+       "root x = 0, f(x) = 0\nmaximum x = 1, f(x) = 0.36787944117144233\n"
+       "inflection x = 2, f(x) = 0.2706705664732254\n",
+       0},
+      // Poles and jumps are listed, and are no roots.
+      {{"points", "tan(x)", "--from", "1", "--to", "2"}, "pole x = 1.5707963267948966\n", 0},
+      {{"points", "sign(x)", "--from", "-1", "--to", "1"}, "jump x = 0, f from -1 to 1\n", 0},
+      {{"points", "(x-1)^2", "--from", "-1", "--to", "2"},
+       "root x = 1, f(x) = 0\nminimum x = 1, f(x) = 0\n",
+       0},
+      // Several inputs, one list each, separated by a blank line.
+      {{"points", "e^x", "x", "--from", "-1", "--to", "1"}, "none\n\nroot x = 0, f(x) = 0\n", 0},
+      {{"points", "1/0", "sin(", "x", "--from", "-1", "--to", "1"},
+       "Divide by zero\n\nSyntax error at 4: \"(\" is not closed\n\nroot x = 0, f(x) = 0\n",
+       1},
+      {{"points", "--explain", "x^2-2", "--from", "0", "--to", "2"},
+       "root x = 1.414213562373095, f(x) = -4.440892098500626e-16\n"
+       "  f(x) = x^2-2 changes sign between x = 1.4135416666666667 (f = "
+       "-0.0018999565972221966) and x = 1.4145833333333333 (f = 0.0010460069444442333)\n"
+       "  narrowed by 4 Newton steps on f\u2032(x) = 2*x and 0 bisection steps\n"
+       "  f is continuous there: a root\n",
+       0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished json = RunDervala(
+      {"points", "--json", "--explain", "sign(x)", "x^2-1", "1/0", "--from", "-2", "--to", "2"});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0].keys(), (QStringList{"failed", "from", "input", "points", "to"}));
+  EXPECT_EQ(objects[0]["from"].toDouble(), -2);
+  EXPECT_EQ(objects[0]["to"].toDouble(), 2);
+  const QJsonObject jump = objects[0]["points"].toArray().at(0).toObject();
+  EXPECT_EQ(jump.keys(), (QStringList{"explanation", "kind", "left", "right", "value", "x"}));
+  EXPECT_EQ(jump["kind"].toString(), "jump");
+  EXPECT_TRUE(jump["value"].isNull());
+  EXPECT_EQ(jump["left"].toDouble(), -1);
+  EXPECT_EQ(jump["right"].toDouble(), 1);
+  EXPECT_TRUE(jump["explanation"].toString().contains("jumps"));
+  const QJsonArray roots = objects[1]["points"].toArray();
+  ASSERT_EQ(roots.size(), 3);
+  EXPECT_EQ(roots[0].toObject()["kind"].toString(), "root");
+  EXPECT_EQ(roots[0].toObject()["x"].toDouble(), -1);
+  EXPECT_EQ(roots[1].toObject()["kind"].toString(), "minimum");
+  EXPECT_EQ(roots[1].toObject()["value"].toDouble(), -1);
+  EXPECT_FALSE(roots[1].toObject().contains("left"));
+  EXPECT_EQ(objects[2]["failed"], QJsonValue(true));
+  EXPECT_EQ(objects[2]["result"].toString(), "Divide by zero");
+  EXPECT_EQ(objects[2]["points"].toArray().size(), 0);
+}
+
+TEST(CommandLine, TangentPrintsTheEquationOrRefusesWithTheMessage) {
+  const std::vector<Case> cases = {
+      {{"tangent", "x^2", "--at", "1"}, "y = 2*x - 1\n", 0},
+      {{"tangent", "sin(x)", "x^3", "--at", "0"}, "y = x\ny = 0\n", 0},
+      {{"tangent", "x^2", "--at", "-3"}, "y = -6*x - 9\n", 0},
+      {{"tangent", "sqrt(x)", "log(x)", "x", "--at", "0"},
+       "Divide by zero\nInvalid argument\ny = x\n",
+       1},
+      {{"tangent", "--explain", "x^2", "--at", "1"},
+       "y = 2*x - 1\nExplanation:\n"
+       "f(x) = x^2, its derivative f\u2032(x) = 2*x\n"
+       "f(1) = 1\n"
+       "f\u2032(1) = 2\n"
+       "y = f(1) + f\u2032(1)*(x - 1) = 1 + 2*(x - 1)\n"
+       "  = 2*x - 1\n",
+       0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished json = RunDervala({"tangent", "--json", "x^2", "sqrt(x)", "--at", "0"});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].keys(),
+            (QStringList{"failed", "input", "intercept", "point", "result", "slope"}));
+  EXPECT_EQ(objects[0]["result"].toString(), "y = 0");
+  EXPECT_EQ(objects[0]["slope"].toDouble(), 0);
+  EXPECT_EQ(objects[0]["intercept"].toDouble(), 0);
+  EXPECT_EQ(objects[0]["point"].toObject()["x"].toDouble(), 0);
+  EXPECT_EQ(objects[0]["point"].toObject()["y"].toDouble(), 0);
+  // f has a value at 0, its derivative none.
+  EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
+  EXPECT_EQ(objects[1]["result"].toString(), "Divide by zero");
+  EXPECT_TRUE(objects[1]["slope"].isNull());
+  EXPECT_TRUE(objects[1]["intercept"].isNull());
+  EXPECT_EQ(objects[1]["point"].toObject()["y"].toDouble(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,645 @@
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "calculate.h"
+#include "expression_text.h"
+#include "higher_derivative.h"
+
+namespace dervala {
+namespace {
+
+// Large enough for any print, small enough that the image (4 bytes a pixel) stays within
+// a few hundred megabytes.
+constexpr int kLargestPlotSide = 8192;
+
+constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
+constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
+// The commands that work on expression texts and print their results.
+constexpr Commands kTextCommands =
+    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands;
+constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
+
+struct CommandDeclaration {
+  Command command;
+  std::string_view name;
+  std::string_view synopsis;  // what follows the name in the help
+  // The help's lines for it, each ending in "\n".
+  std::string_view description;
+  bool oneExpression = false;  // exactly one EXPR rather than at least one
+};
+
+constexpr std::array kCommandDeclarations = {
+    CommandDeclaration{Command::kCalc, "calc", "EXPR...",
+                       "the calculated form: numeric parts folded, the rest kept\n"},
+    CommandDeclaration{Command::kDiff, "diff", "EXPR...",
+                       "the derivative, as the Differentiate button forms it: the\n"
+                       "calculated form first, then its derivative; when the\n"
+                       "calculation fails, its message instead of a derivative\n"},
+    CommandDeclaration{Command::kEval, "eval", "EXPR... [--at X]",
+                       "the value; with --at, x is replaced by X as the plot does\n"
+                       "(32 decimals, a negative number in brackets); the value is\n"
+                       "printed in the shortest form that reads back exactly\n"},
+    CommandDeclaration{Command::kSimplify, "simplify", "TEXT...",
+                       "the clean-up of a result text, as given\n"},
+    CommandDeclaration{Command::kPlot, "plot",
+                       "EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]",
+                       "draws the expression (and its derivative) into a file\n", true},
+    CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
+                       "the roots, minima, maxima and inflection points in\n"
+                       "[A, B], and the poles and jumps, found from the exact\n"
+                       "derivatives: one a line, its kind, x and f(x)\n"},
+    CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
+                       "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
+                       "exact derivative, written as \"y = 2*x - 1\"\n"},
+};
+
+// A value's check: writes what the value means into the settings, or returns why it is no
+// such value.
+using ValueCheck = std::optional<std::string> (*)(Settings&);
+
+struct OptionDeclaration {
+  // As the parser takes them, the short name first: "-h,--help". Messages name the last.
+  std::string_view names = {};
+  std::string_view valueName = {};  // empty for a flag
+  // The help's line, without its full stop; empty when the option is not listed there
+  // (a command's synopsis names it).
+  std::string_view help = {};
+  Commands commands = {};  // the commands it applies to
+  bool Settings::*flag = nullptr;
+  std::optional<std::string> Settings::*value = nullptr;
+  Commands requiredBy = {};  // the commands that need it
+  ValueCheck check = nullptr;
+};
+
+// A sign, then "e", "pi" or a decimal number with an optional exponent, and nothing else.
+bool IsNumberArgument(std::string_view text) {
+  std::string_view rest = text;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    rest.remove_prefix(1);
+  }
+  if (rest == "e" || rest == "pi") {
+    return true;
+  }
+  // The reader also skips white space in front, which an argument may not have.
+  double value = 0;
+  const bool blankFirst =
+      !text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'));
+  return !blankFirst && !text.empty() && ReadDecimal(text, value) == text.size();
+}
+
+// The finite number that the value of option `name` gives, or why it gives none.
+std::optional<std::string> CheckNumber(std::string_view name, const std::string& text,
+                                       double& number) {
+  std::string lower = text;
+  for (char& c : lower) {
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (!IsNumberArgument(lower)) {
+    return std::string(name) + " needs a number, not '" + text + "'";
+  }
+  const double x = ReadNumber(lower);
+  if (!std::isfinite(x)) {
+    return std::string(name) + " needs a finite number, not '" + lower + "'";
+  }
+  number = x;
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckAt(Settings& settings) {
+  double x = 0;
+  std::optional<std::string> error = CheckNumber("--at", *settings.atText, x);
+  if (!error) {
+    settings.at = x;
+  }
+  return error;
+}
+
+std::optional<std::string> CheckFrom(Settings& settings) {
+  return CheckNumber("--from", *settings.fromText, settings.from);
+}
+
+// Checked after --from, which is declared before it.
+std::optional<std::string> CheckTo(Settings& settings) {
+  if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
+    return error;
+  }
+  if (!(settings.from < settings.to) || !std::isfinite(settings.to - settings.from)) {
+    return "--from must be less than --to, and the range finite";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckOrder(Settings& settings) {
+  const std::string& text = *settings.orderText;
+  int order = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), order);
+  if (error != std::errc{} || end != text.data() + text.size() || order < 1 ||
+      order > kMaxDerivativeOrder) {
+    return "--order needs a whole number from 1 to " + std::to_string(kMaxDerivativeOrder) +
+           ", not '" + text + "'";
+  }
+  settings.order = order;
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckOutput(Settings& settings) {
+  const std::string& path = *settings.output;
+  const auto endsWith = [&](std::string_view suffix) {
+    if (path.size() < suffix.size()) {
+      return false;
+    }
+    for (std::size_t k = 0; k < suffix.size(); ++k) {
+      const char c = path[path.size() - suffix.size() + k];
+      if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[k]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!endsWith(".png") && !endsWith(".svg")) {
+    return "the output file must end in .png or .svg";
+  }
+  return std::nullopt;
+}
+
+// Width and height of 1 to 6 digits each, from 1 to kLargestPlotSide.
+std::optional<std::string> CheckSize(Settings& settings) {
+  const std::string_view size = *settings.sizeText;
+  const std::size_t times = size.find('x');
+  const auto side = [&](std::string_view digits, int& value) {
+    if (digits.empty() || digits.size() > 6) {
+      return false;
+    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc{} && end == digits.data() + digits.size() && value >= 1 &&
+           value <= kLargestPlotSide;
+  };
+  if (times == std::string_view::npos || !side(size.substr(0, times), settings.width) ||
+      !side(size.substr(times + 1), settings.height)) {
+    return "--size must be WxH, each from 1 to " + std::to_string(kLargestPlotSide);
+  }
+  return std::nullopt;
+}
+
+const std::array kOptionDeclarations = {
+    OptionDeclaration{.names = "-h,--help",
+                      .help = "Displays help on commandline options",
+                      .commands = kEveryCommand,
+                      .flag = &Settings::help},
+    // The name the help has always answered to as well.
+    OptionDeclaration{.names = "--help-all", .commands = kEveryCommand, .flag = &Settings::help},
+    OptionDeclaration{.names = "-v,--version",
+                      .help = "Displays version information",
+                      .commands = kEveryCommand,
+                      .flag = &Settings::version},
+    OptionDeclaration{.names = "--steps",
+                      .help = "Print the listing after each result",
+                      .commands = kListingCommands,
+                      .flag = &Settings::steps},
+    OptionDeclaration{.names = "--json",
+                      .help = "One JSON object per input, on one line",
+                      .commands = kTextCommands,
+                      .flag = &Settings::json},
+    OptionDeclaration{.names = "--no-simplify",
+                      .help = "Leave results as formed, without the clean-up",
+                      .commands = kListingCommands,
+                      .flag = &Settings::noSimplify},
+    OptionDeclaration{.names = "--no-calculate",
+                      .help = "Differentiate the text as given, not its calculated form",
+                      .commands = Command::kDiff,
+                      .flag = &Settings::noCalculate},
+    OptionDeclaration{.names = "--explain",
+                      .help = "Explain each step in words after the result",
+                      .commands = kListingCommands | kAnalysisCommands,
+                      .flag = &Settings::explain},
+    OptionDeclaration{.names = "--latex",
+                      .help = "Print the result as LaTeX",
+                      .commands = kListingCommands,
+                      .flag = &Settings::latex},
+    OptionDeclaration{.names = "--at",
+                      .valueName = "X",
+                      .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
+                      .commands = Command::kEval | Command::kTangent,
+                      .value = &Settings::atText,
+                      .requiredBy = Command::kTangent,
+                      .check = CheckAt},
+    OptionDeclaration{.names = "--order",
+                      .valueName = "N",
+                      .help = "The Nth derivative, 1 to 8: each order the derivative of "
+                              "the one before, as if typed in again",
+                      .commands = Command::kDiff,
+                      .value = &Settings::orderText,
+                      .check = CheckOrder},
+    OptionDeclaration{.names = "--from",
+                      .valueName = "A",
+                      .help = "The start of the range, a number",
+                      .commands = Command::kPoints,
+                      .value = &Settings::fromText,
+                      .requiredBy = Command::kPoints,
+                      .check = CheckFrom},
+    OptionDeclaration{.names = "--to",
+                      .valueName = "B",
+                      .help = "The end of the range, a number above A",
+                      .commands = Command::kPoints,
+                      .value = &Settings::toText,
+                      .requiredBy = Command::kPoints,
+                      .check = CheckTo},
+    OptionDeclaration{
+        .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
+    OptionDeclaration{.names = "--output",
+                      .valueName = "FILE",
+                      .commands = Command::kPlot,
+                      .value = &Settings::output,
+                      .requiredBy = Command::kPlot,
+                      .check = CheckOutput},
+    OptionDeclaration{.names = "--size",
+                      .valueName = "WxH",
+                      .commands = Command::kPlot,
+                      .value = &Settings::sizeText,
+                      .check = CheckSize},
+};
+
+const CommandDeclaration* CommandNamed(std::string_view name) {
+  for (const CommandDeclaration& declaration : kCommandDeclarations) {
+    if (declaration.name == name) {
+      return &declaration;
+    }
+  }
+  return nullptr;
+}
+
+const CommandDeclaration& DeclarationOf(Command command) {
+  return *std::find_if(
+      kCommandDeclarations.begin(), kCommandDeclarations.end(),
+      [&](const CommandDeclaration& declaration) { return declaration.command == command; });
+}
+
+// The commands whose options a command knows: `plot` takes options of its own and none of
+// the others', which are unknown to it, as its options are to them.
+Commands OptionGroup(Command command) {
+  return HasOwnUsage(command) ? Commands(command) : kTextCommands;
+}
+
+// "--steps" of "--steps", "--version" of "-v,--version".
+std::string_view LongName(std::string_view names) { return names.substr(names.rfind(',') + 1); }
+
+// "calc and diff", "calc, diff and eval", with `last` before the last name.
+std::string CommandList(Commands commands, std::string_view last = " and ") {
+  std::vector<std::string_view> names;
+  for (const CommandDeclaration& declaration : kCommandDeclarations) {
+    if (commands.Holds(declaration.command)) {
+      names.push_back(declaration.name);
+    }
+  }
+  std::string list;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    list += k == 0 ? "" : k + 1 == names.size() ? last : ", ";
+    list += names[k];
+  }
+  return list;
+}
+
+// The name of an option argument, as messages give it: "--steps=1" is "steps".
+std::string OptionName(std::string_view argument) {
+  argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+  return std::string(argument.substr(0, argument.find('=')));
+}
+
+bool TakesValue(std::string_view argument) {
+  return std::any_of(kOptionDeclarations.begin(), kOptionDeclarations.end(),
+                     [&](const OptionDeclaration& option) {
+                       return !option.valueName.empty() && LongName(option.names) == argument;
+                     });
+}
+
+// Options go to the option parser; expressions keep their bytes as given. Every argument
+// that starts with a single "-" (a signed expression such as -x^2) is an expression,
+// except the short options -h, -? and -v and "-" itself (standard input). The argument
+// after an option that takes a value is its value, whatever it looks like: it is joined
+// to the option as "--at=VALUE".
+struct SplitArguments {
+  std::vector<std::string> options;
+  std::vector<std::string> words;
+};
+
+SplitArguments Split(int argc, char* argv[]) {
+  SplitArguments split;
+  bool onlyWords = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view argument = argv[k];
+    if (onlyWords) {
+      split.words.emplace_back(argument);
+    } else if (argument == "--") {
+      onlyWords = true;
+    } else if (argument == "-?") {
+      // Help, where that is the custom; elsewhere an option the program does not know.
+#ifdef _WIN32
+      split.options.emplace_back("--help");
+#else
+      split.options.emplace_back(argument);
+#endif
+    } else if (TakesValue(argument) && k + 1 < argc) {
+      split.options.push_back(std::string(argument) + "=" + argv[++k]);
+    } else if (argument.starts_with("--") || argument == "-h" || argument == "-v") {
+      split.options.emplace_back(argument);
+    } else {
+      split.words.emplace_back(argument);
+    }
+  }
+  return split;
+}
+
+// The parser's verdict in the words the program has always used: the last option given a
+// value it takes none of ("--steps=", "--json=1") or missing its value, else every unknown
+// option. `given` gets each declaration that the arguments name.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& arguments, Commands group,
+                                        Settings& settings,
+                                        std::vector<const OptionDeclaration*>& given) {
+  CLI::App parser;
+  parser.set_help_flag();
+  parser.allow_extras();
+  std::vector<std::pair<const OptionDeclaration*, CLI::Option*>> known;
+  for (const OptionDeclaration& option : kOptionDeclarations) {
+    if ((option.commands & group).Empty()) {
+      continue;
+    }
+    const std::string names(option.names);
+    CLI::Option* parsed =
+        option.flag != nullptr
+            ? parser.add_flag(names, settings.*option.flag, std::string(option.help))
+            : parser.add_option(names)
+                  ->description(std::string(option.help))
+                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    known.emplace_back(&option, parsed);
+  }
+  std::optional<std::string> valueError;
+  std::vector<std::string> rest;
+  for (const std::string& argument : arguments) {
+    const std::string name = OptionName(argument);
+    const CLI::Option* parsed = parser.get_option_no_throw("--" + name);
+    const bool takesValue = std::any_of(known.begin(), known.end(), [&](const auto& declared) {
+      return declared.second == parsed && !declared.first->valueName.empty();
+    });
+    const std::size_t equals = argument.find('=');
+    if (takesValue && argument.starts_with("--") && equals == std::string::npos) {
+      valueError = "Missing value after '--" + name + "'.";
+    } else if (!takesValue && equals != std::string::npos && parsed != nullptr) {
+      valueError = "Unexpected value after '--" + name + "'.";
+    } else {
+      rest.push_back(argument);
+    }
+  }
+  if (valueError) {
+    return valueError;
+  }
+  // The parser takes its arguments last first.
+  std::vector<std::string> reversed(rest.rbegin(), rest.rend());
+  try {
+    parser.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    return std::string(error.what());
+  }
+  std::vector<std::string> unknown;
+  for (const std::string& extra : parser.remaining()) {
+    unknown.push_back(OptionName(extra));
+  }
+  if (unknown.size() == 1) {
+    return "Unknown option '" + unknown.front() + "'.";
+  }
+  if (unknown.size() > 1) {
+    std::string message = "Unknown options: ";
+    for (std::size_t k = 0; k < unknown.size(); ++k) {
+      message += (k > 0 ? ", " : "") + unknown[k];
+    }
+    return message + ".";
+  }
+  for (const auto& [option, parsed] : known) {
+    if (parsed->count() == 0) {
+      continue;
+    }
+    given.push_back(option);
+    if (option->value != nullptr) {
+      settings.*option->value = parsed->as<std::string>();
+    }
+  }
+  return std::nullopt;
+}
+
+// The help's words wrapped to lines of at most 79 characters, the lines after the first
+// indented to `column`.
+std::string Wrapped(std::string_view words, std::size_t column, std::size_t used) {
+  std::string text;
+  std::size_t width = used;
+  bool lineStart = true;
+  while (!words.empty()) {
+    const std::size_t end = std::min(words.find(' '), words.size());
+    const std::string_view word = words.substr(0, end);
+    words.remove_prefix(std::min(end + 1, words.size()));
+    if (!lineStart && width + 1 + word.size() > 79) {
+      text += "\n" + std::string(column, ' ');
+      width = column;
+      lineStart = true;
+    }
+    if (!lineStart) {
+      text += ' ';
+      ++width;
+    }
+    text += word;
+    width += word.size();
+    lineStart = false;
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
+bool HasOwnUsage(Command command) { return command == Command::kPlot; }
+
+std::string_view CommandName(Command command) { return DeclarationOf(command).name; }
+
+std::string UsageLine(Command command) {
+  const CommandDeclaration& declaration = DeclarationOf(command);
+  return "dervala " + std::string(declaration.name) + " " + std::string(declaration.synopsis);
+}
+
+ParsedArguments ParseArguments(int argc, char* argv[]) {
+  ParsedArguments parsed;
+  Settings& settings = parsed.settings;
+  SplitArguments split = Split(argc, argv);
+  const CommandDeclaration* named =
+      split.words.empty() ? nullptr : CommandNamed(split.words.front());
+  if (named != nullptr) {
+    parsed.command = named->command;
+  }
+  const Commands group = OptionGroup(named != nullptr ? named->command : Command::kCalc);
+  std::vector<const OptionDeclaration*> given;
+  if ((parsed.error = ParseOptions(split.options, group, settings, given))) {
+    return parsed;
+  }
+  if (settings.help || settings.version) {
+    return parsed;
+  }
+  if (split.words.empty()) {
+    parsed.error = "no command given";
+    return parsed;
+  }
+  if (named == nullptr) {
+    parsed.error = "unknown command '" + split.words.front() + "'";
+    return parsed;
+  }
+  settings.command = named->command;
+  settings.expressions.assign(split.words.begin() + 1, split.words.end());
+  if (named->oneExpression && settings.expressions.size() != 1) {
+    parsed.error = settings.expressions.empty() ? "EXPR is missing" : "one EXPR only";
+    return parsed;
+  }
+  if (settings.expressions.empty()) {
+    parsed.error = "no expression given";
+    return parsed;
+  }
+  for (const OptionDeclaration* option : given) {
+    if (!option->commands.Holds(settings.command)) {
+      parsed.error = std::string(LongName(option->names)) + " applies to " +
+                     CommandList(option->commands) + " only";
+      return parsed;
+    }
+  }
+  for (const OptionDeclaration& option : kOptionDeclarations) {
+    if (option.requiredBy.Holds(settings.command) &&
+        std::find(given.begin(), given.end(), &option) == given.end()) {
+      parsed.error =
+          std::string(LongName(option.names)) + " " + std::string(option.valueName) + " is missing";
+      return parsed;
+    }
+  }
+  for (const OptionDeclaration* option : given) {
+    if (option->check != nullptr) {
+      if ((parsed.error = option->check(settings))) {
+        return parsed;
+      }
+    }
+  }
+  return parsed;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Calculates and differentiates expressions in one variable x.\n"
+      "\n"
+      "Commands:\n";
+  constexpr std::size_t kCommandColumn = 22;
+  for (const CommandDeclaration& declaration : kCommandDeclarations) {
+    std::string line =
+        "  " + std::string(declaration.name) + " " + std::string(declaration.synopsis);
+    line += line.size() + 2 <= kCommandColumn ? std::string(kCommandColumn - line.size(), ' ')
+                                              : "\n" + std::string(kCommandColumn, ' ');
+    std::string_view lines = declaration.description;
+    for (bool first = true; !lines.empty(); first = false) {
+      const std::size_t end = lines.find('\n') + 1;
+      text += (first ? line : std::string(kCommandColumn, ' ')) + std::string(lines.substr(0, end));
+      lines.remove_prefix(end);
+    }
+  }
+  text +=
+      "\n"
+      "An EXPR of \"-\" reads one expression per line from standard input, every line\n"
+      "counting (an empty one calculates to 0). An EXPR may start with a sign (-x^2);\n"
+      "put \"--\" before expressions that should never be read as options.\n"
+      "\n"
+      "Output: one result per input, lines ending in \"\\n\". With --steps each result is\n"
+      "followed by its listing (lines ending in \"\\n\", nested steps indented by tabs):\n"
+      "calc prints \"Calculation Stack:\" and the listing; diff prints \"Calculation: \",\n"
+      "the calculated form, \"Calculation Stack:\" with its listing, then\n"
+      "\"Differentiation Stack:\" with the listing of the derivative (only the latter\n"
+      "with --no-calculate). A blank line separates the inputs.\n"
+      "With --json each input gives one JSON object on one line, with the keys \"input\",\n"
+      "\"result\", \"listing\" (as the engine writes it, lines ending in \"\\r\\n\") and\n"
+      "\"failed\"; diff adds \"calculation\" and \"calculationListing\" when it calculates\n"
+      "first, eval adds \"value\": the number in full precision, or null when the\n"
+      "evaluation failed or the value is not finite (\"result\" then says which).\n"
+      "A text that is no expression (calc, diff, eval) fails with a message that says\n"
+      "what is wrong and where; its JSON object adds \"position\", the character at\n"
+      "fault counted from 1.\n"
+      "\n"
+      "With --explain each result is followed by \"Explanation:\" and the steps in words,\n"
+      "one a line, each two blanks further in than the step it is part of: the rule and\n"
+      "what it makes of the expression (\"product rule: d(x*sin(x)) = x*d(sin(x)) +\n"
+      "d(x)*sin(x)\"), the steps below it, then \"= \" and the text the step made;\n"
+      "\"cleaned up: \" ends it when the clean-up changed the result. diff explains the\n"
+      "derivative of the calculated form, which \"Calculation: \" gives first; calc\n"
+      "explains the folding of numbers. With --steps the listings come first. In JSON\n"
+      "the object adds \"explanation\", an array of objects with \"depth\", \"rule\",\n"
+      "\"expression\" and \"derivative\" (diff) or \"result\" (calc), empty when nothing was\n"
+      "worked out or when the steps would be longer than 10,000,000 characters (which\n"
+      "the text says in a line of its own).\n"
+      "With --latex the result is printed as LaTeX, and a result that is no expression\n"
+      "(a message) as it is; listings and explanations stay as they are. In JSON the\n"
+      "object adds \"latex\": the LaTeX, or null.\n"
+      "\n"
+      "diff --order N differentiates N times, each time the result of the time before,\n"
+      "as a user who types it in again gets it; --steps and --explain show the last\n"
+      "time, and the JSON object adds \"order\".\n"
+      "\n"
+      "points samples [A, B] in 1920 columns and follows the sign of f, f' and f''.\n"
+      "Each change of sign is narrowed to full precision by Newton steps on the next\n"
+      "derivative, guarded by bisection, then judged: where f is continuous, a change\n"
+      "of f is a root, of f' a minimum or maximum, of f'' an inflection point; where f\n"
+      "is not, it is a pole (|f| grows without bound beside it) or a jump. A root where\n"
+      "f touches zero without crossing is found as an extremum where f is 0. Each point\n"
+      "is a line: \"root x = 1.4142135623730951, f(x) = 4.440892098500626e-16\",\n"
+      "\"pole x = 1.5707963267948966\", \"jump x = 0, f from -1 to 1\"; \"none\" when\n"
+      "there is none. With --explain each point is followed by how it was found, two\n"
+      "blanks in: the text whose sign changed, the samples, the Newton and bisection\n"
+      "steps, the verdict. Inputs are separated by a blank line. Its JSON object has\n"
+      "\"input\", \"failed\", \"from\", \"to\" and \"points\", an array of objects with\n"
+      "\"kind\", \"x\" and \"value\" (f(x), or null for a pole or a jump, which add\n"
+      "\"left\" and \"right\", f just beside x), and \"explanation\" with --explain;\n"
+      "\"result\" holds the message when it failed.\n"
+      "tangent's JSON object has \"input\", \"result\" (the equation or the message),\n"
+      "\"failed\", \"point\" ({\"x\", \"y\"}), \"slope\" and \"intercept\", null where the\n"
+      "tangent is refused, and \"explanation\" with --explain. Where f or f' has no\n"
+      "value at X, the tangent is refused with the message (\"Divide by zero\").\n"
+      "\n"
+      "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
+      "is still printed), 2 for a usage error.\n"
+      "\n"
+      "Options:\n";
+  constexpr std::size_t kOptionColumn = 18;
+  for (const OptionDeclaration& option : kOptionDeclarations) {
+    if (option.help.empty()) {
+      continue;
+    }
+    std::string names;
+    for (std::string_view rest = option.names; !rest.empty();) {
+      const std::size_t comma = std::min(rest.find(','), rest.size());
+      names += (names.empty() ? "" : ", ") + std::string(rest.substr(0, comma));
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    if (!option.valueName.empty()) {
+      names += " <" + std::string(option.valueName) + ">";
+    }
+    std::string line = "  " + names;
+    line += std::string(
+        std::max<std::size_t>(2, kOptionColumn - std::min(line.size(), kOptionColumn)), ' ');
+    std::string words(option.help);
+    if (const Commands text = option.commands & kTextCommands; text != kTextCommands) {
+      words += " (" + CommandList(text, ", ") + ")";
+    }
+    text += Wrapped(words + ".", kOptionColumn, line.size()).insert(0, line);
+  }
+  text +=
+      "\n"
+      "Arguments:\n"
+      "  command         " +
+      CommandList(kEveryCommand, " or ") +
+      ".\n"
+      "  expressions     The expressions, or - for standard input.\n";
+  return text;
+}
+
+}  // namespace dervala

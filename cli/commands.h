@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every command and option of `dervala`, declared once: parsing, value checks, the
+// commands each option applies to and the help all come from these declarations.
+namespace dervala {
+
+enum class Command : std::uint8_t { kCalc, kDiff, kEval, kSimplify, kPlot, kPoints, kTangent };
+
+// A set of commands.
+class Commands {
+ public:
+  constexpr Commands() = default;
+  constexpr Commands(Command command) : m_nBits(Bit(command)) {}  // NOLINT: a set of one
+  constexpr Commands operator|(Commands other) const { return Commands(m_nBits | other.m_nBits); }
+  constexpr Commands operator&(Commands other) const { return Commands(m_nBits & other.m_nBits); }
+  constexpr bool Holds(Command command) const { return (m_nBits & Bit(command)) != 0; }
+  constexpr bool Empty() const { return m_nBits == 0; }
+  constexpr bool operator==(const Commands&) const = default;
+
+ private:
+  constexpr explicit Commands(unsigned bits) : m_nBits(bits) {}
+  static constexpr unsigned Bit(Command command) { return 1u << static_cast<unsigned>(command); }
+  unsigned m_nBits = 0;
+};
+
+constexpr Commands operator|(Command a, Command b) { return Commands(a) | Commands(b); }
+
+// What the arguments ask for: the command, its expressions, and every option as given and,
+// once checked, as meant.
+struct Settings {
+  Command command = Command::kCalc;
+  std::vector<std::string> expressions;  // in order; "-" is standard input
+  bool help = false;
+  bool version = false;
+  bool steps = false;
+  bool json = false;
+  bool noSimplify = false;
+  bool noCalculate = false;
+  bool explain = false;
+  bool latex = false;
+  bool derivative = false;
+  // Values as given; the checks write what they mean below.
+  std::optional<std::string> atText;
+  std::optional<std::string> output;
+  std::optional<std::string> sizeText;
+  std::optional<std::string> orderText;
+  std::optional<std::string> fromText;
+  std::optional<std::string> toText;
+  std::optional<double> at;
+  int width = 800;
+  int height = 600;
+  std::optional<int> order;  // diff's --order, when given
+  double from = 0;           // points' range
+  double to = 0;
+};
+
+// Whether a command prints its usage line with its errors (as `plot` does) or points to
+// --help.
+bool HasOwnUsage(Command command);
+// "plot"
+std::string_view CommandName(Command command);
+// "dervala plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]"
+std::string UsageLine(Command command);
+
+// The settings the arguments ask for, or the message of the usage error; `command` is then
+// the command named, if any, so that the message can be shown as that command shows its
+// errors. Help and version come back as settings without checks beyond the parse.
+struct ParsedArguments {
+  Settings settings;
+  std::optional<std::string> error;
+  std::optional<Command> command;
+};
+ParsedArguments ParseArguments(int argc, char* argv[]);
+
+// Everything the help prints after its usage line.
+std::string HelpText();
+
+}  // namespace dervala

@@ -1,0 +1,218 @@
+#include "expression_commands.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calculate.h"
+#include "differentiate.h"
+#include "exit_status.h"
+#include "explanation.h"
+#include "higher_derivative.h"
+#include "json_line.h"
+#include "latex.h"
+#include "number_text.h"
+#include "output_text.h"
+#include "simplify.h"
+#include "standard_input.h"
+#include "syntax_check.h"
+
+namespace dervala {
+namespace {
+
+// What one input gave. `calculation` and its listing are set for diff when it calculates
+// first; `value` is set for eval when the evaluation succeeded.
+struct Outcome {
+  std::string result;
+  std::string listing;
+  std::optional<std::string> calculation;
+  std::string calculationListing;
+  std::optional<double> value;
+  std::optional<std::size_t> position;  // where a text that is no expression goes wrong
+  // With --explain: the steps of calc's calculation or of diff's derivation.
+  ExplainedCalculation calculationSteps;
+  ExplainedDerivation derivationSteps;
+  bool differentiated = false;
+  bool failed = false;
+};
+
+Outcome Run(const Settings& settings, const std::string& input) {
+  Outcome outcome;
+  if (settings.command != Command::kSimplify) {
+    if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
+      outcome.result = SyntaxErrorText(input, fault);
+      outcome.position = fault.position;
+      outcome.failed = true;
+      return outcome;
+    }
+  }
+  const bool simplify = !settings.noSimplify;
+  // Listings are written only where they are printed.
+  const bool listings = settings.steps || settings.json;
+  std::string* listing = listings ? &outcome.listing : nullptr;
+  // So are explanations.
+  ExplainedCalculation* calculationSteps = settings.explain ? &outcome.calculationSteps : nullptr;
+  ExplainedDerivation* derivationSteps = settings.explain ? &outcome.derivationSteps : nullptr;
+  int failure = 0;
+  switch (settings.command) {
+    case Command::kCalc:
+      outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps);
+      break;
+    case Command::kDiff: {
+      const int order = settings.order.value_or(1);
+      if (settings.noCalculate) {
+        outcome.result =
+            DifferentiateTimes(input, order, listing, simplify, &failure, derivationSteps);
+        outcome.differentiated = failure == 0 || order == 1;
+        break;
+      }
+      CalculatedDerivative formed =
+          CalculateAndDifferentiateTimes(input, order, simplify, listings, derivationSteps);
+      outcome.calculation = std::move(formed.calculation);
+      outcome.calculationListing = std::move(formed.calculationListing);
+      outcome.result = std::move(formed.derivative);
+      outcome.listing = std::move(formed.derivativeListing);
+      outcome.differentiated = formed.calculationFailure == 0;
+      failure = formed.failure;
+      break;
+    }
+    case Command::kEval: {
+      double value = 0;
+      failure =
+          settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
+      if (failure < 0) {
+        outcome.result = ErrorText(failure);
+      } else {
+        outcome.value = value;
+        outcome.result = RoundTripNumber(value);
+      }
+      break;
+    }
+    case Command::kSimplify:
+      outcome.result = input;
+      SimplifyResult(outcome.result);
+      break;
+    case Command::kPlot:
+    case Command::kPoints:
+    case Command::kTangent:
+      break;
+  }
+  outcome.failed = failure < 0;
+  return outcome;
+}
+
+// The result as LaTeX, or as it is when it is no expression (a message).
+std::optional<std::string> LatexResult(const Outcome& outcome) {
+  std::string latex = LatexOf(outcome.result);
+  if (latex.empty()) {
+    return std::nullopt;
+  }
+  return latex;
+}
+
+std::string PlainText(const Settings& settings, const Outcome& outcome) {
+  std::string text =
+      (settings.latex ? LatexResult(outcome).value_or(outcome.result) : outcome.result) + "\n";
+  // A text that is no expression was never calculated: it has nothing to show.
+  const bool calculated = settings.command == Command::kCalc && !outcome.position;
+  if (settings.steps) {
+    if (outcome.calculation) {
+      if (settings.command == Command::kDiff) {
+        text += "Calculation: " + *outcome.calculation + "\n";
+      }
+      text += "Calculation Stack:\n" + TerminalLines(outcome.calculationListing);
+    }
+    if (calculated) {
+      text += "Calculation Stack:\n" + TerminalLines(outcome.listing);
+    } else if (outcome.differentiated) {
+      text += "Differentiation Stack:\n" + TerminalLines(outcome.listing);
+    }
+  }
+  if (settings.explain) {
+    if (outcome.calculation && !settings.steps) {
+      text += "Calculation: " + *outcome.calculation + "\n";
+    }
+    if (calculated) {
+      text += "Explanation:\n" +
+              TerminalLines(ExplanationText(outcome.calculationSteps, outcome.result));
+    } else if (outcome.differentiated) {
+      text += "Explanation:\n" +
+              TerminalLines(ExplanationText(outcome.derivationSteps, outcome.result));
+    }
+  }
+  return text;
+}
+
+const std::string& StepResult(const DerivationStep& step) { return step.derivative; }
+const std::string& StepResult(const CalculationStep& step) { return step.result; }
+
+// The steps for JSON: the step's text under `resultKey`.
+template <class Explained>
+std::vector<JsonLine> JsonSteps(const Explained& explained, std::string_view resultKey) {
+  std::vector<JsonLine> steps;
+  for (const auto& step : explained.steps) {
+    JsonLine& object = steps.emplace_back();
+    object.AddInteger("depth", step.depth);
+    object.AddText("rule", RuleText(step));
+    object.AddText("expression", step.expression);
+    object.AddText(resultKey, StepResult(step));
+  }
+  return steps;
+}
+
+std::string JsonText(const Settings& settings, const std::string& input, const Outcome& outcome) {
+  JsonLine line;
+  line.AddText("input", input);
+  line.AddText("result", outcome.result);
+  line.AddText("listing", outcome.listing);
+  line.AddFlag("failed", outcome.failed);
+  if (outcome.calculation) {
+    line.AddText("calculation", *outcome.calculation);
+    line.AddText("calculationListing", outcome.calculationListing);
+  }
+  if (settings.command == Command::kEval) {
+    line.AddNumber("value", outcome.value);
+  }
+  if (settings.order) {
+    line.AddInteger("order", *settings.order);
+  }
+  if (outcome.position) {
+    line.AddInteger("position", static_cast<long long>(*outcome.position));
+  }
+  if (settings.explain) {
+    line.AddObjects("explanation", settings.command == Command::kCalc
+                                       ? JsonSteps(outcome.calculationSteps, "result")
+                                       : JsonSteps(outcome.derivationSteps, "derivative"));
+  }
+  if (settings.latex) {
+    line.AddTextOrNull("latex", LatexResult(outcome));
+  }
+  return line.Line();
+}
+
+}  // namespace
+
+int RunExpressionCommand(const Settings& settings) {
+  bool anyFailed = false;
+  bool first = true;
+  const auto handle = [&](const std::string& input) {
+    const Outcome outcome = Run(settings, input);
+    anyFailed = anyFailed || outcome.failed;
+    if (settings.json) {
+      Write(JsonText(settings, input, outcome));
+    } else {
+      if ((settings.steps || settings.explain) && !first) {
+        Write("\n");
+      }
+      Write(PlainText(settings, outcome));
+    }
+    first = false;
+  };
+  ForEachExpression(settings.expressions, handle);
+  std::fflush(stdout);
+  return anyFailed ? kSomeInputFailed : kSuccess;
+}
+
+}  // namespace dervala

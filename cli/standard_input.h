@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace dervala {
+
+// The lines of standard input, without their "\n" or "\r\n"; a last line without a line
+// break counts too. Before it waits for more input, the output written so far is flushed,
+// so a program that feeds one line at a time gets each answer at once, while a file is
+// answered in large writes.
+class StandardInputLines {
+ public:
+  bool Next(std::string& line);
+
+ private:
+  std::string m_strBuffer;
+  std::size_t m_nStart = 0;
+  bool m_bEnded = false;
+};
+
+// `handle(expression)` for each expression of a command in turn, and for "-" each line of
+// standard input.
+template <class Handle>
+void ForEachExpression(const std::vector<std::string>& expressions, Handle&& handle) {
+  for (const std::string& word : expressions) {
+    if (word != "-") {
+      handle(word);
+      continue;
+    }
+    StandardInputLines lines;
+    std::string line;
+    while (lines.Next(line)) {
+      handle(line);
+    }
+  }
+}
+
+}  // namespace dervala

@@ -1,0 +1,18 @@
+#include "number_text.h"
+
+#include <array>
+#include <charconv>
+#include <system_error>
+
+namespace dervala {
+
+std::string RoundTripNumber(double value) {
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  if (error != std::errc{}) {
+    return "nan";
+  }
+  return std::string(buffer.data(), end);
+}
+
+}  // namespace dervala

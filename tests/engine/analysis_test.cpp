@@ -1,0 +1,276 @@
+#include "analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "analysis_text.h"
+#include "calculate.h"
+#include "differentiate.h"
+
+namespace dervala {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Expected {
+  PointKind kind;
+  double x;
+};
+
+// Every k * step + offset within [from, to], as points of one kind.
+void AddEvery(std::vector<Expected>& points, PointKind kind, double offset, double step,
+              double from, double to) {
+  for (int k = -100; k <= 100; ++k) {
+    const double x = offset + k * step;
+    if (x > from && x < to) {
+      points.push_back({kind, x});
+    }
+  }
+}
+
+struct KnownCase {
+  const char* function;
+  double from;
+  double to;
+  std::vector<Expected> points;  // in the order of x, a root before an extremum at one x
+};
+
+std::vector<KnownCase> KnownCases() {
+  std::vector<KnownCase> cases;
+  {
+    KnownCase sine{"sin(x)", -10, 10, {}};
+    AddEvery(sine.points, PointKind::kRoot, 0, kPi, -10, 10);
+    AddEvery(sine.points, PointKind::kInflection, 0, kPi, -10, 10);
+    AddEvery(sine.points, PointKind::kMaximum, kPi / 2, 2 * kPi, -10, 10);
+    AddEvery(sine.points, PointKind::kMinimum, -kPi / 2, 2 * kPi, -10, 10);
+    cases.push_back(sine);
+  }
+  {
+    // The poles are no roots, and the roots kπ are inflection points as well.
+    KnownCase tangent{"tan(x)", -10, 10, {}};
+    AddEvery(tangent.points, PointKind::kRoot, 0, kPi, -10, 10);
+    AddEvery(tangent.points, PointKind::kInflection, 0, kPi, -10, 10);
+    AddEvery(tangent.points, PointKind::kPole, kPi / 2, kPi, -10, 10);
+    cases.push_back(tangent);
+  }
+  const double root3 = std::sqrt(3.0);
+  const double root2 = std::sqrt(2.0);
+  cases.push_back({"x^3-3*x",
+                   -10,
+                   10,
+                   {{PointKind::kRoot, -root3},
+                    {PointKind::kMaximum, -1},
+                    {PointKind::kRoot, 0},
+                    {PointKind::kInflection, 0},
+                    {PointKind::kMinimum, 1},
+                    {PointKind::kRoot, root3}}});
+  cases.push_back(
+      {"x^2-2",
+       -10,
+       10,
+       {{PointKind::kRoot, -root2}, {PointKind::kMinimum, 0}, {PointKind::kRoot, root2}}});
+  // The double root, where f does not change sign, is found through f′.
+  cases.push_back({"(x-1)^2", -10, 10, {{PointKind::kRoot, 1}, {PointKind::kMinimum, 1}}});
+  cases.push_back({"e^x", -10, 10, {}});
+  cases.push_back({"x*e^(-x)",
+                   -10,
+                   10,
+                   {{PointKind::kRoot, 0}, {PointKind::kMaximum, 1}, {PointKind::kInflection, 2}}});
+  // sign(0) is 1 here: f never is 0, and the sign change at 0 is a jump.
+  cases.push_back({"sign(x)", -10, 10, {{PointKind::kJump, 0}}});
+  cases.push_back({"sign(x)+2", -10, 10, {{PointKind::kJump, 0}}});
+  cases.push_back({"1/x", -10, 10, {{PointKind::kPole, 0}}});
+  // An even pole: f keeps its sign, f′ changes it.
+  cases.push_back({"1/x^2", -10, 10, {{PointKind::kPole, 0}}});
+  // A slow pole, and the corner of abs, where f′ jumps rather than crosses zero.
+  cases.push_back({"log(x^2)",
+                   -10,
+                   10,
+                   {{PointKind::kRoot, -1}, {PointKind::kPole, 0}, {PointKind::kRoot, 1}}});
+  cases.push_back({"abs(x-2)", -10, 10, {{PointKind::kRoot, 2}, {PointKind::kMinimum, 2}}});
+  cases.push_back({"x*abs(x)", -10, 10, {{PointKind::kRoot, 0}, {PointKind::kInflection, 0}}});
+  // A jump whose f″ changes sign at the jump itself.
+  cases.push_back({"atan(1/x)", -10, 10, {{PointKind::kJump, 0}}});
+  return cases;
+}
+
+// The same answers whether or not a sample falls on a point: the range as given, shifted
+// and widened, and with other column counts.
+struct Sampling {
+  double widenLeft;
+  double widenRight;
+  int columns;
+};
+constexpr Sampling kSamplings[] = {{0, 0, 1920}, {0.0123, 0.0371, 1001}, {0, 0, 777}};
+
+std::string Listed(const Analysis& analysis) {
+  std::string text;
+  for (const MarkedPoint& point : analysis.points) {
+    text += PointLine(point) + "\n";
+  }
+  return text;
+}
+
+TEST(Analyse, FindsTheKnownPointsToFullPrecision) {
+  for (const KnownCase& known : KnownCases()) {
+    AnalysedTexts texts;
+    ASSERT_EQ(FormAnalysedTexts(known.function, texts), 0) << known.function;
+    for (const Sampling& sampling : kSamplings) {
+      const double from = known.from - sampling.widenLeft;
+      const double to = known.to + sampling.widenRight;
+      SCOPED_TRACE(std::string(known.function) + " on [" + std::to_string(from) + ", " +
+                   std::to_string(to) + "] in " + std::to_string(sampling.columns) + " columns");
+      const Analysis analysis = Analyse(texts, from, to, sampling.columns);
+      ASSERT_EQ(analysis.points.size(), known.points.size()) << Listed(analysis);
+      EXPECT_TRUE(
+          std::is_sorted(analysis.points.begin(), analysis.points.end(),
+                         [](const MarkedPoint& a, const MarkedPoint& b) { return a.x < b.x; }));
+      // Each expected point once, of its kind; a root and an inflection at one x may come
+      // in either order.
+      std::vector<bool> matched(analysis.points.size(), false);
+      for (const Expected& expected : known.points) {
+        const double tolerance = 1e-9 * std::max(1.0, std::fabs(expected.x));
+        std::size_t k = 0;
+        while (k < analysis.points.size() &&
+               (matched[k] || analysis.points[k].kind != expected.kind ||
+                !(std::fabs(analysis.points[k].x - expected.x) <= tolerance))) {
+          ++k;
+        }
+        ASSERT_LT(k, analysis.points.size())
+            << PointKindName(expected.kind) << " at " << expected.x << " is missing from\n"
+            << Listed(analysis);
+        matched[k] = true;
+        const MarkedPoint& point = analysis.points[k];
+        if (point.kind != PointKind::kPole && point.kind != PointKind::kJump) {
+          double value = 0;
+          ASSERT_EQ(EvaluateAtX(known.function, point.x, 32, value), 0);
+          EXPECT_EQ(point.value, value);
+        }
+      }
+    }
+  }
+}
+
+TEST(Analyse, TellsPolesAndJumpsBySideValues) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("sign(x)", texts), 0);
+  const Analysis jump = Analyse(texts, -1, 1, 1000);
+  ASSERT_EQ(jump.points.size(), 1u);
+  EXPECT_EQ(jump.points[0].left, -1);
+  EXPECT_EQ(jump.points[0].right, 1);
+  // A pole on one side only: sampled at 0, where it has no value, f is 0 just left and has
+  // no value just right, but grows without bound further right.
+  ASSERT_EQ(FormAnalysedTexts("e^(1/x)", texts), 0);
+  const Analysis oneSided = Analyse(texts, -3, 3, 1920);
+  ASSERT_EQ(oneSided.points.size(), 2u);
+  EXPECT_EQ(oneSided.points[1].kind, PointKind::kPole);
+  EXPECT_EQ(oneSided.points[1].x, 0);
+  EXPECT_EQ(oneSided.points[1].left, 0);
+  EXPECT_GT(oneSided.points[1].right, 1e200);
+  ASSERT_EQ(FormAnalysedTexts("tan(x)", texts), 0);
+  const Analysis pole = Analyse(texts, 1, 2, 1000);
+  ASSERT_EQ(pole.points.size(), 1u);
+  EXPECT_EQ(pole.points[0].kind, PointKind::kPole);
+  EXPECT_GT(pole.points[0].left, 1e15);
+  EXPECT_LT(pole.points[0].right, -1e15);
+}
+
+TEST(Analyse, FindsRootsAtTheEndsOfTheRangeAndOfTheDomain) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("sin(x)", texts), 0);
+  const Analysis ends = Analyse(texts, 0, kPi, 100);
+  ASSERT_FALSE(ends.points.empty());
+  EXPECT_EQ(ends.points.front().kind, PointKind::kRoot);
+  EXPECT_EQ(ends.points.front().x, 0);
+  // sqrt(x) sampled at 0 has no value left of it.
+  ASSERT_EQ(FormAnalysedTexts("sqrt(x)", texts), 0);
+  const Analysis domain = Analyse(texts, -1, 1, 100);
+  ASSERT_EQ(domain.points.size(), 1u);
+  EXPECT_EQ(domain.points[0].kind, PointKind::kRoot);
+  EXPECT_EQ(domain.points[0].x, 0);
+}
+
+TEST(Analyse, RefinesInflectionsBySecantStepsWithoutTheThirdDerivative) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("x*e^(-x)", texts), 0);
+  texts.third.reset();
+  const Analysis analysis = Analyse(texts, -1.1, 3.3, 300);
+  ASSERT_EQ(analysis.points.size(), 3u);
+  const MarkedPoint& inflection = analysis.points[2];
+  EXPECT_EQ(inflection.kind, PointKind::kInflection);
+  EXPECT_NEAR(inflection.x, 2, 2e-9);
+  EXPECT_TRUE(inflection.search.secant);
+  EXPECT_GT(inflection.search.newtonSteps, 0);
+}
+
+TEST(Analyse, GivesNothingForAnEmptyOrEndlessRange) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("sin(x)", texts), 0);
+  const FunctionAnalyser analyser(texts);
+  const double infinity = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(analyser.Analyse(1, 1, 100).points.empty());
+  EXPECT_TRUE(analyser.Analyse(2, 1, 100).points.empty());
+  EXPECT_TRUE(analyser.Analyse(-infinity, 1, 100).points.empty());
+  EXPECT_TRUE(analyser.Analyse(-1e308, 1e308, 100).points.empty());
+  EXPECT_TRUE(analyser.Analyse(std::nan(""), 1, 100).points.empty());
+  EXPECT_TRUE(analyser.Analyse(-10, 10, 0).points.empty());
+  // One column still narrows what its two samples show: a root and an inflection at 0,
+  // a maximum at π/2.
+  EXPECT_EQ(analyser.Analyse(-1, 2, 1).points.size(), 3u);
+}
+
+TEST(Analyse, EndsOnTextsWithoutValue) {
+  AnalysedTexts texts;
+  for (const char* function : {"y", "sqrt(-1-x^2)", "x/(x-x)", "x^x^x^x", "sin(1/x)"}) {
+    SCOPED_TRACE(function);
+    ASSERT_EQ(FormAnalysedTexts(function, texts), 0);
+    const Analysis analysis = Analyse(texts, -1, 1, 500);
+    for (const MarkedPoint& point : analysis.points) {
+      EXPECT_TRUE(std::isfinite(point.x));
+      EXPECT_GE(point.x, -1);
+      EXPECT_LE(point.x, 1);
+    }
+  }
+}
+
+TEST(FormAnalysedTexts, FormsEachDerivativeFromTheOneBefore) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("x^4", texts), 0);
+  EXPECT_EQ(texts.function, "x^4");
+  const CalculatedDerivative first = CalculateAndDifferentiate("x^4", true);
+  EXPECT_EQ(texts.first, first.derivative);
+  EXPECT_EQ(texts.second, CalculateAndDifferentiate(first.derivative, true).derivative);
+  ASSERT_TRUE(texts.third);
+  EXPECT_EQ(*texts.third, CalculateAndDifferentiate(texts.second, true).derivative);
+  EXPECT_EQ(FormAnalysedTexts(std::string(100'001, '1'), texts), kTooLong);
+}
+
+TEST(ExplainPoint, NamesTheTextsTheSamplesAndTheSteps) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("x^2-2", texts), 0);
+  const Analysis analysis = Analyse(texts, 0, 2, 10);
+  ASSERT_EQ(analysis.points.size(), 1u);
+  const MarkedPoint& root = analysis.points[0];
+  EXPECT_EQ(ExplainPoint(root, texts),
+            "f(x) = x^2-2 changes sign between x = 1.4 (f = -0.04000000000000026) and x = 1.6 (f = "
+            "0.5600000000000005)\r\n"
+            "narrowed by " +
+                std::to_string(root.search.newtonSteps) +
+                " Newton steps on f′(x) = " + texts.first +
+                " and 0 bisection steps\r\n"
+                "f is continuous there: a root\r\n");
+  ASSERT_EQ(FormAnalysedTexts("tan(x)", texts), 0);
+  const Analysis pole = Analyse(texts, 1, 2, 10);
+  ASSERT_EQ(pole.points.size(), 1u);
+  EXPECT_NE(ExplainPoint(pole.points[0], texts).find("|f| grows without bound, a pole"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace dervala
