@@ -6,10 +6,13 @@
 #include <QSize>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "profile.h"
+#include "reading_notes.h"
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QPoint;
 class QTabWidget;
@@ -85,6 +88,10 @@ class CDervalaDlg : public QDialog {
   // was not made then.
   void FormExplanation();
   void FitStackPageToItsText();
+  // The notes of what the language reads otherwise in the input the buttons worked on:
+  // beside the input's label, and as the input's tooltip. Nothing moves for them.
+  void ShowNotes(std::vector<ReadingNote> notes);
+  void PlaceNotes();
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -103,6 +110,8 @@ class CDervalaDlg : public QDialog {
   std::string m_strCalculationStack;
   std::string m_strHelp;
   CBaseComboBox* m_cbInput = nullptr;
+  QLabel* m_wndNotes = nullptr;
+  std::vector<ReadingNote> m_vNotes;
   QAction* m_actExplainSteps = nullptr;
   bool m_bExplain = false;
   // What "Explain steps" shows: the explanation of the derivative of m_strDifferentiated,

@@ -15,6 +15,7 @@
 #include "latex.h"
 #include "number_text.h"
 #include "output_text.h"
+#include "reading_notes.h"
 #include "simplify.h"
 #include "standard_input.h"
 #include "syntax_check.h"
@@ -31,6 +32,9 @@ struct Outcome {
   std::string calculationListing;
   std::optional<double> value;
   std::optional<std::size_t> position;  // where a text that is no expression goes wrong
+  std::vector<ReadingNote> notes;       // what the language reads otherwise in the input
+  // With --latex: the result's LaTeX, when it has one.
+  std::optional<std::string> latex;
   // With --explain: the steps of calc's calculation or of diff's derivation.
   ExplainedCalculation calculationSteps;
   ExplainedDerivation derivationSteps;
@@ -47,6 +51,7 @@ Outcome Run(const Settings& settings, const std::string& input) {
       outcome.failed = true;
       return outcome;
     }
+    outcome.notes = ReadingNotes(input);
   }
   const bool simplify = !settings.noSimplify;
   // Listings are written only where they are printed.
@@ -100,21 +105,31 @@ Outcome Run(const Settings& settings, const std::string& input) {
       break;
   }
   outcome.failed = failure < 0;
+  if (settings.latex) {
+    if (std::string latex = LatexOf(outcome.result); !latex.empty()) {
+      outcome.latex = std::move(latex);
+    }
+  }
   return outcome;
 }
 
-// The result as LaTeX, or as it is when it is no expression (a message).
-std::optional<std::string> LatexResult(const Outcome& outcome) {
-  std::string latex = LatexOf(outcome.result);
-  if (latex.empty()) {
-    return std::nullopt;
+// A result that succeeded but has no LaTeX (juxtaposed operands such as "2x", a name with
+// digits) fails --latex: printed as it is, it would pass for LaTeX.
+bool LacksLatex(const Settings& settings, const Outcome& outcome) {
+  return settings.latex && !outcome.failed && !outcome.latex;
+}
+
+// What --latex prints for the result: its LaTeX, a failure's message as it is, or why
+// there is none.
+std::string LatexLine(const Outcome& outcome) {
+  if (outcome.latex) {
+    return *outcome.latex;
   }
-  return latex;
+  return outcome.failed ? outcome.result : "No LaTeX can be written for \"" + outcome.result + "\"";
 }
 
 std::string PlainText(const Settings& settings, const Outcome& outcome) {
-  std::string text =
-      (settings.latex ? LatexResult(outcome).value_or(outcome.result) : outcome.result) + "\n";
+  std::string text = (settings.latex ? LatexLine(outcome) : outcome.result) + "\n";
   // A text that is no expression was never calculated: it has nothing to show.
   const bool calculated = settings.command == Command::kCalc && !outcome.position;
   if (settings.steps) {
@@ -187,8 +202,9 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
                                        : JsonSteps(outcome.derivationSteps, "derivative"));
   }
   if (settings.latex) {
-    line.AddTextOrNull("latex", LatexResult(outcome));
+    line.AddTextOrNull("latex", outcome.latex);
   }
+  line.AddNotes(outcome.notes);
   return line.Line();
 }
 
@@ -199,7 +215,7 @@ int RunExpressionCommand(const Settings& settings) {
   bool first = true;
   const auto handle = [&](const std::string& input) {
     const Outcome outcome = Run(settings, input);
-    anyFailed = anyFailed || outcome.failed;
+    anyFailed = anyFailed || outcome.failed || LacksLatex(settings, outcome);
     if (settings.json) {
       Write(JsonText(settings, input, outcome));
     } else {
@@ -207,6 +223,7 @@ int RunExpressionCommand(const Settings& settings) {
         Write("\n");
       }
       Write(PlainText(settings, outcome));
+      WriteNotes(outcome.notes);
     }
     first = false;
   };
