@@ -246,19 +246,15 @@ const std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
     {"abs(", "abs(", "D*(U)/abs(U)", Abs, "", LatexForm::kBars},
 }};
 
-bool EndsFunctionName(char c) {
-  struct Ends {
-    Ends() {
-      for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
-        const std::string_view prefix = kFunctionTable[index].prefix;
-        letters[static_cast<unsigned char>(prefix[prefix.size() - 2])] = true;
-      }
-    }
-    std::array<bool, 256> letters{};
-  };
-  static const Ends ends;
-  return ends.letters[static_cast<unsigned char>(c)];
-}
+// Made from the table when the program starts, before anything reads it.
+const std::array<bool, 256> kFunctionNameEnds = [] {
+  std::array<bool, 256> ends{};
+  for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
+    const std::string_view prefix = kFunctionTable[index].prefix;
+    ends[static_cast<unsigned char>(prefix[prefix.size() - 2])] = true;
+  }
+  return ends;
+}();
 
 std::string FunctionOfX(int index) {
   return std::string(kFunctionTable[static_cast<std::size_t>(index)].prefix) + "x)";
