@@ -1,6 +1,7 @@
 #include "dervala_dlg.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -29,6 +30,7 @@
 #include "dialog_units.h"
 #include "differentiate.h"
 #include "explanation.h"
+#include "explanation_latex.h"
 #include "expression_stack.h"
 #include "latex.h"
 #include "reading_notes.h"
@@ -49,11 +51,16 @@ constexpr std::string_view kOptionsSection = "Options";
 constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
 constexpr std::string_view kExplainValue = "Explain";
+constexpr std::string_view kExplainCalculationValue = "ExplainCalculation";
+constexpr std::string_view kExplainAllStepsValue = "ExplainAllSteps";
 constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
 constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
 constexpr const char* kExplainStepsText = "&Explain steps";
+constexpr const char* kMainStepsText = "&Main steps";
+constexpr const char* kAllStepsText = "&All steps";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
+constexpr int kCalculationStackPage = kIdCalculationStack - kIdDerivative;
 
 // The dialog template, in dialog units.
 constexpr int kDialogWidth = 320;
@@ -250,7 +257,8 @@ void CDervalaDlg::CreateControls() {
   // The pages with results offer them as LaTeX, the listing page its explanation, in their
   // context menus. "Explain steps" also answers its key anywhere in the window while its
   // page is shown.
-  for (const int id : {kIdDerivative, kIdDifferentiationStack, kIdCalculation}) {
+  for (const int id :
+       {kIdDerivative, kIdDifferentiationStack, kIdCalculation, kIdCalculationStack}) {
     QWidget* page = GetDlgItem(id);
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
@@ -264,6 +272,7 @@ void CDervalaDlg::CreateControls() {
   m_actExplainSteps->setShortcutContext(Qt::WindowShortcut);
   addAction(m_actExplainSteps);
   connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
+  CreateExplanationItems();
 
   // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
   // from a page or the input; the window turns the pages instead, as a click on a tab.
@@ -315,6 +324,7 @@ void CDervalaDlg::OnInitDialog() {
     m_bExplain = m_profile.GetProfileInt(kOptionsSection, kExplainValue, 0) != 0;
     const QSignalBlocker explainBlocker(m_actExplainSteps);
     m_actExplainSteps->setChecked(m_bExplain);
+    LoadExplanationChoices();
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
@@ -399,7 +409,8 @@ void CDervalaDlg::UpdateData(bool saveAndValidate) {
       {kIdDerivative, &m_strDerivative},
       {kIdDifferentiationStack, m_bExplain ? &m_strExplanation : &m_strDifferentiationStack},
       {kIdCalculation, &m_strCalculation},
-      {kIdCalculationStack, &m_strCalculationStack},
+      {kIdCalculationStack,
+       m_bExplainCalculation ? &m_strCalculationExplanation : &m_strCalculationStack},
       {kIdHelp, &m_strHelp},
   }};
   if (saveAndValidate) {
@@ -431,12 +442,17 @@ void CDervalaDlg::OnDifferentiate() {
     return;
   }
   ShowNotes(ReadingNotes(m_strInput));
-  ExplainedDerivation derivation;
   CalculatedDerivative formed =
-      CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &derivation : nullptr);
+      CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &m_derivationSteps : nullptr);
   m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
-  m_strExplanation = m_bExplain ? ExplanationText(derivation, formed.derivative) : std::string();
+  m_strExplainedDerivative = formed.derivative;
+  if (!m_bExplain || m_strDifferentiated.empty()) {
+    m_derivationSteps = {};
+  }
   m_bExplanationFormed = m_bExplain || m_strDifferentiated.empty();
+  m_strCalculated = m_strInput;
+  m_bCalculationExplanationFormed = false;
+  FormCalculationExplanation();
   m_strCalculation = std::move(formed.calculation);
   m_strCalculationStack = std::move(formed.calculationListing);
   m_strDerivative = std::move(formed.derivative);
@@ -459,6 +475,9 @@ void CDervalaDlg::OnDraw() {
   ShowNotes(ReadingNotes(m_strInput));
   m_strCalculationStack.clear();
   m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true);
+  m_strCalculated = m_strInput;
+  m_bCalculationExplanationFormed = false;
+  FormCalculationExplanation();
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
   {
@@ -487,6 +506,11 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strExplanation.clear();
   m_strDifferentiated.clear();
   m_bExplanationFormed = true;
+  m_derivationSteps = {};
+  m_strCalculationExplanation.clear();
+  m_strCalculated.clear();
+  m_calculationSteps = {};
+  m_bCalculationExplanationFormed = true;
   m_wndCurve->ClearExpressions();
   constexpr int kDerivativePage = 0;
   constexpr int kCalculationPage = kIdCalculation - kIdDerivative;
@@ -513,7 +537,7 @@ void CDervalaDlg::ShowCurrentPage() {
       control->setVisible(page == current);
     }
   }
-  m_actExplainSteps->setEnabled(current == kDifferentiationStackPage);
+  EnableExplanationItems(current);
 }
 
 void CDervalaDlg::OnExplainSteps(bool explain) {
@@ -523,11 +547,7 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
   // What the page holds now, with the reader's own changes, stays with what it shows.
   UpdateData(true);
   m_bExplain = explain;
-  if (m_bExplain) {
-    FormExplanation();
-  }
-  FitStackPageToItsText();
-  UpdateData(false);
+  ShowExplanations();
 }
 
 // An explanation keeps a step to a line, so that its indent shows where it belongs also
@@ -535,26 +555,27 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
 void CDervalaDlg::FitStackPageToItsText() {
   PageEdit(kIdDifferentiationStack)
       ->setLineWrapMode(m_bExplain ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  PageEdit(kIdCalculationStack)
+      ->setLineWrapMode(m_bExplainCalculation ? QPlainTextEdit::NoWrap
+                                              : QPlainTextEdit::WidgetWidth);
 }
 
 void CDervalaDlg::FormExplanation() {
-  if (m_bExplanationFormed) {
-    return;
+  if (!m_bExplanationFormed) {
+    const WaitCursor wait;
+    m_strExplainedDerivative =
+        Differentiate(m_strDifferentiated, nullptr, true, nullptr, &m_derivationSteps);
+    m_bExplanationFormed = true;
   }
-  const WaitCursor wait;
-  ExplainedDerivation derivation;
-  const std::string derivative =
-      Differentiate(m_strDifferentiated, nullptr, true, nullptr, &derivation);
-  m_strExplanation = ExplanationText(derivation, derivative);
-  m_bExplanationFormed = true;
+  WriteExplanations();
 }
 
 void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   QPlainTextEdit* edit = PageEdit(id);
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
   menu->addSeparator();
-  if (id == kIdDifferentiationStack) {
-    menu->addAction(m_actExplainSteps);
+  if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
+    AddExplanationItems(*menu, id);
   } else {
     // The selection, or the whole page; a text that is no expression (a message, a note
     // of the reader's) has no LaTeX.
@@ -568,6 +589,133 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
     copy->setEnabled(!latex.empty());
   }
   menu->exec(edit->viewport()->mapToGlobal(position));
+}
+
+void CDervalaDlg::CreateExplanationItems() {
+  m_actExplainCalculation = new QAction(QString::fromLatin1(kExplainStepsText), this);
+  m_actExplainCalculation->setObjectName(QStringLiteral("explainCalculation"));
+  m_actExplainCalculation->setCheckable(true);
+  // Each page's item answers Alt+E while its page is shown, and only then.
+  m_actExplainCalculation->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+  m_actExplainCalculation->setShortcutContext(Qt::WindowShortcut);
+  m_actExplainCalculation->setEnabled(false);
+  addAction(m_actExplainCalculation);
+  connect(m_actExplainCalculation, &QAction::toggled, this, &CDervalaDlg::OnExplainCalculation);
+
+  auto* levels = new QActionGroup(this);
+  m_actMainSteps = levels->addAction(QString::fromLatin1(kMainStepsText));
+  m_actMainSteps->setObjectName(QStringLiteral("mainSteps"));
+  m_actAllSteps = levels->addAction(QString::fromLatin1(kAllStepsText));
+  m_actAllSteps->setObjectName(QStringLiteral("allSteps"));
+  for (QAction* level : {m_actMainSteps, m_actAllSteps}) {
+    level->setCheckable(true);
+  }
+  m_actMainSteps->setChecked(true);
+  connect(m_actAllSteps, &QAction::toggled, this, &CDervalaDlg::OnExplanationLevel);
+}
+
+void CDervalaDlg::LoadExplanationChoices() {
+  m_bExplainCalculation =
+      m_profile.GetProfileInt(kOptionsSection, kExplainCalculationValue, 0) != 0;
+  m_bAllSteps = m_profile.GetProfileInt(kOptionsSection, kExplainAllStepsValue, 0) != 0;
+  // The handlers see nothing to change: the choices are already made.
+  m_actExplainCalculation->setChecked(m_bExplainCalculation);
+  (m_bAllSteps ? m_actAllSteps : m_actMainSteps)->setChecked(true);
+}
+
+void CDervalaDlg::SaveExplanationChoices() {
+  m_profile.WriteProfileInt(kOptionsSection, kExplainCalculationValue,
+                            m_bExplainCalculation ? 1 : 0);
+  m_profile.WriteProfileInt(kOptionsSection, kExplainAllStepsValue, m_bAllSteps ? 1 : 0);
+}
+
+void CDervalaDlg::EnableExplanationItems(int page) {
+  m_actExplainSteps->setEnabled(page == kDifferentiationStackPage);
+  m_actExplainCalculation->setEnabled(page == kCalculationStackPage);
+}
+
+void CDervalaDlg::AddExplanationItems(QMenu& menu, int id) {
+  const bool calculation = id == kIdCalculationStack;
+  menu.addAction(calculation ? m_actExplainCalculation : m_actExplainSteps);
+  menu.addAction(m_actMainSteps);
+  menu.addAction(m_actAllSteps);
+  menu.addSeparator();
+  QAction* copy = menu.addAction(QString::fromLatin1(kCopyAsLatexText), this, [this, id] {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ExplanationLatexOf(id)));
+  });
+  const bool explained = calculation ? m_bExplainCalculation && !m_strCalculated.empty()
+                                     : m_bExplain && !m_strDifferentiated.empty();
+  copy->setEnabled(explained);
+}
+
+void CDervalaDlg::OnExplainCalculation(bool explain) {
+  if (explain == m_bExplainCalculation) {
+    return;
+  }
+  UpdateData(true);
+  m_bExplainCalculation = explain;
+  ShowExplanations();
+}
+
+void CDervalaDlg::OnExplanationLevel(bool allSteps) {
+  if (allSteps == m_bAllSteps) {
+    return;
+  }
+  UpdateData(true);
+  m_bAllSteps = allSteps;
+  // A level chosen where the listing shows is a wish to see the explanation.
+  const int page = m_tabPages->currentIndex();
+  if (page == kDifferentiationStackPage && !m_bExplain) {
+    const QSignalBlocker blocker(m_actExplainSteps);
+    m_actExplainSteps->setChecked(true);
+    m_bExplain = true;
+  } else if (page == kCalculationStackPage && !m_bExplainCalculation) {
+    const QSignalBlocker blocker(m_actExplainCalculation);
+    m_actExplainCalculation->setChecked(true);
+    m_bExplainCalculation = true;
+  }
+  ShowExplanations();
+}
+
+void CDervalaDlg::ShowExplanations() {
+  if (m_bExplain) {
+    FormExplanation();
+  }
+  FormCalculationExplanation();
+  FitStackPageToItsText();
+  UpdateData(false);
+}
+
+void CDervalaDlg::FormCalculationExplanation() {
+  if (m_bExplainCalculation && !m_bCalculationExplanationFormed) {
+    const WaitCursor wait;
+    m_strExplainedCalculation =
+        Calculate(m_strCalculated, nullptr, true, nullptr, &m_calculationSteps);
+    m_bCalculationExplanationFormed = true;
+  }
+  WriteExplanations();
+}
+
+void CDervalaDlg::WriteExplanations() {
+  const ExplanationLevel level = m_bAllSteps ? ExplanationLevel::kAll : ExplanationLevel::kMain;
+  if (m_bExplain) {
+    m_strExplanation = m_strDifferentiated.empty()
+                           ? std::string()
+                           : ExplanationText(m_derivationSteps, m_strExplainedDerivative, level);
+  }
+  if (m_bExplainCalculation) {
+    m_strCalculationExplanation =
+        m_strCalculated.empty()
+            ? std::string()
+            : ExplanationText(m_calculationSteps, m_strExplainedCalculation, level);
+  }
+}
+
+std::string CDervalaDlg::ExplanationLatexOf(int id) const {
+  const ExplanationLevel level = m_bAllSteps ? ExplanationLevel::kAll : ExplanationLevel::kMain;
+  return id == kIdCalculationStack
+             ? ExplanationLatex(m_calculationSteps, m_strExplainedCalculation, level)
+             : ExplanationLatex(m_derivationSteps, m_strExplainedDerivative, level);
 }
 
 void CDervalaDlg::resizeEvent(QResizeEvent* event) {
@@ -695,6 +843,7 @@ void CDervalaDlg::OnDestroy() {
   m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
   m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
+  SaveExplanationChoices();
 }
 
 }  // namespace dervala

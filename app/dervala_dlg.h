@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "explanation.h"
 #include "profile.h"
 #include "reading_notes.h"
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPoint;
 class QTabWidget;
@@ -66,6 +68,11 @@ class CDervalaDlg : public QDialog {
   // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
   // words instead of the listing.
   void OnExplainSteps(bool explain);
+  // "Explain steps" on the "Calculation Stack" page: the calculation explained in words.
+  void OnExplainCalculation(bool explain);
+  // "All steps" (true) or "Main steps": the level both pages explain at. Choosing it on a
+  // page that shows its listing explains that page.
+  void OnExplanationLevel(bool allSteps);
 
  protected:
   void done(int result) override;
@@ -92,6 +99,22 @@ class CDervalaDlg : public QDialog {
   // beside the input's label, and as the input's tooltip. Nothing moves for them.
   void ShowNotes(std::vector<ReadingNote> notes);
   void PlaceNotes();
+  // The explanation items of the stack pages, their state from the profile and back.
+  void CreateExplanationItems();
+  void LoadExplanationChoices();
+  void SaveExplanationChoices();
+  void EnableExplanationItems(int page);
+  // "Explain steps", the levels and "Copy as LaTeX" of the explanation, in a stack page's
+  // menu.
+  void AddExplanationItems(QMenu& menu, int id);
+  // The explanation of the calculation the last button formed, made now if it was not.
+  void FormCalculationExplanation();
+  // The texts of both explanations at the chosen level, from the steps kept.
+  void WriteExplanations();
+  // Each stack page with what it is to show now, its explanation formed if it needs one.
+  void ShowExplanations();
+  // The explanation a stack page shows, as a LaTeX align* environment.
+  std::string ExplanationLatexOf(int id) const;
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -119,6 +142,21 @@ class CDervalaDlg : public QDialog {
   std::string m_strExplanation;
   std::string m_strDifferentiated;
   bool m_bExplanationFormed = true;
+  // Its steps, with the derivative they end in.
+  ExplainedDerivation m_derivationSteps;
+  std::string m_strExplainedDerivative;
+  // The same for the "Calculation Stack" page: the calculation of m_strCalculated, the
+  // text the last button calculated.
+  QAction* m_actExplainCalculation = nullptr;
+  bool m_bExplainCalculation = false;
+  std::string m_strCalculationExplanation;
+  std::string m_strCalculated;
+  bool m_bCalculationExplanationFormed = true;
+  ExplainedCalculation m_calculationSteps;
+  std::string m_strExplainedCalculation;
+  QAction* m_actMainSteps = nullptr;
+  QAction* m_actAllSteps = nullptr;
+  bool m_bAllSteps = false;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per

@@ -66,6 +66,9 @@ struct OptionDeclaration {
   // As the parser takes them, the short name first: "-h,--help". Messages name the last.
   std::string_view names = {};
   std::string_view valueName = {};  // empty for a flag
+  // A flag that may be given a value as well, "--explain=all"; then `value` gets it. The
+  // next argument is never its value.
+  bool valueOptional = false;
   // The help's line, without its full stop; empty when the option is not listed there
   // (a command's synopsis names it).
   std::string_view help = {};
@@ -186,6 +189,17 @@ std::optional<std::string> CheckSize(Settings& settings) {
   return std::nullopt;
 }
 
+std::optional<std::string> CheckExplain(Settings& settings) {
+  if (!settings.explainText || *settings.explainText == "main") {
+    settings.explainLevel = ExplanationLevel::kMain;
+  } else if (*settings.explainText == "all") {
+    settings.explainLevel = ExplanationLevel::kAll;
+  } else {
+    return "--explain takes main or all, not '" + *settings.explainText + "'";
+  }
+  return std::nullopt;
+}
+
 const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "-h,--help",
                       .help = "Displays help on commandline options",
@@ -214,9 +228,15 @@ const std::array kOptionDeclarations = {
                       .commands = Command::kDiff,
                       .flag = &Settings::noCalculate},
     OptionDeclaration{.names = "--explain",
-                      .help = "Explain each step in words after the result",
+                      .valueName = "LEVEL",
+                      .valueOptional = true,
+                      .help = "Explain each step in words after the result; for calc and diff "
+                              "LEVEL main (the default) tells the rules that carry the work, all "
+                              "every step",
                       .commands = kListingCommands | kAnalysisCommands,
-                      .flag = &Settings::explain},
+                      .flag = &Settings::explain,
+                      .value = &Settings::explainText,
+                      .check = CheckExplain},
     OptionDeclaration{.names = "--latex",
                       .help = "Print the result as LaTeX",
                       .commands = kListingCommands,
@@ -310,10 +330,12 @@ std::string OptionName(std::string_view argument) {
   return std::string(argument.substr(0, argument.find('=')));
 }
 
+// An option whose value may be the next argument.
 bool TakesValue(std::string_view argument) {
   return std::any_of(kOptionDeclarations.begin(), kOptionDeclarations.end(),
                      [&](const OptionDeclaration& option) {
-                       return !option.valueName.empty() && LongName(option.names) == argument;
+                       return !option.valueName.empty() && !option.valueOptional &&
+                              LongName(option.names) == argument;
                      });
 }
 
@@ -379,14 +401,31 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
   }
   std::optional<std::string> valueError;
   std::vector<std::string> rest;
+  // The values of the flags that may have one, as the last of each said.
+  std::vector<std::pair<const OptionDeclaration*, std::optional<std::string>>> optionalValues;
   for (const std::string& argument : arguments) {
     const std::string name = OptionName(argument);
     const CLI::Option* parsed = parser.get_option_no_throw("--" + name);
-    const bool takesValue = std::any_of(known.begin(), known.end(), [&](const auto& declared) {
-      return declared.second == parsed && !declared.first->valueName.empty();
-    });
+    const auto declared = std::find_if(known.begin(), known.end(),
+                                       [&](const auto& option) { return option.second == parsed; });
+    const OptionDeclaration* option = declared == known.end() ? nullptr : declared->first;
+    const bool mayTakeValue = option != nullptr && option->valueOptional;
+    const bool takesValue = option != nullptr && !option->valueName.empty() && !mayTakeValue;
     const std::size_t equals = argument.find('=');
-    if (takesValue && argument.starts_with("--") && equals == std::string::npos) {
+    if (mayTakeValue && argument.starts_with("--")) {
+      std::optional<std::string> value;
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      }
+      const auto earlier = std::find_if(optionalValues.begin(), optionalValues.end(),
+                                        [&](const auto& given) { return given.first == option; });
+      if (earlier == optionalValues.end()) {
+        optionalValues.emplace_back(option, std::move(value));
+      } else {
+        earlier->second = std::move(value);
+      }
+      rest.push_back("--" + name);
+    } else if (takesValue && argument.starts_with("--") && equals == std::string::npos) {
       valueError = "Missing value after '--" + name + "'.";
     } else if (!takesValue && equals != std::string::npos && parsed != nullptr) {
       valueError = "Unexpected value after '--" + name + "'.";
@@ -423,7 +462,13 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
       continue;
     }
     given.push_back(option);
-    if (option->value != nullptr) {
+    if (option->valueOptional) {
+      for (const auto& [declared, value] : optionalValues) {
+        if (declared == option) {
+          settings.*option->value = value;
+        }
+      }
+    } else if (option->value != nullptr) {
       settings.*option->value = parsed->as<std::string>();
     }
   }
@@ -575,21 +620,30 @@ std::string HelpText() {
       "\n"
       "With --explain each result is followed by \"Explanation:\" and the steps in words,\n"
       "one a line, each two blanks further in than the step it is part of: the rule and\n"
-      "what it makes of the expression (\"product rule: d(x*sin(x)) = x*d(sin(x)) +\n"
-      "d(x)*sin(x)\"), the steps below it, then \"= \" and the text the step made;\n"
-      "\"cleaned up: \" ends it when the clean-up changed the result. diff explains the\n"
-      "derivative of the calculated form, which \"Calculation: \" gives first; calc\n"
-      "explains the folding of numbers. With --steps the listings come first. In JSON\n"
-      "the object adds \"explanation\", an array of objects with \"depth\", \"rule\",\n"
-      "\"expression\" and \"derivative\" (diff) or \"result\" (calc), empty when nothing was\n"
-      "worked out or when the steps would be longer than 10,000,000 characters (which\n"
-      "the text says in a line of its own).\n"
+      "what it makes of the expression, the steps below it, then \"= \" and the text the\n"
+      "step made. --explain=main, the default, tells the rules that carry the work in\n"
+      "plain words (\"product rule: d(x*sin(x)) = x*d(sin(x)) + sin(x)\", \"chain rule\n"
+      "with u = x^2\"), brackets, constants and the variable folded into their rule's\n"
+      "line, and shows its forms without factors of one and brackets that change\n"
+      "nothing. --explain=all tells every step of the walk with the texts the walk wrote\n"
+      "(\"product rule: d(x*sin(x)) = x*d(sin(x)) + d(x)*sin(x)\"); \"cleaned up: \" ends\n"
+      "it when the clean-up changed the result. diff explains the derivative of the\n"
+      "calculated form, which \"Calculation: \" gives first; calc explains the folding of\n"
+      "numbers. With --steps the listings come first. In JSON the object adds\n"
+      "\"explanation\", an array of every step of the walk whatever the level, objects\n"
+      "with \"depth\", \"rule\", \"expression\" and \"derivative\" (diff) or \"result\"\n"
+      "(calc), empty when nothing was worked out or when the steps would be longer than\n"
+      "10,000,000 characters (which the text says in a line of its own);\n"
+      "\"explanationLevel\", \"main\" or \"all\"; and \"explanationText\", the explanation\n"
+      "at that level as the engine writes it (lines ending in \"\\r\\n\").\n"
       "With --latex the result is printed as LaTeX, and a result that is no expression\n"
-      "(a message) as it is; listings and explanations stay as they are. A result that\n"
-      "LaTeX cannot say (juxtaposed operands such as 2x, a name with digits) fails with\n"
-      "\"No LaTeX can be written for\" and the result. In JSON the object adds\n"
-      "\"latex\": the LaTeX, or null. \"%\" is written as the remainder (rem) of the\n"
-      "operands truncated toward zero (trunc), which keeps the dividend's sign.\n"
+      "(a message) as it is; an explanation is printed as a LaTeX align* environment,\n"
+      "one line per step, with the rules' words in \\text{}. Listings stay as they are.\n"
+      "A result that LaTeX cannot say (juxtaposed operands such as 2x, a name with\n"
+      "digits) fails with \"No LaTeX can be written for\" and the result. In JSON the\n"
+      "object adds \"latex\": the LaTeX, or null; with --explain also\n"
+      "\"explanationLatex\". \"%\" is written as the remainder (rem) of the operands\n"
+      "truncated toward zero (trunc), which keeps the dividend's sign.\n"
       "\n"
       "diff --order N differentiates N times, each time the result of the time before,\n"
       "as a user who types it in again gets it; --steps and --explain show the last\n"
@@ -630,7 +684,9 @@ std::string HelpText() {
       names += (names.empty() ? "" : ", ") + std::string(rest.substr(0, comma));
       rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
-    if (!option.valueName.empty()) {
+    if (option.valueOptional) {
+      names += "[=" + std::string(option.valueName) + "]";
+    } else if (!option.valueName.empty()) {
       names += " <" + std::string(option.valueName) + ">";
     }
     std::string line = "  " + names;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "explanation.h"
+
 // Every command and option of `dervala`, declared once: parsing, value checks, the
 // commands each option applies to and the help all come from these declarations.
 namespace dervala {
@@ -49,10 +51,12 @@ struct Settings {
   std::optional<std::string> atText;
   std::optional<std::string> output;
   std::optional<std::string> sizeText;
+  std::optional<std::string> explainText;  // the LEVEL of --explain=LEVEL
   std::optional<std::string> orderText;
   std::optional<std::string> fromText;
   std::optional<std::string> toText;
   std::optional<double> at;
+  ExplanationLevel explainLevel = ExplanationLevel::kMain;
   int width = 800;
   int height = 600;
   std::optional<int> order;  // diff's --order, when given

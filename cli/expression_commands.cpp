@@ -10,6 +10,7 @@
 #include "differentiate.h"
 #include "exit_status.h"
 #include "explanation.h"
+#include "explanation_latex.h"
 #include "higher_derivative.h"
 #include "json_line.h"
 #include "latex.h"
@@ -128,6 +129,19 @@ std::string LatexLine(const Outcome& outcome) {
   return outcome.failed ? outcome.result : "No LaTeX can be written for \"" + outcome.result + "\"";
 }
 
+// The explanation of calc's calculation or diff's derivation, at the level asked for.
+std::string ExplanationTextOf(const Settings& settings, const Outcome& outcome) {
+  return settings.command == Command::kCalc
+             ? ExplanationText(outcome.calculationSteps, outcome.result, settings.explainLevel)
+             : ExplanationText(outcome.derivationSteps, outcome.result, settings.explainLevel);
+}
+
+std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome) {
+  return settings.command == Command::kCalc
+             ? ExplanationLatex(outcome.calculationSteps, outcome.result, settings.explainLevel)
+             : ExplanationLatex(outcome.derivationSteps, outcome.result, settings.explainLevel);
+}
+
 std::string PlainText(const Settings& settings, const Outcome& outcome) {
   std::string text = (settings.latex ? LatexLine(outcome) : outcome.result) + "\n";
   // A text that is no expression was never calculated: it has nothing to show.
@@ -149,12 +163,10 @@ std::string PlainText(const Settings& settings, const Outcome& outcome) {
     if (outcome.calculation && !settings.steps) {
       text += "Calculation: " + *outcome.calculation + "\n";
     }
-    if (calculated) {
-      text += "Explanation:\n" +
-              TerminalLines(ExplanationText(outcome.calculationSteps, outcome.result));
-    } else if (outcome.differentiated) {
-      text += "Explanation:\n" +
-              TerminalLines(ExplanationText(outcome.derivationSteps, outcome.result));
+    if (calculated || outcome.differentiated) {
+      text +=
+          "Explanation:\n" + TerminalLines(settings.latex ? ExplanationLatexOf(settings, outcome)
+                                                          : ExplanationTextOf(settings, outcome));
     }
   }
   return text;
@@ -197,9 +209,21 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
     line.AddInteger("position", static_cast<long long>(*outcome.position));
   }
   if (settings.explain) {
+    // Every step of the walk, whatever the level: scripts read the array as it has always
+    // been. The text tells the steps at the level asked for.
     line.AddObjects("explanation", settings.command == Command::kCalc
                                        ? JsonSteps(outcome.calculationSteps, "result")
                                        : JsonSteps(outcome.derivationSteps, "derivative"));
+    line.AddText("explanationLevel",
+                 settings.explainLevel == ExplanationLevel::kAll ? "all" : "main");
+    const bool explained =
+        settings.command == Command::kCalc ? !outcome.position.has_value() : outcome.differentiated;
+    line.AddText("explanationText", explained ? ExplanationTextOf(settings, outcome) : "");
+    if (settings.latex) {
+      line.AddTextOrNull(
+          "explanationLatex",
+          explained ? std::optional(ExplanationLatexOf(settings, outcome)) : std::nullopt);
+    }
   }
   if (settings.latex) {
     line.AddTextOrNull("latex", outcome.latex);

@@ -85,6 +85,14 @@ struct ExplainedCalculation {
   bool tooLong = false;
 };
 
+// How much an explanation tells. Main steps name the rules that carry the work (product,
+// quotient, chain, power, exponential, a function's own rule, and where a sum or a
+// difference loses a term) in plain words, and fold brackets, constants and the variable
+// into the line of the rule they serve; the forms they show drop factors of one and
+// brackets that change nothing, and say which inside the chain rule calls u. All steps tell
+// every step of the walk, with its texts as the walk wrote them.
+enum class ExplanationLevel { kMain, kAll };
+
 // A step's rule in words: "product rule, right derivative 0", "chain rule (sin:
 // cos(U)·U′)", "numbers folded".
 std::string RuleText(const DerivationStep& step);
@@ -98,5 +106,15 @@ std::string ExplanationText(const ExplainedDerivation& derivation, std::string_v
 // The same for a calculation: "rule: E", the steps below, "= result" or "fails: message";
 // a step without steps below reads "rule: E = result" (only "rule: E" when it is kept).
 std::string ExplanationText(const ExplainedCalculation& calculation, std::string_view result);
+
+// The explanation at `level`; ExplanationLevel::kAll is the text above. Main steps read
+// "rule: d(E) = form", the steps below, "= derivative" as well, but only for the rules that
+// carry the work ("chain rule with u = x^2: d(sin(u)) = cos(u)·u′"), and end with what the
+// last step made, shown as the steps' forms are. For a calculation they tell where numbers
+// were folded ("numbers folded: 2*3 = 6") and end with "= " and the calculated form.
+std::string ExplanationText(const ExplainedDerivation& derivation, std::string_view result,
+                            ExplanationLevel level);
+std::string ExplanationText(const ExplainedCalculation& calculation, std::string_view result,
+                            ExplanationLevel level);
 
 }  // namespace dervala

@@ -1,12 +1,14 @@
 // Arbitrary bytes through every entry point of the engine, in the order the program uses
-// them: the front ends' syntax check, the dialog's calculation and derivative, the plot's
-// point evaluation of both, the command line's clean-up of a text as given. Besides
+// them: the front ends' syntax check, the dialog's calculation and derivative with their
+// explanations at both levels, the plot's point evaluation of both, the command line's
+// clean-up of a text as given. Besides
 // crashes, traps and hangs it checks the contracts callers rely on: a failure comes back
 // as its message and code, the plot's prepared evaluation gives exactly what the
 // substituted text gives, a text that passes the syntax check parses into what it says,
 // every result that succeeds is itself well-formed and reads back to the value it shows,
 // what LaTeX is written for a text, read back, has the text's value, and the notes of
 // what the language reads otherwise stand where they belong.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +16,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "explained_lines.h"
 #include "explanation.h"
+#include "explanation_latex.h"
 #include "expression_stack.h"
 #include "expression_text.h"
 #include "latex.h"
@@ -25,6 +30,7 @@
 #include "point_evaluator.h"
 #include "reading_notes.h"
 #include "result_invariant.h"
+#include "shown_form.h"
 #include "simplify.h"
 #include "syntax_check.h"
 
@@ -48,16 +54,36 @@ void ExpectPreparedAgrees(std::string_view expression, double x) {
 
 constexpr std::string_view kWordCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.";
 
-// The index of the ")" that closes the "(" at `open`, or npos.
-std::size_t ClosingBracket(std::string_view text, std::size_t open) {
-  int depth = 0;
-  for (std::size_t k = open; k < text.size(); ++k) {
-    depth += text[k] == '(' ? 1 : text[k] == ')' ? -1 : 0;
-    if (depth == 0) {
-      return k;
-    }
+// Both texts give the same code at x, and the same value when they succeed.
+void ExpectSameValue(std::string_view text, std::string_view shown, double x) {
+  double value = 0;
+  double shownValue = 0;
+  const int code = dervala::EvaluateAt(dervala::SubstituteX(text, x, 32), value);
+  Expect(dervala::EvaluateAt(dervala::SubstituteX(shown, x, 32), shownValue) == code);
+  Expect(code != 0 || shownValue == value || (std::isnan(value) && std::isnan(shownValue)));
+}
+
+// Both levels of an explanation can be written, as text and as LaTeX, and the last line of
+// the main steps gives the walk's own derivative, shown the same in value.
+void ExpectExplanationLevelsHold(const dervala::ExplainedDerivation& derivation,
+                                 const std::string& derivative, bool wellFormed) {
+  using namespace dervala;
+  Expect(ExplanationText(derivation, derivative, ExplanationLevel::kAll) ==
+         ExplanationText(derivation, derivative));
+  ExplanationLatex(derivation, derivative, ExplanationLevel::kAll);
+  ExplanationLatex(derivation, derivative, ExplanationLevel::kMain);
+  const std::vector<ExplainedLine> lines = MainStepsLines(derivation, derivative);
+  if (derivation.steps.empty() || derivation.tooLong) {
+    return;
   }
-  return std::string_view::npos;
+  // The steps' last line stands before the tidy form's.
+  const std::size_t ending = TidyEnding(derivative).size();
+  Expect(lines.size() > ending);
+  const ExplainedLine& last = lines[lines.size() - 1 - ending];
+  Expect(last.depth == 0 && last.right.has_value());
+  if (wellFormed) {
+    ExpectSameValue(derivation.steps.front().derivative, *last.right, 0.75);
+  }
 }
 
 // The parse of a normalised text that passes the check has none of the readings the check
@@ -88,7 +114,7 @@ void ExpectSoundParse(std::string_view normal) {
     }
     const std::string_view name = body.substr(0, open);
     Expect(name.find_first_not_of(kWordCharacters) == std::string_view::npos);
-    Expect(ClosingBracket(body, open) == body.size() - 1);
+    Expect(dervala::ClosingBracket(body, open) == body.size() - 1);
     const std::string_view inside = body.substr(open + 1, body.size() - open - 2);
     Expect(!inside.empty());
     bool tabled = name.empty();
@@ -210,7 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(explainedFailure == 0 || derivation.steps.empty());
   Expect(explainedFailure != 0 || derivation.tooLong ||
          derivation.steps.front().derivative == asTyped);
-  ExplanationText(derivation, asTyped);
+  const bool wellFormed = CheckSyntax(text).code == 0;
+  ExpectExplanationLevelsHold(derivation, asTyped, wellFormed);
+  if (wellFormed) {
+    std::string normal(text);
+    NormalizeExpression(normal);
+    ExpectSameValue(normal, ShownForm(normal), -1.25);
+  }
   ExplainedCalculation calculation;
   Expect(Calculate(text, nullptr, true, &explainedFailure, &calculation) == calculated);
   Expect(explainedFailure == failure);
@@ -220,6 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(top == calculated);
   }
   ExplanationText(calculation, calculated);
+  ExplanationText(calculation, calculated, ExplanationLevel::kMain);
+  ExplanationLatex(calculation, calculated, ExplanationLevel::kMain);
+  ExplanationLatex(calculation, calculated, ExplanationLevel::kAll);
 
   double value = 0;
   EvaluateAt(text, value);

@@ -25,6 +25,7 @@
 #include "dervala_dlg.h"
 #include "differentiate.h"
 #include "explanation.h"
+#include "explanation_latex.h"
 #include "profile.h"
 
 // Rectangles in failure messages as "x,y wxh".
@@ -571,10 +572,27 @@ void WithPageMenu(CDervalaDlg& dialog, int id, const std::function<void(QMenu&)>
   EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
 }
 
-std::string ExplanationOf(const char* input) {
+std::string ExplanationOf(const char* input, ExplanationLevel level = ExplanationLevel::kMain) {
   ExplainedDerivation derivation;
   const CalculatedDerivative formed = CalculateAndDifferentiate(input, true, false, &derivation);
-  return ExplanationText(derivation, formed.derivative);
+  return ExplanationText(derivation, formed.derivative, level);
+}
+
+std::string CalculationExplanationOf(const char* input, ExplanationLevel level) {
+  ExplainedCalculation calculation;
+  const std::string result = Calculate(input, nullptr, true, nullptr, &calculation);
+  return ExplanationText(calculation, result, level);
+}
+
+// The menu item with the text, or null.
+QAction* MenuItem(QMenu& menu, const char* text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == QString::fromLatin1(text)) {
+      return action;
+    }
+  }
+  ADD_FAILURE() << "no item " << text;
+  return nullptr;
 }
 
 TEST_F(MainDialogTest, ResultPagesCopyTheirTextAsLatex) {
@@ -626,8 +644,8 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
     // whatever the calculation page now says.
     static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdCalculation))->setPlainText("y");
     WithPageMenu(*dialog, kIdDifferentiationStack, [](QMenu& menu) {
-      QAction* explain = menu.actions().back();
-      EXPECT_EQ(explain->text(), QStringLiteral("&Explain steps"));
+      QAction* explain = MenuItem(menu, "&Explain steps");
+      ASSERT_NE(explain, nullptr);
       EXPECT_TRUE(explain->isCheckable());
       EXPECT_FALSE(explain->isChecked());
       explain->trigger();
@@ -671,6 +689,97 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
   EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
   dialog->close();
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 0);
+}
+
+// Both stack pages explain, at the level chosen for both; "Copy as LaTeX" copies the
+// explanation shown as an align* environment. All three are kept for the next start.
+TEST_F(MainDialogTest, StackPagesExplainAtTheChosenLevelAndCopyItAsLatex) {
+  constexpr int kStackPage = kIdDifferentiationStack - kIdDerivative;
+  constexpr int kCalculationStackPage = kIdCalculationStack - kIdDerivative;
+  const char* input = "2*x+sin(pi/2)";
+  {
+    auto dialog = Open();
+    Type(*dialog, input);
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    Pages(*dialog).setCurrentIndex(kCalculationStackPage);
+    const std::string listing = PageText(*dialog, kIdCalculationStack);
+    EXPECT_EQ(listing.rfind("+\r\n", 0), 0u);
+    WithPageMenu(*dialog, kIdCalculationStack, [](QMenu& menu) {
+      QAction* explain = MenuItem(menu, "&Explain steps");
+      QAction* main = MenuItem(menu, "&Main steps");
+      QAction* all = MenuItem(menu, "&All steps");
+      QAction* copy = MenuItem(menu, "Copy as &LaTeX");
+      ASSERT_TRUE(explain != nullptr && main != nullptr && all != nullptr && copy != nullptr);
+      for (QAction* item : {explain, main, all}) {
+        EXPECT_TRUE(item->isCheckable());
+      }
+      EXPECT_FALSE(explain->isChecked());
+      EXPECT_TRUE(main->isChecked());
+      EXPECT_FALSE(all->isChecked());
+      EXPECT_FALSE(copy->isEnabled());
+      explain->trigger();
+    });
+    EXPECT_EQ(PageText(*dialog, kIdCalculationStack),
+              "sin of a number: sin(pi/2) = 1\r\n= 2*x+1\r\n");
+    auto* stack = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdCalculationStack));
+    EXPECT_EQ(stack->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // The other page keeps its listing until it is asked to explain.
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack).rfind("+\r\n", 0), 0u);
+
+    WithPageMenu(*dialog, kIdCalculationStack,
+                 [](QMenu& menu) { MenuItem(menu, "&All steps")->trigger(); });
+    EXPECT_EQ(PageText(*dialog, kIdCalculationStack),
+              CalculationExplanationOf(input, ExplanationLevel::kAll));
+    QGuiApplication::clipboard()->clear();
+    WithPageMenu(*dialog, kIdCalculationStack, [](QMenu& menu) {
+      QAction* copy = MenuItem(menu, "Copy as &LaTeX");
+      EXPECT_TRUE(copy->isEnabled());
+      copy->trigger();
+    });
+    ExplainedCalculation calculation;
+    const std::string result = Calculate(input, nullptr, true, nullptr, &calculation);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              ExplanationLatex(calculation, result, ExplanationLevel::kAll));
+
+    // A level chosen on the page that shows its listing explains it, at that level.
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    WithPageMenu(*dialog, kIdDifferentiationStack,
+                 [](QMenu& menu) { MenuItem(menu, "&Main steps")->trigger(); });
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf(input));
+    Pages(*dialog).setCurrentIndex(kCalculationStackPage);
+    EXPECT_EQ(PageText(*dialog, kIdCalculationStack),
+              CalculationExplanationOf(input, ExplanationLevel::kMain));
+    // Alt+E turns the shown page's explanation off, and only that one.
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(PageText(*dialog, kIdCalculationStack), listing);
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf(input));
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    WithPageMenu(*dialog, kIdCalculationStack,
+                 [](QMenu& menu) { MenuItem(menu, "&All steps")->trigger(); });
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 1);
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "ExplainCalculation", -1), 1);
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "ExplainAllSteps", -1), 1);
+
+  // The next run explains both pages at once, at the level kept; "D&raw" explains the
+  // calculation it makes.
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            ExplanationOf("x^2", ExplanationLevel::kAll));
+  EXPECT_EQ(PageText(*dialog, kIdCalculationStack),
+            CalculationExplanationOf("x^2", ExplanationLevel::kAll));
+  Type(*dialog, "2*pi");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  EXPECT_EQ(PageText(*dialog, kIdCalculationStack),
+            CalculationExplanationOf("2*pi", ExplanationLevel::kAll));
+  Pages(*dialog).setCurrentIndex(kCalculationStackPage);
+  WithPageMenu(*dialog, kIdCalculationStack, [](QMenu& menu) {
+    EXPECT_TRUE(MenuItem(menu, "&All steps")->isChecked());
+    EXPECT_FALSE(MenuItem(menu, "&Main steps")->isChecked());
+  });
 }
 
 }  // namespace

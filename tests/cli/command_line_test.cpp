@@ -429,7 +429,27 @@ TEST(CommandLine, NumbersUseADecimalPointUnderADecimalCommaLocale) {
 
 TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
   const std::vector<Case> cases = {
+      // Main steps unless all are asked for; "--explain x" is no value but an expression.
       {{"diff", "--explain", "x*sin(x)"},
+       "x*cos(x)+sin(x)\n"
+       "Calculation: x*sin(x)\n"
+       "Explanation:\n"
+       "product rule: d(x*sin(x)) = x*d(sin(x)) + sin(x)\n"
+       "  sin rule: d(sin(x)) = cos(x)\n"
+       "= x*cos(x)+sin(x)\n",
+       0},
+      {{"diff", "--explain=main", "--no-calculate", "x"},
+       "1\nExplanation:\nthe derivative of x is 1: d(x) = 1\n",
+       0},
+      {{"calc", "--explain", "2*pi", "x"},
+       "6.283185\nExplanation:\nnumbers folded: 2*pi = 6.283185\n\n"
+       "x\nExplanation:\nno numbers to fold: x\n",
+       0},
+      // The last of several says which.
+      {{"diff", "--explain", "--explain=all", "x"},
+       "1\nCalculation: x\nExplanation:\nvariable: d(x) = 1\n",
+       0},
+      {{"diff", "--explain=all", "x*sin(x)"},
        "x*cos(x)+sin(x)\n"
        "Calculation: x*sin(x)\n"
        "Explanation:\n"
@@ -443,19 +463,21 @@ TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
        0},
       // The derivative of the calculated form is explained; without the clean-up there is
       // nothing to add at the end.
-      {{"diff", "--explain", "--no-simplify", "2*3*x"},
+      {{"diff", "--explain=all", "--no-simplify", "2*3*x"},
        "6*1\nCalculation: (6*x)\nExplanation:\n"
        "brackets: d((6*x)) = d(6*x)\n"
        "  product rule, left derivative 0: d(6*x) = 6*d(x)\n"
        "    constant: d(6) = 0\n    variable: d(x) = 1\n  = 6*1\n= 6*1\n",
        0},
-      {{"diff", "--explain", "--no-calculate", "x"}, "1\nExplanation:\nvariable: d(x) = 1\n", 0},
-      {{"calc", "--explain", "2*pi", "x"},
+      {{"diff", "--explain=all", "--no-calculate", "x"},
+       "1\nExplanation:\nvariable: d(x) = 1\n",
+       0},
+      {{"calc", "--explain=all", "2*pi", "x"},
        "6.283185\nExplanation:\nnumbers folded: 2*pi\n  number: 2\n  number: pi = 3.141593\n"
        "= 6.283185\n\n"
        "x\nExplanation:\nno number, kept: x\n",
        0},
-      {{"calc", "--explain", "1/0"},
+      {{"calc", "--explain=all", "1/0"},
        "Divide by zero\nExplanation:\nnumbers folded: 1/0\n  number: 1\n  number: 0\n"
        "fails: Divide by zero\n",
        1},
@@ -463,7 +485,7 @@ TEST(CommandLine, ExplainPrintsTheStepsInWordsAfterTheResult) {
       {{"diff", "--explain", "1/0"}, "Divide by zero\nCalculation: Divide by zero\n", 1},
       {{"calc", "--explain", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
       // The listings come first, then the explanation.
-      {{"diff", "--steps", "--explain", "--no-calculate", "x"},
+      {{"diff", "--steps", "--explain=all", "--no-calculate", "x"},
        "1\nDifferentiation Stack:\nd(x)/dx = 1\nExplanation:\nvariable: d(x) = 1\n",
        0},
   };
@@ -479,11 +501,19 @@ TEST(CommandLine, LatexPrintsTheResultAsLatexAndAMessageAsItIs) {
       // A name with digits is no expression LaTeX could say: printed as it is, the text
       // would pass for LaTeX.
       {{"calc", "--latex", "y2*x", "x"}, "No LaTeX can be written for \"y2*x\"\nx\n", 1},
-      // Only the result: listings and explanations keep the language's texts.
+      // The explanation as an align* environment, at either level.
       {{"diff", "--latex", "--explain", "--no-calculate", "x^2"},
-       "2x\nExplanation:\n"
-       "power rule, constant exponent, exponent lowered by one: d(x^2) = 2*x^1*d(x)\n"
-       "  variable: d(x) = 1\n  constant: d(2) = 0\n= 2*x^1*1\ncleaned up: 2*x\n",
+       "2x\nExplanation:\n\\begin{align*}\n"
+       "&\\frac{d}{dx}\\left(x^{2}\\right) = 2x &&\\text{power rule}\n"
+       "\\end{align*}\n",
+       0},
+      {{"calc", "--latex", "--explain=all", "2*pi"},
+       "6.283185\nExplanation:\n\\begin{align*}\n"
+       "&2\\pi &&\\text{numbers folded}\\\\\n"
+       "&\\quad 2 &&\\text{number}\\\\\n"
+       "&\\quad \\pi = 3.141593 &&\\text{number}\\\\\n"
+       "&= 6.283185\n"
+       "\\end{align*}\n",
        0},
   };
   ExpectOutputs(cases);
@@ -506,9 +536,26 @@ TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
   EXPECT_EQ(steps[2].toObject()["rule"].toString(),
             QString::fromUtf8("chain rule (sin: cos(U)\u00B7U\u2032)"));
   EXPECT_EQ(steps[3].toObject()["depth"].toInt(), 2);
+  // The array holds every step at either level; the text and its LaTeX are the level's.
+  EXPECT_EQ(objects[0]["explanationLevel"].toString(), "main");
+  EXPECT_EQ(objects[0]["explanationText"].toString(),
+            "product rule: d(x*sin(x)) = x*d(sin(x)) + sin(x)\r\n"
+            "  sin rule: d(sin(x)) = cos(x)\r\n"
+            "= x*cos(x)+sin(x)\r\n");
+  EXPECT_TRUE(objects[0]["explanationLatex"].toString().startsWith("\\begin{align*}\r\n&"));
   // A result that is no expression has no LaTeX; a failed calculation no derivation.
   EXPECT_TRUE(objects[1]["latex"].isNull());
   EXPECT_EQ(objects[1]["explanation"].toArray().size(), 0);
+  EXPECT_EQ(objects[1]["explanationText"].toString(), "");
+  EXPECT_TRUE(objects[1]["explanationLatex"].isNull());
+  const Finished all = RunDervala({"diff", "--json", "--explain=all", "x*sin(x)"});
+  const std::vector<QJsonObject> allObjects = JsonLines(all.out);
+  ASSERT_EQ(allObjects.size(), 1u);
+  EXPECT_EQ(allObjects[0]["explanation"], objects[0]["explanation"]);
+  EXPECT_EQ(allObjects[0]["explanationLevel"].toString(), "all");
+  EXPECT_TRUE(allObjects[0]["explanationText"].toString().startsWith(
+      "product rule: d(x*sin(x)) = x*d(sin(x)) + d(x)*sin(x)\r\n"));
+  EXPECT_FALSE(allObjects[0].contains("explanationLatex"));
   // Written as Qt writes JSON, UTF-8 included.
   for (const QByteArray& line : QByteArray::fromStdString(diff.out).split('\n')) {
     if (!line.isEmpty()) {
@@ -592,7 +639,10 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
        "dervala: --explain applies to calc, diff, points and tangent only\n"},
       {{"eval", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
       {{"simplify", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
-      {{"calc", "--explain=1", "x"}, "dervala: Unexpected value after '--explain'.\n"},
+      {{"calc", "--explain=1", "x"}, "dervala: --explain takes main or all, not '1'\n"},
+      {{"diff", "--explain=", "x"}, "dervala: --explain takes main or all, not ''\n"},
+      {{"eval", "--explain=all", "x"},
+       "dervala: --explain applies to calc, diff, points and tangent only\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(Joined(arguments));
@@ -603,8 +653,9 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   }
   const Finished help = RunDervala({"--help"});
   for (const char* words :
-       {"--explain       Explain each step in words after the result (calc, diff,\n"
-        "                  points, tangent).",
+       {"--explain[=LEVEL]  Explain each step in words after the result; for calc and\n"
+        "                  diff LEVEL main (the default) tells the rules that carry the\n"
+        "                  work, all every step (calc, diff, points, tangent).",
         "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
         "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
@@ -623,7 +674,7 @@ TEST(CommandLine, OrderDifferentiatesThePreviousOrdersResult) {
        "2\nCalculation: 2*x\nCalculation Stack:\n*\nc(2) = 2\nc(x) = x\n"
        "Differentiation Stack:\n*\nd(2)/dx = 0\nd(x)/dx = 1\n",
        0},
-      {{"diff", "--order", "2", "--explain", "x^2"},
+      {{"diff", "--order", "2", "--explain=all", "x^2"},
        "2\nCalculation: 2*x\nExplanation:\n"
        "product rule, left derivative 0: d(2*x) = 2*d(x)\n"
        "  constant: d(2) = 0\n  variable: d(x) = 1\n= 2*1\ncleaned up: 2\n",
