@@ -151,7 +151,12 @@ inline std::string BrokenResultInvariant(std::string_view input, std::span<const
     }
     double value = 0;
     if (!ValueAt(formed.derivative, x, value)) {
-      if (HasConstantPartIn(formed.calculation, x, 1e-5) ||
+      // A derivative whose evaluation overflows (a part of 1.3^1331^4 in "0*(...)^-1*...")
+      // has no value there, as a failure would leave it; one that fails while the text is
+      // smooth, outside the chain rule's zero factors, is wrong.
+      double raw = 0;
+      if (EvaluateAtX(formed.derivative, x, 32, raw) == 0 ||
+          HasConstantPartIn(formed.calculation, x, 1e-5) ||
           HasConstantPartIn(formed.derivative, x, 1e-5)) {
         continue;
       }
