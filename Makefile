@@ -17,7 +17,7 @@ WINDOWS_DIR := build/windows
 DERVALA ?=
 RUNS ?= 11
 
-.PHONY: deps test run release bench-build bench bench-peers fuzz package package-check \
+.PHONY: deps test run release bench-build bench bench-peers bench-tidy fuzz package package-check \
 	screenshots windows-deps windows-test clean
 
 deps:
@@ -47,6 +47,12 @@ bench-peers:
 	@./scripts/install-peer-deps.sh
 	$(MAKE) bench-build
 	./scripts/bench-peers.sh $(BENCH_DIR) "$(DERVALA)" $(RUNS)
+
+# Tidy derivatives against SymPy's simplify(diff(f)): length, equivalence and speed.
+bench-tidy:
+	@./scripts/install-peer-deps.sh
+	$(MAKE) bench-build
+	./scripts/bench-tidy.sh $(BENCH_DIR) "$(DERVALA)" $(RUNS)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DDERVALA_FUZZ=ON

@@ -32,9 +32,13 @@
 #include "explanation.h"
 #include "explanation_latex.h"
 #include "expression_stack.h"
+#include "help_sections.h"
 #include "latex.h"
+#include "mnemonic_guard.h"
 #include "reading_notes.h"
 #include "syntax_check.h"
+#include "tidy.h"
+#include "typeset_view.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -51,14 +55,18 @@ constexpr std::string_view kOptionsSection = "Options";
 constexpr std::string_view kInputSection = "Options\\Input";
 constexpr std::string_view kTabValue = "Tab";
 constexpr std::string_view kExplainValue = "Explain";
+constexpr std::string_view kTypesetValue = "Typeset";
 constexpr std::string_view kExplainCalculationValue = "ExplainCalculation";
 constexpr std::string_view kExplainAllStepsValue = "ExplainAllSteps";
+constexpr std::string_view kTidyFormValue = "TidyForm";
 constexpr const char* kCaption = "Dervala v0.90071";
 constexpr const char* kAboutMenuText = "&About Dervala...";
 constexpr const char* kCopyAsLatexText = "Copy as &LaTeX";
 constexpr const char* kExplainStepsText = "&Explain steps";
+constexpr const char* kTypesetText = "T&ypeset";
 constexpr const char* kMainStepsText = "&Main steps";
 constexpr const char* kAllStepsText = "&All steps";
+constexpr const char* kShowTidyFormText = "Show &tidy form";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
 constexpr int kCalculationStackPage = kIdCalculationStack - kIdDerivative;
 
@@ -108,6 +116,19 @@ constexpr std::array<ControlAnchor, 10> kAnchors = {{
     {kIdDifferentiate, kAnchorTop | kAnchorRight},
 }};
 
+// The pages that "Typeset" shows as mathematics: the results, and the explanations that
+// "Explain steps" shows in place of the listings. The listings themselves stay as they are.
+struct TypesetPlace {
+  int id;
+  bool explanation;
+};
+constexpr std::array<TypesetPlace, 4> kTypesetPlaces = {{
+    {kIdDerivative, false},
+    {kIdCalculation, false},
+    {kIdDifferentiationStack, true},
+    {kIdCalculationStack, true},
+}};
+
 constexpr std::array<const char*, 5> kDefaultHistory = {"sin(10*x)", "sign(cos(x))", "log(x)",
                                                         "x^sin(x)", "sin(x)/x"};
 
@@ -118,6 +139,21 @@ QString ToDisplay(const std::string& text) {
 
 std::string FromDisplay(QString text) {
   return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+}
+
+// What "Show tidy form" puts under a result that succeeded: the tidy form with the points
+// it added to the domain, or why there is none.
+std::string TidyFormLines(const std::string& result) {
+  const TidyForm form = TidyResult(result);
+  std::string lines = "\r\n\r\nTidy form: ";
+  if (!form.Shown()) {
+    return lines + "none (" + std::string(WithheldText(form.outcome)) + ")";
+  }
+  lines += form.text;
+  for (std::size_t k = 0; k < form.notes.size(); ++k) {
+    lines += (k == 0 ? " (" : ", ") + form.notes[k];
+  }
+  return lines + (form.notes.empty() ? "" : ")");
 }
 
 QRect PlaceRect(const DialogUnits& units, const ControlPlace& place) {
@@ -149,7 +185,8 @@ std::string BuildHelpText() {
 }
 
 CDervalaDlg::CDervalaDlg(Profile& profile, QWidget* parent)
-    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText()) {
+    : QDialog(parent), m_profile(profile), m_strHelp(BuildHelpText() + HelpSections()) {
+  new CMnemonicGuard(this);
   m_hIcon = ApplicationIcon();
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -272,7 +309,12 @@ void CDervalaDlg::CreateControls() {
   m_actExplainSteps->setShortcutContext(Qt::WindowShortcut);
   addAction(m_actExplainSteps);
   connect(m_actExplainSteps, &QAction::toggled, this, &CDervalaDlg::OnExplainSteps);
+  CreateTypesetViews();
   CreateExplanationItems();
+  m_actShowTidyForm = new QAction(QString::fromLatin1(kShowTidyFormText), this);
+  m_actShowTidyForm->setObjectName(QStringLiteral("showTidyForm"));
+  m_actShowTidyForm->setCheckable(true);
+  connect(m_actShowTidyForm, &QAction::toggled, this, &CDervalaDlg::OnShowTidyForm);
 
   // The pages are siblings of the tab control, so its own Ctrl+Tab would not reach it
   // from a page or the input; the window turns the pages instead, as a click on a tab.
@@ -324,7 +366,13 @@ void CDervalaDlg::OnInitDialog() {
     m_bExplain = m_profile.GetProfileInt(kOptionsSection, kExplainValue, 0) != 0;
     const QSignalBlocker explainBlocker(m_actExplainSteps);
     m_actExplainSteps->setChecked(m_bExplain);
+    m_bTypeset = m_profile.GetProfileInt(kOptionsSection, kTypesetValue, 0) != 0;
+    const QSignalBlocker typesetBlocker(m_actTypeset);
+    m_actTypeset->setChecked(m_bTypeset);
     LoadExplanationChoices();
+    m_bShowTidyForm = m_profile.GetProfileInt(kOptionsSection, kTidyFormValue, 0) != 0;
+    const QSignalBlocker tidyBlocker(m_actShowTidyForm);
+    m_actShowTidyForm->setChecked(m_bShowTidyForm);
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
@@ -334,6 +382,7 @@ void CDervalaDlg::OnInitDialog() {
   FitPagesToTabs();
   PlaceNotes();
   ShowCurrentPage();
+  ShowTypeset();
   // The user types first; the framework would have started on the first button.
   m_cbInput->setFocus();
 }
@@ -416,7 +465,7 @@ void CDervalaDlg::UpdateData(bool saveAndValidate) {
   if (saveAndValidate) {
     m_strInput = m_cbInput->currentText().toStdString();
     for (const auto& [id, field] : pages) {
-      *field = FromDisplay(PageEdit(id)->toPlainText());
+      *field = PageResult(id);
     }
     return;
   }
@@ -426,7 +475,8 @@ void CDervalaDlg::UpdateData(bool saveAndValidate) {
   }
   for (const auto& [id, field] : pages) {
     QPlainTextEdit* edit = PageEdit(id);
-    const QString text = ToDisplay(*field);
+    const std::string* tidy = TidyFormOf(id);
+    const QString text = ToDisplay(tidy != nullptr ? *field + *tidy : *field);
     // Setting an unchanged text would only lose the reader's scroll position.
     if (edit->toPlainText() != text) {
       edit->setPlainText(text);
@@ -450,6 +500,15 @@ void CDervalaDlg::OnDifferentiate() {
     m_derivationSteps = {};
   }
   m_bExplanationFormed = m_bExplain || m_strDifferentiated.empty();
+  // A failure is the explanation's one step, in its words: "calculation: 1/0, fails:
+  // Divide by zero".
+  m_strFailedStep.clear();
+  if (formed.failure != 0) {
+    const bool calculation = formed.calculationFailure != 0;
+    m_strFailedStep = std::string(calculation ? "calculation: " : "differentiation: ") +
+                      (calculation ? m_strInput : formed.calculation) +
+                      ", fails: " + formed.derivative + "\r\n";
+  }
   m_strCalculated = m_strInput;
   m_bCalculationExplanationFormed = false;
   FormCalculationExplanation();
@@ -457,6 +516,9 @@ void CDervalaDlg::OnDifferentiate() {
   m_strCalculationStack = std::move(formed.calculationListing);
   m_strDerivative = std::move(formed.derivative);
   m_strDifferentiationStack = std::move(formed.derivativeListing);
+  m_bCalculationSucceeded = formed.calculationFailure == 0;
+  m_bDerivativeSucceeded = formed.failure == 0;
+  FormTidyForms();
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
   if (formed.failure == 0) {
@@ -474,10 +536,13 @@ void CDervalaDlg::OnDraw() {
   }
   ShowNotes(ReadingNotes(m_strInput));
   m_strCalculationStack.clear();
-  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true);
+  int failure = 0;
+  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true, &failure);
+  m_bCalculationSucceeded = failure == 0;
   m_strCalculated = m_strInput;
   m_bCalculationExplanationFormed = false;
   FormCalculationExplanation();
+  FormTidyForms();
   m_wndCurve->ClearExpressions();
   m_wndCurve->AddExpression(m_strInput);
   {
@@ -504,6 +569,7 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strCalculationStack.clear();
   m_strDifferentiationStack.clear();
   m_strExplanation.clear();
+  m_strFailedStep.clear();
   m_strDifferentiated.clear();
   m_bExplanationFormed = true;
   m_derivationSteps = {};
@@ -511,6 +577,9 @@ bool CDervalaDlg::RejectMalformedInput() {
   m_strCalculated.clear();
   m_calculationSteps = {};
   m_bCalculationExplanationFormed = true;
+  m_bCalculationSucceeded = false;
+  m_bDerivativeSucceeded = false;
+  FormTidyForms();
   m_wndCurve->ClearExpressions();
   constexpr int kDerivativePage = 0;
   constexpr int kCalculationPage = kIdCalculation - kIdDerivative;
@@ -570,18 +639,110 @@ void CDervalaDlg::FormExplanation() {
   WriteExplanations();
 }
 
+void CDervalaDlg::OnShowTidyForm(bool show) {
+  if (show == m_bShowTidyForm) {
+    return;
+  }
+  UpdateData(true);
+  m_bShowTidyForm = show;
+  FormTidyForms();
+  UpdateData(false);
+}
+
+void CDervalaDlg::FormTidyForms() {
+  m_strDerivativeTidy.clear();
+  m_strCalculationTidy.clear();
+  if (!m_bShowTidyForm) {
+    return;
+  }
+  if (m_bDerivativeSucceeded) {
+    m_strDerivativeTidy = TidyFormLines(m_strDerivative);
+  }
+  if (m_bCalculationSucceeded) {
+    m_strCalculationTidy = TidyFormLines(m_strCalculation);
+  }
+}
+
+const std::string* CDervalaDlg::TidyFormOf(int id) const {
+  if (id == kIdDerivative) {
+    return &m_strDerivativeTidy;
+  }
+  return id == kIdCalculation ? &m_strCalculationTidy : nullptr;
+}
+
+// The page's text without the tidy form under it, as long as the reader left that alone.
+std::string CDervalaDlg::PageResult(int id) const {
+  std::string text = FromDisplay(PageEdit(id)->toPlainText());
+  const std::string* tidy = TidyFormOf(id);
+  if (tidy != nullptr && !tidy->empty() && text.ends_with(*tidy)) {
+    text.resize(text.size() - tidy->size());
+  }
+  return text;
+}
+
+void CDervalaDlg::CreateTypesetViews() {
+  m_actTypeset = new QAction(QString::fromLatin1(kTypesetText), this);
+  m_actTypeset->setObjectName(QStringLiteral("typeset"));
+  m_actTypeset->setCheckable(true);
+  connect(m_actTypeset, &QAction::toggled, this, &CDervalaDlg::OnTypeset);
+  for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
+    const int id = kTypesetPlaces[index].id;
+    auto* view = new TypesetView(*PageEdit(id), kTypesetPlaces[index].explanation);
+    m_wndTypeset[index] = view;
+    // The view offers the menu of the page it shows, with the page's own edit behind it.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, id, view](const QPoint& at) {
+      QWidget* page = PageEdit(id)->viewport();
+      OnPageContextMenu(id, page->mapFromGlobal(view->viewport()->mapToGlobal(at)));
+    });
+  }
+}
+
+void CDervalaDlg::OnTypeset(bool typeset) {
+  m_bTypeset = typeset;
+  ShowTypeset();
+}
+
+void CDervalaDlg::ShowTypeset() {
+  for (std::size_t index = 0; index < kTypesetPlaces.size(); ++index) {
+    m_wndTypeset[index]->SetShown(m_bTypeset && TypesetApplies(kTypesetPlaces[index].id));
+  }
+}
+
+bool CDervalaDlg::TypesetApplies(int id) const {
+  switch (id) {
+    case kIdDifferentiationStack:
+      return m_bExplain;
+    case kIdCalculationStack:
+      return m_bExplainCalculation;
+    default:
+      return true;
+  }
+}
+
+// In a group of its own after the edit's entries. On a listing's page the item waits for
+// the explanation, which is what it typesets there.
+void CDervalaDlg::AddTypesetItem(QMenu& menu, int id) {
+  m_actTypeset->setEnabled(TypesetApplies(id));
+  menu.addSeparator();
+  menu.addAction(m_actTypeset);
+}
+
 void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
   QPlainTextEdit* edit = PageEdit(id);
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  AddTypesetItem(*menu, id);
   menu->addSeparator();
   if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
     AddExplanationItems(*menu, id);
   } else {
-    // The selection, or the whole page; a text that is no expression (a message, a note
-    // of the reader's) has no LaTeX.
+    menu->addAction(m_actShowTidyForm);
+    menu->addSeparator();
+    // The selection, or the whole result; a text that is no expression (a message, a
+    // note of the reader's) has no LaTeX.
     const QString selected = edit->textCursor().selectedText();
     const std::string text =
-        (selected.isEmpty() ? edit->toPlainText() : selected).trimmed().toStdString();
+        (selected.isEmpty() ? ToDisplay(PageResult(id)) : selected).trimmed().toStdString();
     const std::string latex = LatexOf(text);
     QAction* copy = menu->addAction(QString::fromLatin1(kCopyAsLatexText), this, [latex] {
       QGuiApplication::clipboard()->setText(QString::fromStdString(latex));
@@ -684,6 +845,7 @@ void CDervalaDlg::ShowExplanations() {
   FormCalculationExplanation();
   FitStackPageToItsText();
   UpdateData(false);
+  ShowTypeset();
 }
 
 void CDervalaDlg::FormCalculationExplanation() {
@@ -699,7 +861,8 @@ void CDervalaDlg::FormCalculationExplanation() {
 void CDervalaDlg::WriteExplanations() {
   const ExplanationLevel level = m_bAllSteps ? ExplanationLevel::kAll : ExplanationLevel::kMain;
   if (m_bExplain) {
-    m_strExplanation = m_strDifferentiated.empty()
+    m_strExplanation = !m_strFailedStep.empty() ? m_strFailedStep
+                       : m_strDifferentiated.empty()
                            ? std::string()
                            : ExplanationText(m_derivationSteps, m_strExplainedDerivative, level);
   }
@@ -843,7 +1006,9 @@ void CDervalaDlg::OnDestroy() {
   m_cbInput->SaveHistory(m_profile, kInputSection, kHistoryLimit);
   m_profile.WriteProfileInt(kOptionsSection, kTabValue, m_tabPages->currentIndex());
   m_profile.WriteProfileInt(kOptionsSection, kExplainValue, m_bExplain ? 1 : 0);
+  m_profile.WriteProfileInt(kOptionsSection, kTypesetValue, m_bTypeset ? 1 : 0);
   SaveExplanationChoices();
+  m_profile.WriteProfileInt(kOptionsSection, kTidyFormValue, m_bShowTidyForm ? 1 : 0);
 }
 
 }  // namespace dervala

@@ -23,6 +23,7 @@ namespace dervala {
 
 class CBaseComboBox;
 class CCurve;
+class TypesetView;
 
 // Control ids of the main dialog; page i of the tab control shows control 1002 + i.
 inline constexpr int kIdDifferentiate = 1;
@@ -68,11 +69,17 @@ class CDervalaDlg : public QDialog {
   // "Explain steps": the "Differentiation Stack" page shows the derivation explained in
   // words instead of the listing.
   void OnExplainSteps(bool explain);
+  // "Typeset": the results, and the explanation where it is shown, as two-dimensional
+  // mathematics over their pages; the pages keep their texts.
+  void OnTypeset(bool typeset);
   // "Explain steps" on the "Calculation Stack" page: the calculation explained in words.
   void OnExplainCalculation(bool explain);
   // "All steps" (true) or "Main steps": the level both pages explain at. Choosing it on a
   // page that shows its listing explains that page.
   void OnExplanationLevel(bool allSteps);
+  // "Show tidy form": the "Differentiation" and "Calculation" pages show the tidy form of
+  // their result under it.
+  void OnShowTidyForm(bool show);
 
  protected:
   void done(int result) override;
@@ -99,6 +106,12 @@ class CDervalaDlg : public QDialog {
   // beside the input's label, and as the input's tooltip. Nothing moves for them.
   void ShowNotes(std::vector<ReadingNote> notes);
   void PlaceNotes();
+  void CreateTypesetViews();
+  // Shows each page's typeset view where "Typeset" applies to what the page shows: a
+  // result, or an explanation in place of a listing.
+  void ShowTypeset();
+  bool TypesetApplies(int id) const;
+  void AddTypesetItem(QMenu& menu, int id);
   // The explanation items of the stack pages, their state from the profile and back.
   void CreateExplanationItems();
   void LoadExplanationChoices();
@@ -115,6 +128,10 @@ class CDervalaDlg : public QDialog {
   void ShowExplanations();
   // The explanation a stack page shows, as a LaTeX align* environment.
   std::string ExplanationLatexOf(int id) const;
+  // The lines under each result that succeeded, while "Show tidy form" is checked.
+  void FormTidyForms();
+  const std::string* TidyFormOf(int id) const;
+  std::string PageResult(int id) const;
 
   Profile& m_profile;
   QIcon m_hIcon;
@@ -142,9 +159,14 @@ class CDervalaDlg : public QDialog {
   std::string m_strExplanation;
   std::string m_strDifferentiated;
   bool m_bExplanationFormed = true;
+  QAction* m_actTypeset = nullptr;
+  bool m_bTypeset = false;
+  std::array<TypesetView*, 4> m_wndTypeset = {};
   // Its steps, with the derivative they end in.
   ExplainedDerivation m_derivationSteps;
   std::string m_strExplainedDerivative;
+  // When the last "&Differentiate" failed, what its explanation shows: the failure.
+  std::string m_strFailedStep;
   // The same for the "Calculation Stack" page: the calculation of m_strCalculated, the
   // text the last button calculated.
   QAction* m_actExplainCalculation = nullptr;
@@ -157,6 +179,12 @@ class CDervalaDlg : public QDialog {
   QAction* m_actMainSteps = nullptr;
   QAction* m_actAllSteps = nullptr;
   bool m_bAllSteps = false;
+  QAction* m_actShowTidyForm = nullptr;
+  bool m_bShowTidyForm = false;
+  bool m_bDerivativeSucceeded = false;
+  bool m_bCalculationSucceeded = false;
+  std::string m_strDerivativeTidy;
+  std::string m_strCalculationTidy;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per

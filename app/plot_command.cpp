@@ -6,16 +6,17 @@
 #include <iostream>
 #include <string_view>
 
-#include "curve.h"
 #include "differentiate.h"
 #include "exit_status.h"
 #include "plot_image.h"
+#include "plot_settings.h"
+#include "plot_view.h"
 #include "profile.h"
 
 namespace dervala {
 
 bool ReadPlotRequest(int argc, char* argv[], PlotRequest& request) {
-  if (argc != 7 || std::string_view(argv[1]) != "plot") {
+  if (argc != 8 || std::string_view(argv[1]) != "plot") {
     return false;
   }
   const auto side = [](std::string_view digits, int& value) {
@@ -24,7 +25,8 @@ bool ReadPlotRequest(int argc, char* argv[], PlotRequest& request) {
   };
   request.output = argv[2];
   request.derivative = std::string_view(argv[5]) == "1";
-  request.expression = argv[6];
+  request.modern = std::string_view(argv[6]) == "1";
+  request.expression = argv[7];
   return side(argv[3], request.width) && side(argv[4], request.height);
 }
 
@@ -41,18 +43,22 @@ int RunPlotCommand(char* argv[], const PlotRequest& request) {
   // derivative of its calculated form.
   int status = kSuccess;
   // The stored plot settings are read, never written: the window's first-run step
-  // writes into this view only.
+  // writes into this view only. The modern drawing only when asked for, so that scripts
+  // keep the pictures they know.
   const SettingsProfile stored;
   ReadOnlyProfile profile(stored);
-  CCurve curve(profile);
+  RunFirstRunStep(profile);
+  CPlotView view;
+  const StoredRange range = ReadStoredRange(profile);
+  view.LoadRange(range.minX, range.maxX, range.maxY);
+  view.SetDrawLines(ReadDrawLines(profile));
+  view.SetModern(request.modern);
   const QSize size(request.width, request.height);
-  curve.resize(size);
-  curve.ClearExpressions();
-  curve.AddExpression(request.expression);
+  view.AddExpression(request.expression);
   if (request.derivative) {
     const CalculatedDerivative formed = CalculateAndDifferentiate(request.expression, true, false);
     if (formed.failure == 0) {
-      curve.AddExpression(formed.derivative);
+      view.AddExpression(formed.derivative);
     } else {
       std::cerr << "dervala plot: " << formed.derivative << "\n";
       status = kSomeInputFailed;
@@ -61,7 +67,7 @@ int RunPlotCommand(char* argv[], const PlotRequest& request) {
   const QString path = QString::fromLocal8Bit(request.output.c_str());
   const PlotImageFormat format =
       path.endsWith(".svg", Qt::CaseInsensitive) ? PlotImageFormat::kSvg : PlotImageFormat::kPng;
-  if (!WritePlotImage(curve, size, path, format)) {
+  if (!WritePlotImage(view, size, QApplication::font(), path, format)) {
     std::cerr << "dervala plot: cannot write " << request.output << "\n";
     return kSomeInputFailed;
   }

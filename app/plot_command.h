@@ -5,13 +5,14 @@
 namespace dervala {
 
 // What `dervala plot` asks for, checked by the command line before it starts the window
-// program: the window program's arguments "plot FILE WIDTH HEIGHT DERIVATIVE EXPR", with
-// DERIVATIVE 1 or 0.
+// program: the window program's arguments "plot FILE WIDTH HEIGHT DERIVATIVE MODERN EXPR",
+// with DERIVATIVE and MODERN 1 or 0.
 struct PlotRequest {
   std::string output;  // ends in .png or .svg
   int width = 800;
   int height = 600;
   bool derivative = false;
+  bool modern = false;  // the modern drawing instead of the specified one
   std::string expression;
 };
 

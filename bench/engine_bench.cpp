@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "calculate.h"
+#include "call_context.h"
 #include "differentiate.h"
 
 namespace {
@@ -228,6 +229,21 @@ void GeneratedExpressionsWithoutListings(benchmark::State& state) {
   CountPerExpression(state, inputs.size());
 }
 
+// The same with one workspace for the whole batch, as `dervala diff -` hands it in.
+void GeneratedExpressionsInOneWorkspace(benchmark::State& state) {
+  const std::vector<std::string> inputs = GeneratedInputs();
+  dervala::Workspace workspace;
+  AllocationCounter counter(state);
+  for (auto _ : state) {
+    for (const std::string& input : inputs) {
+      dervala::CalculatedDerivative formed =
+          dervala::CalculateAndDifferentiate(input, true, false, nullptr, &workspace);
+      benchmark::DoNotOptimize(formed);
+    }
+  }
+  CountPerExpression(state, inputs.size());
+}
+
 // Texts whose size is their difficulty, as `dervala diff` forms them: a sum of N terms
 // (whose calculated form nests N deep), a product of N factors, and N nested groups.
 std::string LongText(int kind, int count) {
@@ -278,6 +294,9 @@ void RegisterAll() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("GeneratedExpressions/1000 without listings",
                                GeneratedExpressionsWithoutListings)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("GeneratedExpressions/1000 without listings, one workspace",
+                               GeneratedExpressionsInOneWorkspace)
       ->Unit(benchmark::kMillisecond);
   // Kind 0: sum, 1: product, 2: nested groups; then the count.
   benchmark::RegisterBenchmark("LongInput/kind/count", LongInput)

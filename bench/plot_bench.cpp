@@ -1,7 +1,8 @@
 // Repaints of the plot window at 1920 x 1080: a full repaint (range fitting, grid and
 // curves) for each default input with its derivative, a readout repaint on a mouse move,
-// and the evaluation of one paint's points through the text and through the prepared
-// expression.
+// each in the specified drawing and in the modern one (compare the pairs of one run:
+// FullRepaint/Modern/N against FullRepaint/Specified/N), and the evaluation of one paint's
+// points through the text and through the prepared expression.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,12 +35,13 @@ std::string DerivativeOf(const std::string& input) {
   return Differentiate(Calculate(input, listing, true), listing2, true);
 }
 
-void FullRepaint(benchmark::State& state) {
+void FullRepaint(benchmark::State& state, bool modern) {
   const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
   const std::string derivative = DerivativeOf(input);
   state.SetLabel(input + " and " + derivative);
   MemoryProfile profile;
   CCurve curve(profile);
+  curve.SetModernDrawing(modern);
   QImage image(kSize, QImage::Format_RGB32);
   for (auto _ : state) {
     state.PauseTiming();
@@ -51,12 +53,14 @@ void FullRepaint(benchmark::State& state) {
     curve.Render(dc, kSize);
   }
 }
-BENCHMARK(FullRepaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullRepaint, Specified, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullRepaint, Modern, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void ReadoutRepaint(benchmark::State& state) {
+void ReadoutRepaint(benchmark::State& state, bool modern) {
   const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
   MemoryProfile profile;
   CCurve curve(profile);
+  curve.SetModernDrawing(modern);
   curve.resize(kSize);
   curve.AddExpression(input);
   curve.AddExpression(DerivativeOf(input));
@@ -71,7 +75,10 @@ void ReadoutRepaint(benchmark::State& state) {
     QApplication::sendEvent(&curve, &move);
   }
 }
-BENCHMARK(ReadoutRepaint)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReadoutRepaint, Specified, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReadoutRepaint, Modern, true)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The points of one full repaint: both texts at every column, "%f" for the fit and
 // "%.32f" for the curves.

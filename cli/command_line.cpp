@@ -58,6 +58,7 @@ int RunPlot(const Settings& settings) {
                                         std::to_string(settings.width),
                                         std::to_string(settings.height),
                                         settings.derivative ? "1" : "0",
+                                        settings.modern ? "1" : "0",
                                         input};
   std::vector<char*> pointers;
   for (std::string& argument : arguments) {

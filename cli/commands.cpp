@@ -47,8 +47,10 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kSimplify, "simplify", "TEXT...",
                        "the clean-up of a result text, as given\n"},
     CommandDeclaration{Command::kPlot, "plot",
-                       "EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]",
-                       "draws the expression (and its derivative) into a file\n", true},
+                       "EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
+                       "draws the expression (and its derivative) into a file; with\n"
+                       "--modern in the window's modern drawing\n",
+                       true},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles and jumps, found from the exact\n"
@@ -241,6 +243,11 @@ const std::array kOptionDeclarations = {
                       .help = "Print the result as LaTeX",
                       .commands = kListingCommands,
                       .flag = &Settings::latex},
+    OptionDeclaration{.names = "--tidy",
+                      .help = "Print the tidy form after the result: the same function, "
+                              "written as short as a careful person writes it",
+                      .commands = kListingCommands,
+                      .flag = &Settings::tidy},
     OptionDeclaration{.names = "--at",
                       .valueName = "X",
                       .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
@@ -271,6 +278,7 @@ const std::array kOptionDeclarations = {
                       .check = CheckTo},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
+    OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},
     OptionDeclaration{.names = "--output",
                       .valueName = "FILE",
                       .commands = Command::kPlot,
@@ -595,6 +603,8 @@ std::string HelpText() {
       "An EXPR of \"-\" reads one expression per line from standard input, every line\n"
       "counting (an empty one calculates to 0). An EXPR may start with a sign (-x^2);\n"
       "put \"--\" before expressions that should never be read as options.\n"
+      "Operators, loosest first: + -, * /, ^ %; 2^3^2 is (2^3)^2 and -x^2 is (-x)^2.\n"
+      "Plot: drag or wheel zooms, middle drag moves; all its keys on the Help page.\n"
       "\n"
       "Output: one result per input, lines ending in \"\\n\". With --steps each result is\n"
       "followed by its listing (lines ending in \"\\n\", nested steps indented by tabs):\n"
@@ -644,6 +654,16 @@ std::string HelpText() {
       "object adds \"latex\": the LaTeX, or null; with --explain also\n"
       "\"explanationLatex\". \"%\" is written as the remainder (rem) of the operands\n"
       "truncated toward zero (trunc), which keeps the dividend's sign.\n"
+      "With --tidy each result is followed by \"Tidy: \" and its tidy form: the same\n"
+      "function written as short as a careful person would write it, in this language\n"
+      "(numbers folded, factors and powers of one dropped, like terms and factors\n"
+      "collected, common factors cancelled, quotients kept as quotients), then in\n"
+      "brackets the points where tidying gave it a value that the result lacks\n"
+      "(\"x \u2260 0\" for x/x). It is shown only when it agreed with the result at\n"
+      "sample points; otherwise the line is left out. Inputs are then separated by a\n"
+      "blank line. In JSON the object adds \"tidy\" (the form, or null), \"tidyNotes\",\n"
+      "\"tidySteps\" (the tidying steps by name, such as \"cancel 2\") and\n"
+      "\"tidyWithheld\" (why there is no form, or null).\n"
       "\n"
       "diff --order N differentiates N times, each time the result of the time before,\n"
       "as a user who types it in again gets it; --steps and --explain show the last\n"

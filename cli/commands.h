@@ -46,7 +46,9 @@ struct Settings {
   bool noCalculate = false;
   bool explain = false;
   bool latex = false;
+  bool tidy = false;
   bool derivative = false;
+  bool modern = false;
   // Values as given; the checks write what they mean below.
   std::optional<std::string> atText;
   std::optional<std::string> output;
@@ -69,7 +71,7 @@ struct Settings {
 bool HasOwnUsage(Command command);
 // "plot"
 std::string_view CommandName(Command command);
-// "dervala plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]"
+// "dervala plot EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]"
 std::string UsageLine(Command command);
 
 // The settings the arguments ask for, or the message of the usage error; `command` is then

@@ -20,6 +20,7 @@
 #include "simplify.h"
 #include "standard_input.h"
 #include "syntax_check.h"
+#include "tidy.h"
 
 namespace dervala {
 namespace {
@@ -39,11 +40,13 @@ struct Outcome {
   // With --explain: the steps of calc's calculation or of diff's derivation.
   ExplainedCalculation calculationSteps;
   ExplainedDerivation derivationSteps;
+  // With --tidy, of a result that succeeded.
+  std::optional<TidyForm> tidy;
   bool differentiated = false;
   bool failed = false;
 };
 
-Outcome Run(const Settings& settings, const std::string& input) {
+Outcome Run(const Settings& settings, const std::string& input, Workspace& workspace) {
   Outcome outcome;
   if (settings.command != Command::kSimplify) {
     if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
@@ -64,18 +67,18 @@ Outcome Run(const Settings& settings, const std::string& input) {
   int failure = 0;
   switch (settings.command) {
     case Command::kCalc:
-      outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps);
+      outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps, &workspace);
       break;
     case Command::kDiff: {
       const int order = settings.order.value_or(1);
       if (settings.noCalculate) {
-        outcome.result =
-            DifferentiateTimes(input, order, listing, simplify, &failure, derivationSteps);
+        outcome.result = DifferentiateTimes(input, order, listing, simplify, &failure,
+                                            derivationSteps, &workspace);
         outcome.differentiated = failure == 0 || order == 1;
         break;
       }
-      CalculatedDerivative formed =
-          CalculateAndDifferentiateTimes(input, order, simplify, listings, derivationSteps);
+      CalculatedDerivative formed = CalculateAndDifferentiateTimes(
+          input, order, simplify, listings, derivationSteps, nullptr, &workspace);
       outcome.calculation = std::move(formed.calculation);
       outcome.calculationListing = std::move(formed.calculationListing);
       outcome.result = std::move(formed.derivative);
@@ -98,7 +101,7 @@ Outcome Run(const Settings& settings, const std::string& input) {
     }
     case Command::kSimplify:
       outcome.result = input;
-      SimplifyResult(outcome.result);
+      SimplifyResult(outcome.result, workspace.Simplify());
       break;
     case Command::kPlot:
     case Command::kPoints:
@@ -111,7 +114,22 @@ Outcome Run(const Settings& settings, const std::string& input) {
       outcome.latex = std::move(latex);
     }
   }
+  if (settings.tidy && !outcome.failed) {
+    outcome.tidy = TidyResult(outcome.result);
+  }
   return outcome;
+}
+
+// "Tidy: 1 (x ≠ 0)", with its line break; nothing when no tidy form is shown.
+std::string TidyLine(const Outcome& outcome) {
+  if (!outcome.tidy || !outcome.tidy->Shown()) {
+    return {};
+  }
+  std::string line = "Tidy: " + outcome.tidy->text;
+  for (std::size_t k = 0; k < outcome.tidy->notes.size(); ++k) {
+    line += (k == 0 ? " (" : ", ") + outcome.tidy->notes[k];
+  }
+  return line + (outcome.tidy->notes.empty() ? "\n" : ")\n");
 }
 
 // A result that succeeded but has no LaTeX (juxtaposed operands such as "2x", a name with
@@ -144,6 +162,7 @@ std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome)
 
 std::string PlainText(const Settings& settings, const Outcome& outcome) {
   std::string text = (settings.latex ? LatexLine(outcome) : outcome.result) + "\n";
+  text += TidyLine(outcome);
   // A text that is no expression was never calculated: it has nothing to show.
   const bool calculated = settings.command == Command::kCalc && !outcome.position;
   if (settings.steps) {
@@ -229,6 +248,18 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
     line.AddTextOrNull("latex", outcome.latex);
   }
   line.AddNotes(outcome.notes);
+  if (settings.tidy) {
+    const bool shown = outcome.tidy && outcome.tidy->Shown();
+    line.AddTextOrNull("tidy", shown ? std::optional(outcome.tidy->text) : std::nullopt);
+    line.AddTexts("tidyNotes", shown ? outcome.tidy->notes : std::vector<std::string>{});
+    line.AddTexts("tidySteps", shown ? outcome.tidy->steps : std::vector<std::string>{});
+    std::optional<std::string> withheld;
+    if (!shown) {
+      withheld = outcome.tidy ? std::string(WithheldText(outcome.tidy->outcome))
+                              : std::string("the result is a message");
+    }
+    line.AddTextOrNull("tidyWithheld", withheld);
+  }
   return line.Line();
 }
 
@@ -237,13 +268,15 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
 int RunExpressionCommand(const Settings& settings) {
   bool anyFailed = false;
   bool first = true;
+  // One input after another: each call reuses the room of the ones before.
+  Workspace workspace;
   const auto handle = [&](const std::string& input) {
-    const Outcome outcome = Run(settings, input);
+    const Outcome outcome = Run(settings, input, workspace);
     anyFailed = anyFailed || outcome.failed || LacksLatex(settings, outcome);
     if (settings.json) {
       Write(JsonText(settings, input, outcome));
     } else {
-      if ((settings.steps || settings.explain) && !first) {
+      if ((settings.steps || settings.explain || settings.tidy) && !first) {
         Write("\n");
       }
       Write(PlainText(settings, outcome));

@@ -110,6 +110,15 @@ void JsonLine::AddTextOrNull(std::string_view key, const std::optional<std::stri
   m_vMembers.emplace_back(std::string(key), text ? Quoted(*text) : "null");
 }
 
+void JsonLine::AddTexts(std::string_view key, const std::vector<std::string>& texts) {
+  std::string array = "[";
+  for (const std::string& text : texts) {
+    array += (array.size() > 1 ? "," : "") + Quoted(text);
+  }
+  array.push_back(']');
+  m_vMembers.emplace_back(std::string(key), std::move(array));
+}
+
 void JsonLine::AddObject(std::string_view key, const JsonLine& object) {
   m_vMembers.emplace_back(std::string(key), object.Object());
 }

@@ -21,6 +21,8 @@ class JsonLine {
   void AddNumber(std::string_view key, std::optional<double> value);
   // A text, or null.
   void AddTextOrNull(std::string_view key, const std::optional<std::string>& text);
+  // An array of texts.
+  void AddTexts(std::string_view key, const std::vector<std::string>& texts);
   // An object, written as Object writes it.
   void AddObject(std::string_view key, const JsonLine& object);
   // An array of objects, each written as Object writes it.

@@ -3,14 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "driver.h"
 #include "explanation.h"
 #include "expression_text.h"
-#include "point_evaluator.h"
 #include "step_recorder.h"
 
 namespace dervala {
@@ -495,9 +493,10 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
 // the two do not share the instruction cache.
 [[gnu::cold]] std::string CalculateExplained(std::string_view text, std::string* listing,
                                              bool simplify, int* failure,
-                                             ExplainedCalculation& explanation) {
+                                             ExplainedCalculation& explanation,
+                                             Workspace* workspace) {
   explanation = {};
-  return RunDriver(text, listing, simplify, true, failure,
+  return RunDriver(text, listing, simplify, true, failure, workspace,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Recorder steps(explanation);
                      const int code = CalculateText<true>(call, text, out, note, &steps, 0);
@@ -538,21 +537,17 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
   return code;
 }
 
-int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value) {
-  return EvaluateNodes<false>(call, stack, cursor, value, call.Listings(), nullptr, 0);
-}
-
 }  // namespace calculation
 
 std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                      ExplainedCalculation* explanation) {
+                      ExplainedCalculation* explanation, Workspace* workspace) {
   if (explanation == nullptr) {
-    return RunDriver(text, listing, simplify, true, failure,
+    return RunDriver(text, listing, simplify, true, failure, workspace,
                      [&](CallContext& call, std::string& out, std::int32_t* note) {
                        return calculation::CalculateText<false>(call, text, out, note, nullptr, 0);
                      });
   }
-  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation);
+  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation, workspace);
 }
 
 std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
@@ -568,25 +563,7 @@ int EvaluateAt(std::string_view text, double& value) {
 }
 
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
-  // The plot and `eval --at` ask for one expression at many points. The first time an
-  // expression comes, its substituted text is evaluated; when it comes again, it is
-  // prepared once and replayed, which gives the same codes and values bit for bit.
-  struct Recent {
-    std::string expression;
-    int decimals = 0;
-    std::unique_ptr<PointEvaluator> prepared;
-  };
-  thread_local Recent recent;
-  if (recent.expression != expression || recent.decimals != decimals) {
-    recent.expression = expression;
-    recent.decimals = decimals;
-    recent.prepared.reset();
-    return EvaluateAt(SubstituteX(expression, x, decimals), value);
-  }
-  if (!recent.prepared) {
-    recent.prepared = std::make_unique<PointEvaluator>(expression, decimals);
-  }
-  return recent.prepared->EvaluateAt(x, value);
+  return EvaluateAt(SubstituteX(expression, x, decimals), value);
 }
 
 }  // namespace dervala

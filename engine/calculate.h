@@ -32,9 +32,10 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
                       int* failure = nullptr);
 // The same; with `listing` null no listing is written, which saves its cost. With
 // `explanation`, the steps of the calculation are recorded there as the walks make them,
-// up to the step that failed, if one did.
+// up to the step that failed, if one did. With `workspace`, the call reuses its room.
 std::string Calculate(std::string_view text, std::string* listing, bool simplify,
-                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr);
+                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
+                      Workspace* workspace = nullptr);
 
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.
@@ -51,17 +52,14 @@ double ReadNumber(std::string_view text);
 // The numeric value of a whole expression text; `value` is written only on success.
 int EvaluateAt(std::string_view text, double& value);
 
-// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX).
-// Asked again for the same expression, it evaluates a prepared form of it instead of the
-// text, with the very same results.
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX). A
+// caller that asks for many x prepares a PointEvaluator instead, which gives the same.
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
 
 // Inside the engine: the walks of one call, with its context.
 namespace calculation {
 // EvaluateAt of a text of the call.
 int Evaluate(CallContext& call, std::string_view text, double& value);
-// The numeric value of the sub-expression at `cursor`; advances the cursor past it.
-int EvaluateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value);
 }  // namespace calculation
 
 }  // namespace dervala

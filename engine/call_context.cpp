@@ -207,12 +207,42 @@ class LargeStackThread {
 
 }  // namespace
 
-CallContext::CallContext(Options options) : m_options(options) {}
+CallContext::Buffers::Buffers() = default;
+CallContext::Buffers::~Buffers() = default;
+
+void CallContext::Buffers::Clear() {
+  texts.clear();
+  indexes.clear();
+  fewRemembered.clear();
+  if (!remembered.empty()) {
+    remembered.clear();
+  }
+  parsing.clear();
+  blocks.clear();
+}
+
+Workspace::Workspace() = default;
+Workspace::~Workspace() = default;
+
+namespace {
+
+CallContext::Buffers& BuffersOf(Workspace* workspace, std::optional<CallContext::Buffers>& own) {
+  if (workspace == nullptr) {
+    return own.emplace();
+  }
+  workspace->Calls().Clear();
+  return workspace->Calls();
+}
+
+}  // namespace
+
+CallContext::CallContext(Options options)
+    : m_options(options), m_buffers(BuffersOf(options.workspace, m_own)) {}
 CallContext::~CallContext() = default;
 
 CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLevel) {
   ++m_call.m_nLevel;
-  auto& stacks = m_call.m_vStacks;
+  auto& stacks = m_call.m_buffers.stacks;
   if (stacks.size() <= static_cast<std::size_t>(m_depth)) {
     stacks.emplace_back();
   }
@@ -222,7 +252,7 @@ CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLev
 }
 
 const TextIndex* CallContext::IndexHolding(std::string_view text) const {
-  for (auto index = m_vIndexes.rbegin(); index != m_vIndexes.rend(); ++index) {
+  for (auto index = m_buffers.indexes.rbegin(); index != m_buffers.indexes.rend(); ++index) {
     if ((*index)->Holds(text)) {
       return index->get();
     }
@@ -235,7 +265,7 @@ std::string_view CallContext::Normalize(std::string_view text) {
   if (index != nullptr ? !index->HasSignPair(text) : IsNormal(text)) {
     return text;
   }
-  std::string& normal = *m_vTexts.emplace_back(std::make_unique<std::string>(text));
+  std::string& normal = *m_buffers.texts.emplace_back(std::make_unique<std::string>(text));
   NormalizeExpression(normal);
   return normal;
 }
@@ -243,14 +273,14 @@ std::string_view CallContext::Normalize(std::string_view text) {
 ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
   const TextIndex* index = IndexHolding(text);
   if (index == nullptr && text.size() >= kIndexFrom) {
-    index = m_vIndexes.emplace_back(std::make_unique<TextIndex>(text)).get();
+    index = m_buffers.indexes.emplace_back(std::make_unique<TextIndex>(text)).get();
   }
   ExpressionStack& stack = level.Stack();
   // A text has at most one node per character. A nested run parses a span of its
   // caller's text into a few nodes, and a text nested ten thousand deep has as many runs
   // alive at once: room for a few is enough there.
   stack.reserve(level.Depth() == 0 ? std::min<std::size_t>(text.size() / 2 + 1, 12) : 4);
-  ParseExpression(text, stack, index, m_vParsing);
+  ParseExpression(text, stack, index, m_buffers.parsing);
   return stack;
 }
 
@@ -260,34 +290,34 @@ constexpr std::size_t kFewRemembered = 16;
 
 const CallContext::RememberedValue* CallContext::Recall(std::string_view text) const {
   const TextKey key{text.data(), text.size()};
-  if (m_vRemembered.empty()) {
-    for (const auto& [known, value] : m_vFewRemembered) {
+  if (m_buffers.remembered.empty()) {
+    for (const auto& [known, value] : m_buffers.fewRemembered) {
       if (known == key) {
         return &value;
       }
     }
     return nullptr;
   }
-  const auto known = m_vRemembered.find(key);
-  return known == m_vRemembered.end() ? nullptr : &known->second;
+  const auto known = m_buffers.remembered.find(key);
+  return known == m_buffers.remembered.end() ? nullptr : &known->second;
 }
 
 void CallContext::Remember(std::string_view text, RememberedValue value) {
   const TextKey key{text.data(), text.size()};
-  if (m_vRemembered.empty() && m_vFewRemembered.size() < kFewRemembered) {
-    m_vFewRemembered.emplace_back(key, value);
+  if (m_buffers.remembered.empty() && m_buffers.fewRemembered.size() < kFewRemembered) {
+    m_buffers.fewRemembered.emplace_back(key, value);
     return;
   }
-  if (m_vRemembered.empty()) {
-    m_vRemembered.insert(m_vFewRemembered.begin(), m_vFewRemembered.end());
+  if (m_buffers.remembered.empty()) {
+    m_buffers.remembered.insert(m_buffers.fewRemembered.begin(), m_buffers.fewRemembered.end());
   }
-  m_vRemembered.emplace(key, value);
+  m_buffers.remembered.emplace(key, value);
 }
 
 std::int32_t CallContext::ListStack(ExpressionStack& stack, int depth, std::string_view open,
                                     std::string_view close) {
-  ListingBlock& block = m_vBlocks.emplace_back(ListingBlock{depth, open, close, {}});
-  const auto number = static_cast<std::int32_t>(m_vBlocks.size() - 1);
+  ListingBlock& block = m_buffers.blocks.emplace_back(ListingBlock{depth, open, close, {}});
+  const auto number = static_cast<std::int32_t>(m_buffers.blocks.size() - 1);
   block.lines.reserve(stack.size());
   for (CStackItem& item : stack) {
     if (m_bListingFull) {
@@ -332,7 +362,7 @@ void CallContext::WriteListing(std::int32_t block, std::string& listing) const {
   std::vector<std::pair<std::int32_t, std::size_t>> pending{{block, 0}};
   while (!pending.empty()) {
     auto& [current, next] = pending.back();
-    const ListingBlock& lines = m_vBlocks[static_cast<std::size_t>(current)];
+    const ListingBlock& lines = m_buffers.blocks[static_cast<std::size_t>(current)];
     if (next == lines.lines.size()) {
       pending.pop_back();
       continue;

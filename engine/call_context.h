@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expression_stack.h"
+#include "simplify.h"
 
 // What one call of an entry point (Calculate, Differentiate, EvaluateAt, the preparation of
 // a point evaluator) shares with the nested runs it makes: the limits and checks, the
@@ -30,12 +31,14 @@ inline constexpr int kMaxNestingDepth = 50'000;
 inline constexpr std::size_t kMaxListingLength = 10'000'000;
 
 class TextIndex;
+class Workspace;
 
 class CallContext {
  public:
   struct Options {
-    bool listings = false;        // write the listings the drivers make
-    bool rememberValues = false;  // remember EvaluateAt's values (a calculation asks often)
+    bool listings = false;           // write the listings the drivers make
+    bool rememberValues = false;     // remember EvaluateAt's values (a calculation asks often)
+    Workspace* workspace = nullptr;  // where the call's containers come from, if anywhere
   };
   explicit CallContext(Options options);
   ~CallContext();
@@ -128,22 +131,58 @@ class CallContext {
     }
   };
 
+ public:
+  // The containers a call fills. A call empties them when it starts and keeps their room,
+  // so that calls one after another on one workspace allocate little once the first few
+  // have made room.
+  struct Buffers {
+    // Normalised copies, each of its own, so that no copy moves when another comes.
+    std::vector<std::unique_ptr<std::string>> texts;
+    std::vector<std::unique_ptr<TextIndex>> indexes;
+    // Keyed by where the text stands: every text of a call lies in a text the call keeps.
+    // A call remembers a few values as a rule, which a list holds more cheaply than a map;
+    // the map takes over when there are many.
+    std::vector<std::pair<TextKey, RememberedValue>> fewRemembered;
+    std::unordered_map<TextKey, RememberedValue, TextKeyHash> remembered;
+    std::deque<ExpressionStack> stacks;     // one per depth; a deque never moves them
+    std::vector<std::string_view> parsing;  // the parser's work list
+    std::vector<ListingBlock> blocks;
+
+    Buffers();
+    ~Buffers();
+    // Empty for a new call.
+    void Clear();
+  };
+
+ private:
   Options m_options;
   int m_nLevel = 0;
   const char* m_pStackLimit = nullptr;
-  // Normalised copies, each of its own, so that no copy moves when another comes.
-  std::vector<std::unique_ptr<std::string>> m_vTexts;
-  std::vector<std::unique_ptr<TextIndex>> m_vIndexes;
-  // Keyed by where the text stands: every text of a call lies in a text the call keeps. A
-  // call remembers a few values as a rule, which a list holds more cheaply than a map;
-  // the map takes over when there are many.
-  std::vector<std::pair<TextKey, RememberedValue>> m_vFewRemembered;
-  std::unordered_map<TextKey, RememberedValue, TextKeyHash> m_vRemembered;
-  std::deque<ExpressionStack> m_vStacks;     // one per depth; a deque never moves them
-  std::vector<std::string_view> m_vParsing;  // the parser's work list
-  std::vector<ListingBlock> m_vBlocks;
+  std::optional<Buffers> m_own;  // when no workspace was handed in
+  Buffers& m_buffers;
   std::size_t m_nListingLength = 0;
   bool m_bListingFull = false;
+};
+
+// What calls made one after another can share: the containers of each call and the
+// clean-up's. A caller of many calls (the command line's batch) keeps one and hands it to
+// each (Calculate, Differentiate and CalculateAndDifferentiate take it), so that parsing
+// and the clean-up stop asking the allocator for room; a call without one makes its own.
+// A workspace serves one call at a time and keeps nothing a result depends on: every call
+// gives the same with or without it.
+class Workspace {
+ public:
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  CallContext::Buffers& Calls() { return m_calls; }
+  SimplifyBuffers& Simplify() { return m_simplify; }
+
+ private:
+  CallContext::Buffers m_calls;
+  SimplifyBuffers m_simplify;
 };
 
 // Whether a call on `text` may nest deeper than a thread's ordinary stack allows: every

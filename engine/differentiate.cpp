@@ -504,9 +504,10 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
 // The driver's run, in the build of the walks that the call asks for.
 template <bool kExplain>
 std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
-                               int* failure, ExplainedDerivation* explanation) {
+                               int* failure, ExplainedDerivation* explanation,
+                               Workspace* workspace) {
   return RunDriver(
-      text, listing, simplify, false, failure,
+      text, listing, simplify, false, failure, workspace,
       [&](CallContext& call, std::string& out, std::int32_t* note) {
         Derivatives derivatives;
         Id derivative = 0;
@@ -529,19 +530,20 @@ std::string RunDifferentiation(std::string_view text, std::string* listing, bool
 // the two do not share the instruction cache.
 [[gnu::cold]] std::string DifferentiateExplained(std::string_view text, std::string* listing,
                                                  bool simplify, int* failure,
-                                                 ExplainedDerivation& explanation) {
+                                                 ExplainedDerivation& explanation,
+                                                 Workspace* workspace) {
   explanation = {};
-  return RunDifferentiation<true>(text, listing, simplify, failure, &explanation);
+  return RunDifferentiation<true>(text, listing, simplify, failure, &explanation, workspace);
 }
 
 }  // namespace
 
 std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                          ExplainedDerivation* explanation) {
+                          ExplainedDerivation* explanation, Workspace* workspace) {
   if (explanation == nullptr) {
-    return RunDifferentiation<false>(text, listing, simplify, failure, nullptr);
+    return RunDifferentiation<false>(text, listing, simplify, failure, nullptr, workspace);
   }
-  return DifferentiateExplained(text, listing, simplify, failure, *explanation);
+  return DifferentiateExplained(text, listing, simplify, failure, *explanation, workspace);
 }
 
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
@@ -550,10 +552,11 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
 }
 
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify, bool listings,
-                                               ExplainedDerivation* explanation) {
+                                               ExplainedDerivation* explanation,
+                                               Workspace* workspace) {
   CalculatedDerivative result;
   result.calculation = Calculate(text, listings ? &result.calculationListing : nullptr, simplify,
-                                 &result.calculationFailure);
+                                 &result.calculationFailure, nullptr, workspace);
   if (result.calculationFailure < 0) {
     if (explanation != nullptr) {
       *explanation = {};
@@ -564,7 +567,7 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simpl
   }
   result.derivative =
       Differentiate(result.calculation, listings ? &result.derivativeListing : nullptr, simplify,
-                    &result.failure, explanation);
+                    &result.failure, explanation, workspace);
   return result;
 }
 

@@ -7,6 +7,8 @@
 
 namespace dervala {
 
+class Workspace;
+
 // The derivative of `text` with respect to x, with its step listing appended to
 // `listing`. Only texts that are too long or nested too deeply fail: the result is then
 // the message and, when `failure` is given, the code is stored there (0 on success).
@@ -14,9 +16,10 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
                           int* failure = nullptr);
 // The same; with `listing` null no listing is written, which saves its cost. With
 // `explanation`, the steps of the derivation are recorded there as the walk makes them;
-// they are left empty when the walk fails.
+// they are left empty when the walk fails. With `workspace`, the call reuses its room.
 std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
-                          int* failure = nullptr, ExplainedDerivation* explanation = nullptr);
+                          int* failure = nullptr, ExplainedDerivation* explanation = nullptr,
+                          Workspace* workspace = nullptr);
 
 // What the program shows for an input: its calculated form, then the derivative of that
 // form, each with its listing. When the calculation fails, the derivative is the
@@ -35,6 +38,7 @@ struct CalculatedDerivative {
 // the calculation fails).
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
                                                bool listings = true,
-                                               ExplainedDerivation* explanation = nullptr);
+                                               ExplainedDerivation* explanation = nullptr,
+                                               Workspace* workspace = nullptr);
 
 }  // namespace dervala

@@ -1,7 +1,5 @@
 #include "expression_stack.h"
 
-#include <algorithm>
-
 #include "text_index.h"
 
 namespace dervala {
@@ -140,32 +138,6 @@ std::string_view ArgumentText(std::string_view leaf) {
     return {};
   }
   return leaf.substr(open + 1, close - open - 1);
-}
-
-void IndentListing(std::string& listing) {
-  if (listing.empty()) {
-    return;
-  }
-  // Every level of nesting indents all the levels below it again, so this copies whole
-  // lines at a time.
-  const std::string_view text = listing;
-  std::string indented;
-  indented.reserve(text.size() +
-                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  indented.push_back('\t');
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      indented.append(text, start);
-      break;
-    }
-    indented.append(text, start, end + 1 - start);
-    indented.push_back('\t');
-    start = end + 1;
-  }
-  const std::size_t last = indented.find_last_not_of('\t');
-  indented.erase(last == std::string::npos ? 0 : last + 1);
-  listing = std::move(indented);
 }
 
 }  // namespace dervala

@@ -89,9 +89,6 @@ int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* ind
 // The inside of a call or group leaf: between its first "(" and the last ")" after it.
 std::string_view ArgumentText(std::string_view leaf);
 
-// Indents a listing one tab further; removes the tabs left at its end.
-void IndentListing(std::string& listing);
-
 // How a function's call is written in LaTeX: its name before the argument in brackets, a
 // square root's argument in braces, an absolute value between bars, a group as its inside.
 enum class LatexForm { kGroup, kNamed, kRoot, kBars };

@@ -22,11 +22,13 @@ inline constexpr int kMaxDerivativeOrder = 8;
 CalculatedDerivative CalculateAndDifferentiateTimes(std::string_view text, int order, bool simplify,
                                                     bool listings = true,
                                                     ExplainedDerivation* explanation = nullptr,
-                                                    std::vector<std::string>* earlier = nullptr);
+                                                    std::vector<std::string>* earlier = nullptr,
+                                                    Workspace* workspace = nullptr);
 
 // The same without the calculations: Differentiate applied `order` times.
 std::string DifferentiateTimes(std::string_view text, int order, std::string* listing,
                                bool simplify, int* failure = nullptr,
-                               ExplainedDerivation* explanation = nullptr);
+                               ExplainedDerivation* explanation = nullptr,
+                               Workspace* workspace = nullptr);
 
 }  // namespace dervala

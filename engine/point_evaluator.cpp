@@ -1,187 +1,497 @@
 #include "point_evaluator.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
+#include <functional>
 #include <limits>
-#include <utility>
 
 #include "calculate.h"
 #include "call_context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
+#include "point_program.h"
 
 namespace dervala {
 
 namespace {
 
-using Instruction = PointEvaluator::Instruction;
-using Kind = PointEvaluator::Instruction::Kind;
+using Step = PointEvaluator::Step;
+using Kind = Step::Kind;
+using Program = PointEvaluator::Program;
 
-// Where the substituted numbers stand in the prepared text.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
+// The operators as the numeric walk applies them (ApplyOperator), the cheap ones written
+// out so that they compile to one instruction.
+template <Operator kOp>
+inline int Apply(double a, double b, double& value) {
+  if constexpr (kOp == Operator::kAdd) {
+    value = a + b;
+    return 0;
+  } else if constexpr (kOp == Operator::kSubtract) {
+    value = a - b;
+    return 0;
+  } else if constexpr (kOp == Operator::kMultiply) {
+    value = a * b;
+    return 0;
+  } else if constexpr (kOp == Operator::kDivide) {
+    if (b == 0) {
+      return kDivideByZero;
+    }
+    value = a / b;
+    return 0;
+  } else {
+    return ApplyOperator(kOp, a, b, value);
+  }
+}
 
-// Walks the prepared text as EvaluateAt and its nested calls would, and writes down what
-// each step does instead of doing it. A failure that every x meets ends the program.
-class Preparer {
+// Powers of ten up to this one are exact in a double.
+constexpr int kMostRoundedDecimals = 22;
+
+// The value that FormatFixed(x, decimals) reads back as, worked out without the text:
+// |x| times 10^decimals rounded to a whole number N, half to even as the formatting
+// rounds, then N / 10^decimals, which the division rounds to the nearest double just as
+// reading the decimal text does. `written` gets the length of the text, sign included.
+// False where N would not be exact in a double or the compiler has no 128-bit integers:
+// the text is written then.
+bool RoundToDecimals(double x, int decimals, double& number, std::size_t& written) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 Wide;
+  if (decimals < 0 || decimals > kMostRoundedDecimals) {
+    return false;
+  }
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent = -1074;  // |x| = mantissa * 2^exponent
+  if (biased != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  if (exponent >= 0) {
+    return false;  // |x| >= 2^52: N is too large anyway
+  }
+  Wide scale = 1;
+  for (int k = 0; k < decimals; ++k) {
+    scale *= 10;
+  }
+  const Wide scaled = Wide{mantissa} * scale;  // below 2^53 * 10^22 < 2^127
+  const int shift = -exponent;
+  Wide whole = 0;
+  if (shift < 128) {
+    whole = scaled >> shift;
+    const Wide rest = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) {
+      ++whole;
+    }
+  }
+  constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+  if (whole >= kExact) {
+    return false;
+  }
+  double divisor = 1;  // exact: 10^22 is below 2^53 * 2^22
+  for (int k = 0; k < decimals; ++k) {
+    divisor *= 10;
+  }
+  number = static_cast<double>(static_cast<std::uint64_t>(whole)) / divisor;
+  if (std::signbit(x)) {
+    number = -number;
+  }
+  std::size_t digits = 1;
+  for (Wide rest = whole / scale; rest >= 10; rest /= 10) {
+    ++digits;
+  }
+  written = (std::signbit(x) ? 1 : 0) + digits +
+            (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+  return true;
+#else
+  (void)x;
+  (void)decimals;
+  (void)number;
+  (void)written;
+  return false;
+#endif
+}
+
+// Programs no deeper than this run on an array on the machine stack.
+constexpr std::size_t kLocalDepth = 64;
+
+template <Operator kOp>
+inline int Combine(double*& end) {
+  double& below = end[-2];
+  const int code = Apply<kOp>(below, end[-1], below);
+  --end;
+  return code;
+}
+
+// The program on a stack of program.depth values.
+[[gnu::always_inline]] inline int RunOn(const Program& program, double number, double& value,
+                                        double* stack) {
+  double* end = stack;  // one past the top
+  for (const Step* next = program.steps.data();; ++next) {
+    const Step& step = *next;
+    switch (step.push) {
+      case Step::Push::kNothing:
+        break;
+      case Step::Push::kNumber:
+        *end++ = number;
+        break;
+      case Step::Push::kNegatedNumber:
+        *end++ = -number;
+        break;
+    }
+    int code = 0;
+    switch (step.kind) {
+      case Kind::kConstant:
+        *end++ = step.constant;
+        break;
+      case Kind::kNumber:
+        *end++ = number;
+        break;
+      case Kind::kNegatedNumber:
+        *end++ = -number;
+        break;
+      case Kind::kFail:
+        return step.code;
+      case Kind::kAdd:
+        code = Combine<Operator::kAdd>(end);
+        break;
+      case Kind::kSubtract:
+        code = Combine<Operator::kSubtract>(end);
+        break;
+      case Kind::kMultiply:
+        code = Combine<Operator::kMultiply>(end);
+        break;
+      case Kind::kDivide:
+        code = Combine<Operator::kDivide>(end);
+        break;
+      case Kind::kPower:
+        code = Combine<Operator::kPower>(end);
+        break;
+      case Kind::kRemainder:
+        code = Combine<Operator::kRemainder>(end);
+        break;
+      case Kind::kAddConstant:
+        code = Apply<Operator::kAdd>(end[-1], step.constant, end[-1]);
+        break;
+      case Kind::kSubtractConstant:
+        code = Apply<Operator::kSubtract>(end[-1], step.constant, end[-1]);
+        break;
+      case Kind::kMultiplyConstant:
+        code = Apply<Operator::kMultiply>(end[-1], step.constant, end[-1]);
+        break;
+      case Kind::kDivideConstant:
+        code = Apply<Operator::kDivide>(end[-1], step.constant, end[-1]);
+        break;
+      case Kind::kPowerConstant:
+        code = Apply<Operator::kPower>(end[-1], step.constant, end[-1]);
+        break;
+      case Kind::kRemainderConstant:
+        code = Apply<Operator::kRemainder>(end[-1], step.constant, end[-1]);
+        break;
+      case Kind::kConstantAdd:
+        code = Apply<Operator::kAdd>(step.constant, end[-1], end[-1]);
+        break;
+      case Kind::kConstantSubtract:
+        code = Apply<Operator::kSubtract>(step.constant, end[-1], end[-1]);
+        break;
+      case Kind::kConstantMultiply:
+        code = Apply<Operator::kMultiply>(step.constant, end[-1], end[-1]);
+        break;
+      case Kind::kConstantDivide:
+        code = Apply<Operator::kDivide>(step.constant, end[-1], end[-1]);
+        break;
+      case Kind::kConstantPower:
+        code = Apply<Operator::kPower>(step.constant, end[-1], end[-1]);
+        break;
+      case Kind::kConstantRemainder:
+        code = Apply<Operator::kRemainder>(step.constant, end[-1], end[-1]);
+        break;
+      case Kind::kFunction:
+        code = step.evaluate(end[-1], end[-1]);
+        break;
+      case Kind::kNegatedFunction:
+        code = step.evaluate(end[-1], end[-1]);
+        end[-1] *= step.sign;
+        break;
+      case Kind::kEnd:
+        value = end[-1];
+        return 0;
+    }
+    if (code < 0) {
+      return code;
+    }
+  }
+}
+
+[[gnu::noinline]] int RunDeep(const Program& program, double number, double& value) {
+  std::vector<double> stack(program.depth);
+  return RunOn(program, number, value, stack.data());
+}
+
+[[gnu::always_inline]] inline int Run(const Program& program, double number, double& value) {
+  if (program.depth > kLocalDepth) [[unlikely]] {
+    return RunDeep(program, number, value);
+  }
+  std::array<double, kLocalDepth> stack;
+  return RunOn(program, number, value, stack.data());
+}
+
+// The sweep: each step runs over `count` points at once, one array of values per stack
+// level (`stride` apart in `levels`). The cheap operators are plain loops over arrays,
+// which the compiler turns into vector instructions; a point that has failed keeps its
+// first code, and the steps that call out (powers, remainders, functions) skip it.
+class Lanes {
  public:
-  Preparer(std::string text, std::vector<Span> spans, bool negative)
-      : m_text(std::move(text)), m_spans(std::move(spans)), m_negative(negative) {}
+  // The bottom level is `values`, where the result ends up; the others are `stride` apart
+  // in `levels`.
+  Lanes(double* values, double* levels, std::size_t stride, std::size_t count, int* codes)
+      : m_pValues(values), m_pLevels(levels), m_nStride(stride), m_nCount(count), m_pCodes(codes) {}
 
-  // False when the program could depend on more than the sign of x.
-  bool Prepare(CallContext& call, std::vector<Instruction>& out) {
-    m_call = &call;
-    m_out = &out;
-    Evaluate(m_text, true);
-    return m_ok;
+  // A point that failed gets a quiet NaN.
+  void Run(const Program& program, const double* numbers) {
+    std::size_t depth = 0;
+    const std::size_t n = m_nCount;
+    for (const Step& step : program.steps) {
+      switch (step.push) {
+        case Step::Push::kNothing:
+          break;
+        case Step::Push::kNumber:
+          std::copy_n(numbers, n, Level(depth++));
+          break;
+        case Step::Push::kNegatedNumber:
+          Negate(numbers, Level(depth++));
+          break;
+      }
+      double* top = depth > 0 ? Level(depth - 1) : nullptr;
+      switch (step.kind) {
+        case Kind::kConstant:
+          std::fill_n(Level(depth++), n, step.constant);
+          break;
+        case Kind::kNumber:
+          std::copy_n(numbers, n, Level(depth++));
+          break;
+        case Kind::kNegatedNumber:
+          Negate(numbers, Level(depth++));
+          break;
+        case Kind::kFail:
+          FailAll(step.code);
+          depth = 0;
+          break;
+        case Kind::kAdd:
+          Loop(Level(depth - 2), top, [](double a, double b) { return a + b; });
+          --depth;
+          break;
+        case Kind::kSubtract:
+          Loop(Level(depth - 2), top, [](double a, double b) { return a - b; });
+          --depth;
+          break;
+        case Kind::kMultiply:
+          Loop(Level(depth - 2), top, [](double a, double b) { return a * b; });
+          --depth;
+          break;
+        case Kind::kDivide:
+          FailWhereZero(top);
+          Loop(Level(depth - 2), top, [](double a, double b) { return a / b; });
+          --depth;
+          break;
+        case Kind::kPower:
+          CallOut(Level(depth - 2), top, Operator::kPower);
+          --depth;
+          break;
+        case Kind::kRemainder:
+          CallOut(Level(depth - 2), top, Operator::kRemainder);
+          --depth;
+          break;
+        case Kind::kAddConstant:
+          LoopConstant(top, step.constant, [](double a, double b) { return a + b; });
+          break;
+        case Kind::kSubtractConstant:
+          LoopConstant(top, step.constant, [](double a, double b) { return a - b; });
+          break;
+        case Kind::kMultiplyConstant:
+          LoopConstant(top, step.constant, [](double a, double b) { return a * b; });
+          break;
+        case Kind::kDivideConstant:
+          if (step.constant == 0) {
+            FailAll(kDivideByZero);
+          }
+          LoopConstant(top, step.constant, [](double a, double b) { return a / b; });
+          break;
+        case Kind::kPowerConstant:
+          CallOutConstant<false>(top, step.constant, Operator::kPower);
+          break;
+        case Kind::kRemainderConstant:
+          CallOutConstant<false>(top, step.constant, Operator::kRemainder);
+          break;
+        case Kind::kConstantAdd:
+          LoopConstant(top, step.constant, [](double a, double b) { return b + a; });
+          break;
+        case Kind::kConstantSubtract:
+          LoopConstant(top, step.constant, [](double a, double b) { return b - a; });
+          break;
+        case Kind::kConstantMultiply:
+          LoopConstant(top, step.constant, [](double a, double b) { return b * a; });
+          break;
+        case Kind::kConstantDivide:
+          FailWhereZero(top);
+          LoopConstant(top, step.constant, [](double a, double b) { return b / a; });
+          break;
+        case Kind::kConstantPower:
+          CallOutConstant<true>(top, step.constant, Operator::kPower);
+          break;
+        case Kind::kConstantRemainder:
+          CallOutConstant<true>(top, step.constant, Operator::kRemainder);
+          break;
+        case Kind::kFunction:
+        case Kind::kNegatedFunction:
+          Functions(top, step);
+          break;
+        case Kind::kEnd:
+          break;
+      }
+    }
+    if (depth == 0) {
+      FailAll(kNotNumeric);
+    }
+    if (m_bFailed) {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (m_pCodes[k] < 0) {
+          m_pValues[k] = std::numeric_limits<double>::quiet_NaN();
+        }
+      }
+    }
   }
 
  private:
-  // One EvaluateAt, nested as deep as the call stands; false when the program ends in a
-  // failure here. The top text's length is checked at run time; a nested text is a part
-  // of it, never longer.
-  bool Evaluate(std::string_view text, bool top) {
-    const CallContext::Level level(*m_call);
-    if (level.TooDeep()) {
-      return Fail(kTooDeep);
-    }
-    std::string_view normal = text;
-    if (!top) {
-      normal = m_call->Normalize(text);
-      if (normal.data() != text.data()) {
-        m_ok = false;
-        return false;
-      }
-    }
-    ExpressionStack& stack = m_call->Parse(level, normal);
-    return Walk(stack);
+  double* Level(std::size_t depth) const {
+    return depth == 0 ? m_pValues : m_pLevels + (depth - 1) * m_nStride;
   }
 
-  bool Walk(ExpressionStack& stack) {
-    std::vector<bool> pending;  // per open operator node: left operand done
-    std::vector<Operator> operators;
-    std::size_t cursor = 0;
-    for (;;) {
-      if (cursor >= stack.size()) {
-        return Fail(kNotNumeric);
+  // a[k] = combine(a[k], b[k]) at every point, failed or not: the value of a failed point
+  // is never read.
+  template <class Operation>
+  void Loop(double* a, const double* b, Operation combine) const {
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      a[k] = combine(a[k], b[k]);
+    }
+  }
+  template <class Operation>
+  void LoopConstant(double* a, double constant, Operation combine) const {
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      a[k] = combine(a[k], constant);
+    }
+  }
+
+  void Negate(const double* numbers, double* level) const {
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      level[k] = -numbers[k];
+    }
+  }
+
+  void FailAll(int code) {
+    m_bFailed = true;
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      if (m_pCodes[k] == 0) {
+        m_pCodes[k] = code;
       }
-      CStackItem& item = stack[cursor++];
-      if (item.IsOperator()) {
-        pending.push_back(false);
-        operators.push_back(item.m_cOperator);
-        continue;
+    }
+  }
+
+  // A divisor of zero fails its point; looked for first in one pass that vectorises.
+  void FailWhereZero(const double* divisors) {
+    bool any = false;
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      any |= divisors[k] == 0;
+    }
+    if (!any) {
+      return;
+    }
+    m_bFailed = true;
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      if (divisors[k] == 0 && m_pCodes[k] == 0) {
+        m_pCodes[k] = kDivideByZero;
       }
-      if (!Leaf(item)) {
-        return false;
-      }
-      for (;;) {
-        if (pending.empty()) {
-          return true;
+    }
+  }
+
+  // `work(k)` at every point that has not failed yet: 0, or the point's failure. Before any
+  // point has failed, no point needs to be looked up.
+  template <class Work>
+  void AtLivePoints(Work work) {
+    const std::size_t count = m_nCount;
+    int* const codes = m_pCodes;
+    if (!m_bFailed) {
+      bool failed = false;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (const int code = work(k); code < 0) {
+          codes[k] = code;
+          failed = true;
         }
-        if (!pending.back()) {
-          pending.back() = true;
-          break;
+      }
+      m_bFailed = failed;
+      return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      if (codes[k] == 0) {
+        if (const int code = work(k); code < 0) {
+          codes[k] = code;
         }
-        Instruction combine;
-        combine.kind = Kind::kOperator;
-        combine.op = operators.back();
-        m_out->push_back(combine);
-        pending.pop_back();
-        operators.pop_back();
       }
     }
   }
 
-  bool Leaf(const CStackItem& item) {
-    const std::string_view leaf = item.m_strExpression;
-    if (item.m_nFunction >= 0 && item.m_nFunction < kFunctionCount) {
-      if (!Evaluate(ArgumentText(leaf), false)) {
-        return false;
-      }
-      Instruction call;
-      call.kind = Kind::kFunction;
-      call.function = item.m_nFunction;
-      call.sign = item.m_nSign;
-      m_out->push_back(call);
-      return true;
-    }
-    // Digits stay digits whatever x is, so whether the leaf is a number text does not
-    // depend on x.
-    if (!IsNumericText(leaf)) {
-      return Fail(kNotNumeric);
-    }
-    const std::size_t begin = static_cast<std::size_t>(leaf.data() - m_text.data());
-    const std::size_t end = begin + leaf.size();
-    // The spans are in text order: the first that ends after the leaf's start is the
-    // only one that can begin inside it first.
-    const auto first = std::partition_point(m_spans.begin(), m_spans.end(),
-                                            [&](const Span& span) { return span.end <= begin; });
-    const Span* touched = first != m_spans.end() && first->begin < end ? &*first : nullptr;
-    if (touched != nullptr && std::next(first) != m_spans.end() && std::next(first)->begin < end) {
-      m_ok = false;
-      return false;
-    }
-    Instruction number;
-    if (touched == nullptr) {
-      number.kind = Kind::kConstant;
-      number.constant = ReadNumber(leaf);
-    } else if (!m_negative && touched->end == end &&
-               (touched->begin == begin ||
-                (touched->begin == begin + 1 && (leaf.front() == '+' || leaf.front() == '-')))) {
-      number.kind = leaf.front() == '-' ? Kind::kNegatedVariable : Kind::kVariable;
-    } else if (m_negative && touched->begin + 1 == begin && touched->end == end + 1) {
-      // The inside of "(-digits)": the number text itself, minus sign included.
-      number.kind = Kind::kVariable;
-    } else {
-      // The number runs into other digits ("2x", "x.5"): its value depends on them.
-      m_ok = false;
-      return false;
-    }
-    m_out->push_back(number);
-    return true;
+  void CallOut(double* a, const double* b, Operator op) {
+    AtLivePoints([=](std::size_t k) { return ApplyOperator(op, a[k], b[k], a[k]); });
+  }
+  // With the constant on the left when `kConstantFirst`.
+  template <bool kConstantFirst>
+  void CallOutConstant(double* a, double constant, Operator op) {
+    AtLivePoints([=](std::size_t k) {
+      return kConstantFirst ? ApplyOperator(op, constant, a[k], a[k])
+                            : ApplyOperator(op, a[k], constant, a[k]);
+    });
   }
 
-  bool Fail(int code) {
-    Instruction fail;
-    fail.kind = Kind::kFail;
-    fail.code = code;
-    m_out->push_back(fail);
-    return false;
+  // A function writes its value only where it succeeds.
+  void Functions(double* a, const Step& step) {
+    const auto evaluate = step.evaluate;
+    if (step.kind == Kind::kFunction) {
+      AtLivePoints([=](std::size_t k) { return evaluate(a[k], a[k]); });
+      return;
+    }
+    const double sign = step.sign;
+    AtLivePoints([=](std::size_t k) {
+      const int code = evaluate(a[k], a[k]);
+      a[k] *= sign;
+      return code;
+    });
   }
 
-  std::string m_text;
-  std::vector<Span> m_spans;
-  bool m_negative;
-  CallContext* m_call = nullptr;
-  std::vector<Instruction>* m_out = nullptr;
-  bool m_ok = true;
+  double* m_pValues;
+  double* m_pLevels;
+  std::size_t m_nStride;
+  std::size_t m_nCount;
+  int* m_pCodes;
+  bool m_bFailed = false;
 };
 
-// The text as substitution with `number` writes it, and where each number stands.
-std::string Substitute(std::string_view text, std::string_view number, std::vector<Span>* spans) {
-  std::string out;
-  out.reserve(text.size() + number.size());
-  for (char c : text) {
-    if (c == 'x') {
-      if (spans != nullptr) {
-        spans->push_back({out.size(), out.size() + number.size()});
-      }
-      out += number;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
+// Points per run of a program in a sweep: its stack levels stay in the first-level cache
+// for shallow programs; deep ones take fewer points at a time.
+constexpr std::size_t kSweepBlock = 256;
+constexpr std::size_t kSweepValues = 4096;
 
 }  // namespace
 
+enum class PointEvaluator::Path : unsigned char { kPositive, kNegative, kTooLong, kText };
+
 PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
-    : m_strExpression(expression), m_nDecimals(decimals) {
+    : m_strExpression(expression) {
+  // The decimals as FormatFixed writes them: it bounds their number.
+  const std::size_t written = FormatFixed(1.5, decimals).size();
+  m_nDecimals = written > 2 ? static_cast<int>(written - 2) : 0;
   for (char c : expression) {
     m_nVariables += c == 'x' ? 1 : 0;
   }
@@ -194,109 +504,166 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
   NormalizeExpression(normalized);
   bool prepared = true;
   for (const bool negative : {false, true}) {
-    Program& program = negative ? m_negative : m_positive;
-    std::string number = FormatFixed(negative ? -1.5 : 1.5, decimals);
+    std::string number = FormatFixed(negative ? -1.5 : 1.5, m_nDecimals);
     if (negative) {
       number = "(" + number + ")";
     }
-    std::vector<Span> spans;
-    std::string text = Substitute(normalized, number, &spans);
-    const std::string_view substituted = text;
-    Preparer preparer(std::move(text), std::move(spans), negative);
-    prepared =
-        RunCall(substituted, {},
-                [&](CallContext& call) { return preparer.Prepare(call, program.instructions); }) &&
-        prepared;
+    prepared = PrepareProgram(normalized, number, negative, negative ? m_negative : m_positive) &&
+               prepared;
   }
   m_bPrepared = prepared;
   // The longest number that x itself stands for: 15 whole digits, the point, the
   // decimals, and "(-" ")".
-  const std::size_t longest = 15 + 1 + static_cast<std::size_t>(decimals) + 3;
-  m_bNeverTooLong =
+  const std::size_t longest = 15 + 1 + static_cast<std::size_t>(m_nDecimals) + 3;
+  m_bDirect =
+      m_bPrepared && m_nDecimals >= 32 &&
       m_strExpression.size() - m_nVariables + m_nVariables * longest <= kMaxExpressionLength;
 }
 
-int PointEvaluator::EvaluateAt(double x, double& value) const {
+PointEvaluator::~PointEvaluator() = default;
+PointEvaluator::PointEvaluator(const PointEvaluator&) = default;
+PointEvaluator::PointEvaluator(PointEvaluator&&) noexcept = default;
+PointEvaluator& PointEvaluator::operator=(const PointEvaluator&) = default;
+PointEvaluator& PointEvaluator::operator=(PointEvaluator&&) noexcept = default;
+
+namespace {
+
+// With 32 decimals a number from 1e-15 on has at least 17 significant digits, which read
+// back as the very double they were written from; zero reads back as itself. That is the
+// plot's case, tried first. Worked out on the bits, whose order is that of the sizes:
+// false for infinities and NaN.
+inline bool IsDirect(double x) {
+  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(1e-15);
+  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(1e15);
+  const std::uint64_t size = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
+  return size - kLow < kHigh - kLow || size == 0;
+}
+
+}  // namespace
+
+inline PointEvaluator::Path PointEvaluator::PathAt(double x, double& number) const {
+  if (m_bDirect && IsDirect(x)) {
+    number = x;
+    return std::signbit(x) ? Path::kNegative : Path::kPositive;
+  }
+  return WrittenPathAt(x, number);
+}
+
+PointEvaluator::Path PointEvaluator::WrittenPathAt(double x, double& number) const {
   if (!m_bPrepared || !std::isfinite(x)) {
-    return dervala::EvaluateAt(SubstituteX(m_strExpression, x, m_nDecimals), value);
+    return Path::kText;
   }
-  // With 32 decimals a number from 1e-15 on has at least 17 significant digits, which
-  // read back as the very double they were written from.
+  bool negative = std::signbit(x);
+  // The length of the number as written, "(" and ")" included.
+  std::size_t written = 0;
   const double size = std::fabs(x);
-  if (m_nDecimals >= 32 && size >= 1e-15 && size < 1e15) {
-    if (!m_bNeverTooLong) {
-      std::size_t whole = 1;
-      for (double power = 10; power <= size; power *= 10) {
-        ++whole;
-      }
-      const std::size_t written =
-          whole + 1 + static_cast<std::size_t>(m_nDecimals) + (x < 0 ? 3 : 0);
-      if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
-        return kTooLong;
-      }
+  if (m_nDecimals >= 32 && IsDirect(x)) {
+    number = x;
+    std::size_t whole = 1;
+    for (double power = 10; power <= size; power *= 10) {
+      ++whole;
     }
-    return Run(x < 0 ? m_negative : m_positive, x, value);
+    written = whole + 1 + static_cast<std::size_t>(m_nDecimals) + (negative ? 3 : 0);
+  } else if (RoundToDecimals(x, m_nDecimals, number, written)) {
+    written += negative ? 2 : 0;
+  } else {
+    const std::string text = FormatFixed(x, m_nDecimals);
+    negative = !text.empty() && text.front() == '-';
+    number = ReadNumber(text);
+    written = text.size() + (negative ? 2 : 0);
   }
-  const std::string number = FormatFixed(x, m_nDecimals);
-  const bool negative = !number.empty() && number.front() == '-';
-  const std::size_t written = number.size() + (negative ? 2 : 0);
   if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
-    return kTooLong;
+    return Path::kTooLong;
   }
-  return Run(negative ? m_negative : m_positive, ReadNumber(number), value);
+  return negative ? Path::kNegative : Path::kPositive;
+}
+
+int PointEvaluator::EvaluateText(double x, double& value) const {
+  return dervala::EvaluateAt(SubstituteX(m_strExpression, x, m_nDecimals), value);
+}
+
+int PointEvaluator::EvaluateAt(double x, double& value) const {
+  double number = 0;
+  const Path path = PathAt(x, number);
+  if (path == Path::kPositive || path == Path::kNegative) [[likely]] {
+    return Run(path == Path::kPositive ? m_positive : m_negative, number, value);
+  }
+  return path == Path::kTooLong ? kTooLong : EvaluateText(x, value);
 }
 
 void PointEvaluator::EvaluateSweep(std::span<const double> xs, std::span<double> values,
                                    std::span<int> codes) const {
-  for (std::size_t k = 0; k < xs.size(); ++k) {
-    double value = std::numeric_limits<double>::quiet_NaN();
-    codes[k] = EvaluateAt(xs[k], value);
-    values[k] = codes[k] < 0 ? std::numeric_limits<double>::quiet_NaN() : value;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  // The values are the bottom of the program's stack: where they are written over the
+  // xs, the xs are read from a copy.
+  const std::less<const double*> before;
+  if (!xs.empty() && before(values.data(), xs.data() + xs.size()) &&
+      before(xs.data(), values.data() + values.size())) {
+    const std::vector<double> copy(xs.begin(), xs.end());
+    EvaluateSweep(copy, values, codes);
+    return;
   }
-}
-
-int PointEvaluator::Run(const Program& program, double number, double& value) const {
-  std::vector<double>& stack = m_vStack;
-  stack.clear();
-  for (const Instruction& step : program.instructions) {
-    switch (step.kind) {
-      case Kind::kConstant:
-        stack.push_back(step.constant);
-        break;
-      case Kind::kVariable:
-        stack.push_back(number);
-        break;
-      case Kind::kNegatedVariable:
-        stack.push_back(-number);
-        break;
-      case Kind::kFail:
-        return step.code;
-      case Kind::kOperator: {
-        const double right = stack.back();
-        stack.pop_back();
-        double combined = 0;
-        if (const int code = ApplyOperator(step.op, stack.back(), right, combined); code < 0) {
-          return code;
-        }
-        stack.back() = combined;
-        break;
-      }
-      case Kind::kFunction: {
-        double result = 0;
-        const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(step.function)];
-        if (const int code = entry.evaluate(stack.back(), result); code < 0) {
-          return code;
-        }
-        stack.back() = result * step.sign;
-        break;
-      }
+  const std::size_t depth = std::max({m_positive.depth, m_negative.depth, std::size_t{1}});
+  const std::size_t block = std::clamp(kSweepValues / depth, std::size_t{1}, kSweepBlock);
+  std::vector<double> levels(m_bPrepared ? depth * block : 0);
+  // The points from `at` on, `count` of them, through the program of one sign.
+  const auto run = [&](Path path, const double* numbers, std::size_t at, std::size_t count) {
+    std::fill_n(&codes[at], count, 0);
+    Lanes lanes(&values[at], levels.data(), block, count, &codes[at]);
+    lanes.Run(path == Path::kPositive ? m_positive : m_negative, numbers);
+  };
+  std::array<Path, kSweepBlock> paths;
+  std::array<double, kSweepBlock> numbers;
+  // Points whose number is written first, up to `end`, in runs that take the same path.
+  const auto written = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      paths[k - begin] = PathAt(xs[k], numbers[k - begin]);
     }
+    for (std::size_t from = begin; from < end;) {
+      const Path path = paths[from - begin];
+      std::size_t to = from + 1;
+      while (to < end && paths[to - begin] == path) {
+        ++to;
+      }
+      switch (path) {
+        case Path::kPositive:
+        case Path::kNegative:
+          run(path, &numbers[from - begin], from, to - from);
+          break;
+        case Path::kTooLong:
+          std::fill_n(&codes[from], to - from, kTooLong);
+          std::fill_n(&values[from], to - from, kNaN);
+          break;
+        case Path::kText:
+          for (std::size_t k = from; k < to; ++k) {
+            double value = kNaN;
+            codes[k] = EvaluateText(xs[k], value);
+            values[k] = codes[k] < 0 ? kNaN : value;
+          }
+          break;
+      }
+      from = to;
+    }
+  };
+  for (std::size_t begin = 0; begin < xs.size();) {
+    const std::size_t limit = std::min(xs.size(), begin + block);
+    std::size_t end = begin + 1;
+    if (m_bDirect && IsDirect(xs[begin])) {
+      // A run of x that are their own numbers, of one sign: the program reads them where
+      // they stand.
+      const bool negative = std::signbit(xs[begin]);
+      while (end < limit && IsDirect(xs[end]) && std::signbit(xs[end]) == negative) {
+        ++end;
+      }
+      run(negative ? Path::kNegative : Path::kPositive, &xs[begin], begin, end - begin);
+    } else {
+      while (end < limit && !(m_bDirect && IsDirect(xs[end]))) {
+        ++end;
+      }
+      written(begin, end);
+    }
+    begin = end;
   }
-  if (stack.empty()) {
-    return kNotNumeric;
-  }
-  value = stack.back();
-  return 0;
 }
 
 }  // namespace dervala

@@ -1,7 +1,7 @@
 #include "simplify.h"
 
+#include <array>
 #include <string_view>
-#include <vector>
 
 #include "expression_stack.h"
 #include "expression_text.h"
@@ -30,55 +30,124 @@ bool IsOneOf(char c, std::string_view set) {
 }
 
 // What the steps of all passes share, so that a pass allocates nothing once the first has
-// made room: the bracket table (still valid while no step has changed the text), the
-// lists of open and of removed brackets, and the text being written.
+// made room: what one scan of the text found (still valid while no step has changed the
+// text), the list of removed brackets, and the text being written.
 struct Workspace {
-  std::vector<std::size_t> match;
-  bool matchValid = false;
-  std::vector<std::size_t> open;
-  std::vector<std::size_t> closingsAhead;
-  std::string out;
+  explicit Workspace(SimplifyBuffers& buffers)
+      : match(buffers.match),
+        open(buffers.open),
+        closingsAhead(buffers.closingsAhead),
+        out(buffers.out) {}
+
+  // Where each step first has something to look at. A "--" or a "+-" is what makes
+  // FoldSigns change a text.
+  struct Survey {
+    bool signPair = false;
+    std::size_t doubled = kNone;      // the first "(("
+    std::size_t leadingOne = kNone;   // "1*"
+    std::size_t trailingOne = kNone;  // "*1"
+    std::size_t powerOne = kNone;     // "^1"
+    std::size_t open = kNone;         // "("
+  };
+  Survey survey;
+  bool surveyValid = false;
+  // For each "(", the index of the ")" that closes it, or kNone. Removing a matched pair
+  // never changes which brackets match, so one table serves a whole step.
+  std::vector<std::size_t>& match;
+  std::vector<std::size_t>& open;
+  std::vector<std::size_t>& closingsAhead;
+  std::string& out;
 
   // The text has become `out`.
   void Replace(std::string& text) {
     text.swap(out);
-    matchValid = false;
+    surveyValid = false;
   }
 };
 
-// For each "(", the index of the ")" that closes it, or kNone. Removing a matched pair
-// never changes which brackets match, so one table serves a whole step.
-std::vector<std::size_t>& MatchBrackets(std::string_view text, Workspace& work) {
-  if (work.matchValid) {
-    return work.match;
+// The characters the survey stops at.
+constexpr std::array<bool, 256> kSurveyed = [] {
+  std::array<bool, 256> marks{};
+  for (const char c : std::string_view("()-*1")) {
+    marks[static_cast<unsigned char>(c)] = true;
   }
-  work.matchValid = true;
+  return marks;
+}();
+
+// One scan of the text finds what every step of a pass looks for, and the bracket table:
+// a pass that changes nothing reads the text once.
+void SurveyText(std::string_view text, Workspace& work) {
+  work.surveyValid = true;
+  Workspace::Survey& survey = work.survey;
+  survey = {};
   work.match.assign(text.size(), kNone);
-  work.open.clear();
+  // The open brackets, innermost last: never more than the text has characters.
+  if (work.open.size() < text.size()) {
+    work.open.resize(text.size());
+  }
+  std::size_t* const open = work.open.data();
+  std::size_t depth = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '(') {
-      work.open.push_back(k);
-    } else if (text[k] == ')' && !work.open.empty()) {
-      work.match[work.open.back()] = k;
-      work.open.pop_back();
+    const char c = text[k];
+    if (!kSurveyed[static_cast<unsigned char>(c)]) {
+      continue;
+    }
+    const char previous = k > 0 ? text[k - 1] : '\0';
+    switch (c) {
+      case '(':
+        if (previous == '(' && survey.doubled == kNone) {
+          survey.doubled = k - 1;
+        }
+        if (survey.open == kNone) {
+          survey.open = k;
+        }
+        open[depth++] = k;
+        break;
+      case ')':
+        if (depth > 0) {
+          work.match[open[--depth]] = k;
+        }
+        break;
+      case '-':
+        survey.signPair = survey.signPair || previous == '-' || previous == '+';
+        break;
+      case '*':
+        if (previous == '1' && survey.leadingOne == kNone) {
+          survey.leadingOne = k - 1;
+        }
+        break;
+      default:  // '1'
+        if (previous == '*' && survey.trailingOne == kNone) {
+          survey.trailingOne = k - 1;
+        } else if (previous == '^' && survey.powerOne == kNone) {
+          survey.powerOne = k - 1;
+        }
+        break;
     }
   }
-  return work.match;
+}
+
+inline const Workspace::Survey& Survey(std::string_view text, Workspace& work) {
+  if (!work.surveyValid) {
+    SurveyText(text, work);
+  }
+  return work.survey;
 }
 
 // "((" whose inner pair is closed right before the outer one loses the outer pair. The
 // search goes on one character after the match, so the next pair of a run such as
 // "(((x)))" waits for the next pass.
 void RemoveDoubledBrackets(std::string& text, Workspace& work) {
-  if (text.find("((") == kNone) {
+  const std::size_t first = Survey(text, work).doubled;
+  if (first == kNone) {
     return;
   }
-  std::vector<std::size_t>& match = MatchBrackets(text, work);
+  std::vector<std::size_t>& match = work.match;
   // A removed bracket is marked in the table itself: its entry is no longer read.
   constexpr std::size_t kRemoved = kNone - 1;
   bool removed = false;
   std::size_t from = 0;
-  for (std::size_t i = text.find("((", from); i != kNone; i = text.find("((", from)) {
+  for (std::size_t i = first; i != kNone; i = text.find("((", from)) {
     const std::size_t close = match[i + 1];
     if (close != kNone && close + 1 < text.size() && text[close + 1] == ')') {
       match[close + 1] = kRemoved;
@@ -94,11 +163,14 @@ void RemoveDoubledBrackets(std::string& text, Workspace& work) {
   }
   std::string& out = work.out;
   out.clear();
+  std::size_t kept = 0;  // the start of the run of characters that stay
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (match[k] != kRemoved) {
-      out.push_back(text[k]);
+    if (match[k] == kRemoved) {
+      out.append(text, kept, k - kept);
+      kept = k + 1;
     }
   }
+  out.append(text, kept);
   work.Replace(text);
 }
 
@@ -153,13 +225,13 @@ bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_
 // "1*" at the start or after one of "+-*(" is dropped. Each edit happens at the search
 // position, so the text is streamed: `out` is final, the rest of `text` still unread.
 void RemoveLeadingOnes(std::string& text, Workspace& work) {
-  if (text.find("1*") == kNone) {
+  std::size_t first = Survey(text, work).leadingOne;
+  if (first == kNone) {
     return;
   }
-  const std::vector<std::size_t>& match = MatchBrackets(text, work);
+  const std::vector<std::size_t>& match = work.match;
   // Up to the first "1*" that goes, the text is written as it stands: look for it first.
   const std::string_view whole = text;
-  std::size_t first = whole.find("1*");
   for (; first != kNone; first = whole.find("1*", first + 1)) {
     const std::string_view written = whole.substr(0, first);
     if (written.empty() || (IsOneOf(written.back(), kFactorNeighbours) &&
@@ -201,7 +273,8 @@ void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& wor
   const auto goes = [&](std::size_t k) {
     return k + 2 == text.size() || (k + 2 < text.size() && IsOneOf(text[k + 2], kFactorNeighbours));
   };
-  std::size_t first = text.find(pair);
+  const Workspace::Survey& survey = Survey(text, work);
+  std::size_t first = pair.front() == '*' ? survey.trailingOne : survey.powerOne;
   while (first != kNone && !goes(first)) {
     first = text.find(pair, first + 1);
   }
@@ -226,13 +299,13 @@ void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& wor
 // A bracket pair that spans the whole text, holds one character or holds a number goes.
 // Returns false when a "(" is never closed: simplification ends there.
 bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
-  if (text.find('(') == kNone) {
+  std::size_t first = Survey(text, work).open;
+  if (first == kNone) {
     return true;
   }
   const std::string_view in = text;
-  const std::vector<std::size_t>& match = MatchBrackets(in, work);
+  const std::vector<std::size_t>& match = work.match;
   // Up to the first pair that goes, the text is written as it stands: look for it first.
-  std::size_t first = in.find('(');
   for (; first != kNone; first = in.find('(', first + 1)) {
     if (first > 0 && EndsFunctionName(in[first - 1])) {
       continue;
@@ -264,11 +337,15 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   closingsAhead.clear();
   std::size_t next = first;
   const auto copyUpTo = [&](std::size_t limit) {
-    for (; next < limit; ++next) {
-      if (!closingsAhead.empty() && closingsAhead.back() == next) {
+    while (next < limit) {
+      const bool closing =
+          !closingsAhead.empty() && closingsAhead.back() >= next && closingsAhead.back() < limit;
+      const std::size_t stop = closing ? closingsAhead.back() : limit;
+      out.append(in, next, stop - next);
+      next = stop;
+      if (closing) {
         closingsAhead.pop_back();
-      } else {
-        out.push_back(in[next]);
+        ++next;
       }
     }
   };
@@ -312,30 +389,19 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
   return true;
 }
 
-// A "--" or a "+-": only these make FoldSigns change a text.
-bool HasSignPair(std::string_view text) {
-  for (std::size_t k = text.find('-', 1); k != kNone; k = text.find('-', k + 1)) {
-    if (text[k - 1] == '-' || text[k - 1] == '+') {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 // Each step first looks for what it removes, and writes a new text only from the first
 // place where it removes something: a pass that changes nothing copies nothing.
-void SimplifyResult(std::string& text) {
-  Workspace work;
+void SimplifyResult(std::string& text, SimplifyBuffers& buffers) {
+  Workspace work(buffers);
   work.out.reserve(text.size());
-  work.open.reserve(32);
   std::size_t done = 0;
   for (int pass = 1;; ++pass) {
     const std::size_t before = text.size();
-    if (HasSignPair(text)) {
+    if (Survey(text, work).signPair) {
       FoldSigns(text);
-      work.matchValid = false;
+      work.surveyValid = false;
     }
     RemoveDoubledBrackets(text, work);
     RemoveLeadingOnes(text, work);
@@ -349,6 +415,11 @@ void SimplifyResult(std::string& text) {
       return;
     }
   }
+}
+
+void SimplifyResult(std::string& text) {
+  SimplifyBuffers buffers;
+  SimplifyResult(text, buffers);
 }
 
 }  // namespace dervala

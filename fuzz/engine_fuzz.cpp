@@ -1,13 +1,15 @@
 // Arbitrary bytes through every entry point of the engine, in the order the program uses
 // them: the front ends' syntax check, the dialog's calculation and derivative with their
 // explanations at both levels, the plot's point evaluation of both, the command line's
-// clean-up of a text as given. Besides
-// crashes, traps and hangs it checks the contracts callers rely on: a failure comes back
-// as its message and code, the plot's prepared evaluation gives exactly what the
-// substituted text gives, a text that passes the syntax check parses into what it says,
-// every result that succeeds is itself well-formed and reads back to the value it shows,
-// what LaTeX is written for a text, read back, has the text's value, and the notes of
-// what the language reads otherwise stand where they belong.
+// clean-up of a text as given, the tidy form of the results and of the text itself.
+// Besides crashes, traps and hangs it checks the contracts callers rely on: a failure
+// comes back as its message and code, the plot's prepared evaluation (point by point and
+// swept) gives exactly what the substituted text gives, a text that passes the syntax
+// check parses into what it says, every result that succeeds is itself well-formed and
+// reads back to the value it shows, what LaTeX is written for a text, read back, has the
+// text's value, the notes of what the language reads otherwise stand where they belong,
+// and a tidy form that is offered is an expression that tidies no shorter.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "calculate.h"
+#include "call_context.h"
 #include "differentiate.h"
 #include "explained_lines.h"
 #include "explanation.h"
@@ -33,6 +36,7 @@
 #include "shown_form.h"
 #include "simplify.h"
 #include "syntax_check.h"
+#include "tidy.h"
 
 namespace {
 
@@ -42,14 +46,28 @@ void Expect(bool condition) {
   }
 }
 
-// The plot's prepared evaluation must give the very code and bits of the substitution.
-void ExpectPreparedAgrees(std::string_view expression, double x) {
-  double expected = 0;
-  double prepared = 0;
-  const int expectedCode = dervala::EvaluateAt(dervala::SubstituteX(expression, x, 32), expected);
-  const int preparedCode = dervala::PointEvaluator(expression, 32).EvaluateAt(x, prepared);
-  Expect(expectedCode == preparedCode);
-  Expect(expectedCode != 0 || std::memcmp(&expected, &prepared, sizeof expected) == 0);
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The plot's prepared evaluation must give the very code and bits of the substitution,
+// one point at a time and swept over points of both signs, zero, points that are written
+// before they are read and a non-finite one.
+void ExpectPreparedAgrees(std::string_view expression, int decimals) {
+  static constexpr std::array<double, 8> kXs = {-1.5, 0.0, 2.0, 1e-20, -0.0, 3.25, 1e16, INFINITY};
+  const dervala::PointEvaluator evaluator(expression, decimals);
+  std::array<double, kXs.size()> values;
+  std::array<int, kXs.size()> codes;
+  evaluator.EvaluateSweep(kXs, values, codes);
+  for (std::size_t k = 0; k < kXs.size(); ++k) {
+    double expected = 0;
+    double prepared = 0;
+    const int expectedCode =
+        dervala::EvaluateAt(dervala::SubstituteX(expression, kXs[k], decimals), expected);
+    const int preparedCode = evaluator.EvaluateAt(kXs[k], prepared);
+    Expect(expectedCode == preparedCode);
+    Expect(expectedCode != 0 || SameBits(expected, prepared));
+    Expect(codes[k] == expectedCode);
+    Expect(expectedCode == 0 ? SameBits(values[k], expected) : std::isnan(values[k]));
+  }
 }
 
 constexpr std::string_view kWordCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.";
@@ -149,6 +167,19 @@ void ExpectSyntaxCheckHolds(std::string_view text) {
   }
 }
 
+// A tidy form is offered only once checked; it is then an expression of the language,
+// and tidying it again finds nothing shorter.
+void ExpectTidyFormHolds(std::string_view result) {
+  const dervala::TidyForm form = dervala::TidyResult(result);
+  Expect(form.Shown() || form.notes.empty());
+  if (!form.Shown()) {
+    return;
+  }
+  Expect(!form.text.empty());
+  Expect(dervala::CheckSyntax(form.text).code == 0);
+  Expect(dervala::TidyResult(form.text).text.size() <= form.text.size());
+}
+
 constexpr double kPoints[] = {-1.3, 0.7};
 
 // A finding prints what broke before it stops, so that its artifact explains itself.
@@ -213,6 +244,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int unlistedFailure = 0;
   Expect(Calculate(text, nullptr, true, &unlistedFailure) == calculated);
   Expect(unlistedFailure == failure);
+  // Nor does a workspace carried from one input to the next, as the batch carries it.
+  static Workspace workspace;
+  std::string sharedListing;
+  int sharedFailure = 0;
+  Expect(Calculate(text, &sharedListing, true, &sharedFailure, nullptr, &workspace) == calculated);
+  Expect(sharedFailure == failure);
+  Expect(sharedListing == listing);
 
   std::string derivative;
   if (failure == 0) {
@@ -227,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing.clear();
   const std::string asTyped = Differentiate(text, listing, false);
   Expect(Differentiate(text, nullptr, false) == asTyped);
+  Expect(Differentiate(text, nullptr, false, nullptr, nullptr, &workspace) == asTyped);
 
   // The explanations come from the walks that form the results: their top steps are the
   // results, and asking for them changes nothing.
@@ -258,15 +297,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   double value = 0;
   EvaluateAt(text, value);
-  for (const double x : {-1.5, 0.0, 2.0}) {
-    ExpectPreparedAgrees(text, x);
+  for (const int decimals : {6, 32}) {
+    ExpectPreparedAgrees(text, decimals);
     if (!derivative.empty()) {
-      ExpectPreparedAgrees(derivative, x);
+      ExpectPreparedAgrees(derivative, decimals);
     }
   }
 
   std::string simplified(text);
   SimplifyResult(simplified);
+
+  ExpectTidyFormHolds(text);
+  if (failure == 0) {
+    ExpectTidyFormHolds(calculated);
+  }
+  if (!derivative.empty()) {
+    ExpectTidyFormHolds(derivative);
+  }
 
   ExpectKept(BrokenResultInvariant(text, kPoints));
   ExpectLatexMeansText(text);

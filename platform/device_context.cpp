@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPolygonF>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -270,6 +271,8 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   int left = x;
   if ((m_textAlign & kTextAlignCenter) != 0) {
     left = x - metrics.horizontalAdvance(string) / 2;
+  } else if ((m_textAlign & kTextAlignRight) != 0) {
+    left = x - metrics.horizontalAdvance(string);
   }
   int baseline = y + metrics.ascent();
   if ((m_textAlign & kTextAlignBaseline) != 0) {
@@ -346,6 +349,125 @@ QRect DeviceContext::DrawText(std::string_view text, const QRect& rect, bool mea
     m_painterPen = PainterPen::kNone;
   }
   return rect;
+}
+
+void DeviceContext::DrawSmoothPolyline(const std::vector<QPointF>& points, const QColor& color,
+                                       qreal width) {
+  if (points.size() < 2) {
+    return;
+  }
+  const double margin = kClipMargin + width;
+  const QRectF box(-margin, -margin, m_size.width() + 2 * margin, m_size.height() + 2 * margin);
+  // The runs of segments that stay joined after clipping.
+  std::vector<QPolygonF> runs;
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    QLineF segment(points[k - 1], points[k]);
+    if (!std::isfinite(segment.x1()) || !std::isfinite(segment.y1()) ||
+        !std::isfinite(segment.x2()) || !std::isfinite(segment.y2()) ||
+        !ClipSegment(segment, box)) {
+      runs.emplace_back();
+      continue;
+    }
+    if (runs.empty() || runs.back().isEmpty() || runs.back().back() != segment.p1()) {
+      runs.emplace_back();
+      runs.back() << segment.p1();
+    }
+    runs.back() << segment.p2();
+  }
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setBrush(Qt::NoBrush);
+  const bool layered = m_bRaster && m_painter.device()->devicePixelRatioF() == 1 && width >= 1.5;
+  if (layered) {
+    // On an image at one pixel a point, the line is laid as one-pixel antialiased lines
+    // half a pixel apart across it, which looks as the stroke does at a quarter of its cost:
+    // the painter's stroker takes ten milliseconds for sin(10*x) across a 1920 pixel window.
+    QPen pen(color, 1);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+    const double half = (width - 1) / 2;
+    QPolygonF shifted;
+    for (const QPolygonF& run : runs) {
+      if (run.size() < 2) {
+        continue;
+      }
+      std::vector<QPointF> normals(static_cast<std::size_t>(run.size()));
+      for (qsizetype k = 0; k < run.size(); ++k) {
+        const QPointF along =
+            run[std::min(k + 1, run.size() - 1)] - run[std::max<qsizetype>(k - 1, 0)];
+        const double length = std::hypot(along.x(), along.y());
+        normals[static_cast<std::size_t>(k)] =
+            length > 0 ? QPointF(-along.y() / length, along.x() / length) : QPointF();
+      }
+      for (double offset = -half; offset <= half + 1e-9; offset += 0.5) {
+        shifted.resize(run.size());
+        for (qsizetype k = 0; k < run.size(); ++k) {
+          shifted[k] = run[k] + normals[static_cast<std::size_t>(k)] * offset;
+        }
+        m_painter.drawPolyline(shifted);
+      }
+    }
+  } else {
+    // Polylines of a few dozen points with round joins meet seamlessly with their round
+    // ends; one that crosses itself thousands of times costs the stroker far more.
+    m_painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    constexpr qsizetype kPiece = 32;
+    for (const QPolygonF& run : runs) {
+      for (qsizetype first = 0; first + 1 < run.size(); first += kPiece) {
+        const qsizetype count = std::min(kPiece + 1, run.size() - first);
+        m_painter.drawPolyline(run.constData() + first, static_cast<int>(count));
+      }
+    }
+  }
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+void DeviceContext::DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color,
+                                   qreal diameter) {
+  const QRectF box(-diameter, -diameter, m_size.width() + 2 * diameter,
+                   m_size.height() + 2 * diameter);
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(Qt::NoPen);
+  m_painter.setBrush(color);
+  for (const QPointF& point : points) {
+    if (box.contains(point)) {
+      m_painter.drawEllipse(point, diameter / 2, diameter / 2);
+    }
+  }
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+void DeviceContext::DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill,
+                                    const QColor& outline) {
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(QPen(outline, 1));
+  m_painter.setBrush(fill);
+  m_painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+std::string DeviceContext::ElideText(std::string_view text, int width) {
+  return m_painter.fontMetrics()
+      .elidedText(ToQString(text), Qt::ElideRight, std::max(0, width))
+      .toStdString();
+}
+
+int DeviceContext::TextAscent() { return m_painter.fontMetrics().ascent(); }
+
+void DeviceContext::CopyImage(const QImage& source, const QRect& rect) {
+  const QPainter::CompositionMode mode = m_painter.compositionMode();
+  m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const qreal ratio = source.devicePixelRatio();
+  const QRect area = rect.intersected(QRect(QPoint(0, 0), m_size));
+  m_painter.drawImage(
+      QRectF(area), source,
+      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+  m_painter.setCompositionMode(mode);
 }
 
 }  // namespace dervala

@@ -6,7 +6,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QImage;
 class QPaintDevice;
@@ -20,6 +22,7 @@ enum TextAlignFlags : unsigned {
   kTextAlignTop = 0,
   kTextAlignBaseline = 2,
   kTextAlignBottom = 4,
+  kTextAlignRight = 8,
 };
 
 // Far beyond any window, yet well inside the range the painter's fixed-point rasterizer
@@ -87,6 +90,23 @@ class DeviceContext {
   // drawn and the returned rectangle is `rect` with its right and bottom set to the
   // extent of the text.
   QRect DrawText(std::string_view text, const QRect& rect, bool measure);
+
+  // The smoother drawing beside these: antialiased, in fractional logical pixels, where a
+  // pixel x covers x to x + 1.
+  //
+  // A line through `points`, `width` wide, with round joins and ends. Stretches far outside
+  // the target are clipped before they reach the painter.
+  void DrawSmoothPolyline(const std::vector<QPointF>& points, const QColor& color, qreal width);
+  // A round dot of `diameter` at each of `points` that is near the target.
+  void DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color, qreal diameter);
+  // A rectangle with rounded corners, filled and outlined with a line of one pixel.
+  void DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill, const QColor& outline);
+  // `text` cut at its end with "…" so that it fits `width` pixels in the selected font.
+  std::string ElideText(std::string_view text, int width);
+  // How far the selected font reaches above its baseline.
+  int TextAscent();
+  // The pixels of `source`, an image of the target's size, within `rect`.
+  void CopyImage(const QImage& source, const QRect& rect);
 
  private:
   void UseLinePen();

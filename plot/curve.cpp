@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,31 +16,23 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "calculate.h"
 #include "expression_stack.h"
+#include "modern_drawing.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"
+#include "plot_settings.h"
+#include "ticks.h"
 
 namespace dervala {
 
 namespace {
-
-constexpr std::string_view kCurveSection = "Options\\Curve";
-
-const QColor kGridColor(224, 224, 224);
-const QColor kAxisColor(0, 0, 0);
-const QColor kFirstCurveColor(0, 192, 0);
-const QColor kLaterCurveColor(255, 0, 0);
-
-// Where a label or line would stand beyond kFarOutside, it is not drawn: nothing there
-// shows, and the arithmetic on it stays inside 32 bits.
-bool Near(int position) { return position > -kFarOutside && position < kFarOutside; }
 
 // One notch of a mouse wheel in QWheelEvent's eighths of a degree.
 constexpr int kWheelNotch = 120;
@@ -47,16 +40,20 @@ constexpr int kWheelNotch = 120;
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 
+// A width that the zooms beside the band may go to around these ends.
+bool ZoomWidthAllowed(double minX, double maxX) {
+  const double width = std::fabs(maxX - minX);
+  const double narrowest =
+      std::max(kNarrowestZoom, kNarrowestShare * std::max(std::fabs(minX), std::fabs(maxX)));
+  return std::isfinite(width) && width >= narrowest && width <= kWidestZoom;
+}
+
 }  // namespace
 
 CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(profile) {
-  if (m_profile.GetProfileInt(kCurveSection, "FirstTime", 1) == 1) {
-    m_profile.WriteProfileString(kCurveSection, "MinX", "-20");
-    m_profile.WriteProfileString(kCurveSection, "MaxX", "20");
-    m_profile.WriteProfileInt(kCurveSection, "DrawLines", 1);
-    m_profile.WriteProfileInt(kCurveSection, "FirstTime", 0);
-  }
-  m_bDrawLines = m_profile.GetProfileInt(kCurveSection, "DrawLines", 1);
+  RunFirstRunStep(m_profile);
+  m_view.SetDrawLines(ReadDrawLines(m_profile));
+  m_view.SetModern(ReadModernDrawing(m_profile));
   LoadRange();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -68,39 +65,44 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
 CCurve::~CCurve() = default;
 
 void CCurve::LoadRange() {
-  m_dMinX = ReadNumber(m_profile.GetProfileString(kCurveSection, "MinX", "-20"));
-  m_dMaxX = ReadNumber(m_profile.GetProfileString(kCurveSection, "MaxX", "+20"));
-  m_dMaxY = ReadNumber(m_profile.GetProfileString(kCurveSection, "MaxY", "32767"));
-  m_bRangeFitted = false;
+  const StoredRange stored = ReadStoredRange(m_profile);
+  m_view.LoadRange(stored.minX, stored.maxX, stored.maxY);
   m_bStoredRange = true;
 }
 
 // A new plot starts with no history: the ranges left belonged to the old one.
 void CCurve::ClearExpressions() {
   LoadRange();
-  m_vExpressions.clear();
-  m_vEvaluators.clear();
+  m_view.ClearExpressions();
   m_vHistory.clear();
   InvalidateRect(rect());
 }
 
 void CCurve::AddExpression(const std::string& text) {
-  m_vExpressions.push_back(text);
-  m_vEvaluators.push_back(
-      std::make_unique<Evaluators>(Evaluators{PointEvaluator(text, 6), PointEvaluator(text, 32)}));
+  m_view.AddExpression(text);
   InvalidateRect(rect());
 }
 
 void CCurve::SetRange(double minX, double maxX, double maxY) {
-  m_dMinX = minX;
-  m_dMaxX = maxX;
-  m_dMaxY = maxY;
+  m_view.SetRange(minX, maxX, maxY);
   m_bStoredRange = false;
   InvalidateRect(rect());
 }
 
 void CCurve::SetDrawLines(bool drawLines) {
-  m_bDrawLines = drawLines ? 1 : 0;
+  m_view.SetDrawLines(drawLines ? 1 : 0);
+  InvalidateRect(rect());
+}
+
+void CCurve::SetModernDrawing(bool modern) {
+  if (modern == m_view.Modern()) {
+    return;
+  }
+  m_view.SetModern(modern);
+  WriteModernDrawing(m_profile, modern);
+  if (m_view.RangeFitted()) {
+    m_view.FitY(size());
+  }
   InvalidateRect(rect());
 }
 
@@ -141,6 +143,21 @@ void CCurve::Repaint() {
   UpdateWindow();
 }
 
+const QImage& CCurve::CleanImage() {
+  if (m_cleanImage.size() != m_image.size() ||
+      m_cleanImage.devicePixelRatio() != m_image.devicePixelRatio() ||
+      m_nCleanGeneration != m_view.Generation()) {
+    m_cleanImage = QImage(m_image.size(), QImage::Format_RGB32);
+    m_cleanImage.setDevicePixelRatio(m_image.devicePixelRatio());
+    DeviceContext dc(m_cleanImage);
+    Paint(dc, rect(), rect());
+    m_nCleanGeneration = m_view.Generation();
+  }
+  return m_cleanImage;
+}
+
+// The specified drawing repaints the update rectangle itself; the modern one copies it
+// from its plot without overlays, drawn anew only when the view has changed.
 void CCurve::OnPaint() {
   if (!EnsureImage()) {
     return;
@@ -150,7 +167,12 @@ void CCurve::OnPaint() {
   m_rcInvalid = QRect();
   DeviceContext dc(m_image);
   dc.SetClipRect(update);
-  Paint(dc, rect(), update);
+  if (m_view.Modern()) {
+    m_view.FitIfNeeded(size());
+    dc.CopyImage(CleanImage(), update);
+  } else {
+    Paint(dc, rect(), update);
+  }
   if (m_bCapture) {
     // The band is part of what the screen shows until the button goes up; a partial
     // repaint restores it, so that the next XOR removes exactly what was drawn.
@@ -165,159 +187,24 @@ void CCurve::Render(DeviceContext& dc, QSize size) {
 
 // Fits the range first, so that the grid and the curves of one paint use the same one.
 void CCurve::Paint(DeviceContext& dc, const QRect& client, const QRect& update) {
-  if (!m_bRangeFitted && !m_vExpressions.empty()) {
-    FitRange(client);
-  }
-  dc.FillRect(update, Qt::white);
-  const QFont previous = dc.SelectFont(ParentFont());
-  DrawGrid(dc, client);
-  DrawCurves(dc, client, update);
-  dc.SelectFont(previous);
+  m_view.FitIfNeeded(client.size());
+  const CPlotView::Painted painted = m_view.Render(dc, client.size(), update, ParentFont());
+  m_strFormatX = painted.formatX;
+  m_strFormatY = painted.formatY;
+  m_bModernReadout = painted.modern;
+  m_readoutX = painted.readoutX;
+  m_readoutY = painted.readoutY;
+  m_rcLegend = painted.legend;
+  m_strLegend = painted.legendText;
 }
 
-void CCurve::FitRange(const QRect& client) {
-  const int width = client.width();
-  double first = m_dMinX;
-  double last = m_dMaxX;
-  double peak = 0;
-  bool haveFirst = false;
-  bool anyBad = false;
-  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
-    for (int column = 0; column < width; ++column) {
-      const double x = XOfColumn(m_dMinX, m_dMaxX, column, width);
-      double value = 0;
-      if (evaluators->fitting.EvaluateAt(x, value) < 0 || std::fabs(value) > m_dMaxY) {
-        anyBad = true;
-        continue;
-      }
-      if (std::fabs(value) > peak) {
-        peak = std::fabs(value) * 4 / 3;
-      }
-      if (!haveFirst) {
-        first = x;
-        haveFirst = true;
-      } else {
-        last = x;
-      }
-    }
-  }
-  if (anyBad) {
-    const double margin = (last - first) / 10;
-    m_dMinX = first - margin;
-    m_dMaxX = last + margin;
-  }
-  m_dMaxY = peak;
-  m_bRangeFitted = true;
-}
-
-void CCurve::DrawGrid(DeviceContext& dc, const QRect& client) {
-  const int width = client.width();
-  const int height = client.height();
-  m_strFormatX = LabelFormat((m_dMaxX - m_dMinX) / 10);
-  m_strFormatY = LabelFormat(m_dMaxY * 2 / 10);
-
-  dc.SetTextColor(Qt::black);
-  dc.SetBackgroundTransparent();
-  const Pen previous = dc.SelectPen(Pen{kGridColor, 1});
-
-  dc.SetTextAlign(kTextAlignCenter | kTextAlignTop);
-  const double step = (m_dMaxX - m_dMinX) / 10;
-  for (int k = 0; k < 10; ++k) {
-    const double x = k * step + m_dMinX;
-    const std::optional<int> column = ColumnOfX(x, m_dMinX, m_dMaxX, width);
-    if (!column || !Near(*column)) {
-      continue;
-    }
-    dc.MoveTo(*column, 0);
-    dc.LineTo(*column, height);
-    dc.TextOut(*column, height / 2, FormatLabel(m_strFormatX, x));
-  }
-
-  const std::optional<int> axisX = ColumnOfX(0, m_dMinX, m_dMaxX, width);
-  const bool axisVisible = axisX && Near(*axisX);
-  dc.SetTextAlign(kTextAlignBaseline | kTextAlignLeft);
-  for (int k = -4; k <= 4; ++k) {
-    const int row = (height * k) / 10 + height / 2;
-    const double y = ValueOfRow(row, m_dMaxY, height);
-    if (k == 0) {
-      continue;
-    }
-    dc.MoveTo(0, row);
-    dc.LineTo(width, row);
-    if (axisVisible) {
-      dc.TextOut(*axisX + 2, row, FormatLabel(m_strFormatY, y));
-    }
-  }
-
-  dc.SelectPen(Pen{kAxisColor, 1});
-  if (axisVisible) {
-    dc.MoveTo(*axisX, 0);
-    dc.LineTo(*axisX, height);
-  }
-  dc.MoveTo(0, height / 2);
-  dc.LineTo(width, height / 2);
-  dc.SelectPen(previous);
-}
-
-void CCurve::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) {
-  const int width = client.width();
-  const int height = client.height();
-  dc.SetTextAlign(kTextAlignBottom | kTextAlignLeft);
-  dc.SetTextColor(kFirstCurveColor);
-  if (m_vExpressions.size() == 2) {
-    const std::string statement = "d(" + m_vExpressions[0] + ")/dx = ";
-    dc.TextOut(2, height - 1, statement);
-    const int statementWidth = dc.GetTextExtent(statement).width();
-    dc.SetTextColor(kLaterCurveColor);
-    dc.TextOut(2 + statementWidth, height - 1, m_vExpressions[1]);
-  } else if (m_vExpressions.size() == 1) {
-    dc.TextOut(2, height - 1, m_vExpressions[0]);
-  }
-
-  // Columns on either edge of the update rectangle belong to it, so a segment that
-  // enters the rectangle from its right neighbour is drawn too.
-  const int firstColumn = update.left();
-  const int lastColumn = update.left() + update.width();
-  for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-    const QColor color = i == 0 ? kFirstCurveColor : kLaterCurveColor;
-    const Pen previous = dc.SelectPen(Pen{color, 1});
-    const PointEvaluator& evaluator = m_vEvaluators[i]->drawing;
-    bool gap = true;
-    for (int column = 0; column < width; ++column) {
-      if (column < firstColumn || column > lastColumn) {
-        gap = true;
-        continue;
-      }
-      double value = 0;
-      if (evaluator.EvaluateAt(XOfColumn(m_dMinX, m_dMaxX, column, width), value) < 0) {
-        gap = true;
-        continue;
-      }
-      const std::optional<int> row = RowOfValue(value, m_dMaxY, height);
-      if (!row || *row < 0 || *row > height) {
-        gap = true;
-        continue;
-      }
-      if (m_bDrawLines != 0) {
-        if (gap) {
-          dc.MoveTo(column, *row);
-          gap = false;
-        } else {
-          dc.LineTo(column, *row);
-        }
-      } else {
-        dc.SetPixel(column, *row, color);
-      }
-    }
-    dc.SelectPen(previous);
-  }
-}
-
+// The modern readout writes its numbers as its labels do.
 std::string CCurve::ReadoutText(QPoint position) const {
-  const int width = this->width();
-  const int height = this->height();
-  const double x = XOfColumn(m_dMinX, m_dMaxX, position.x(), width);
-  const double y = ValueOfRow(position.y(), m_dMaxY, height);
+  const double x = m_view.XAt(position.x(), width());
+  const double y = m_view.YAt(position.y(), height());
+  if (m_bModernReadout) {
+    return TickLabel(x, m_readoutX) + ", " + TickLabel(y, m_readoutY);
+  }
   return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
 }
 
@@ -327,7 +214,13 @@ QRect CCurve::BandArea(const BandRect& band) const {
   return QRect(QPoint(left, 0), QPoint(right, height())).intersected(rect());
 }
 
+// The specified band inverts what it covers and is taken away by inverting it again; the
+// modern one is a translucent strip over the plot, taken away by repainting what it covers.
 void CCurve::DrawBand(DeviceContext& dc, const BandRect& band) {
+  if (m_view.Modern()) {
+    DrawModernBand(dc, band.left, band.right, band.bottom);
+    return;
+  }
   const RasterOperation previous = dc.SetRasterOperation(RasterOperation::kXor);
   dc.Rectangle(band.left, band.top, band.right, band.bottom);
   dc.SetRasterOperation(previous);
@@ -351,6 +244,13 @@ void CCurve::OnMouseMove(QPoint position) {
     area = dc.DrawText(text, rect(), true);
   }
   area.setWidth(area.width() * 3 / 2);
+  const bool modernBand = m_bCapture && m_view.Modern();
+  const BandRect previousBand = m_rcBand;
+  if (modernBand) {
+    // The band is repainted with the plot under it, already at its new place.
+    m_rcBand = BandRect{m_rcBand.left, 0, position.x(), height()};
+    InvalidateRect(BandArea(previousBand).united(BandArea(m_rcBand)));
+  }
   InvalidateRect(area);
   UpdateWindow();
 
@@ -361,7 +261,9 @@ void CCurve::OnMouseMove(QPoint position) {
   dc.DrawText(text, area, false);
   dc.SelectFont(previous);
   QRect shown = area;
-  if (m_bCapture) {
+  if (modernBand) {
+    shown |= BandArea(previousBand) | BandArea(m_rcBand);
+  } else if (m_bCapture) {
     shown |= BandArea(m_rcBand);
     DrawBand(dc, m_rcBand);
     m_rcBand = BandRect{m_rcBand.left, 0, position.x(), height()};
@@ -371,33 +273,58 @@ void CCurve::OnMouseMove(QPoint position) {
   update(shown);
 }
 
-void CCurve::OnLButtonUp(QPoint) {
-  if (!m_bCapture) {
-    return;
-  }
+// Takes the band away: inverted once more, or repainted from the plot under it.
+void CCurve::RemoveBand() {
   m_bCapture = false;
-  if (EnsureImage()) {
+  if (m_view.Modern()) {
+    InvalidateRect(BandArea(m_rcBand));
+    UpdateWindow();
+  } else if (EnsureImage()) {
     DeviceContext dc(m_image);
     DrawBand(dc, m_rcBand);
   }
   update(BandArea(m_rcBand));
+}
+
+void CCurve::OnLButtonUp(QPoint) {
+  if (!m_bCapture) {
+    return;
+  }
+  RemoveBand();
   const int width = this->width();
-  const double x1 = XOfColumn(m_dMinX, m_dMaxX, m_rcBand.left, width);
-  const double x2 = XOfColumn(m_dMinX, m_dMaxX, m_rcBand.right, width);
+  const double x1 = m_view.XAt(m_rcBand.left, width);
+  const double x2 = m_view.XAt(m_rcBand.right, width);
   if (x2 == x1) {
     return;
   }
   PushRange(CurrentRange());
-  m_dMinX = std::min(x1, x2);
-  m_dMaxX = std::max(x1, x2);
-  m_bRangeFitted = false;
+  m_view.SetXRange(std::min(x1, x2), std::max(x1, x2), true);
   m_bStoredRange = false;
   InvalidateRect(rect());
   UpdateWindow();
 }
 
+void CCurve::OnCancelDrag() {
+  if (m_bCapture) {
+    RemoveBand();
+  }
+  if (m_bPanning) {
+    const bool moved = m_bPanPushed;
+    m_bPanning = false;
+    m_bPanPushed = false;
+    if (moved) {
+      if (!m_vHistory.empty()) {
+        m_vHistory.pop_back();
+      }
+      m_view.RestoreRange(m_panStart.range);
+      m_bStoredRange = m_panStart.stored;
+      Repaint();
+    }
+  }
+}
+
 CCurve::ShownRange CCurve::CurrentRange() const {
-  return ShownRange{m_dMinX, m_dMaxX, m_dMaxY, m_bRangeFitted, m_bStoredRange};
+  return ShownRange{m_view.CurrentRange(), m_bStoredRange};
 }
 
 void CCurve::PushRange(const ShownRange& range) {
@@ -407,29 +334,40 @@ void CCurve::PushRange(const ShownRange& range) {
   m_vHistory.push_back(range);
 }
 
-// A range that no column can tell apart, or one beyond the doubles, is not zoomed to.
-void CCurve::ZoomAround(double x, double scale) {
-  const double minX = x - (x - m_dMinX) * scale;
-  const double maxX = x + (m_dMaxX - x) * scale;
-  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(maxX - minX) || minX == maxX ||
-      (minX == m_dMinX && maxX == m_dMaxX)) {
+// A range that rounding alone tells from one shown before is that one: so a zoom out and
+// one in give back the range exactly.
+void CCurve::ZoomAround(double x, double scale, bool out) {
+  double minX = out ? x - (x - m_view.MinX()) * scale : x - (x - m_view.MinX()) / scale;
+  double maxX = out ? x + (m_view.MaxX() - x) * scale : x + (m_view.MaxX() - x) / scale;
+  const auto rounding = [](double a, double b) {
+    return std::fabs(a - b) <=
+           8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+  };
+  for (auto shown = m_vHistory.rbegin(); shown != m_vHistory.rend(); ++shown) {
+    if (rounding(shown->range.minX, minX) && rounding(shown->range.maxX, maxX)) {
+      minX = shown->range.minX;
+      maxX = shown->range.maxX;
+      break;
+    }
+  }
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || minX == maxX ||
+      (minX == m_view.MinX() && maxX == m_view.MaxX()) || !ZoomWidthAllowed(minX, maxX)) {
     return;
   }
   PushRange(CurrentRange());
-  m_dMinX = minX;
-  m_dMaxX = maxX;
-  m_bRangeFitted = false;
+  m_view.SetXRange(minX, maxX, false);
+  m_view.FitY(size());
   m_bStoredRange = false;
   Repaint();
 }
 
 void CCurve::MoveRange(double minX, double maxX) {
-  if (!std::isfinite(minX) || !std::isfinite(maxX) || (minX == m_dMinX && maxX == m_dMaxX)) {
+  if (!std::isfinite(minX) || !std::isfinite(maxX) ||
+      (minX == m_view.MinX() && maxX == m_view.MaxX())) {
     return;
   }
   PushRange(CurrentRange());
-  m_dMinX = minX;
-  m_dMaxX = maxX;
+  m_view.SetXRange(minX, maxX, false);
   m_bStoredRange = false;
   Repaint();
 }
@@ -449,10 +387,7 @@ void CCurve::PreviousRange() {
   }
   const ShownRange range = m_vHistory.back();
   m_vHistory.pop_back();
-  m_dMinX = range.minX;
-  m_dMaxX = range.maxX;
-  m_dMaxY = range.maxY;
-  m_bRangeFitted = range.fitted;
+  m_view.RestoreRange(range.range);
   m_bStoredRange = range.stored;
   Repaint();
 }
@@ -461,8 +396,8 @@ void CCurve::OnMouseWheel(int notches, QPoint position) {
   if (m_bCapture || m_bPanning || notches == 0) {
     return;
   }
-  const double x = XOfColumn(m_dMinX, m_dMaxX, position.x(), width());
-  ZoomAround(x, std::pow(kZoomStep, -notches));
+  const double x = m_view.XAt(position.x(), width());
+  ZoomAround(x, std::pow(kZoomStep, std::abs(notches)), notches < 0);
 }
 
 void CCurve::OnMButtonDown(QPoint position) {
@@ -483,19 +418,19 @@ void CCurve::OnMButtonMove(QPoint position) {
   if (width <= 0) {
     return;
   }
-  const double shift =
-      (m_panStart.maxX - m_panStart.minX) * (position.x() - m_ptPanStart.x()) / width;
-  const double minX = m_panStart.minX - shift;
-  const double maxX = m_panStart.maxX - shift;
-  if (!std::isfinite(minX) || !std::isfinite(maxX) || (minX == m_dMinX && maxX == m_dMaxX)) {
+  const CPlotView::Range& start = m_panStart.range;
+  const double shift = (start.maxX - start.minX) * (position.x() - m_ptPanStart.x()) / width;
+  const double minX = start.minX - shift;
+  const double maxX = start.maxX - shift;
+  if (!std::isfinite(minX) || !std::isfinite(maxX) ||
+      (minX == m_view.MinX() && maxX == m_view.MaxX())) {
     return;
   }
   if (!m_bPanPushed) {
     PushRange(m_panStart);
     m_bPanPushed = true;
   }
-  m_dMinX = minX;
-  m_dMaxX = maxX;
+  m_view.SetXRange(minX, maxX, false);
   m_bStoredRange = false;
   InvalidateRect(rect());
 }
@@ -506,8 +441,8 @@ void CCurve::OnMButtonUp() {
     return;
   }
   m_bPanning = false;
-  if (m_bPanPushed && !m_vHistory.empty() && m_dMinX == m_panStart.minX &&
-      m_dMaxX == m_panStart.maxX) {
+  if (m_bPanPushed && !m_vHistory.empty() && m_view.MinX() == m_panStart.range.minX &&
+      m_view.MaxX() == m_panStart.range.maxX) {
     m_vHistory.pop_back();
     m_bStoredRange = m_panStart.stored;
   }
@@ -530,6 +465,10 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
   previous->setEnabled(HasPreviousRange());
   popup->addAction("Save image ...")->setData(kSaveImageCommand);
   popup->addAction("Copy image")->setData(kCopyImageCommand);
+  QAction* modern = popup->addAction("&Modern drawing");
+  modern->setData(kModernDrawingCommand);
+  modern->setCheckable(true);
+  modern->setChecked(m_view.Modern());
   return popup;
 }
 
@@ -556,6 +495,9 @@ void CCurve::OnCommand(int command) {
     OnSaveImage();
   } else if (command == kCopyImageCommand) {
     OnCopyImage();
+  } else if (command == kModernDrawingCommand) {
+    SetModernDrawing(!m_view.Modern());
+    UpdateWindow();
   }
 }
 
@@ -568,37 +510,65 @@ void CCurve::OnFunction(int command) {
   AddExpression(FunctionOfX(entry));
 }
 
+// Beside the specified fields, the dialog offers the modern drawing. There a field left
+// as the dialog showed it keeps its value exactly (the dialog writes 15 digits), an x range
+// entered gets y fitted to it, and a "Max y:" entered is kept exactly, from -Max y to Max y.
 void CCurve::OnOptions() {
   COptionsDialog dialog(window());
-  dialog.m_dMinX = m_dMinX;
-  dialog.m_dMaxX = m_dMaxX;
-  dialog.m_bDrawLines = m_bDrawLines;
-  dialog.m_dMaxY = m_dMaxY;
+  dialog.m_dMinX = m_view.MinX();
+  dialog.m_dMaxX = m_view.MaxX();
+  dialog.m_bDrawLines = m_view.DrawLinesMode();
+  dialog.m_dMaxY = m_view.MaxY();
+  dialog.m_bModernDrawing = m_view.Modern();
   if (dialog.exec() != QDialog::Accepted) {
     return;
   }
   const ShownRange left = CurrentRange();
-  if (dialog.m_dMinX != m_dMinX || dialog.m_dMaxX != m_dMaxX || dialog.m_dMaxY != m_dMaxY) {
-    PushRange(left);
-    m_bStoredRange = false;
+  if (dialog.m_bModernDrawing || m_view.Modern()) {
+    const auto edited = [](double entered, double before) {
+      double shown = before;
+      return !ScanDialogNumber(FormatDialogNumber(before), shown) || entered != shown;
+    };
+    const bool xEdited =
+        edited(dialog.m_dMinX, left.range.minX) || edited(dialog.m_dMaxX, left.range.maxX);
+    const bool yEdited = edited(dialog.m_dMaxY, left.range.maxY);
+    if (xEdited || yEdited) {
+      PushRange(left);
+      m_bStoredRange = false;
+    }
+    const bool wasModern = m_view.Modern();
+    m_view.SetModern(dialog.m_bModernDrawing);
+    WriteModernDrawing(m_profile, dialog.m_bModernDrawing);
+    if (yEdited || (!dialog.m_bModernDrawing && xEdited)) {
+      m_view.SetRange(dialog.m_dMinX, dialog.m_dMaxX, dialog.m_dMaxY);
+    } else if (xEdited) {
+      m_view.SetXRange(dialog.m_dMinX, dialog.m_dMaxX, false);
+      m_view.FitY(size());
+    } else if (m_view.Modern() != wasModern && m_view.RangeFitted()) {
+      m_view.FitY(size());
+    }
+  } else {
+    if (dialog.m_dMinX != m_view.MinX() || dialog.m_dMaxX != m_view.MaxX() ||
+        dialog.m_dMaxY != m_view.MaxY()) {
+      PushRange(left);
+      m_bStoredRange = false;
+    }
+    m_view.SetRange(dialog.m_dMinX, dialog.m_dMaxX, dialog.m_dMaxY);
   }
-  m_dMinX = dialog.m_dMinX;
-  m_dMaxX = dialog.m_dMaxX;
-  m_dMaxY = dialog.m_dMaxY;
-  m_bDrawLines = dialog.m_bDrawLines;
+  m_view.SetDrawLines(dialog.m_bDrawLines);
   InvalidateRect(rect());
 }
 
-// PNG or SVG by the chosen filter; the filter's suffix is added to a name without it.
+// PNG or SVG by the chosen filter; the filter's suffix is added to a name without it. The
+// dialog opens where the last picture went, at first in the pictures folder.
 void CCurve::OnSaveImage() {
-  static QString folder;
-  if (folder.isEmpty()) {
-    folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-      folder = QDir::homePath();
+  if (m_strImageFolder.isEmpty()) {
+    m_strImageFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (m_strImageFolder.isEmpty() || !QDir(m_strImageFolder).exists()) {
+      m_strImageFolder = QDir::homePath();
     }
   }
-  QFileDialog dialog(window(), "Save image", folder);
+  QFileDialog dialog(window(), "Save image", m_strImageFolder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({kPngFilter, kSvgFilter});
@@ -616,8 +586,9 @@ void CCurve::OnSaveImage() {
   if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
     path += suffix;
   }
-  folder = QFileInfo(path).absolutePath();
-  if (!WritePlotImage(*this, size(), path, svg ? PlotImageFormat::kSvg : PlotImageFormat::kPng)) {
+  m_strImageFolder = QFileInfo(path).absolutePath();
+  if (!WritePlotImage(m_view, size(), ParentFont(), path,
+                      svg ? PlotImageFormat::kSvg : PlotImageFormat::kPng)) {
     QMessageBox::warning(window(), QGuiApplication::applicationDisplayName(),
                          QString("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
   }
@@ -625,7 +596,7 @@ void CCurve::OnSaveImage() {
 
 void CCurve::OnCopyImage() {
   if (!size().isEmpty()) {
-    QGuiApplication::clipboard()->setImage(RenderPlotImage(*this, size()));
+    QGuiApplication::clipboard()->setImage(RenderPlotImage(m_view, size(), ParentFont()));
   }
 }
 
@@ -688,29 +659,37 @@ void CCurve::wheelEvent(QWheelEvent* event) {
   OnMouseWheel(notches, event->position().toPoint());
 }
 
-// Keys with Ctrl, Alt or Meta go on to the dialog (its shortcuts and mnemonics).
+// Keys with Ctrl, Alt or Meta go on to the dialog (its shortcuts and mnemonics). While a
+// button drags, Escape cancels the drag instead of closing the window.
 void CCurve::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && (m_bCapture || m_bPanning)) {
+    OnCancelDrag();
+    event->accept();
+    return;
+  }
   const Qt::KeyboardModifiers other =
       event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   if (other != Qt::NoModifier || m_bCapture || m_bPanning) {
     QWidget::keyPressEvent(event);
     return;
   }
-  const double middle = m_dMinX / 2 + m_dMaxX / 2;
-  const double tenth = (m_dMaxX - m_dMinX) / 10;
+  const double minX = m_view.MinX();
+  const double maxX = m_view.MaxX();
+  const double middle = minX / 2 + maxX / 2;
+  const double tenth = (maxX - minX) / 10;
   switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:  // "+" without Shift on many keyboards
-      ZoomAround(middle, 1 / kZoomStep);
+      ZoomAround(middle, kZoomStep, false);
       break;
     case Qt::Key_Minus:
-      ZoomAround(middle, kZoomStep);
+      ZoomAround(middle, kZoomStep, true);
       break;
     case Qt::Key_Left:
-      MoveRange(m_dMinX - tenth, m_dMaxX - tenth);
+      MoveRange(minX - tenth, maxX - tenth);
       break;
     case Qt::Key_Right:
-      MoveRange(m_dMinX + tenth, m_dMaxX + tenth);
+      MoveRange(minX + tenth, maxX + tenth);
       break;
     case Qt::Key_Home:
       ResetRange();
@@ -741,6 +720,21 @@ void CCurve::hideEvent(QHideEvent* event) {
   }
   OnMButtonUp();
   QWidget::hideEvent(event);
+}
+
+// The legend's full text, where it is cut short or not.
+bool CCurve::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (!m_rcLegend.isEmpty() && m_rcLegend.contains(help->pos())) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(m_strLegend), this, m_rcLegend);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 }  // namespace dervala

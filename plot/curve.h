@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device_context.h"
-#include "point_evaluator.h"
+#include "plot_view.h"
 #include "profile.h"
 
 class QMenu;
@@ -25,10 +25,18 @@ inline constexpr int kResetRangeCommand = 2800;
 inline constexpr int kPreviousRangeCommand = 2801;
 inline constexpr int kSaveImageCommand = 2802;
 inline constexpr int kCopyImageCommand = 2803;
+inline constexpr int kModernDrawingCommand = 2804;
 
 // One notch of the wheel, or "+" and "-", zoom by this factor: in to 4/5 of the width,
 // out to 5/4 of it.
 inline constexpr double kZoomStep = 1.25;
+// These zooms go no narrower than kNarrowestZoom, nor than kNarrowestShare of the larger
+// end's size, where the labels need ten digits and neighbouring columns still lie many
+// doubles apart; and no wider than kWidestZoom, where labels still read as numbers. The
+// band and the options dialog set any range.
+inline constexpr double kNarrowestZoom = 1e-6;
+inline constexpr double kNarrowestShare = 1e-9;
+inline constexpr double kWidestZoom = 1e9;
 // How many ranges "Previous range" and Backspace can go back.
 inline constexpr std::size_t kRangeHistoryDepth = 50;
 
@@ -37,18 +45,24 @@ inline constexpr std::size_t kRangeHistoryDepth = 50;
 // under the cursor and offers a menu of functions and the options dialog.
 //
 // Beside that: the wheel zooms around the x under the cursor, and with the keyboard focus
-// "+" and "-" zoom around the middle; y is fitted again after these zooms as after a
-// band. Left and Right move the range by a tenth of its width and a middle-button drag
-// moves it with the mouse, keeping the y scale. Home goes back to the stored range (what
-// LoadRange reads), Backspace to the range before the last change. Every change of the
-// range by the user (band, wheel, keys, drag, Home, the options dialog) is kept in a
-// history of kRangeHistoryDepth ranges, which a new plot (ClearExpressions) empties.
-// Each change paints the window once. The menu adds "Reset range", "Previous range",
-// "Save image ..." and "Copy image".
+// "+" and "-" zoom around the middle, within kNarrowestZoom and kWidestZoom; these zooms
+// keep exactly the x range asked for and fit y alone to the values in it (FitY), so a
+// notch out and one in give back the range, and the x under the cursor stays there. Left
+// and Right move the range by a tenth of its width and a middle-button drag moves it with
+// the mouse, keeping the y scale. Escape while a button drags cancels the drag. Home goes
+// back to the stored range (what LoadRange reads), Backspace to the range before the last
+// change. Every change of the range by the user (band, wheel, keys, drag, Home, the
+// options dialog) is kept in a history of kRangeHistoryDepth ranges, which a new plot
+// (ClearExpressions) empties. Each change paints the window once. The menu adds "Reset
+// range", "Previous range", "Save image ...", "Copy image" and "Modern drawing", which
+// the profile remembers.
 //
-// The client area lives in an image that every drawing goes into and that the paint
-// event only shows, so drawing outside a paint (the readout, the XOR band) works as on a
-// window whose pixels stay put, and tests read exact pixels.
+// The range, the texts and the drawing are the plot view's (CPlotView); the window holds
+// the events, the menu and the dialogs. Its client area lives in an image that every
+// drawing goes into and that the paint event only shows, so drawing outside a paint (the
+// readout, the XOR band) works as on a window whose pixels stay put, and tests read exact
+// pixels. The modern drawing keeps the plot without readout and band in a second image,
+// which repaints the readout's corner and the band from.
 class CCurve : public QWidget {
   Q_OBJECT
 
@@ -71,13 +85,15 @@ class CCurve : public QWidget {
   void ClearExpressions();
   // Appends a copy of `text`, unchanged, and asks for a repaint.
   void AddExpression(const std::string& text);
-  const std::vector<std::string>& Expressions() const { return m_vExpressions; }
+  const std::vector<std::string>& Expressions() const { return m_view.Expressions(); }
 
-  double MinX() const { return m_dMinX; }
-  double MaxX() const { return m_dMaxX; }
-  double MaxY() const { return m_dMaxY; }
-  bool RangeFitted() const { return m_bRangeFitted; }
-  bool DrawLines() const { return m_bDrawLines != 0; }
+  const CPlotView& View() const { return m_view; }
+  double MinX() const { return m_view.MinX(); }
+  double MaxX() const { return m_view.MaxX(); }
+  double MaxY() const { return m_view.MaxY(); }
+  bool RangeFitted() const { return m_view.RangeFitted(); }
+  bool DrawLines() const { return m_view.DrawLinesMode() != 0; }
+  bool ModernDrawing() const { return m_view.Modern(); }
   const std::string& FormatX() const { return m_strFormatX; }
   const std::string& FormatY() const { return m_strFormatY; }
   const BandRect& Band() const { return m_rcBand; }
@@ -91,12 +107,20 @@ class CCurve : public QWidget {
   // Sets the range as the options dialog does: the fitted state stays as it is.
   void SetRange(double minX, double maxX, double maxY);
   void SetDrawLines(bool drawLines);
+  // Switches between the specified and the modern drawing, fits y anew for it (x stays)
+  // and writes the choice to the profile.
+  void SetModernDrawing(bool modern);
 
   // Paints the whole plot for a client area of `size` on `dc`, as a paint of the window
   // would (fitting the range first if it is not fitted), background included.
   void Render(DeviceContext& dc, QSize size);
+  // The font every text of the plot is drawn in: the parent window's.
+  QFont ParentFont() const;
   // The client area as last drawn.
   const QImage& ClientImage() const { return m_image; }
+  // Where the last paint put the modern drawing's legend (empty for none), whose full text
+  // is the tooltip there.
+  QRect LegendRect() const { return m_rcLegend; }
   // The readout text at a client position, in the formats of the last paint.
   std::string ReadoutText(QPoint position) const;
 
@@ -108,7 +132,7 @@ class CCurve : public QWidget {
 
   // The context menu, built anew: "&Function" with one item per function, "&Options ...",
   // a separator, "Reset range", "Previous range" (greyed when there is none), "Save image
-  // ..." and "Copy image".
+  // ...", "Copy image" and the checkable "Modern drawing".
   std::unique_ptr<QMenu> BuildContextMenu() const;
   // Runs a command of the context menu.
   void OnCommand(int command);
@@ -123,14 +147,15 @@ class CCurve : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void LoadRange();
   void OnPaint();
+  // Fits the range if it is not yet, draws, and keeps what the paint tells the readout.
   void Paint(DeviceContext& dc, const QRect& client, const QRect& update);
-  void FitRange(const QRect& client);
-  void DrawGrid(DeviceContext& dc, const QRect& client);
-  void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update);
+  // The modern drawing's plot without overlays, drawn anew when the view has changed.
+  const QImage& CleanImage();
   void OnLButtonDown(QPoint position);
   void OnMouseMove(QPoint position);
   void OnLButtonUp(QPoint position);
@@ -143,20 +168,20 @@ class CCurve : public QWidget {
   void OnMButtonUp();
   void OnSaveImage();
   void OnCopyImage();
+  // Escape while the left or the middle button drags: the drag ends as if it had not begun.
+  void OnCancelDrag();
+  void RemoveBand();
 
   // Everything that the history brings back: the range as it was shown.
   struct ShownRange {
-    double minX = 0;
-    double maxX = 0;
-    double maxY = 0;
-    bool fitted = false;
+    CPlotView::Range range;
     bool stored = false;
     bool operator==(const ShownRange&) const = default;
   };
   ShownRange CurrentRange() const;
   void PushRange(const ShownRange& range);
-  // Zooms the x range by `scale` around `x` and fits y again, as after a band zoom.
-  void ZoomAround(double x, double scale);
+  // Zooms the x range around `x`, out by `scale` or in by its inverse, and fits y alone.
+  void ZoomAround(double x, double scale, bool out);
   // Sets a new x range, keeping the y scale; the range left goes into the history.
   void MoveRange(double minX, double maxX);
   // Invalidates the whole window and paints it at once.
@@ -166,31 +191,27 @@ class CCurve : public QWidget {
   void InvalidateRect(const QRect& rect);
   void UpdateWindow();
   bool EnsureImage();
-  QFont ParentFont() const;
   void DrawBand(DeviceContext& dc, const BandRect& band);
   // The window area that a band covers, for showing it.
   QRect BandArea(const BandRect& band) const;
 
   Profile& m_profile;
-  std::vector<std::string> m_vExpressions;
-  bool m_bRangeFitted = false;
-  double m_dMaxY = 0;
-  double m_dMinX = 0;
-  double m_dMaxX = 0;
+  CPlotView m_view;
   BandRect m_rcBand;
-  int m_bDrawLines = 1;
   // The range is still what LoadRange read (fitted or not): Home has nothing to do.
   bool m_bStoredRange = false;
+  // What the last paint drew with: the readout's formats, the legend.
   std::string m_strFormatX;
   std::string m_strFormatY;
-
-  // Each expression prepared once for the "%f" and the "%.32f" substitution.
-  struct Evaluators {
-    PointEvaluator fitting;
-    PointEvaluator drawing;
-  };
-  std::vector<std::unique_ptr<Evaluators>> m_vEvaluators;
+  bool m_bModernReadout = false;
+  TickFormat m_readoutX;
+  TickFormat m_readoutY;
+  QRect m_rcLegend;
+  std::string m_strLegend;
   QImage m_image;
+  // The modern drawing's plot without overlays, and the view's state it shows.
+  QImage m_cleanImage;
+  std::uint64_t m_nCleanGeneration = 0;
   QRect m_rcInvalid;
   bool m_bCapture = false;
   int m_nPaints = 0;
@@ -204,6 +225,8 @@ class CCurve : public QWidget {
   bool m_bPanPushed = false;
   QPoint m_ptPanStart;
   ShownRange m_panStart;
+  // Where "Save image ..." saved last, where the next one starts.
+  QString m_strImageFolder;
 };
 
 }  // namespace dervala

@@ -19,6 +19,12 @@ namespace {
 
 constexpr int kMaxEditText = 399;
 
+// All of a field selected with the cursor at its start, so that a number too long for the
+// field shows its first digits, not its last ones.
+void SelectFromStart(QLineEdit* edit) {
+  edit->setSelection(static_cast<int>(edit->text().size()), -static_cast<int>(edit->text().size()));
+}
+
 }  // namespace
 
 std::string FormatDialogNumber(double value) {
@@ -68,6 +74,9 @@ COptionsDialog::COptionsDialog(QWidget* parent)
   maxYLabel->setGeometry(units.Rect(7, 39, 23, 8));
   m_editMaxY = new QLineEdit(this);
   m_editMaxY->setGeometry(units.Rect(38, 39, 40, 14));
+  // Beside "Draw lines", in the room the template leaves before the buttons.
+  m_checkModernDrawing = new QCheckBox("&Modern drawing", this);
+  m_checkModernDrawing->setGeometry(units.Rect(60, 57, 64, 10));
   for (QLineEdit* edit : {m_editMinX, m_editMaxX, m_editMaxY}) {
     edit->setMaxLength(kMaxEditText);
   }
@@ -79,6 +88,7 @@ COptionsDialog::COptionsDialog(QWidget* parent)
   setTabOrder(m_editMinX, m_editMaxX);
   setTabOrder(m_editMaxX, m_checkDrawLines);
   setTabOrder(m_checkDrawLines, m_editMaxY);
+  setTabOrder(m_editMaxY, m_checkModernDrawing);
 
   connect(ok, &QPushButton::clicked, this, &COptionsDialog::OnOkButton);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,7 +104,7 @@ void COptionsDialog::showEvent(QShowEvent* event) {
     DoDataExchange(false);
     // Typing replaces the first value straight away.
     m_editMinX->setFocus();
-    m_editMinX->selectAll();
+    SelectFromStart(m_editMinX);
   }
   QDialog::showEvent(event);
 }
@@ -102,6 +112,7 @@ void COptionsDialog::showEvent(QShowEvent* event) {
 bool COptionsDialog::ExchangeNumber(QLineEdit* edit, double& value, bool saveAndValidate) {
   if (!saveAndValidate) {
     edit->setText(QString::fromStdString(FormatDialogNumber(value)));
+    edit->setCursorPosition(0);
     return true;
   }
   const std::string text = edit->text().left(kMaxEditText).toStdString();
@@ -113,7 +124,7 @@ bool COptionsDialog::ExchangeNumber(QLineEdit* edit, double& value, bool saveAnd
       QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), message);
     }
     edit->setFocus();
-    edit->selectAll();
+    SelectFromStart(edit);
     return false;
   }
   return true;
@@ -130,7 +141,15 @@ bool COptionsDialog::DoDataExchange(bool saveAndValidate) {
     // Any nonzero mode draws lines, so it shows as checked.
     m_checkDrawLines->setChecked(m_bDrawLines != 0);
   }
-  return ExchangeNumber(m_editMaxY, m_dMaxY, saveAndValidate);
+  if (!ExchangeNumber(m_editMaxY, m_dMaxY, saveAndValidate)) {
+    return false;
+  }
+  if (saveAndValidate) {
+    m_bModernDrawing = m_checkModernDrawing->isChecked();
+  } else {
+    m_checkModernDrawing->setChecked(m_bModernDrawing);
+  }
+  return true;
 }
 
 void COptionsDialog::OnOkButton() {

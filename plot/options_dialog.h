@@ -17,7 +17,8 @@ std::string FormatDialogNumber(double value);
 // `value` unchanged, when the text does not begin with a number.
 bool ScanDialogNumber(const std::string& text, double& value);
 
-// The dialog of the plot's range and drawing mode.
+// The dialog of the plot's range and drawing mode, and beside the specified fields the
+// check box of the modern drawing. Each number shows from its start.
 class COptionsDialog : public QDialog {
   Q_OBJECT
 
@@ -28,6 +29,7 @@ class COptionsDialog : public QDialog {
   double m_dMaxX = 0;
   int m_bDrawLines = 1;
   double m_dMaxY = 0;
+  bool m_bModernDrawing = false;
 
   // Fields into the controls (`saveAndValidate` false) or back (true). Reading stops at
   // the first edit that holds no number, after the one message and with the focus on it.
@@ -41,6 +43,7 @@ class COptionsDialog : public QDialog {
   QLineEdit* MaxXEdit() const { return m_editMaxX; }
   QLineEdit* MaxYEdit() const { return m_editMaxY; }
   QCheckBox* DrawLinesCheck() const { return m_checkDrawLines; }
+  QCheckBox* ModernDrawingCheck() const { return m_checkModernDrawing; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -52,6 +55,7 @@ class COptionsDialog : public QDialog {
   QLineEdit* m_editMaxX = nullptr;
   QCheckBox* m_checkDrawLines = nullptr;
   QLineEdit* m_editMaxY = nullptr;
+  QCheckBox* m_checkModernDrawing = nullptr;
   std::function<void(const QString&)> m_messageHandler;
   bool m_bInitialised = false;
 };

@@ -5,17 +5,24 @@
 
 #include "curve.h"
 #include "device_context.h"
+#include "plot_view.h"
 
 namespace dervala {
 
 namespace {
 
-bool WritePng(CCurve& curve, QSize size, const QString& path) {
-  const QImage image = RenderPlotImage(curve, size);
+void Draw(CPlotView& view, DeviceContext& dc, QSize size, const QFont& font) {
+  view.FitIfNeeded(size);
+  const QRect client(QPoint(0, 0), size);
+  view.Render(dc, size, client, font);
+}
+
+bool WritePng(CPlotView& view, QSize size, const QFont& font, const QString& path) {
+  const QImage image = RenderPlotImage(view, size, font);
   return !image.isNull() && image.save(path, "PNG");
 }
 
-bool WriteSvg(CCurve& curve, QSize size, const QString& path) {
+bool WriteSvg(CPlotView& view, QSize size, const QFont& font, const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     return false;
@@ -29,13 +36,25 @@ bool WriteSvg(CCurve& curve, QSize size, const QString& path) {
   generator.setResolution(QImage(1, 1, QImage::Format_RGB32).logicalDpiX());
   {
     DeviceContext dc(generator, size);
-    curve.Render(dc, size);
+    Draw(view, dc, size, font);
   }
   file.close();
   return file.error() == QFileDevice::NoError;
 }
 
 }  // namespace
+
+QImage RenderPlotImage(CPlotView& view, QSize size, const QFont& font) {
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) {
+    return image;
+  }
+  {
+    DeviceContext dc(image);
+    Draw(view, dc, size, font);
+  }
+  return image;
+}
 
 QImage RenderPlotImage(CCurve& curve, QSize size) {
   QImage image(size, QImage::Format_RGB32);
@@ -49,9 +68,10 @@ QImage RenderPlotImage(CCurve& curve, QSize size) {
   return image;
 }
 
-bool WritePlotImage(CCurve& curve, QSize size, const QString& path, PlotImageFormat format) {
-  return format == PlotImageFormat::kSvg ? WriteSvg(curve, size, path)
-                                         : WritePng(curve, size, path);
+bool WritePlotImage(CPlotView& view, QSize size, const QFont& font, const QString& path,
+                    PlotImageFormat format) {
+  return format == PlotImageFormat::kSvg ? WriteSvg(view, size, font, path)
+                                         : WritePng(view, size, font, path);
 }
 
 }  // namespace dervala

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The pictures of the README: the window with its default input differentiated, then its
-# Draw page, each cropped to the window.
+# Draw page, then three plots in the modern drawing, then with Typeset and Explain steps on
+# the explanation of x^2*sin(1/x) set as mathematics, each cropped to the window.
 #   scripts/screenshots.sh [PROGRAM] [FOLDER]   default build/release/bin/dervala, docs
 # Runs the program under a display of its own (Xvfb) with a fresh profile, never the
 # user's, and types into it with xdotool; installs Xvfb, xdotool and ImageMagick when
@@ -40,17 +41,21 @@ xdotool mousemove 1279 1023
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-  "$program" >"$scratch/program.log" 2>&1 &
-window_program=$!
-
-window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Dervala' | head -n 1)" || {
-  echo "The window did not appear; the program said:" >&2
-  cat "$scratch/program.log" >&2
-  exit 1
+window=""
+# Starts the program with the profile as it stands and waits for its window.
+start_window() {
+  HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+    "$program" >"$scratch/program.log" 2>&1 &
+  window_program=$!
+  window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Dervala' | head -n 1)" || {
+    echo "The window did not appear; the program said:" >&2
+    cat "$scratch/program.log" >&2
+    exit 1
+  }
+  # No window manager runs here to give the window the keyboard.
+  xdotool windowfocus --sync "$window"
 }
-# No window manager runs here to give the window the keyboard.
-xdotool windowfocus --sync "$window"
+start_window
 
 # The window's pixels, to tell when what a key started has been painted.
 pixels() { import -display "$display" -window "$window" rgb:- 2>/dev/null | md5sum; }
@@ -97,3 +102,44 @@ before="$(pixels)"
 xdotool key --clearmodifiers ctrl+Next ctrl+Next ctrl+Next ctrl+Next
 wait_for_change "$before"
 capture "$folder/screenshot-draw.png"
+
+# The modern drawing, larger: switched on from the plot's right-click menu ("&Modern
+# drawing"), then three inputs typed into the input box and differentiated (Alt+D) or
+# drawn (Alt+R).
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1000 650
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 3 / 5)) click 3
+sleep 0.5
+before="$(pixels)"
+xdotool key m
+wait_for_change "$before"
+modern() {
+  # The input box lies at the top, below its label.
+  xdotool mousemove --window "$window" $((WIDTH / 3)) 55 click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool mousemove 1279 1023
+  before="$(pixels)"
+  xdotool key --clearmodifiers "$2"
+  wait_for_change "$before"
+  capture "$folder/$3"
+}
+modern 'tan(x)' alt+d screenshot-modern-tan.png
+modern 'ln(x)' alt+d screenshot-modern-ln.png
+modern 'x^2+100' alt+r screenshot-modern-parabola.png
+
+# Typeset and Explain steps from the profile, and an input of the textbook's in the history,
+# on the Differentiation Stack page of a window large enough to show the whole explanation.
+kill "$window_program"
+wait "$window_program" 2>/dev/null || true
+mkdir -p "$scratch/config/Kestrome"
+printf '[Options]\nTab=1\nExplain=1\nTypeset=1\nInput\\Count=1\nInput\\Value1=x^2*sin(1/x)\n' \
+  >"$scratch/config/Kestrome/Dervala.conf"
+start_window
+xdotool windowsize --sync "$window" 760 360
+before="$(pixels)"
+xdotool key --clearmodifiers alt+d
+wait_for_change "$before"
+capture "$folder/screenshot-typeset.png"

@@ -2,8 +2,12 @@
 
 1. Batch differentiation: generated expressions (a fixed seed), at each size, through
    `dervala diff -`, ginsh and SymPy, each a whole process reading a file. The programs
-   take turns, run after run, and the median wall time of each is compared.
-2. Per-point evaluation: muparser_comparison (Google Benchmark) on POINT_FORMULAS.
+   take turns, run after run, and the median wall time of each is compared. Two
+   generators make the batches: the project's own (translate.generate) and one written
+   apart, in another style (outside_generator.py), so that no figure rests on inputs that
+   one author chose.
+2. Per-point evaluation: muparser_comparison (Google Benchmark) on POINT_FORMULAS: one
+   point at a time, the sweep over the plot's columns, muparser, the formulas as C++.
 
 Every formula goes to the peers through translate.py, and a sample of them is evaluated
 by each program at a few x before anything is timed: a disagreement stops the run.
@@ -27,6 +31,7 @@ except ImportError:
     sys.exit(f"bench-peers: SymPy is missing for {sys.executable} (Debian python3-sympy is "
              "/usr/bin/python3's; PYTHON=... chooses another)")
 
+import outside_generator
 import translate
 
 SEED = 20240601
@@ -109,12 +114,16 @@ def dervala_json(dervala, command, lines, work, name):
     return results
 
 
-def accepted_expressions(dervala, ginsh, count, work):
+# The generators of the batches, by name.
+GENERATORS = {"project": translate.generate, "outside": outside_generator.generate}
+
+
+def accepted_expressions(dervala, ginsh, count, work, generator):
     """The first `count` generated expressions that Dervala and ginsh differentiate: the
     generator also makes inputs such as asin(2) or 1/(2-2), which they refuse in
     different ways, and a refusal is no derivative to time. SymPy refuses none of them
     (a refusal there would stop the timed runs)."""
-    candidates = translate.generate(count * 2, SEED)
+    candidates = GENERATORS[generator](count * 2, SEED)
     ours = dervala_json(dervala, ["diff"], candidates, work, "candidates")
     theirs = ginsh_per_statement(
         ginsh, [f"diff({translate.to_ginsh(text)},x)" for text in candidates], work,
@@ -123,8 +132,9 @@ def accepted_expressions(dervala, ginsh, count, work):
                 if not our["failed"] and their is not None]
     if len(accepted) < count:
         fail(f"only {len(accepted)} of {len(candidates)} generated expressions are accepted")
-    print(f"Generated {len(candidates)} expressions (seed {SEED}), {len(accepted)} "
-          f"differentiated by Dervala and ginsh: the first {count} are the batch.")
+    print(f"The {generator} generator made {len(candidates)} expressions (seed {SEED}), "
+          f"{len(accepted)} differentiated by Dervala and ginsh: the first {count} are the "
+          "batch.")
     return accepted[:count]
 
 
@@ -220,8 +230,10 @@ def point_comparison(program, work):
     rows = []
     for k, text in enumerate(POINT_FORMULAS):
         theirs = timings[f"muparser/{k}"]
-        rows.append((text, timings[f"EvaluateAtX/{k}"] / theirs,
-                     timings[f"PointEvaluator/{k}"] / theirs, theirs))
+        native = timings.get(f"native/{k}")
+        rows.append((text, timings[f"PointEvaluator/{k}"] / theirs,
+                     timings[f"Sweep/{k}"] / theirs,
+                     timings[f"Sweep/{k}"] / native if native else None, theirs))
     return rows
 
 
@@ -252,40 +264,49 @@ def main():
 
     print(f"Dervala: {arguments.dervala}\nginsh: {ginsh}\nSymPy {sympy.__version__}: "
           f"{python} {sympy_script}")
-    expressions = accepted_expressions(arguments.dervala, ginsh, max(sizes), arguments.work)
-    check_translation(arguments.dervala, ginsh, expressions, arguments.work)
-
     slow = {"sympy": arguments.sympy_runs}
     start_files = write_batch_files(["x"], arguments.work, "start")
     start = time_programs(programs, start_files, 1, arguments.runs, {}, arguments.work)
     batches = {}
-    for size in sizes:
-        files = write_batch_files(expressions[:size], arguments.work, f"batch{size}")
-        print(f"Timing {size} expressions: {arguments.runs} runs of dervala and ginsh, "
-              f"{min(arguments.runs, arguments.sympy_runs)} of SymPy ...", flush=True)
-        batches[size] = time_programs(programs, files, size, arguments.runs, slow,
-                                      arguments.work)
+    for generator in GENERATORS:
+        expressions = accepted_expressions(arguments.dervala, ginsh, max(sizes),
+                                           arguments.work, generator)
+        check_translation(arguments.dervala, ginsh, expressions, arguments.work)
+        for size in sizes:
+            name = "batch" if generator == "project" else f"{generator}-batch"
+            files = write_batch_files(expressions[:size], arguments.work, f"{name}{size}")
+            print(f"Timing {size} expressions of the {generator} generator: {arguments.runs} "
+                  f"runs of dervala and ginsh, {min(arguments.runs, arguments.sympy_runs)} of "
+                  "SymPy ...", flush=True)
+            batches[(generator, size)] = time_programs(programs, files, size, arguments.runs,
+                                                       slow, arguments.work)
     points = point_comparison(arguments.points, arguments.work) if arguments.points else None
 
     print("\n== Batch differentiation: whole processes on one file, median wall time")
-    print(f"{'input':<22}{'dervala':>11}{'ginsh':>11}{'SymPy':>11}"
+    print(f"{'input':<30}{'dervala':>11}{'ginsh':>11}{'SymPy':>11}"
           f"{'ginsh/dervala':>15}{'SymPy/dervala':>15}")
     for label, medians in [("start-up (1 input)", start)] + [
-            (f"{size} expressions", batches[size]) for size in sizes]:
-        print(f"{label:<22}" + "".join(f"{medians[n] * 1000:>9.1f}ms" for n in programs)
+            (f"{size} expressions, {generator}", batches[(generator, size)])
+            for generator in GENERATORS for size in sizes]:
+        print(f"{label:<30}" + "".join(f"{medians[n] * 1000:>9.1f}ms" for n in programs)
               + f"{medians['ginsh'] / medians['dervala']:>14.2f}x"
               f"{medians['sympy'] / medians['dervala']:>14.0f}x")
     print("A ratio above 1 means Dervala is that many times faster.")
     if points:
-        print("\n== One point of the plot (32 decimals), 1,000 x across -20..20, "
-              "time relative to muparser's Eval")
-        print(f"{'formula':<34}{'EvaluateAtX':>13}{'PointEvaluator':>16}{'muparser/point':>16}")
-        for text, at_x, prepared, theirs in points:
-            print(f"{text:<34}{at_x:>12.1f}x{prepared:>15.1f}x{theirs:>13.1f}ns")
+        print("\n== The plot's columns (32 decimals), 1,920 x across -20..20: time per point "
+              "relative to muparser's Eval, and the sweep's relative to the formula as C++")
+        print(f"{'formula':<34}{'point':>9}{'sweep':>9}{'sweep/native':>14}"
+              f"{'muparser/point':>16}")
+        for text, point, sweep, native, theirs in points:
+            native_text = f"{native:>13.2f}x" if native else f"{'-':>14}"
+            print(f"{text:<34}{point:>8.2f}x{sweep:>8.2f}x{native_text}{theirs:>13.1f}ns")
+        natives = [r[3] for r in points if r[3]]
         print(f"{'median over ' + str(len(points)):<34}"
-              f"{statistics.median(r[1] for r in points):>12.1f}x"
-              f"{statistics.median(r[2] for r in points):>15.1f}x")
-        print("A ratio above 1 means Dervala is that many times slower.")
+              f"{statistics.median(r[1] for r in points):>8.2f}x"
+              f"{statistics.median(r[2] for r in points):>8.2f}x"
+              + (f"{statistics.median(natives):>13.2f}x" if natives else ""))
+        print("point: PointEvaluator::EvaluateAt per column; sweep: one EvaluateSweep over "
+              "all columns. Below 1 Dervala takes less time than muparser.")
     print(f"\nCommand: make bench-peers [DERVALA=path/to/dervala] [RUNS={arguments.runs}]; "
           f"measured {arguments.dervala}, seed {SEED}")
 

@@ -210,3 +210,178 @@ def generate(count, seed, depth=3):
         return expression(level - 1) + op + expression(level - 1)
 
     return [expression(depth) for _ in range(count)]
+
+
+# From SymPy back to Dervala's language, for comparing the length of SymPy's results
+# with Dervala's tidy forms. The text is written by the rules the tidy form is written
+# by (engine/tidy_writer.cpp), so that only the forms differ, not the writing: brackets
+# only where Dervala's precedence needs them, with (a^b)^c and -(x^2) kept bracketed; a
+# positive term first where there is one; factors with negative exponents under one "/";
+# a number as a decimal when that is no longer than its fraction.
+
+_SUM, _PRODUCT, _POWER, _ATOM = range(4)
+
+_DERVALA_NAMES = {
+    "sin": "sin", "cos": "cos", "tan": "tan", "sec": "sec", "csc": "cosec", "cot": "cot",
+    "sinh": "sinh", "cosh": "cosh", "tanh": "tanh", "sech": "sech", "csch": "cosech",
+    "coth": "coth", "asin": "asin", "acos": "acos", "atan": "atan", "asec": "asec",
+    "acsc": "acosec", "acot": "acot", "asinh": "asinh", "acosh": "acosh", "atanh": "atanh",
+    "asech": "asech", "acsch": "acosech", "acoth": "acoth", "log": "ln", "Abs": "abs",
+    "sign": "sign",
+}
+
+
+def _decimal_text(numerator, denominator):
+    """The decimal form of a fraction, or None when it has none of at most 15 places."""
+    places = 0
+    scaled = abs(numerator)
+    rest = denominator
+    while rest != 1:
+        for factor, other in ((2, 5), (5, 2)):
+            if rest % factor == 0:
+                rest //= factor
+                scaled *= other
+                places += 1
+                break
+        else:
+            return None
+    if places > 15:
+        return None
+    digits = str(scaled).rjust(places + 1, "0")
+    text = digits if places == 0 else digits[:-places] + "." + digits[-places:]
+    return ("-" if numerator < 0 else "") + text
+
+
+def _number_text(numerator, denominator):
+    fraction = str(numerator) if denominator == 1 else f"{numerator}/{denominator}"
+    decimal = _decimal_text(numerator, denominator)
+    return decimal if decimal is not None and len(decimal) <= len(fraction) else fraction
+
+
+class _DervalaWriter:
+    def __init__(self, sympy):
+        self.sp = sympy
+
+    def write(self, expr):
+        """(text, level, leading minus)"""
+        sp = self.sp
+        if expr.is_Rational:
+            text = _number_text(int(expr.p), int(expr.q))
+            return text, _PRODUCT if "/" in text else _ATOM, expr < 0
+        if expr.is_Float:
+            value = float(expr)
+            text = (f"{value:f}".rstrip("0").rstrip(".")) or "0"
+            return text, _ATOM, value < 0
+        if expr == sp.pi:
+            return "pi", _ATOM, False
+        if expr == sp.E:
+            return "e", _ATOM, False
+        if expr.is_Symbol:
+            return expr.name, _ATOM, False
+        if isinstance(expr, sp.exp):
+            return self._product(sp.Integer(1), [(sp.E, expr.args[0])])
+        if expr.is_Add:
+            return self._sum(expr)
+        if expr.is_Mul:
+            coefficient, rest = expr.as_coeff_Mul()
+            factors = [factor.as_base_exp() if not isinstance(factor, sp.exp) else
+                       (sp.E, factor.args[0]) for factor in rest.as_ordered_factors()]
+            return self._product(coefficient, factors)
+        if expr.is_Pow:
+            base, exponent = expr.as_base_exp()
+            return self._product(sp.Integer(1), [(base, exponent)])
+        if isinstance(expr, sp.Function) and type(expr).__name__ in _DERVALA_NAMES:
+            if len(expr.args) != 1:
+                raise ValueError(f"no Dervala form for {expr}")
+            name = _DERVALA_NAMES[type(expr).__name__]
+            return f"{name}({self.write(expr.args[0])[0]})", _ATOM, False
+        raise ValueError(f"no Dervala form for {expr}")
+
+    def _sum(self, expr):
+        terms = list(expr.as_ordered_terms())
+        if terms[0].could_extract_minus_sign():
+            for k, term in enumerate(terms):
+                if not term.could_extract_minus_sign():
+                    terms.insert(0, terms.pop(k))
+                    break
+        text = self.write(terms[0])[0]
+        for term in terms[1:]:
+            if term.could_extract_minus_sign():
+                text += "-" + self.write(-term)[0]
+            else:
+                text += "+" + self.write(term)[0]
+        return text, _SUM, text.startswith("-")
+
+    def _operand(self, expr, needed, sign_allowed):
+        text, level, minus = self.write(expr)
+        if level < needed or (minus and not sign_allowed):
+            return "(" + text + ")"
+        return text
+
+    def _piece(self, base, exponent):
+        """A factor's text and level; the exponent is not negative."""
+        sp = self.sp
+        if exponent == 1:
+            text, level, minus = self.write(base)
+            if level < _POWER or minus:
+                return "(" + text + ")", _ATOM
+            return text, level
+        if exponent == sp.Rational(1, 2):
+            return f"sqrt({self.write(base)[0]})", _ATOM
+        text, level, _ = self.write(exponent)
+        power = text if level == _ATOM else "(" + text + ")"
+        return self._operand(base, _ATOM, False) + "^" + power, _POWER
+
+    def _product(self, coefficient, factors):
+        sp = self.sp
+        top, bottom = [], []
+        for base, exponent in factors:
+            if exponent.is_Rational and exponent < 0:
+                bottom.append(self._piece(base, -exponent))
+            else:
+                top.append(self._piece(base, exponent))
+        coefficient = sp.Rational(coefficient)
+        size = abs(coefficient)
+        forms = []
+        for decimal in (False, True):
+            numerator, denominator = list(top), list(bottom)
+            if decimal:
+                text = _decimal_text(int(size.p), int(size.q))
+                if size.q == 1 or text is None:
+                    continue
+                numerator.insert(0, (text, _ATOM))
+            else:
+                if size.p != 1:
+                    numerator.insert(0, (str(size.p), _ATOM))
+                if size.q != 1:
+                    denominator.insert(0, (str(size.q), _ATOM))
+            forms.append(self._assemble(coefficient < 0, numerator, denominator))
+        return min(forms, key=lambda form: len(form[0]))
+
+    @staticmethod
+    def _assemble(negative, top, bottom):
+        if negative and top and top[0][1] != _ATOM:
+            atoms = [k for k, part in enumerate(top) if part[1] == _ATOM]
+            if atoms:
+                top.insert(0, top.pop(atoms[0]))
+            else:
+                top[0] = ("(" + top[0][0] + ")", _ATOM)
+        text = ("-" if negative else "") + ("*".join(part[0] for part in top) or "1")
+        if bottom:
+            inner = "*".join(part[0] for part in bottom)
+            bracket = len(bottom) > 1 or bottom[0][1] < _POWER
+            text += "/" + ("(" + inner + ")" if bracket else inner)
+        if len(top) > 1 or bottom:
+            level = _PRODUCT
+        else:
+            level = top[0][1] if top else _ATOM
+        return text, level, negative
+
+
+def to_dervala(expr):
+    """A SymPy expression as a text of Dervala's language; ValueError for one that has
+    none (a complex number, a piecewise form, a derivative left uncomputed)."""
+    import sympy
+    if expr.has(sympy.I, sympy.zoo, sympy.nan, sympy.oo, sympy.Derivative, sympy.Subs):
+        raise ValueError(f"no Dervala form for {expr}")
+    return _DervalaWriter(sympy).write(expr)[0]

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +27,10 @@
 #include "differentiate.h"
 #include "explanation.h"
 #include "explanation_latex.h"
+#include "help_sections.h"
+#include "options_dialog.h"
 #include "profile.h"
+#include "typeset_view.h"
 
 // Rectangles in failure messages as "x,y wxh".
 void PrintTo(const QRect& rect, std::ostream* out) {
@@ -119,7 +123,17 @@ TEST_F(MainDialogTest, FirstRunOpensOnDifferentiationWithTheDefaultHistory) {
             0u);
   EXPECT_NE(help.find("\r\nlog10(x)\r\nlog(x)\r\nln(x)\r\nsign(x)\r\nabs(x)\r\n"),
             std::string::npos);
-  EXPECT_EQ(help, BuildHelpText());
+  // The specified list as it stands, then what a newcomer trips on: the two readings of the
+  // operators that surprise, and the plot's mouse and keys, this among them.
+  ASSERT_EQ(help.rfind(BuildHelpText(), 0), 0u);
+  const std::string more = help.substr(BuildHelpText().size());
+  EXPECT_EQ(more, HelpSections());
+  for (const char* fact :
+       {"Operators, from the loosest to the tightest:", "-x^2 means (-x)^2", "2^3^2 means (2^3)^2",
+        "The plot on the Draw page:", "wheel", "middle button", "Escape while dragging",
+        "Backspace", "Home", "Modern drawing"}) {
+    EXPECT_NE(more.find(fact), std::string::npos) << fact;
+  }
 }
 
 TEST_F(MainDialogTest, ReturnInTheInputDifferentiatesAndKeepsThePageAndTheDialog) {
@@ -677,18 +691,89 @@ TEST_F(MainDialogTest, ExplainStepsShowsTheDerivationInWordsInPlaceOfTheListing)
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 1);
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Tab", -1), kStackPage);
 
-  // Remembered: the next run explains at once; a failed calculation has nothing to explain.
+  // Remembered: the next run explains at once. A failed calculation is explained by its
+  // failure, as one step; the listing stays empty.
   auto dialog = Open();
   Type(*dialog, "x^2");
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
   EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("x^2"));
   Type(*dialog, "1/0");
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            "calculation: 1/0, fails: Divide by zero\r\n");
   QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
   EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            "calculation: 1/0, fails: Divide by zero\r\n");
+  // Explained only on demand, it is the same.
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  Type(*dialog, "sqrt(-1)");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack),
+            "calculation: sqrt(-1), fails: " + ErrorText(-1) + "\r\n");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
   dialog->close();
   EXPECT_EQ(m_profile.GetProfileInt("Options", "Explain", -1), 0);
+}
+
+// The tidy form stands under the result, which keeps its text: Copy as LaTeX and the
+// next "&Differentiate" see the result alone.
+TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
+  {
+    auto dialog = Open();
+    Type(*dialog, "sqrt(1+x^2)");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "2*x*1/(2*sqrt(1+(x^2)))");
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      QAction* tidy = menu.actions()[menu.actions().size() - 3];
+      EXPECT_EQ(tidy->text(), QStringLiteral("Show &tidy form"));
+      EXPECT_TRUE(tidy->isCheckable());
+      EXPECT_FALSE(tidy->isChecked());
+      tidy->trigger();
+    });
+    EXPECT_EQ(PageText(*dialog, kIdDerivative),
+              "2*x*1/(2*sqrt(1+(x^2)))\r\n\r\nTidy form: x/sqrt(x^2+1)");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "sqrt(1+(x^2))\r\n\r\nTidy form: sqrt(x^2+1)");
+    QGuiApplication::clipboard()->clear();
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      EXPECT_TRUE(menu.actions()[menu.actions().size() - 3]->isChecked());
+      menu.actions().back()->trigger();
+    });
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "\\frac{2x\\cdot 1}{2\\sqrt{1+x^{2}}}");
+
+    // With the points it added to the domain; nothing under a message.
+    Type(*dialog, "x/x");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "(x-x*1)/x^2\r\n\r\nTidy form: 0 (x \u2260 0)");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "x/x\r\n\r\nTidy form: 1 (x \u2260 0)");
+    Type(*dialog, "1/0");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), "Divide by zero");
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "Divide by zero");
+    // "D&raw" tidies its calculation.
+    Type(*dialog, "2*x*3");
+    QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+    EXPECT_EQ(PageText(*dialog, kIdCalculation), "(2*x)*3\r\n\r\nTidy form: 6*x");
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 1);
+
+  // Remembered; unchecked, the pages show the results alone again.
+  auto dialog = Open();
+  Type(*dialog, "x^x");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative),
+            "x*x^(x-1)+x^x*ln(x)\r\n\r\nTidy form: x^x*(ln(x)+1)");
+  Pages(*dialog).setCurrentIndex(kIdCalculation - kIdDerivative);
+  WithPageMenu(*dialog, kIdCalculation,
+               [](QMenu& menu) { menu.actions()[menu.actions().size() - 3]->trigger(); });
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*x^(x-1)+x^x*ln(x)");
+  EXPECT_EQ(PageText(*dialog, kIdCalculation), "x^x");
+  dialog->close();
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 0);
 }
 
 // Both stack pages explain, at the level chosen for both; "Copy as LaTeX" copies the
@@ -780,6 +865,197 @@ TEST_F(MainDialogTest, StackPagesExplainAtTheChosenLevelAndCopyItAsLatex) {
     EXPECT_TRUE(MenuItem(menu, "&All steps")->isChecked());
     EXPECT_FALSE(MenuItem(menu, "&Main steps")->isChecked());
   });
+}
+
+TEST_F(MainDialogTest, TypesetShowsResultsAndExplanationsAsMathematicsOverUnchangedPages) {
+  constexpr int kStackPage = kIdDifferentiationStack - kIdDerivative;
+  {
+    auto dialog = Open();
+    Type(*dialog, "ln(x)/x");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    const std::string derivative = PageText(*dialog, kIdDerivative);
+    auto* results = dialog->findChild<TypesetView*>(QStringLiteral("derivativeTypeset"));
+    auto* steps = dialog->findChild<TypesetView*>(QStringLiteral("differentiationStackTypeset"));
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(steps, nullptr);
+    EXPECT_FALSE(results->isVisible());
+    WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
+      QAction* typeset = MenuItem(menu, "T&ypeset");
+      ASSERT_NE(typeset, nullptr);
+      EXPECT_TRUE(typeset->isCheckable());
+      EXPECT_FALSE(typeset->isChecked());
+      EXPECT_TRUE(typeset->isEnabled());
+      typeset->trigger();
+    });
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_FALSE(results->Page().pieces.empty());
+    EXPECT_EQ(PageText(*dialog, kIdDerivative), derivative);
+    // The page's focus goes to what it shows; Ctrl+A there and the view's own menu, which is
+    // the page's, copy the page's text.
+    dialog->GetDlgItem(kIdDerivative)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), results);
+    QTest::keyClick(results, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->clear();
+    bool shown = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      shown = true;
+      EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Copy as &LaTeX"));
+      EXPECT_TRUE(MenuItem(*menu, "T&ypeset")->isChecked());
+      for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Copy"))) {
+          action->trigger();
+        }
+      }
+      menu->close();
+    });
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, results->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(results->viewport(), &event);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), derivative);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+
+    // The listing stays as it is; its explanation is typeset.
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    EXPECT_FALSE(steps->isVisible());
+    WithPageMenu(*dialog, kIdDifferentiationStack,
+                 [](QMenu& menu) { EXPECT_FALSE(MenuItem(menu, "T&ypeset")->isEnabled()); });
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), ExplanationOf("ln(x)/x"));
+    // The calculation's explanation likewise.
+    auto* calculationSteps =
+        dialog->findChild<TypesetView*>(QStringLiteral("calculationStackTypeset"));
+    ASSERT_NE(calculationSteps, nullptr);
+    Pages(*dialog).setCurrentIndex(kIdCalculationStack - kIdDerivative);
+    EXPECT_FALSE(calculationSteps->isVisible());
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(calculationSteps->isVisible());
+    EXPECT_FALSE(calculationSteps->Page().pieces.empty());
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_FALSE(calculationSteps->isVisible());
+    Pages(*dialog).setCurrentIndex(kStackPage);
+    dialog->close();
+  }
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Typeset", -1), 1);
+
+  // Remembered; turned off, the pages show their plain texts again.
+  auto dialog = Open();
+  auto* results = dialog->findChild<TypesetView*>(QStringLiteral("derivativeTypeset"));
+  Pages(*dialog).setCurrentIndex(0);
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(results->isVisible());
+  WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) { MenuItem(menu, "T&ypeset")->trigger(); });
+  EXPECT_FALSE(results->isVisible());
+  EXPECT_TRUE(dialog->GetDlgItem(kIdDerivative)->isVisible());
+  dialog->close();
+  EXPECT_EQ(m_profile.GetProfileInt("Options", "Typeset", -1), 0);
+}
+
+}  // namespace
+}  // namespace dervala
+
+namespace dervala {
+namespace {
+
+// Sends Alt and each letter to `field`, with the focus there, and checks after each that
+// the field's text did not gain the letter; `skip` holds the mnemonics that change what
+// the field shows (a page, the explanation) or end a dialog.
+void ExpectNoLetterTyped(QWidget& field, const std::function<QString()>& text,
+                         const std::string& skip = "") {
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (skip.find(letter) != std::string::npos || !field.isVisible()) {
+      continue;
+    }
+    SCOPED_TRACE(std::string("Alt+") + letter);
+    field.setFocus();
+    const QString before = text();
+    QTest::keyClick(&field, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+    EXPECT_EQ(text().count(QLatin1Char(letter)), before.count(QLatin1Char(letter)))
+        << text().toStdString();
+  }
+}
+
+TEST_F(MainDialogTest, EscapeWhileDraggingInThePlotCancelsTheDragNotTheWindow) {
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  CCurve& curve = Curve(*dialog);
+  QApplication::processEvents();
+  const double minX = curve.MinX();
+  const double maxX = curve.MaxX();
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(button == Qt::LeftButton ? "left" : "middle");
+    QTest::mousePress(&curve, button, {}, QPoint(50, 50));
+    QTest::mouseMove(&curve, QPoint(150, 60));
+    ASSERT_EQ(QApplication::focusWidget(), &curve);
+    QTest::keyClick(&curve, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(curve.HasCapture());
+    EXPECT_FALSE(curve.IsPanning());
+    QTest::mouseMove(&curve, QPoint(200, 60));
+    QTest::mouseRelease(&curve, button, {}, QPoint(200, 60));
+    EXPECT_EQ(curve.MinX(), minX);
+    EXPECT_EQ(curve.MaxX(), maxX);
+  }
+  // Without a drag, Escape closes the window as it always has.
+  QTest::keyClick(&curve, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(MainDialogTest, AltAndALetterNeverTypeIntoAText) {
+  auto dialog = Open();
+  Type(*dialog, "x^2");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  QLineEdit* input = Input(*dialog).lineEdit();
+  for (int page = 0; page < kPageCount; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    Pages(*dialog).setCurrentIndex(page);
+    // Alt+R ("D&raw") turns to the Draw page: the letters after it go to that page.
+    ExpectNoLetterTyped(
+        *input, [&] { return input->text(); }, page == kDrawPage ? "" : "r");
+    EXPECT_EQ(input->text(), QStringLiteral("x^2"));
+    if (page != kDrawPage) {
+      auto* edit = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative + page));
+      edit->moveCursor(QTextCursor::End);
+      ExpectNoLetterTyped(
+          *edit, [&] { return edit->toPlainText(); }, "re");
+    }
+  }
+
+  // The options dialog's fields, and the file name of "Save image ...".
+  CCurve& curve = Curve(*dialog);
+  Pages(*dialog).setCurrentIndex(kDrawPage);
+  bool checked = false;
+  QTimer::singleShot(0, dialog.get(), [&] {
+    auto* options = qobject_cast<COptionsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(options, nullptr);
+    for (QLineEdit* field : {options->MinXEdit(), options->MaxXEdit(), options->MaxYEdit()}) {
+      ExpectNoLetterTyped(*field, [field] { return field->text(); });
+    }
+    checked = true;
+    options->reject();
+  });
+  curve.OnCommand(kOptionsCommand);
+  EXPECT_TRUE(checked);
+  checked = false;
+  QTimer::singleShot(0, dialog.get(), [&] {
+    auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(save, nullptr);
+    auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    // Alt+S is "&Save".
+    ExpectNoLetterTyped(
+        *name, [name] { return name->text(); }, "s");
+    checked = true;
+    save->reject();
+  });
+  curve.OnCommand(kSaveImageCommand);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace

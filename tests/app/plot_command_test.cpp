@@ -274,3 +274,43 @@ TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
 
 }  // namespace
 }  // namespace dervala
+
+namespace dervala {
+namespace {
+
+// --modern draws what the window's modern drawing paints at that size; without it the
+// picture is the specified one, whatever the window's choice, which scripts rely on.
+TEST(PlotCommand, ModernDrawsTheWindowsModernDrawingOnlyWhenAskedFor) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  {
+    QSettings settings(folder.filePath("config/Kestrome/Dervala.conf"), QSettings::IniFormat);
+    settings.setValue("Options/Curve/ModernDrawing", 1);
+  }
+  const QSize size(320, 240);
+  const QString modern = folder.filePath("modern.png");
+  ASSERT_EQ(RunPlot({"tan(x)", "--derivative", "--modern", "--output", modern, "--size", "320x240"},
+                    environment)
+                .status,
+            0);
+  CCurve window(memory);
+  window.SetModernDrawing(true);
+  window.AddExpression("tan(x)");
+  window.AddExpression("sec(x)^2");
+  EXPECT_EQ(QImage(modern).convertToFormat(QImage::Format_RGB32), RenderCurve(window, size));
+
+  const QString specified = folder.filePath("specified.png");
+  ASSERT_EQ(
+      RunPlot({"tan(x)", "--derivative", "--output", specified, "--size", "320x240"}, environment)
+          .status,
+      0);
+  MemoryProfile plain;
+  UseRange(folder, plain, {"-20", "20", "32767"});
+  EXPECT_EQ(QImage(specified).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(plain, "tan(x)", true, size));
+}
+
+}  // namespace
+}  // namespace dervala

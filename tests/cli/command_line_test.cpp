@@ -390,8 +390,11 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   for (const char* word :
        {"calc EXPR", "diff EXPR", "eval EXPR", "--at", "simplify TEXT",
-        "plot EXPR [--derivative] --output FILE.png|FILE.svg [--size WxH]", "--steps", "--json",
-        "--no-simplify", "--no-calculate", "Differentiation Stack:", "Exit status"}) {
+        "plot EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]", "--steps",
+        "--json", "--no-simplify", "--no-calculate", "Differentiation Stack:", "Exit status",
+        // One line each for what the Help page tells more of.
+        "Operators, loosest first: + -, * /, ^ %; 2^3^2 is (2^3)^2 and -x^2 is (-x)^2.\n",
+        "Plot: drag or wheel zooms, middle drag moves; all its keys on the Help page.\n"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   // The command line loads no Qt, so the help offers none of its options; the old name of
@@ -629,6 +632,42 @@ TEST(CommandLine, OverflowFailsWithItsMessage) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_TRUE(objects[0]["failed"].toBool());
   EXPECT_EQ(objects[0]["result"].toString(), "Overflow");
+}
+
+// The tidy form follows the result where it agreed with it at the sample points, with
+// the points where it has a value that the result lacks.
+TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
+  const std::vector<Case> cases = {
+      {{"diff", "--tidy", "sqrt(1+x^2)", "x/x"},
+       "2*x*1/(2*sqrt(1+(x^2)))\nTidy: x/sqrt(x^2+1)\n\n(x-x*1)/x^2\nTidy: 0 (x \u2260 0)\n",
+       0},
+      {{"calc", "--tidy", "(x+1)*(x+1)"}, "(x+1)*(x+1)\nTidy: (x+1)^2\n", 0},
+      // Nothing to check it at, or no result: no tidy form.
+      {{"calc", "--tidy", "sqrt(x-1000)", "1/0"}, "sqrt(x-1000)\n\nDivide by zero\n", 1},
+      // After the result, before the listing.
+      {{"diff", "--tidy", "--steps", "--no-calculate", "x*1"},
+       "1\nTidy: 1\nDifferentiation Stack:\n*\nd(x)/dx = 1\nd(1)/dx = 0\n",
+       0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished diff = RunDervala({"diff", "--json", "--tidy", "x^x", "1/0"});
+  const std::vector<QJsonObject> objects = JsonLines(diff.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["tidy"].toString(), "x^x*(ln(x)+1)");
+  EXPECT_EQ(objects[0]["tidyNotes"].toArray().size(), 0);
+  EXPECT_EQ(objects[0]["tidySteps"].toArray().first().toString(), "x*x^(x-1) = x^x");
+  EXPECT_TRUE(objects[0]["tidyWithheld"].isNull());
+  EXPECT_TRUE(objects[1]["tidy"].isNull());
+  EXPECT_EQ(objects[1]["tidyWithheld"].toString(), "the result is a message");
+  // The keys come only with --tidy.
+  EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "x"}).out)[0].contains("tidy"));
+
+  const Finished eval = RunDervala({"eval", "--tidy", "x"});
+  EXPECT_EQ(eval.status, 2);
+  EXPECT_EQ(eval.err,
+            "dervala: --tidy applies to calc and diff only\n"
+            "Try 'dervala --help' for more information.\n");
 }
 
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {

@@ -49,7 +49,8 @@ TEST(ExplainLevels, TellTextbookDerivativesInMainStepsAndAllSteps) {
        "  sum rule, the derivative of the constant 1 is 0, so only d(x^2) remains: d(1+x^2) = "
        "d(x^2)\r\n"
        "  power rule: d(x^2) = 2*x\r\n"
-       "= 2*x/(2*sqrt(1+x^2))\r\n",
+       "= 2*x/(2*sqrt(1+x^2))\r\n"
+       "now simplify (x*1 = x, cancel 2): x/sqrt(x^2+1)\r\n",
        "chain rule (sqrt: U′/(2·sqrt(U))): d(sqrt(1+(x^2))) = d(1+(x^2))/(2*sqrt(1+(x^2)))\r\n"
        "  sum rule, left derivative 0: d(1+(x^2)) = d((x^2))\r\n"
        "    constant: d(1) = 0\r\n"
@@ -65,7 +66,8 @@ TEST(ExplainLevels, TellTextbookDerivativesInMainStepsAndAllSteps) {
       {"ln(x)/x",
        "quotient rule: d(log(x)/x) = (d(log(x))*x-log(x))/x^2\r\n"
        "  log rule: d(log(x)) = 1/x\r\n"
-       "= (1/x*x-log(x))/x^2\r\n",
+       "= (1/x*x-log(x))/x^2\r\n"
+       "now simplify (cancel x, x*1 = x): (1-ln(x))/x^2\r\n",
        "quotient rule: d(log(x)/x) = (d(log(x))*x-log(x)*d(x))/(x)^2\r\n"
        "  chain rule (log: U′/U): d(log(x)) = d(x)/(x)\r\n"
        "    variable: d(x) = 1\r\n"
@@ -80,7 +82,8 @@ TEST(ExplainLevels, TellTextbookDerivativesInMainStepsAndAllSteps) {
        "    quotient rule, the derivative of the constant 1 is 0, so only -d(x)/x^2 remains: "
        "d(1/x) = -1/x^2\r\n"
        "  = -1/x^2*cos(1/x)\r\n"
-       "= x^2*(-1)/x^2*cos(1/x)+2*x*sin(1/x)\r\n",
+       "= x^2*(-1)/x^2*cos(1/x)+2*x*sin(1/x)\r\n"
+       "now simplify (cancel x, needless brackets removed): 2*x*sin(1/x)-cos(1/x)\r\n",
        "product rule: d((x^2)*sin(1/x)) = ((x^2))*d(sin(1/x)) + d((x^2))*(sin(1/x))\r\n"
        "  brackets: d((x^2)) = d(x^2)\r\n"
        "    power rule, constant exponent, exponent lowered by one: d(x^2) = 2*x^1*d(x)\r\n"
@@ -128,7 +131,8 @@ TEST(ExplainLevels, TellTextbookDerivativesInMainStepsAndAllSteps) {
        "  sum rule, the derivative of the constant 1 is 0, so only d(x) remains: d(x+1) = 1\r\n"
        "  difference rule, the derivative of the constant 1 is 0, so only d(x) remains: d(x-1) = "
        "1\r\n"
-       "= (x-1-(x+1))/(x-1)^2\r\n",
+       "= (x-1-(x+1))/(x-1)^2\r\n"
+       "now simplify (x*1 = x, numbers folded, x-x = 0): -2/(x-1)^2\r\n",
        "quotient rule: d((x+1)/(x-1)) = (d((x+1))*((x-1))-((x+1))*d((x-1)))/(((x-1)))^2\r\n"
        "  brackets: d((x+1)) = d(x+1)\r\n"
        "    sum rule, right derivative 0: d(x+1) = d(x)\r\n"
@@ -172,14 +176,17 @@ TEST(ExplainLevels, MainStepsFoldWhatOnlyServesTheRuleTheyStandIn) {
        "sum and difference rule: d(x+x^2-sin(x)) = 1 + d(x^2) - d(sin(x))\r\n"
        "  power rule: d(x^2) = 2*x\r\n"
        "  sin rule: d(sin(x)) = cos(x)\r\n"
-       "= 1+2*x-cos(x)\r\n"},
+       "= 1+2*x-cos(x)\r\n"
+       "now simplify (x*1 = x): 2*x-cos(x)+1\r\n"},
       {"sin(-x)",
        "chain rule with u = -x, u′ = -1: d(sin(u)) = cos(u)·u′\r\n"
-       "= -cos(-x)\r\n"},
+       "= -cos(-x)\r\n"
+       "now simplify (-(-x) = x, cos(-u) = cos(u)): -cos(x)\r\n"},
       {"-cos(x^2)",
        "chain rule with u = x^2: d(-cos(u)) = -(-sin(u)·u′)\r\n"
        "  power rule: d(x^2) = 2*x\r\n"
-       "= -2*x*-sin(x^2)\r\n"},
+       "= -2*x*-sin(x^2)\r\n"
+       "now simplify (-(-x) = x): 2*x*sin(x^2)\r\n"},
       {"-(x^2)",
        "a minus sign in front stays in front: d(-(x^2)) = -d(x^2)\r\n"
        "  power rule: d(x^2) = 2*x\r\n"
@@ -196,6 +203,11 @@ TEST(ExplainLevels, MainStepsFoldWhatOnlyServesTheRuleTheyStandIn) {
       {"x/2",
        "quotient rule, the derivative of the constant 2 is 0, so only d(x)/2 remains: d(x/2) = "
        "1/2\r\n"},
+      // The tidy form ends the steps, with the point where it has a value the result lacks.
+      {"x/x",
+       "quotient rule: d(x/x) = (x-x)/x^2\r\n"
+       "now simplify (x*1 = x, x-x = 0, 0*x = 0): 0\r\n"
+       "  for x \u2260 0\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -209,7 +221,9 @@ TEST(ExplainLevels, MainStepsOfACalculationTellWhereNumbersWereFolded) {
     const char* main;
   } cases[] = {
       {"2*x+sin(pi/2)", "sin of a number: sin(pi/2) = 1\r\n= 2*x+1\r\n"},
-      {"2*3+x+4^2", "numbers folded: 2*3 = 6\r\nnumbers folded: 4^2 = 16\r\n= 6+x+16\r\n"},
+      {"2*3+x+4^2",
+       "numbers folded: 2*3 = 6\r\nnumbers folded: 4^2 = 16\r\n= 6+x+16\r\n"
+       "now simplify (numbers folded): x+22\r\n"},
       {"2*pi", "numbers folded: 2*pi = 6.283185\r\n"},
       {"pi", "number: pi = 3.141593\r\n"},
       {"x*3", "no numbers to fold: x*3\r\n"},
@@ -236,7 +250,8 @@ TEST(ExplainLevels, LatexWritesOneAlignedLinePerStepWithTheRulesAsText) {
             "&&\\text{sum rule, the derivative of the constant }1\\text{ is 0, so only }"
             "\\frac{d}{dx}\\left(x^{2}\\right)\\text{ remains}\\\\\r\n"
             "&\\quad \\frac{d}{dx}\\left(x^{2}\\right) = 2x &&\\text{power rule}\\\\\r\n"
-            "&= \\frac{2x}{2\\sqrt{1+x^{2}}}\r\n"
+            "&= \\frac{2x}{2\\sqrt{1+x^{2}}}\\\\\r\n"
+            "&= \\frac{x}{\\sqrt{x^{2}+1}} &&\\text{now simplify (x*1 = x, cancel 2)}\r\n"
             "\\end{align*}\r\n");
   explained = Derivation("x*sin(x)");
   EXPECT_EQ(ExplanationLatex(explained.derivation, explained.derivative, ExplanationLevel::kAll),

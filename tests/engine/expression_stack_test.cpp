@@ -155,18 +155,6 @@ TEST(FindOperator, TreatsSignsAfterTighterOperatorsAsSigns) {
   EXPECT_EQ(FindOperator("x--y"), 2);
 }
 
-TEST(IndentListing, IndentsEveryLineAndDropsTheTrailingTab) {
-  std::string listing = "a\r\nb\r\n";
-  IndentListing(listing);
-  EXPECT_EQ(listing, "\ta\r\n\tb\r\n");
-  std::string nested = "a\r\n\tb\r\n";
-  IndentListing(nested);
-  EXPECT_EQ(nested, "\ta\r\n\t\tb\r\n");
-  std::string empty;
-  IndentListing(empty);
-  EXPECT_EQ(empty, "");
-}
-
 TEST(FunctionTable, ListsTheThirtyFunctionsAfterTheGroup) {
   EXPECT_EQ(kFunctionTable[0].prefix, "(");
   EXPECT_EQ(kFunctionTable[1].prefix, "sin(");

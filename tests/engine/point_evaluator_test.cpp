@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -53,6 +54,9 @@ std::vector<double> SampleX() {
   return xs;
 }
 
+void ExpectSweepAgrees(const PointEvaluator& evaluator, const std::vector<double>& xs,
+                       const std::string& expression);
+
 void ExpectSameAsText(const std::string& expression, const std::vector<double>& xs, int decimals) {
   const PointEvaluator evaluator(expression, decimals);
   for (const double x : xs) {
@@ -63,14 +67,23 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
     const int actualCode = evaluator.EvaluateAt(x, actual);
     if (expectedCode != actualCode ||
         std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(actual)) {
-      ADD_FAILURE() << "expression «" << expression << "» at x = " << x << " with " << decimals
-                    << " decimals: text gives " << expectedCode << ", " << expected
-                    << "; prepared gives " << actualCode << ", " << actual
-                    << (evaluator.Prepared() ? " (prepared)" : " (text path)");
+      ADD_FAILURE() << "expression «" << expression << "» at x = " << std::hexfloat << x
+                    << std::defaultfloat << " with " << decimals << " decimals: text gives "
+                    << expectedCode << ", " << expected << "; prepared gives " << actualCode << ", "
+                    << actual << (evaluator.Prepared() ? " (prepared)" : " (text path)");
       return;
     }
   }
-  // The sweep over all of them gives each point's answer, failures as NaN.
+  ExpectSweepAgrees(evaluator, xs, expression);
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The sweep gives each point's answer, failures as NaN.
+void ExpectSweepAgrees(const PointEvaluator& evaluator, const std::vector<double>& xs,
+                       const std::string& expression) {
   std::vector<double> values(xs.size());
   std::vector<int> codes(xs.size());
   evaluator.EvaluateSweep(xs, values, codes);
@@ -78,32 +91,12 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
     double expected = std::numeric_limits<double>::quiet_NaN();
     const int expectedCode = evaluator.EvaluateAt(xs[k], expected);
     const bool same = expectedCode == codes[k] &&
-                      (expectedCode < 0 ? std::isnan(values[k])
-                                        : std::bit_cast<std::uint64_t>(expected) ==
-                                              std::bit_cast<std::uint64_t>(values[k]));
+                      (expectedCode < 0 ? std::isnan(values[k]) : SameBits(expected, values[k]));
     if (!same) {
-      ADD_FAILURE() << "expression «" << expression << "» swept at x = " << xs[k] << " with "
-                    << decimals << " decimals: point gives " << expectedCode << ", " << expected
-                    << "; sweep gives " << codes[k] << ", " << values[k];
+      ADD_FAILURE() << "expression «" << expression << "» swept at x = " << xs[k]
+                    << ": point gives " << expectedCode << ", " << expected << "; sweep gives "
+                    << codes[k] << ", " << values[k];
       return;
-    }
-  }
-}
-
-// EvaluateAtX prepares an expression it is asked for again: the first and every later
-// answer are the substituted text's.
-TEST(EvaluateAtX, GivesTheSubstitutedTextsAnswersWhenAskedAgain) {
-  const std::vector<double> xs = SampleX();
-  ExpressionGenerator generator(7);
-  for (int n = 0; n < 300; ++n) {
-    const std::string expression = generator.Next();
-    for (const double x : xs) {
-      double expected = 1234.5;
-      double actual = 1234.5;
-      const int expectedCode = EvaluateAt(SubstituteX(expression, x, 32), expected);
-      ASSERT_EQ(EvaluateAtX(expression, x, 32, actual), expectedCode) << expression << " at " << x;
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(actual))
-          << expression << " at " << x;
     }
   }
 }
@@ -183,6 +176,72 @@ TEST(PointEvaluator, KeepsTheLimitsOfTheSubstitutedText) {
   for (const std::string& expression : {sum, deep}) {
     ExpectSameAsText(expression, xs, 6);
     ExpectSameAsText(expression, xs, 32);
+  }
+}
+
+// A plot's sweep: columns in order across both signs and zero, more than one block of
+// them, then the same points shuffled with the awkward ones among them, so that runs of
+// one sign are short and the text path and the length limit come between them.
+TEST(PointEvaluator, SweepsGiveEachPointsAnswerInAnyOrder) {
+  std::vector<double> columns;
+  for (int column = 0; column < 1921; ++column) {
+    columns.push_back(-20 + 40.0 * column / 1920);
+  }
+  std::vector<double> mixed = columns;
+  const std::vector<double> awkward = SampleX();
+  mixed.insert(mixed.end(), awkward.begin(), awkward.end());
+  std::shuffle(mixed.begin(), mixed.end(), std::mt19937(5));
+  std::string longSum = "x";
+  while (longSum.size() < 60000) {
+    longSum += "+x";
+  }
+  std::string nested = "x";
+  for (int k = 0; k < 300; ++k) {
+    nested = k % 2 == 0 ? "x-(" + nested + ")" : "2^(" + nested + ")/x";
+  }
+  const std::vector<std::string> expressions = {
+      "sin(10*x)",  "x^2-3*x+1", "1/x",  "x%0.5", "sqrt(x)", "2/(x-x)",  "(-x)^0.5",
+      "log(x)+1/0", longSum,     nested, "2x",    "X+1",     "sin(2)*x", ""};
+  for (const std::string& expression : expressions) {
+    SCOPED_TRACE(expression.substr(0, 40));
+    for (const int decimals : {6, 32}) {
+      const PointEvaluator evaluator(expression, decimals);
+      ExpectSweepAgrees(evaluator, columns, expression);
+      ExpectSweepAgrees(evaluator, mixed, expression);
+    }
+  }
+}
+
+// Without writing the number, the prepared evaluator reads x as the text would: rounded
+// to the decimals half to even (1/128 is 0.0078125, a tie at six decimals), beyond 2^53
+// millionths through the text, and every sign of zero.
+TEST(PointEvaluator, ReadsXAsItsTextWithAnyDecimals) {
+  std::vector<double> xs = {1.0 / 128,
+                            3.0 / 128,
+                            -5.0 / 128,
+                            0.5,
+                            2.5,
+                            -3.5,
+                            1e-7,
+                            5e-7,
+                            -5e-7,
+                            0.0,
+                            -0.0,
+                            9.1e9,
+                            -9.1e9,
+                            4503599627370495.5,
+                            std::numeric_limits<double>::denorm_min(),
+                            -std::numeric_limits<double>::min()};
+  std::mt19937_64 random(11);
+  for (int k = 0; k < 3000; ++k) {
+    const int exponent = static_cast<int>(random() % 80) - 50;
+    const double scale = std::ldexp(1.0, exponent);
+    xs.push_back(std::ldexp(static_cast<double>(random() >> 11), -53) * scale *
+                 (k % 2 == 0 ? 1 : -1));
+  }
+  for (const int decimals : {0, 1, 6, 15, 22, 23, 32}) {
+    ExpectSameAsText("x", xs, decimals);
+    ExpectSameAsText("-x*1000000", xs, decimals);
   }
 }
 

@@ -27,10 +27,8 @@ constexpr const char* kSection = "Options\\Curve";
 class CurveWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_curve = std::make_unique<CCurve>(m_profile);
-    m_curve->resize(400, 300);
-    m_curve->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_curve.get()));
+    m_curve = ShowCurve(m_profile, QSize(400, 300));
+    ASSERT_NE(m_curve, nullptr);
   }
 
   void Drag(int from, int to) {
@@ -144,7 +142,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 7);
+  ASSERT_EQ(top.size(), 8);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -157,13 +155,16 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   } added[] = {{"Reset range", kResetRangeCommand},
                {"Previous range", kPreviousRangeCommand},
                {"Save image ...", kSaveImageCommand},
-               {"Copy image", kCopyImageCommand}};
+               {"Copy image", kCopyImageCommand},
+               {"&Modern drawing", kModernDrawingCommand}};
   for (std::size_t k = 0; k < std::size(added); ++k) {
     SCOPED_TRACE(added[k].text);
     EXPECT_EQ(top[3 + static_cast<qsizetype>(k)]->text(), added[k].text);
     EXPECT_EQ(top[3 + static_cast<qsizetype>(k)]->data().toInt(), added[k].command);
   }
   EXPECT_FALSE(top[4]->isEnabled());  // no previous range yet
+  EXPECT_TRUE(top[7]->isCheckable());
+  EXPECT_FALSE(top[7]->isChecked());  // off until chosen
   EXPECT_TRUE(top[3]->isEnabled());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
@@ -225,6 +226,26 @@ TEST(OptionsDialog, ShowsTheFieldsAndReadsNumbersLikeScanf) {
   EXPECT_EQ(dialog.m_dMaxX, 12);
   EXPECT_EQ(dialog.m_dMaxY, -0.5);
   EXPECT_EQ(dialog.m_bDrawLines, 1);
+}
+
+// A line edit scrolls to show its cursor: at the end, a long number showed its last digits.
+TEST(OptionsDialog, EachFieldShowsItsNumberFromTheStart) {
+  COptionsDialog dialog;
+  dialog.m_dMinX = -1.2345678901234567e-7;
+  dialog.m_dMaxX = 64.46058347514081;
+  dialog.m_dMaxY = 64.46058347514081;
+  dialog.show();
+  for (QLineEdit* edit : {dialog.MinXEdit(), dialog.MaxXEdit(), dialog.MaxYEdit()}) {
+    SCOPED_TRACE(edit->text().toStdString());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+  }
+  EXPECT_EQ(dialog.MinXEdit()->selectedText(), dialog.MinXEdit()->text());
+  // A field that holds no number is selected from its start too.
+  dialog.MaxYEdit()->setText("a much too long text that is no number at all");
+  dialog.SetMessageHandler([](const QString&) {});
+  dialog.OnOkButton();
+  EXPECT_EQ(dialog.MaxYEdit()->cursorPosition(), 0);
+  EXPECT_EQ(dialog.MaxYEdit()->selectedText(), dialog.MaxYEdit()->text());
 }
 
 TEST(OptionsDialog, NumbersAreWrittenLikePrintfInTheCLocale) {

@@ -324,3 +324,137 @@ TEST_F(CurveNavigation, CopyImagePutsWhatTheWindowShowsOnTheClipboard) {
 
 }  // namespace
 }  // namespace dervala
+
+namespace dervala {
+namespace {
+
+// A shown window of `size` plotting `text` on the default range.
+std::unique_ptr<CCurve> ShownCurve(MemoryProfile& profile, const std::string& text, QSize size) {
+  auto curve = ShowCurve(profile, size);
+  curve->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(curve.get()));
+  curve->AddExpression(text);
+  QApplication::processEvents();
+  curve->setFocus();
+  return curve;
+}
+
+void WheelAt(CCurve& curve, QPoint position, int angle) {
+  const QPointF local(position);
+  QWheelEvent event(local, curve.mapToGlobal(local), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&curve, &event);
+}
+
+// They were fitted as after a band, with the old peak as the limit of the values, and then
+// cut to the stretch with values: a notch out from x^2 at x = 10 gave -27.7..27.7.
+TEST(ZoomsBesideTheBand, KeepXExactlyAndComeBackWhereTheyStarted) {
+  MemoryProfile profile;
+  const QSize size(1000, 650);
+  auto curve = ShownCurve(profile, "x^2", size);
+  const QImage first = curve->ClientImage();
+  const double firstMaxY = curve->MaxY();
+  // Column 750 is x = 10.
+  WheelAt(*curve, QPoint(750, 300), -120);
+  EXPECT_EQ(curve->MinX(), 10 - 30 * 1.25);
+  EXPECT_EQ(curve->MaxX(), 10 + 10 * 1.25);
+  EXPECT_EQ(curve->ReadoutText(QPoint(750, 300)).substr(0, 4), "10, ");
+  // y fitted to the values there, as the first fit did: 4/3 of the peak, 22.5^2.
+  EXPECT_DOUBLE_EQ(curve->MaxY(), 27.5 * 27.5 * 4 / 3);
+  WheelAt(*curve, QPoint(750, 300), 120);
+  EXPECT_EQ(curve->MinX(), -20);
+  EXPECT_EQ(curve->MaxX(), 20);
+  EXPECT_EQ(curve->MaxY(), firstMaxY);
+  EXPECT_EQ(curve->ClientImage(), first);
+  // Two notches each way too.
+  WheelAt(*curve, QPoint(333, 300), -120);
+  WheelAt(*curve, QPoint(333, 300), -120);
+  WheelAt(*curve, QPoint(333, 300), 120);
+  WheelAt(*curve, QPoint(333, 300), 120);
+  EXPECT_EQ(curve->MinX(), -20);
+  EXPECT_EQ(curve->MaxX(), 20);
+
+  // "-" and "+" around the middle; ln(x) has no values left of 0.
+  curve->ClearExpressions();
+  curve->AddExpression("ln(x)");
+  QApplication::processEvents();
+  const double minX = curve->MinX();
+  const double maxX = curve->MaxX();
+  const double middle = minX / 2 + maxX / 2;
+  QTest::keyClick(curve.get(), Qt::Key_Minus);
+  EXPECT_EQ(curve->MinX(), middle - (middle - minX) * 1.25);
+  EXPECT_EQ(curve->MaxX(), middle + (maxX - middle) * 1.25);
+  QTest::keyClick(curve.get(), Qt::Key_Plus);
+  EXPECT_EQ(curve->MinX(), minX);
+  EXPECT_EQ(curve->MaxX(), maxX);
+}
+
+TEST(ZoomsBesideTheBand, StopWhereLabelsAndDoublesStillTellColumnsApart) {
+  MemoryProfile profile;
+  auto curve = ShownCurve(profile, "x^2", QSize(400, 300));
+  for (int notch = 0; notch < 200; ++notch) {
+    WheelAt(*curve, QPoint(300, 150), 120);
+  }
+  const double narrowest = curve->MaxX() - curve->MinX();
+  EXPECT_GE(narrowest, kNarrowestZoom);
+  EXPECT_LT(narrowest, kNarrowestZoom * kZoomStep);
+  EXPECT_GT(curve->MaxY(), 0);  // the curve is still drawn
+  for (int notch = 0; notch < 400; ++notch) {
+    WheelAt(*curve, QPoint(300, 150), -120);
+  }
+  const double widest = curve->MaxX() - curve->MinX();
+  EXPECT_LE(widest, kWidestZoom);
+  EXPECT_GT(widest, kWidestZoom / kZoomStep);
+  // Far from 0 the limit is a share of the numbers shown.
+  curve->SetRange(1e6, 1e6 + 1, 1e13);
+  for (int notch = 0; notch < 200; ++notch) {
+    QTest::keyClick(curve.get(), Qt::Key_Plus);
+  }
+  EXPECT_GE(curve->MaxX() - curve->MinX(), kNarrowestShare * 1e6);
+  EXPECT_LT(curve->MaxX() - curve->MinX(), kNarrowestShare * 1e6 * kZoomStep * 1.0001);
+  // The band sets any range, as specified.
+  curve->SetRange(0, 1e-9, 1);
+  QTest::mousePress(curve.get(), Qt::LeftButton, {}, QPoint(100, 50));
+  QTest::mouseMove(curve.get(), QPoint(110, 60));
+  QTest::mouseRelease(curve.get(), Qt::LeftButton, {}, QPoint(110, 60));
+  EXPECT_LT(curve->MaxX() - curve->MinX(), kNarrowestZoom);
+}
+
+// Escape while the left or the middle button is held cancels the drag: the band goes, the
+// range stays, and the button's release does nothing. In both drawings.
+TEST(ZoomsBesideTheBand, EscapeCancelsADrag) {
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "specified");
+    MemoryProfile profile;
+    auto curve = ShownCurve(profile, "sin(x)", QSize(400, 300));
+    curve->SetModernDrawing(modern);
+    QApplication::processEvents();
+    QTest::mouseMove(curve.get(), QPoint(390, 290));
+    const QImage before = curve->ClientImage().copy();
+    QTest::mousePress(curve.get(), Qt::LeftButton, {}, QPoint(100, 50));
+    QTest::mouseMove(curve.get(), QPoint(200, 60));
+    EXPECT_NE(curve->ClientImage().copy(0, 40, 400, 260), before.copy(0, 40, 400, 260));
+    QTest::keyClick(curve.get(), Qt::Key_Escape);
+    EXPECT_FALSE(curve->HasCapture());
+    EXPECT_EQ(curve->ClientImage().copy(0, 40, 400, 260), before.copy(0, 40, 400, 260));
+    QTest::mouseMove(curve.get(), QPoint(300, 60));
+    QTest::mouseRelease(curve.get(), Qt::LeftButton, {}, QPoint(300, 60));
+    EXPECT_EQ(curve->MinX(), -20);
+    EXPECT_EQ(curve->MaxX(), 20);
+    EXPECT_FALSE(curve->HasPreviousRange());
+
+    QTest::mousePress(curve.get(), Qt::MiddleButton, {}, QPoint(200, 150));
+    QTest::mouseMove(curve.get(), QPoint(300, 150));
+    EXPECT_EQ(curve->MinX(), -30);
+    QTest::keyClick(curve.get(), Qt::Key_Escape);
+    EXPECT_FALSE(curve->IsPanning());
+    EXPECT_EQ(curve->MinX(), -20);
+    EXPECT_FALSE(curve->HasPreviousRange());
+    QTest::mouseMove(curve.get(), QPoint(350, 150));
+    QTest::mouseRelease(curve.get(), Qt::MiddleButton, {}, QPoint(350, 150));
+    EXPECT_EQ(curve->MinX(), -20);
+  }
+}
+
+}  // namespace
+}  // namespace dervala

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QTest>
 #include <QtGlobal>
+#include <memory>
 #include <string>
 
 #include "curve.h"
@@ -22,6 +24,17 @@ inline QImage RenderCurve(CCurve& curve, QSize size) {
   DeviceContext dc(image);
   curve.Render(dc, size);
   return image;
+}
+
+// A plot window of `size`, shown and painted, on the profile's range.
+inline std::unique_ptr<CCurve> ShowCurve(Profile& profile, QSize size) {
+  auto curve = std::make_unique<CCurve>(profile);
+  curve->resize(size);
+  curve->show();
+  if (!QTest::qWaitForWindowExposed(curve.get())) {
+    return nullptr;
+  }
+  return curve;
 }
 
 inline QColor PixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }

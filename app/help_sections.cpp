@@ -1,0 +1,42 @@
+#include "help_sections.h"
+
+#include "curve.h"
+#include "expression_text.h"
+
+namespace dervala {
+
+std::string HelpSections() {
+  std::string text =
+      "\r\n"
+      "Operators, from the loosest to the tightest:\r\n"
+      "+ -   addition, subtraction\r\n"
+      "* /   multiplication, division\r\n"
+      "^ %   power, remainder (of whole numbers: 7.5%2 is 1)\r\n"
+      "Every operator groups from the left, ^ too: 2^3^2 means (2^3)^2 = 64;\r\n"
+      "write 2^(3^2) for 512.\r\n"
+      "A sign in front binds tighter than every operator: -x^2 means (-x)^2;\r\n"
+      "write -(x^2) for the negative of the square.\r\n"
+      "A product needs its \"*\": 2*x, not 2x.\r\n"
+      "\r\n"
+      "The plot on the Draw page:\r\n"
+      "Drag with the left button: zoom to the band.\r\n"
+      "Turn the wheel: zoom around the x under the cursor.\r\n"
+      "Drag with the middle button: move the range.\r\n"
+      "Escape while dragging: cancel the drag.\r\n"
+      "After a click into the plot:\r\n"
+      "+ and -: zoom around the middle.\r\n"
+      "Left and Right: move by a tenth of the width.\r\n"
+      "Home: back to the stored range. Backspace: back to the range before.\r\n"
+      "The wheel and + and - keep x exactly and fit y to the values shown. They\r\n"
+      "stop where labels could no longer tell the columns apart (about ";
+  text +=
+      FormatNumber(kNarrowestZoom) + " wide)\r\nand at " + FormatNumber(kWidestZoom) + " wide.\r\n";
+  text +=
+      "Right click: plot a function, Options ..., Reset range, Previous range,\r\n"
+      "Save image ..., Copy image, and Modern drawing (round ticks, a y scale\r\n"
+      "that poles do not set, no lines across poles and jumps, smooth curves).\r\n"
+      "Moving the mouse shows the x and y under it in the top left corner.\r\n";
+  return text;
+}
+
+}  // namespace dervala

@@ -1,0 +1,182 @@
+#include "continuity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace dervala {
+
+namespace {
+
+// From a pixel column down to where doubles near 1 can halve no more is about 40 halvings;
+// 64 leave room for columns far narrower than the numbers they hold.
+constexpr int kMostHalvings = 64;
+// Where a halving lands on a point without a value (1/x halved around 0), the next try is
+// off the middle: no simple fraction, so that it does not land on the same kind of point.
+constexpr double kOffMiddle = 0.3819660112501051;
+// A break is a pole when the value beside it still grows by more than a hundredth
+// between a point kPoleLookBack times further from it and the point itself: near a pole
+// of any order (ln(x) at 0 too) that is far more, beside a jump or a plain end far less.
+constexpr double kPoleLookBack = 256;
+constexpr double kPoleGrowth = 1.01;
+
+// The point at `fraction` of the way from `from` to `to`, if doubles hold one strictly
+// between them.
+bool PointBetween(const CurvePoint& from, double to, double fraction, const PointFunction& function,
+                  CurvePoint& point) {
+  const double x = from.x + (to - from.x) * fraction;
+  if (!(x != from.x && x != to) || !std::isfinite(x)) {
+    return false;
+  }
+  point = function(x);
+  point.x = x;
+  return true;
+}
+
+// Whether |f| still grows toward `toward` at `point`, the valid point closest to it.
+bool StillGrowing(const CurvePoint& point, double toward, const PointFunction& function) {
+  const CurvePoint back = function(point.x - (toward - point.x) * (kPoleLookBack - 1));
+  return back.valid && std::fabs(point.value) > kPoleGrowth * std::fabs(back.value);
+}
+
+// Whether |f| grows from both ends toward the inside, as it does around a pole (and around
+// the peak of a smooth bump, whose halves soon fit).
+bool GrowsInward(const CurvePoint& from, const CurvePoint& to) {
+  const auto growsToward = [](const CurvePoint& point, double x) {
+    return std::isfinite(point.slope) && point.slope != 0 && point.value != 0 &&
+           ((point.value > 0) == (point.slope > 0)) == (x > point.x);
+  };
+  return growsToward(from, to.x) && growsToward(to, from.x);
+}
+
+// Which half of left..right more likely holds the break: the one the line does not fit;
+// where it fits neither, the one around which |f| grows as around a pole, else the one
+// that changes more, as a jump's does.
+bool IntoLeft(const CurvePoint& left, const CurvePoint& middle, const CurvePoint& right,
+              bool leftFits, bool rightFits) {
+  if (leftFits != rightFits) {
+    return rightFits;
+  }
+  const bool leftPole = GrowsInward(left, middle);
+  if (leftPole != GrowsInward(middle, right)) {
+    return leftPole;
+  }
+  return std::fabs(middle.value - left.value) >= std::fabs(right.value - middle.value);
+}
+
+// The search for a break between two points, depth first: the half that more likely
+// holds it first, the other only when that one has none. A stretch that needs more than
+// the budget of evaluations (sin(1/x) near 0) counts as continuous.
+class BreakSearch {
+ public:
+  BreakSearch(double tolerance, const PointFunction& function, int budget)
+      : m_dTolerance(tolerance), m_function(function), m_nBudget(budget) {}
+
+  // A break (as a jump or a gap), or none.
+  std::optional<Step> Find(const CurvePoint& left, const CurvePoint& right, int depth) {
+    if (ChordFits(left, right, m_dTolerance) || SteadyBetween(left, right, m_dTolerance) ||
+        m_nBudget <= 0) {
+      return std::nullopt;
+    }
+    CurvePoint middle;
+    if (depth == kMostHalvings || !PointBetween(left, right.x, 0.5, m_function, middle)) {
+      return Step{StepKind::kJump, left, right};
+    }
+    --m_nBudget;
+    if (!middle.valid) {
+      const double gapX = middle.x;
+      --m_nBudget;
+      // Where doubles hold no other point, the break lies beside that one point (the pole
+      // of 1/(x-1)^2 at 1): no stretch without values.
+      if (!PointBetween(left, right.x, kOffMiddle, m_function, middle) || middle.x == gapX) {
+        return Step{StepKind::kJump, left, right};
+      }
+      if (!middle.valid) {
+        return Step{StepKind::kGap, left, right, gapX};
+      }
+    }
+    const bool leftFirst = IntoLeft(left, middle, right, ChordFits(left, middle, m_dTolerance),
+                                    ChordFits(middle, right, m_dTolerance));
+    std::optional<Step> found =
+        leftFirst ? Find(left, middle, depth + 1) : Find(middle, right, depth + 1);
+    if (!found) {
+      found = leftFirst ? Find(middle, right, depth + 1) : Find(left, middle, depth + 1);
+    }
+    return found;
+  }
+
+ private:
+  double m_dTolerance;
+  const PointFunction& m_function;
+  int m_nBudget;
+};
+
+}  // namespace
+
+double ChordDeviation(const CurvePoint& a, const CurvePoint& b) {
+  const double width = b.x - a.x;
+  if (!std::isfinite(a.slope) || !std::isfinite(b.slope) || width == 0) {
+    return std::numeric_limits<double>::infinity();
+  }
+  const double line = (b.value - a.value) / width;
+  const double deviation =
+      std::fabs(width) / 4 * std::max(std::fabs(a.slope - line), std::fabs(b.slope - line));
+  return std::isnan(deviation) ? std::numeric_limits<double>::infinity() : deviation;
+}
+
+bool ChordFits(const CurvePoint& a, const CurvePoint& b, double tolerance) {
+  if (!std::isfinite(a.slope) || !std::isfinite(b.slope)) {
+    return std::fabs(b.value - a.value) <= tolerance;
+  }
+  return ChordDeviation(a, b) <= tolerance;
+}
+
+bool SteadyBetween(const CurvePoint& a, const CurvePoint& b, double tolerance) {
+  const double width = b.x - a.x;
+  if (!std::isfinite(a.slope) || !std::isfinite(b.slope) || width == 0 ||
+      (a.slope > 0) != (b.slope > 0) || a.slope == 0 || b.slope == 0) {
+    return false;
+  }
+  const double line = (b.value - a.value) / width;
+  const double slack = tolerance / std::fabs(width);
+  return line >= std::min(a.slope, b.slope) - slack && line <= std::max(a.slope, b.slope) + slack;
+}
+
+Step ClassifyStep(const CurvePoint& a, const CurvePoint& b, double tolerance,
+                  const PointFunction& function, int budget) {
+  BreakSearch search(tolerance, function, budget);
+  std::optional<Step> found = search.Find(a, b, 0);
+  if (!found) {
+    return Step{StepKind::kContinuous, a, b};
+  }
+  if (found->kind == StepKind::kJump && (StillGrowing(found->left, found->right.x, function) ||
+                                         StillGrowing(found->right, found->left.x, function))) {
+    found->kind = StepKind::kPole;
+  }
+  return *found;
+}
+
+Step ClassifyEnd(const CurvePoint& valid, double invalidX, const PointFunction& function,
+                 const std::function<void(const CurvePoint&)>& visit) {
+  CurvePoint inside = valid;
+  double outside = invalidX;
+  for (int halving = 0; halving < kMostHalvings; ++halving) {
+    CurvePoint middle;
+    if (!PointBetween(inside, outside, 0.5, function, middle)) {
+      break;
+    }
+    if (middle.valid) {
+      inside = middle;
+      if (visit) {
+        visit(inside);
+      }
+    } else {
+      outside = middle.x;
+    }
+  }
+  const bool pole = inside.x != valid.x && StillGrowing(inside, outside, function);
+  return Step{pole ? StepKind::kPole : StepKind::kGap, inside, inside, outside};
+}
+
+}  // namespace dervala

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "continuity.h"
+#include "point_evaluator.h"
+
+// The curves of the modern drawing: the function at the edge of every pixel column, one
+// sweep for its values and one for its exact derivative, then more points where the
+// straight line between two columns would not show the curve, and no line across a pole
+// or a jump.
+namespace dervala {
+
+// A function to plot with its derivative; `slope` is null when no derivative was formed.
+// Both must outlive the object.
+struct CurveFunction {
+  const PointEvaluator* value = nullptr;
+  const PointEvaluator* slope = nullptr;
+
+  CurvePoint At(double x) const;
+};
+
+// The function at x of the columns 0 to width (the last one is the right edge), evaluated
+// with EvaluateSweep.
+std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX, double maxX,
+                                      int width);
+
+// The x of the poles of the function between or at the ends of the valid samples, told
+// apart from jumps and steep stretches with `tolerance` as the size of a negligible change.
+std::vector<double> FindPoles(const std::vector<CurvePoint>& columns, const CurveFunction& function,
+                              double tolerance);
+
+struct PlotPoint {
+  double x = 0;
+  double y = 0;
+};
+// Points joined by straight lines.
+using CurvePiece = std::vector<PlotPoint>;
+
+// The lines that draw the function from its column samples: within `tolerance` of the curve
+// (half a pixel in values), split wherever it breaks or has no value. A stretch between two
+// columns where the line does not fit gets up to 2^kMostColumnHalvings points; the end of
+// the function's domain is followed to where it ends. Stretches that lie wholly above `top`
+// or below `bottom` (either order) are kept as they are.
+inline constexpr int kMostColumnHalvings = 5;
+std::vector<CurvePiece> TraceCurve(const std::vector<CurvePoint>& columns,
+                                   const CurveFunction& function, double tolerance, double bottom,
+                                   double top);
+
+}  // namespace dervala

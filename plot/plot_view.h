@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_context.h"
+#include "ticks.h"
+
+namespace dervala {
+
+// The colour of curve `index`: the first green, every later one red.
+QColor CurveColor(std::size_t index);
+
+// The plot apart from any window: the texts to plot, each prepared once for evaluation, the
+// visible range, the drawing mode and the drawing itself. Fitting sets the range; drawing
+// only reads it, so one view draws the window, a picture file and a test's image alike.
+//
+// Beside the specified drawing there is the modern one: round ticks, y fitted to the bulk
+// of the values and not necessarily symmetric (MinY() to MaxY()), no lines across poles and
+// jumps, more points on steep stretches, smooth curves two pixels wide and a legend. There
+// every fit keeps the x range as it is and fits y alone.
+class CPlotView {
+ public:
+  CPlotView();
+  ~CPlotView();
+  CPlotView(const CPlotView&) = delete;
+  CPlotView& operator=(const CPlotView&) = delete;
+
+  void ClearExpressions();
+  // Appends a copy of `text`, unchanged.
+  void AddExpression(const std::string& text);
+  const std::vector<std::string>& Expressions() const { return m_vExpressions; }
+
+  double MinX() const { return m_dMinX; }
+  double MaxX() const { return m_dMaxX; }
+  // The value at the top row; the specified drawing shows -MaxY() at the bottom.
+  double MaxY() const { return m_dMaxY; }
+  double MinY() const { return m_bModern ? m_dMinY : -m_dMaxY; }
+  bool RangeFitted() const { return m_bRangeFitted; }
+  int DrawLinesMode() const { return m_bDrawLines; }
+  bool Modern() const { return m_bModern; }
+
+  // The range as the profile holds it, not yet fitted. Its maxY also stays the limit of the
+  // values that FitY counts in the specified drawing, as it is the limit of the first fit.
+  void LoadRange(double minX, double maxX, double maxY);
+  // As the options dialog sets it: y from -maxY to maxY, fitted or not as before.
+  void SetRange(double minX, double maxX, double maxY);
+  // A new x range with y as it is; with `refit`, the next FitIfNeeded fits anew, as after a
+  // band zoom.
+  void SetXRange(double minX, double maxX, bool refit);
+  void SetDrawLines(int mode);
+  // The first switch to the modern drawing forms the derivatives it tells breaks with.
+  void SetModern(bool modern);
+
+  // What shows the range, so that it can be given back exactly.
+  struct Range {
+    double minX = 0;
+    double maxX = 0;
+    double minY = 0;
+    double maxY = 0;
+    bool fitted = false;
+    bool operator==(const Range&) const = default;
+  };
+  Range CurrentRange() const;
+  void RestoreRange(const Range& range);
+
+  // What the first paint after LoadRange or a band zoom does when there are texts: FitRange
+  // in the specified drawing, y to the bulk of the values in the modern one.
+  void FitIfNeeded(QSize client);
+  // The specified fit over `client`'s columns: x shrunk to the stretch with values when some
+  // point has none or passes MaxY(), and MaxY() 4/3 of the peak.
+  void FitRange(QSize client);
+  // y alone, to the values over the x range as it is, which stays exactly: the peak rule
+  // of FitRange with the loaded limit in the specified drawing, the bulk in the modern one.
+  void FitY(QSize client);
+
+  // What a paint drew beside its pixels.
+  struct Painted {
+    // The label formats ("%.0f"), which the readout uses; in the modern drawing the
+    // readout's formats instead, one decimal finer than its labels.
+    std::string formatX;
+    std::string formatY;
+    bool modern = false;
+    TickFormat readoutX;
+    TickFormat readoutY;
+    QRect legend;            // empty when there is none
+    std::string legendText;  // the legend's texts in full, a line each
+  };
+  // Draws the plot for a client area of `client`, background included, within `update`, in
+  // `font`.
+  Painted Render(DeviceContext& dc, QSize client, const QRect& update, const QFont& font) const;
+
+  // x at a column and y at a row, as the readout gives them.
+  double XAt(int column, int width) const;
+  double YAt(int row, int height) const;
+
+  // Changes whenever what Render would draw changes.
+  std::uint64_t Generation() const { return m_nGeneration; }
+
+ private:
+  struct Evaluators;
+
+  void Changed() { ++m_nGeneration; }
+  void FormSlopes();
+  void FitModernY(QSize client);
+  void DrawGrid(DeviceContext& dc, const QRect& client, Painted& painted) const;
+  void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) const;
+  void DrawModern(DeviceContext& dc, QSize client, Painted& painted) const;
+
+  std::vector<std::string> m_vExpressions;
+  std::vector<std::unique_ptr<Evaluators>> m_vEvaluators;
+  bool m_bRangeFitted = false;
+  double m_dMaxY = 0;
+  double m_dMinX = 0;
+  double m_dMaxX = 0;
+  double m_dMinY = 0;
+  double m_dLoadedMaxY = 0;
+  int m_bDrawLines = 1;
+  bool m_bModern = false;
+  std::uint64_t m_nGeneration = 0;
+};
+
+}  // namespace dervala
