@@ -35,6 +35,7 @@
 #include "help_sections.h"
 #include "latex.h"
 #include "mnemonic_guard.h"
+#include "reading_notes.h"
 #include "syntax_check.h"
 #include "tidy.h"
 #include "typeset_view.h"
@@ -263,6 +264,13 @@ void CDervalaDlg::CreateControls() {
                        std::max(place.height(), label->sizeHint().height()));
   }
   label->setBuddy(m_cbInput);
+  label->setObjectName(QStringLiteral("inputLabel"));
+
+  // The notes stand in the free part of the label's row, up to the input's right edge.
+  m_wndNotes = new QLabel(this);
+  m_wndNotes->setObjectName(QStringLiteral("notes"));
+  m_wndNotes->setAccessibleName(QStringLiteral("Notes"));
+  m_wndNotes->setTextFormat(Qt::PlainText);
 
   QWidget* help = makeEdit(kIdHelp, "help");
 
@@ -372,6 +380,7 @@ void CDervalaDlg::OnInitDialog() {
   connect(m_tabPages, &QTabWidget::currentChanged, this, &CDervalaDlg::OnSelchangeTab);
   FitStackPageToItsText();
   FitPagesToTabs();
+  PlaceNotes();
   ShowCurrentPage();
   ShowTypeset();
   // The user types first; the framework would have started on the first button.
@@ -482,6 +491,7 @@ void CDervalaDlg::OnDifferentiate() {
   if (RejectMalformedInput()) {
     return;
   }
+  ShowNotes(ReadingNotes(m_strInput));
   CalculatedDerivative formed =
       CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &m_derivationSteps : nullptr);
   m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
@@ -524,6 +534,7 @@ void CDervalaDlg::OnDraw() {
   if (RejectMalformedInput()) {
     return;
   }
+  ShowNotes(ReadingNotes(m_strInput));
   m_strCalculationStack.clear();
   int failure = 0;
   m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true, &failure);
@@ -552,6 +563,7 @@ bool CDervalaDlg::RejectMalformedInput() {
   if (fault.code == 0) {
     return false;
   }
+  ShowNotes({});
   m_strCalculation = SyntaxErrorText(m_strInput, fault);
   m_strDerivative = m_strCalculation;
   m_strCalculationStack.clear();
@@ -887,6 +899,7 @@ void CDervalaDlg::OnSize(int cx, int cy, bool minimized) {
     MoveControl(kAnchors[index].id, kAnchors[index].anchors, m_rcPlaced[index], m_szPlaced,
                 QSize(cx, cy));
   }
+  PlaceNotes();
   m_wndCurve->raise();
 }
 
@@ -920,6 +933,36 @@ void CDervalaDlg::MoveControl(int id, int anchors, const QRect& placed, QSize fr
     control->setGeometry(geometry);
     control->update();
   }
+}
+
+void CDervalaDlg::PlaceNotes() {
+  const QWidget* label = findChild<QLabel*>(QStringLiteral("inputLabel"));
+  const int left = label->geometry().right() + 1 + label->fontMetrics().averageCharWidth();
+  const int right = m_cbInput->geometry().right();
+  m_wndNotes->setGeometry(left, label->y(), std::max(0, right - left + 1), label->height());
+  ShowNotes(std::move(m_vNotes));
+}
+
+// One line beside the label: the first note, elided to the room there, and how many more
+// there are; the tooltips give them all, one a line.
+void CDervalaDlg::ShowNotes(std::vector<ReadingNote> notes) {
+  m_vNotes = std::move(notes);
+  QStringList lines;
+  for (const ReadingNote& note : m_vNotes) {
+    lines.append(QString::fromStdString(ReadingNoteText(note)));
+  }
+  const QString all = lines.join(QLatin1Char('\n'));
+  m_cbInput->setToolTip(all);
+  m_wndNotes->setToolTip(all);
+  if (lines.isEmpty()) {
+    m_wndNotes->clear();
+    return;
+  }
+  const QString more =
+      lines.size() == 1 ? QString() : QStringLiteral("  (%1 more)").arg(lines.size() - 1);
+  const QFontMetrics metrics(m_wndNotes->font());
+  const int room = std::max(0, m_wndNotes->width() - metrics.horizontalAdvance(more));
+  m_wndNotes->setText(metrics.elidedText(lines.front(), Qt::ElideRight, room) + more);
 }
 
 void CDervalaDlg::OnSysCommand(int id) {

@@ -6,11 +6,14 @@
 #include <QSize>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "explanation.h"
 #include "profile.h"
+#include "reading_notes.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPoint;
@@ -99,6 +102,10 @@ class CDervalaDlg : public QDialog {
   // was not made then.
   void FormExplanation();
   void FitStackPageToItsText();
+  // The notes of what the language reads otherwise in the input the buttons worked on:
+  // beside the input's label, and as the input's tooltip. Nothing moves for them.
+  void ShowNotes(std::vector<ReadingNote> notes);
+  void PlaceNotes();
   void CreateTypesetViews();
   // Shows each page's typeset view where "Typeset" applies to what the page shows: a
   // result, or an explanation in place of a listing.
@@ -143,6 +150,8 @@ class CDervalaDlg : public QDialog {
   std::string m_strCalculationStack;
   std::string m_strHelp;
   CBaseComboBox* m_cbInput = nullptr;
+  QLabel* m_wndNotes = nullptr;
+  std::vector<ReadingNote> m_vNotes;
   QAction* m_actExplainSteps = nullptr;
   bool m_bExplain = false;
   // What "Explain steps" shows: the explanation of the derivative of m_strDifferentiated,

@@ -3,14 +3,28 @@
 // each in the specified drawing and in the modern one (compare the pairs of one run:
 // FullRepaint/Modern/N against FullRepaint/Specified/N), and the evaluation of one paint's
 // points through the text and through the prepared expression.
+//
+// Beside them the yardstick of the specified repaint: the same picture drawn with QPainter
+// alone, as a program of its own would draw it (FullRepaint/Specified/N against
+// PlainDrawing/Drawn/N and PlainDrawing/Swept/N), and the shown window's full repaint
+// against a window that draws that picture onto itself (WindowRepaint/N against
+// PlainWindowRepaint/Drawn/N). Run with --benchmark_enable_random_interleaving=true and
+// repetitions, so that the pairs share the machine's state.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QWidget>
+#include <QWindow>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "calculate.h"
 #include "curve.h"
@@ -18,6 +32,7 @@
 #include "differentiate.h"
 #include "expression_text.h"
 #include "plot_geometry.h"
+#include "plot_view.h"
 #include "point_evaluator.h"
 #include "profile.h"
 
@@ -55,6 +70,236 @@ void FullRepaint(benchmark::State& state, bool modern) {
 }
 BENCHMARK_CAPTURE(FullRepaint, Specified, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullRepaint, Modern, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The specified picture drawn with QPainter alone: the same grid lines, labels, axes,
+// caption and polylines from the same values, in the window's font. The range is the one
+// the repaint fits, taken from it before timing. With `swept`, each timed drawing first
+// runs the very sweeps the repaint runs (the fit's at six decimals and the curves' at 32,
+// for both texts), so that the ratio to FullRepaint/Specified is what the repaint costs
+// beside evaluation; without, the values are computed once before timing, and the figure
+// is the drawing alone.
+struct PlainPicture {
+  std::array<std::string, 2> texts;
+  double minX = 0;
+  double maxX = 0;
+  double maxY = 0;
+  std::vector<double> xs;
+  std::array<std::vector<double>, 2> values;
+  std::array<std::vector<int>, 2> codes;
+};
+
+void DrawPlainPicture(QPainter& painter, const PlainPicture& picture) {
+  const int width = kSize.width();
+  const int height = kSize.height();
+  painter.fillRect(QRect(QPoint(0, 0), kSize), Qt::white);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const auto columnOf = [&](double x) {
+    return static_cast<int>(std::trunc((x - picture.minX) * width / (picture.maxX - picture.minX)));
+  };
+  const double step = (picture.maxX - picture.minX) / 10;
+  const QByteArray formatX = QByteArray::fromStdString(LabelFormat(step));
+  const QByteArray formatY = QByteArray::fromStdString(LabelFormat(picture.maxY * 2 / 10));
+  const int axis = columnOf(0);
+
+  // The grid in grey, the axes in black, then the labels in black beside them.
+  painter.setPen(QColor(224, 224, 224));
+  for (int k = 0; k < 10; ++k) {
+    const int column = columnOf(k * step + picture.minX);
+    painter.drawLine(column, 0, column, height - 1);
+  }
+  for (int k = -4; k <= 4; ++k) {
+    const int row = height * k / 10 + height / 2;
+    if (k != 0) {
+      painter.drawLine(0, row, width - 1, row);
+    }
+  }
+  painter.setPen(Qt::black);
+  painter.drawLine(axis, 0, axis, height - 1);
+  painter.drawLine(0, height / 2, width - 1, height / 2);
+  for (int k = 0; k < 10; ++k) {
+    const double x = k * step + picture.minX;
+    const QString label = QString::asprintf(formatX.constData(), x);
+    painter.drawText(columnOf(x) - metrics.horizontalAdvance(label) / 2,
+                     height / 2 + metrics.ascent(), label);
+  }
+  for (int k = -4; k <= 4; ++k) {
+    const int row = height * k / 10 + height / 2;
+    if (k != 0) {
+      const double y = static_cast<double>(height - 2 * row) * picture.maxY / height;
+      painter.drawText(axis + 2, row, QString::asprintf(formatY.constData(), y));
+    }
+  }
+
+  const QString statement = "d(" + QString::fromStdString(picture.texts[0]) + ")/dx = ";
+  const int baseline = height - 1 - metrics.descent();
+  painter.setPen(QColor(0, 192, 0));
+  painter.drawText(2, baseline, statement);
+  painter.setPen(QColor(255, 0, 0));
+  painter.drawText(2 + metrics.horizontalAdvance(statement), baseline,
+                   QString::fromStdString(picture.texts[1]));
+
+  QPolygon run;
+  for (std::size_t i = 0; i < 2; ++i) {
+    painter.setPen(i == 0 ? QColor(0, 192, 0) : QColor(255, 0, 0));
+    run.clear();
+    for (std::size_t k = 0; k <= picture.xs.size(); ++k) {
+      bool drawn = false;
+      if (k < picture.xs.size() && picture.codes[i][k] >= 0) {
+        const double row = std::trunc((1 - picture.values[i][k] / picture.maxY) * height * 0.5);
+        if (row >= 0 && row <= height) {
+          run << QPoint(static_cast<int>(k), static_cast<int>(row));
+          drawn = true;
+        }
+      }
+      if (!drawn) {
+        if (run.size() > 1) {
+          painter.drawPolyline(run);
+        }
+        run.clear();
+      }
+    }
+  }
+}
+
+// The picture and the evaluators of its sweeps, for one input and its derivative.
+class PlainPlot {
+ public:
+  explicit PlainPlot(const std::string& input) {
+    m_picture.texts = {input, DerivativeOf(input)};
+    MemoryProfile profile;
+    CCurve curve(profile);
+    curve.AddExpression(m_picture.texts[0]);
+    curve.AddExpression(m_picture.texts[1]);
+    QImage fitted(kSize, QImage::Format_RGB32);
+    {
+      DeviceContext dc(fitted);
+      curve.Render(dc, kSize);
+    }
+    m_picture.minX = curve.MinX();
+    m_picture.maxX = curve.MaxX();
+    m_picture.maxY = curve.MaxY();
+    for (int column = 0; column < kSize.width(); ++column) {
+      m_picture.xs.push_back(XOfColumn(m_picture.minX, m_picture.maxX, column, kSize.width()));
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      m_vFitting.emplace_back(m_picture.texts[i], 6);
+      m_vDrawing.emplace_back(m_picture.texts[i], 32);
+      m_picture.values[i].resize(m_picture.xs.size());
+      m_picture.codes[i].resize(m_picture.xs.size());
+    }
+    m_vFitValues.resize(m_picture.xs.size());
+    m_vFitCodes.resize(m_picture.xs.size());
+    Sweep();
+  }
+
+  const PlainPicture& Picture() const { return m_picture; }
+  std::string Label() const { return m_picture.texts[0] + " and " + m_picture.texts[1]; }
+
+  // The repaint's sweeps: the fit's and the curves'.
+  void Sweep() {
+    for (std::size_t i = 0; i < 2; ++i) {
+      m_vFitting[i].EvaluateSweep(m_picture.xs, m_vFitValues, m_vFitCodes);
+      benchmark::DoNotOptimize(m_vFitValues.data());
+      m_vDrawing[i].EvaluateSweep(m_picture.xs, m_picture.values[i], m_picture.codes[i]);
+    }
+  }
+
+ private:
+  PlainPicture m_picture;
+  std::vector<PointEvaluator> m_vFitting;
+  std::vector<PointEvaluator> m_vDrawing;
+  std::vector<double> m_vFitValues;
+  std::vector<int> m_vFitCodes;
+};
+
+void PlainDrawing(benchmark::State& state, bool swept) {
+  PlainPlot plot(kInputs[static_cast<std::size_t>(state.range(0))]);
+  state.SetLabel(plot.Label());
+  const QFont font = QApplication::font();
+  QImage image(kSize, QImage::Format_RGB32);
+  for (auto _ : state) {
+    if (swept) {
+      plot.Sweep();
+    }
+    QPainter painter(&image);
+    painter.setFont(font);
+    DrawPlainPicture(painter, plot.Picture());
+  }
+}
+BENCHMARK_CAPTURE(PlainDrawing, Swept, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainDrawing, Drawn, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// Shown and exposed, so that repaint() paints it at once; false when it does not paint.
+bool ShowForPainting(QWidget& window) {
+  window.resize(kSize);
+  window.show();
+  for (int k = 0; k < 10; ++k) {
+    QApplication::processEvents();
+  }
+  return window.isVisible() && window.windowHandle() != nullptr &&
+         window.windowHandle()->isExposed();
+}
+
+// The window's full repaint: the paint into its image, then the paint event's copy of that
+// image onto the window (WindowRepaint/N), against a window whose paint event draws the
+// plain picture onto itself (PlainWindow/Swept/N, PlainWindow/Drawn/N).
+void WindowRepaint(benchmark::State& state) {
+  const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
+  const std::string derivative = DerivativeOf(input);
+  state.SetLabel(input + " and " + derivative);
+  MemoryProfile profile;
+  CCurve curve(profile);
+  if (!ShowForPainting(curve)) {
+    state.SkipWithError("the window is not shown");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    curve.ClearExpressions();
+    curve.AddExpression(input);
+    curve.AddExpression(derivative);
+    state.ResumeTiming();
+    curve.repaint();
+  }
+}
+BENCHMARK(WindowRepaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+class PlainWindow : public QWidget {
+ public:
+  PlainWindow(PlainPlot& plot, bool swept) : m_plot(plot), m_bSwept(swept) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (m_bSwept) {
+      m_plot.Sweep();
+    }
+    QPainter painter(this);
+    DrawPlainPicture(painter, m_plot.Picture());
+  }
+
+ private:
+  PlainPlot& m_plot;
+  bool m_bSwept;
+};
+
+void PlainWindowRepaint(benchmark::State& state, bool swept) {
+  PlainPlot plot(kInputs[static_cast<std::size_t>(state.range(0))]);
+  state.SetLabel(plot.Label());
+  PlainWindow window(plot, swept);
+  if (!ShowForPainting(window)) {
+    state.SkipWithError("the window is not shown");
+    return;
+  }
+  for (auto _ : state) {
+    window.repaint();
+  }
+}
+BENCHMARK_CAPTURE(PlainWindowRepaint, Swept, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainWindowRepaint, Drawn, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond);
 
 void ReadoutRepaint(benchmark::State& state, bool modern) {
   const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];

@@ -14,6 +14,7 @@
 #include "json_line.h"
 #include "number_text.h"
 #include "output_text.h"
+#include "reading_notes.h"
 #include "standard_input.h"
 #include "syntax_check.h"
 #include "tangent.h"
@@ -29,6 +30,7 @@ constexpr int kPointsColumns = 1920;
 struct Answer {
   std::optional<std::string> message;
   std::optional<std::size_t> position;  // where a text that is no expression goes wrong
+  std::vector<ReadingNote> notes;       // what the language reads otherwise in the input
   AnalysedTexts texts;
   Analysis analysis;
   Tangent tangent;
@@ -47,6 +49,7 @@ Answer Run(const Settings& settings, const std::string& input) {
     answer.position = fault.position;
     return answer;
   }
+  answer.notes = ReadingNotes(input);
   if (settings.command == Command::kPoints) {
     if (const int code = FormAnalysedTexts(input, answer.texts); code < 0) {
       answer.message = ErrorText(code);
@@ -136,6 +139,7 @@ std::string JsonText(const Settings& settings, const std::string& input, const A
                                       ? std::string()
                                       : ExplainTangent(input, answer.derivative, *settings.at));
     }
+    line.AddNotes(answer.notes);
     return line.Line();
   }
   if (answer.message) {
@@ -159,6 +163,7 @@ std::string JsonText(const Settings& settings, const std::string& input, const A
     }
   }
   line.AddObjects("points", points);
+  line.AddNotes(answer.notes);
   return line.Line();
 }
 
@@ -178,6 +183,7 @@ int RunAnalysisCommand(const Settings& settings) {
         Write("\n");
       }
       Write(PlainText(settings, input, answer));
+      WriteNotes(answer.notes);
     }
     first = false;
   });

@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "expression_commands.h"
+#include "reading_notes.h"
 #include "syntax_check.h"
 #include "window_program.h"
 
@@ -46,6 +47,9 @@ int RunPlot(const Settings& settings) {
   if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
     Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
     return kSomeInputFailed;
+  }
+  for (const ReadingNote& note : ReadingNotes(input)) {
+    Write(ReadingNoteText(note) + "\n", stderr);
   }
   std::fflush(stdout);
   std::vector<std::string> arguments = {"dervala",

@@ -16,6 +16,7 @@
 #include "latex.h"
 #include "number_text.h"
 #include "output_text.h"
+#include "reading_notes.h"
 #include "simplify.h"
 #include "standard_input.h"
 #include "syntax_check.h"
@@ -33,6 +34,9 @@ struct Outcome {
   std::string calculationListing;
   std::optional<double> value;
   std::optional<std::size_t> position;  // where a text that is no expression goes wrong
+  std::vector<ReadingNote> notes;       // what the language reads otherwise in the input
+  // With --latex: the result's LaTeX, when it has one.
+  std::optional<std::string> latex;
   // With --explain: the steps of calc's calculation or of diff's derivation.
   ExplainedCalculation calculationSteps;
   ExplainedDerivation derivationSteps;
@@ -51,6 +55,7 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       outcome.failed = true;
       return outcome;
     }
+    outcome.notes = ReadingNotes(input);
   }
   const bool simplify = !settings.noSimplify;
   // Listings are written only where they are printed.
@@ -104,6 +109,11 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       break;
   }
   outcome.failed = failure < 0;
+  if (settings.latex) {
+    if (std::string latex = LatexOf(outcome.result); !latex.empty()) {
+      outcome.latex = std::move(latex);
+    }
+  }
   if (settings.tidy && !outcome.failed) {
     outcome.tidy = TidyResult(outcome.result);
   }
@@ -122,13 +132,19 @@ std::string TidyLine(const Outcome& outcome) {
   return line + (outcome.tidy->notes.empty() ? "\n" : ")\n");
 }
 
-// The result as LaTeX, or as it is when it is no expression (a message).
-std::optional<std::string> LatexResult(const Outcome& outcome) {
-  std::string latex = LatexOf(outcome.result);
-  if (latex.empty()) {
-    return std::nullopt;
+// A result that succeeded but has no LaTeX (juxtaposed operands such as "2x", a name with
+// digits) fails --latex: printed as it is, it would pass for LaTeX.
+bool LacksLatex(const Settings& settings, const Outcome& outcome) {
+  return settings.latex && !outcome.failed && !outcome.latex;
+}
+
+// What --latex prints for the result: its LaTeX, a failure's message as it is, or why
+// there is none.
+std::string LatexLine(const Outcome& outcome) {
+  if (outcome.latex) {
+    return *outcome.latex;
   }
-  return latex;
+  return outcome.failed ? outcome.result : "No LaTeX can be written for \"" + outcome.result + "\"";
 }
 
 // The explanation of calc's calculation or diff's derivation, at the level asked for.
@@ -145,8 +161,7 @@ std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome)
 }
 
 std::string PlainText(const Settings& settings, const Outcome& outcome) {
-  std::string text =
-      (settings.latex ? LatexResult(outcome).value_or(outcome.result) : outcome.result) + "\n";
+  std::string text = (settings.latex ? LatexLine(outcome) : outcome.result) + "\n";
   text += TidyLine(outcome);
   // A text that is no expression was never calculated: it has nothing to show.
   const bool calculated = settings.command == Command::kCalc && !outcome.position;
@@ -230,8 +245,9 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
     }
   }
   if (settings.latex) {
-    line.AddTextOrNull("latex", LatexResult(outcome));
+    line.AddTextOrNull("latex", outcome.latex);
   }
+  line.AddNotes(outcome.notes);
   if (settings.tidy) {
     const bool shown = outcome.tidy && outcome.tidy->Shown();
     line.AddTextOrNull("tidy", shown ? std::optional(outcome.tidy->text) : std::nullopt);
@@ -256,7 +272,7 @@ int RunExpressionCommand(const Settings& settings) {
   Workspace workspace;
   const auto handle = [&](const std::string& input) {
     const Outcome outcome = Run(settings, input, workspace);
-    anyFailed = anyFailed || outcome.failed;
+    anyFailed = anyFailed || outcome.failed || LacksLatex(settings, outcome);
     if (settings.json) {
       Write(JsonText(settings, input, outcome));
     } else {
@@ -264,6 +280,7 @@ int RunExpressionCommand(const Settings& settings) {
         Write("\n");
       }
       Write(PlainText(settings, outcome));
+      WriteNotes(outcome.notes);
     }
     first = false;
   };

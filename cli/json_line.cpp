@@ -135,6 +135,18 @@ void JsonLine::AddObjects(std::string_view key, const std::vector<JsonLine>& obj
   m_vMembers.emplace_back(std::string(key), std::move(array));
 }
 
+void JsonLine::AddNotes(const std::vector<ReadingNote>& notes) {
+  if (notes.empty()) {
+    return;
+  }
+  std::vector<JsonLine> objects(notes.size());
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    objects[k].AddInteger("position", static_cast<long long>(notes[k].position));
+    objects[k].AddText("message", notes[k].message);
+  }
+  AddObjects("notes", objects);
+}
+
 std::string JsonLine::Line() const { return Object() + "\n"; }
 
 std::string JsonLine::Object() const {

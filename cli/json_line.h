@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reading_notes.h"
+
 namespace dervala {
 
 // One input's result as one line of JSON. The keys come out sorted, and numbers and texts
@@ -25,6 +27,9 @@ class JsonLine {
   void AddObject(std::string_view key, const JsonLine& object);
   // An array of objects, each written as Object writes it.
   void AddObjects(std::string_view key, const std::vector<JsonLine>& objects);
+  // "notes": the notes of what the language reads otherwise in the input, each
+  // {"position", "message"}; nothing when there are none, so that the line stays as it was.
+  void AddNotes(const std::vector<ReadingNote>& notes);
 
   // The object, with its keys sorted.
   std::string Object() const;

@@ -18,4 +18,15 @@ std::string TerminalLines(std::string_view lines) {
 
 void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+void WriteNotes(const std::vector<ReadingNote>& notes) {
+  if (notes.empty()) {
+    return;
+  }
+  std::fflush(stdout);
+  for (const ReadingNote& note : notes) {
+    const std::string line = ReadingNoteText(note) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+}
+
 }  // namespace dervala

@@ -56,12 +56,28 @@ class Derivatives {
   Id Join(std::initializer_list<Part> parts) { return Join(parts.begin(), parts.size()); }
   // A join of pieces collected one by one.
   Id Join(const Part* parts, std::size_t count) {
-    std::array<Id, kMostParts> ids{};
+    std::array<Id, kMostParts> ids;  // each written before it is read
+    std::uint32_t size = 0;
+    char first = '\0';
+    char last = '\0';
     for (std::size_t k = 0; k < count; ++k) {
-      ids[k] = parts[k].id == kText ? Text(parts[k].text) : parts[k].id;
+      Id id = parts[k].id == kText ? Text(parts[k].text) : parts[k].id;
+      // A rule that glues an operator or a sign before an operand that starts with "+"
+      // would leave a pair that the parser reads as an operator with an empty operand
+      // ("-+2" is -0+2): the "+" goes, as normalisation folds the signs of a text, so "-"
+      // and "+2" make "-2" and "*" and "+x" make "*x".
+      if (m_vNodes[id].size > 0 && m_vNodes[id].firstCharacter == '+' && OperatorGroup(last) >= 0) {
+        id = WithoutFirstCharacter(id);
+      }
+      const Node& part = m_vNodes[id];
+      if (part.size > 0) {
+        first = size == 0 ? part.firstCharacter : first;
+        last = part.lastCharacter;
+        size += part.size;
+      }
+      ids[k] = id;
     }
-    FoldSignsBetween(ids.data(), count);
-    return Add(ids.data(), count);
+    return Add(ids.data(), count, size, first, last);
   }
   // The most parts a join has: a template's pieces, "D", "U" and a sign.
   static constexpr std::size_t kMostParts = 32;
@@ -100,43 +116,12 @@ class Derivatives {
     char lastCharacter;
   };
 
-  // The join of parts that are final.
-  Id Add(const Id* ids, std::size_t count) {
-    std::uint32_t size = 0;
-    char first = '\0';
-    char last = '\0';
-    for (std::size_t k = 0; k < count; ++k) {
-      const Node& part = m_vNodes[ids[k]];
-      if (part.size > 0) {
-        first = size == 0 ? part.firstCharacter : first;
-        last = part.lastCharacter;
-        size += part.size;
-      }
-    }
+  // The join of parts that are final, whose size and edge characters are known.
+  Id Add(const Id* ids, std::size_t count, std::uint32_t size, char first, char last) {
     const auto start = static_cast<std::uint32_t>(m_vParts.size());
     m_vParts.insert(m_vParts.end(), ids, ids + count);
     m_vNodes.push_back({{}, start, static_cast<std::uint32_t>(count), size, first, last});
     return static_cast<Id>(m_vNodes.size() - 1);
-  }
-
-  // A rule that glues an operator or a sign before an operand that starts with "+" would
-  // leave a pair that the parser reads as an operator with an empty operand ("-+2" is
-  // -0+2): the "+" goes, as normalisation folds the signs of a text, so "-" and "+2"
-  // make "-2" and "*" and "+x" make "*x".
-  void FoldSignsBetween(Id* ids, std::size_t count) {
-    char before = '\0';
-    for (std::size_t k = 0; k < count; ++k) {
-      if (m_vNodes[ids[k]].size == 0) {
-        continue;
-      }
-      if (m_vNodes[ids[k]].firstCharacter == '+' && OperatorGroup(before) >= 0) {
-        ids[k] = WithoutFirstCharacter(ids[k]);
-        if (m_vNodes[ids[k]].size == 0) {
-          continue;
-        }
-      }
-      before = m_vNodes[ids[k]].lastCharacter;
-    }
   }
 
   // The derivative without its first character: the joins on the way down to the piece
@@ -159,10 +144,19 @@ class Derivatives {
     Id replaced = Text(m_vNodes[id].text.substr(1));
     std::vector<Id> ids;
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
-      const Node& node = m_vNodes[step->join];
+      const Node node = m_vNodes[step->join];
       ids.assign(m_vParts.begin() + node.first, m_vParts.begin() + node.first + node.count);
       ids[step->part] = replaced;
-      replaced = Add(ids.data(), ids.size());
+      // One character less; the first is that of the first part that is not empty now.
+      char first = '\0';
+      for (const Id part : ids) {
+        if (m_vNodes[part].size > 0) {
+          first = m_vNodes[part].firstCharacter;
+          break;
+        }
+      }
+      replaced = Add(ids.data(), ids.size(), node.size - 1, first,
+                     node.size == 1 ? '\0' : node.lastCharacter);
     }
     return replaced;
   }

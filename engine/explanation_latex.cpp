@@ -103,8 +103,13 @@ std::string MathsPartLatex(std::string_view text, bool derivatives) {
   StandIns standIns(text);
   std::string readable;
   readable.reserve(text.size());
+  // The next "d(" is looked for again only once the walk has passed it: looked for at every
+  // character, a long text without one would be scanned to its end once per character.
+  std::size_t mark = derivatives ? FindPendingDerivative(text, 0) : std::string_view::npos;
   for (std::size_t k = 0; k < text.size();) {
-    const std::size_t mark = derivatives ? FindPendingDerivative(text, k) : std::string_view::npos;
+    if (mark != std::string_view::npos && mark < k) {
+      mark = FindPendingDerivative(text, k);
+    }
     if (mark == k) {
       const std::size_t close = ClosingBracket(text, k + 1);
       if (close != std::string_view::npos) {

@@ -121,9 +121,10 @@ struct FunctionEntry {
 inline constexpr int kFunctionCount = 31;
 extern const std::array<FunctionEntry, kFunctionCount> kFunctionTable;
 
-// Whether `c` is the last letter of a function's name ("n" of "sin", "0" of "log10"): a "("
-// after it is the bracket of a call.
-bool EndsFunctionName(char c);
+// For each character, whether it is the last letter of a function's name ("n" of "sin",
+// "0" of "log10"): a "(" after it is the bracket of a call.
+extern const std::array<bool, 256> kFunctionNameEnds;
+inline bool EndsFunctionName(char c) { return kFunctionNameEnds[static_cast<unsigned char>(c)]; }
 
 // Function `index` (1 to 30) applied to x, as the help page and the function menu list
 // it: "sin(x)".

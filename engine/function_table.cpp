@@ -208,7 +208,7 @@ int Acoth(double v, double& value) {
 // a leading sign binds tighter than "^". acosech is odd, so its derivative takes abs(U).
 // Functions without a name of their own in LaTeX are written upright by the engine's name;
 // "log" is the natural logarithm, as "ln" is.
-const std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
+constexpr std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
     {"(", "", "D", Group, "", LatexForm::kGroup},
     {"sin(", "sin(", "D*cos(U)", Sin, "\\sin", LatexForm::kNamed},
     {"cos(", "cos(", "D*-sin(U)", Cos, "\\cos", LatexForm::kNamed},
@@ -246,19 +246,15 @@ const std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
     {"abs(", "abs(", "D*(U)/abs(U)", Abs, "", LatexForm::kBars},
 }};
 
-bool EndsFunctionName(char c) {
-  struct Ends {
-    Ends() {
-      for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
-        const std::string_view prefix = kFunctionTable[index].prefix;
-        letters[static_cast<unsigned char>(prefix[prefix.size() - 2])] = true;
-      }
-    }
-    std::array<bool, 256> letters{};
-  };
-  static const Ends ends;
-  return ends.letters[static_cast<unsigned char>(c)];
-}
+// Made from the table by the compiler.
+constexpr std::array<bool, 256> kFunctionNameEnds = [] {
+  std::array<bool, 256> ends{};
+  for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
+    const std::string_view prefix = kFunctionTable[index].prefix;
+    ends[static_cast<unsigned char>(prefix[prefix.size() - 2])] = true;
+  }
+  return ends;
+}();
 
 std::string FunctionOfX(int index) {
   return std::string(kFunctionTable[static_cast<std::size_t>(index)].prefix) + "x)";

@@ -48,6 +48,9 @@ inline int Apply(double a, double b, double& value) {
 
 // Powers of ten up to this one are exact in a double.
 constexpr int kMostRoundedDecimals = 22;
+constexpr std::array<double, kMostRoundedDecimals + 1> kPowers = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The value that FormatFixed(x, decimals) reads back as, worked out without the text:
 // |x| times 10^decimals rounded to a whole number N, half to even as the formatting
@@ -58,6 +61,15 @@ constexpr int kMostRoundedDecimals = 22;
 bool RoundToDecimals(double x, int decimals, double& number, std::size_t& written) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Wide;
+  static constexpr std::array<Wide, kMostRoundedDecimals + 1> kWidePowers = [] {
+    std::array<Wide, kMostRoundedDecimals + 1> powers{};
+    Wide power = 1;
+    for (Wide& entry : powers) {
+      entry = power;
+      power *= 10;
+    }
+    return powers;
+  }();
   if (decimals < 0 || decimals > kMostRoundedDecimals) {
     return false;
   }
@@ -72,10 +84,7 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (exponent >= 0) {
     return false;  // |x| >= 2^52: N is too large anyway
   }
-  Wide scale = 1;
-  for (int k = 0; k < decimals; ++k) {
-    scale *= 10;
-  }
+  const Wide scale = kWidePowers[static_cast<std::size_t>(decimals)];
   const Wide scaled = Wide{mantissa} * scale;  // below 2^53 * 10^22 < 2^127
   const int shift = -exponent;
   Wide whole = 0;
@@ -91,16 +100,17 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (whole >= kExact) {
     return false;
   }
-  double divisor = 1;  // exact: 10^22 is below 2^53 * 2^22
-  for (int k = 0; k < decimals; ++k) {
-    divisor *= 10;
-  }
-  number = static_cast<double>(static_cast<std::uint64_t>(whole)) / divisor;
+  number = static_cast<double>(static_cast<std::uint64_t>(whole)) /
+           kPowers[static_cast<std::size_t>(decimals)];
   if (std::signbit(x)) {
     number = -number;
   }
+  // N is below 2^53: with 20 decimals or more its whole part is 0, and with fewer the
+  // power of ten fits 64 bits.
   std::size_t digits = 1;
-  for (Wide rest = whole / scale; rest >= 10; rest /= 10) {
+  const std::uint64_t integer =
+      decimals < 20 ? static_cast<std::uint64_t>(whole) / static_cast<std::uint64_t>(scale) : 0;
+  for (std::uint64_t rest = integer; rest >= 10; rest /= 10) {
     ++digits;
   }
   written = (std::signbit(x) ? 1 : 0) + digits +

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "expression_stack.h"
 #include "expression_text.h"
@@ -52,15 +53,55 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 bool IsWordCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '.'; }
 
-// Whether `word` names a function of the table ("sin"; the group has no name).
+// Whether `word`, in either case, names a function of the table ("sin"; the group has no
+// name). The names are looked up by their first letter: this runs for every call in a text.
 bool IsFunctionName(std::string_view word) {
-  for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
-    const std::string_view prefix = kFunctionTable[index].prefix;
-    if (prefix.size() == word.size() + 1 && prefix.starts_with(word)) {
+  struct NamesByFirstLetter {
+    NamesByFirstLetter() {
+      for (std::size_t index = 1; index < kFunctionTable.size(); ++index) {
+        const std::string_view prefix = kFunctionTable[index].prefix;
+        names[static_cast<std::size_t>(prefix.front() - 'a')].push_back(
+            prefix.substr(0, prefix.size() - 1));
+      }
+    }
+    std::array<std::vector<std::string_view>, 26> names;
+  };
+  static const NamesByFirstLetter table;
+  const char first = static_cast<char>(word.empty() ? 0 : word.front() | 0x20);
+  if (first < 'a' || first > 'z') {
+    return false;
+  }
+  for (const std::string_view name : table.names[static_cast<std::size_t>(first - 'a')]) {
+    if (name.size() != word.size()) {
+      continue;
+    }
+    std::size_t k = 1;
+    while (k < word.size() && (word[k] | 0x20) == name[k]) {
+      ++k;
+    }
+    if (k == word.size()) {
       return true;
     }
   }
   return false;
+}
+
+// Whether a word before "(" is read as the call it looks like, or as what the syntax check
+// refuses there (x, e and pi before "(" are products without their "*"): either way, no
+// note of a name that looks like a call.
+bool IsCallName(std::string_view word) {
+  const auto is = [&](std::string_view name) {
+    if (word.size() != name.size()) {
+      return false;
+    }
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if ((word[k] | 0x20) != name[k]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return IsFunctionName(word) || is("x") || is("e") || is("pi");
 }
 
 // A number in decimals, the shortest that reads back, or empty when that would be long.
@@ -248,8 +289,7 @@ class NoteWriter {
       return;
     }
     const std::string name = Read(first, end);
-    // x, e and pi before "(" are products without their "*", which the syntax check refuses.
-    if (At(end) != '(' || IsFunctionName(name) || name == "x" || name == "e" || name == "pi") {
+    if (At(end) != '(' || IsCallName(name)) {
       return;
     }
     const std::string bracket = Bracket(end);
@@ -268,9 +308,64 @@ class NoteWriter {
   std::vector<ReadingNote> m_vNotes;
 };
 
+// Whether a note may stand anywhere in the text: a blank between two characters of a word,
+// a number with letters or a second point in it, a name before "(" that is no function's.
+// Most texts have none, and are told so in one pass that allocates nothing.
+bool MayHaveNotes(std::string_view text) {
+  // What each byte is: 0 none of these, or a word's digit, point or (lower-case) letter.
+  enum : std::uint8_t { kOther, kDigit, kPoint, kLetter };
+  static constexpr std::array<std::uint8_t, 256> kKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int c = '0'; c <= '9'; ++c) {
+      kinds[static_cast<std::size_t>(c)] = kDigit;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+      kinds[static_cast<std::size_t>(c)] = kLetter;
+      kinds[static_cast<std::size_t>(c - 'a' + 'A')] = kLetter;
+    }
+    kinds['.'] = kPoint;
+    return kinds;
+  }();
+  const auto kind = [&](std::size_t k) { return kKinds[static_cast<unsigned char>(text[k])]; };
+  const auto skipBlanks = [&](std::size_t k) {
+    while (k < text.size() && text[k] == ' ') {
+      ++k;
+    }
+    return k;
+  };
+  std::size_t k = 0;
+  while (k < text.size()) {
+    if (kind(k) == kOther) {
+      ++k;
+      continue;
+    }
+    const std::size_t start = k;
+    const bool number = kind(k) != kLetter;
+    bool letters = false;
+    int points = 0;
+    for (; k < text.size() && kind(k) != kOther; ++k) {
+      letters = letters || kind(k) == kLetter;
+      points += kind(k) == kPoint ? 1 : 0;
+    }
+    const std::size_t next = skipBlanks(k);
+    if (next > k && next < text.size() && kind(next) != kOther) {
+      return true;  // a blank inside a word
+    }
+    if (number ? letters || points > 1
+               : next < text.size() && text[next] == '(' &&
+                     !IsCallName(text.substr(start, k - start))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<ReadingNote> ReadingNotes(std::string_view text) {
+  if (!MayHaveNotes(text)) {
+    return {};
+  }
   return NoteWriter(text, SignificantCharacters(text)).Notes();
 }
 

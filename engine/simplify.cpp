@@ -212,6 +212,11 @@ OperandShape ShapeOfOperand(std::string_view text, std::size_t k,
 // "x-2^2". `written` ends with that "+" or "-"; the operand starts at `operand`.
 bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_t operand,
                      const std::vector<std::size_t>& match) {
+  // "x-1*+2" would become "x-+2", where the parser takes the "+" for an operator with an
+  // empty operand: x+2.
+  if (operand < text.size() && text[operand] == '+') {
+    return true;
+  }
   const char sign = written.back();
   const char before = written.size() >= 2 ? written[written.size() - 2] : '\0';
   const bool isSign = written.size() == 1 || IsOneOf(before, "(*/^%+-");

@@ -85,7 +85,8 @@ class SyntaxScanner {
   bool m_wordIsNumber = false;  // digits and points only
   // The run of "+" and "-" being read, with the character before it (0 at the start).
   std::string m_signs;
-  std::vector<std::size_t> m_vSignPositions;
+  // Where the signs after the run's first stand: only a run of two or more can be misread.
+  std::vector<std::size_t> m_vLaterSignPositions;
   char m_signContext = 0;
   // The positions of the brackets still open, and what stood before a run of "(".
   std::vector<std::size_t> m_open;
@@ -171,11 +172,13 @@ void SyntaxScanner::TakeOpen(std::size_t position) {
 void SyntaxScanner::TakeSign(char c, std::size_t position) {
   if (m_last != Last::kOperator || m_signs.empty()) {
     m_signs.clear();
-    m_vSignPositions.clear();
+    m_vLaterSignPositions.clear();
     m_signContext = m_last == Last::kStart ? 0 : m_previous;
   }
+  if (!m_signs.empty()) {
+    m_vLaterSignPositions.push_back(position);
+  }
   m_signs.push_back(c);
-  m_vSignPositions.push_back(position);
   m_last = Last::kOperator;
   m_operatorPosition = position;
 }
@@ -207,14 +210,15 @@ void SyntaxScanner::EndSignsBeforeOperand() {
   if (m_signs.empty()) {
     return;
   }
-  if (SignsMisread(m_signs.size())) {
+  // A single sign folds with nothing.
+  if (m_signs.size() > 1 && SignsMisread(m_signs.size())) {
     std::size_t sound = 1;  // a run of this many is read right
     std::size_t misread = m_signs.size();
     while (misread - sound > 1) {
       const std::size_t middle = sound + (misread - sound) / 2;
       (SignsMisread(middle) ? misread : sound) = middle;
     }
-    Fault(kSignAfterSign, m_vSignPositions[misread - 1]);
+    Fault(kSignAfterSign, m_vLaterSignPositions[misread - 2]);
   }
   m_signs.clear();
 }

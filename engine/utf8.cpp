@@ -2,12 +2,9 @@
 
 namespace dervala {
 
-Utf8Character ReadUtf8Character(std::string_view text, std::size_t offset) {
+Utf8Character ReadUtf8Sequence(std::string_view text, std::size_t offset) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(offset);
-  if (lead < 0x80) {
-    return {1, lead};
-  }
   std::size_t length = 0;
   long value = 0;
   // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.

@@ -66,6 +66,19 @@ DeviceContext::DeviceContext(QImage& image)
     : m_bRaster(true), m_size(image.deviceIndependentSize().toSize()) {
   m_painter.begin(&image);
   m_font = m_painter.font();
+  const qreal ratio = image.devicePixelRatio();
+  const QImage::Format format = image.format();
+  // Painting holds the image's only copy of its pixels (a copy taken now is a deep one), so
+  // the memory stays where it is until the painter ends.
+  if (m_painter.isActive() && ratio >= 1 && ratio == std::floor(ratio) &&
+      (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+       format == QImage::Format_ARGB32_Premultiplied)) {
+    m_pixels = image.bits();
+    m_nBytesPerLine = image.bytesPerLine();
+    m_nScale = static_cast<int>(ratio);
+    m_rcImage = image.rect();
+    m_rcPixels = m_rcImage;
+  }
 }
 
 DeviceContext::DeviceContext(QPaintDevice& device, QSize logicalSize) : m_size(logicalSize) {
@@ -75,7 +88,14 @@ DeviceContext::DeviceContext(QPaintDevice& device, QSize logicalSize) : m_size(l
 
 DeviceContext::~DeviceContext() { m_painter.end(); }
 
-void DeviceContext::SetClipRect(const QRect& rect) { m_painter.setClipRect(rect); }
+void DeviceContext::SetClipRect(const QRect& rect) {
+  m_painter.setClipRect(rect);
+  if (m_pixels != nullptr) {
+    m_rcPixels = QRect(rect.x() * m_nScale, rect.y() * m_nScale, rect.width() * m_nScale,
+                       rect.height() * m_nScale)
+                     .intersected(m_rcImage);
+  }
+}
 
 void DeviceContext::FillRect(const QRect& rect, const QColor& color) {
   const QPainter::CompositionMode mode = m_painter.compositionMode();
@@ -97,6 +117,8 @@ QFont DeviceContext::SelectFont(const QFont& font) {
 Pen DeviceContext::SelectPen(const Pen& pen) {
   Pen previous = m_pen;
   m_pen = pen;
+  m_nPenPixel = pen.color.rgba64().toArgb32();
+  m_bPenOpaque = pen.color.alpha() == 255;
   if (m_painterPen == PainterPen::kLine) {
     m_painterPen = PainterPen::kNone;
   }
@@ -231,8 +253,8 @@ void DeviceContext::SetLinePixels(QPoint from, QPoint to) {
     const int lowMajor = static_cast<int>(std::min(a, b));
     const int length = static_cast<int>(std::llabs(b - a)) + 1;
     const int at = static_cast<int>(runMinor);
-    m_painter.fillRect(alongX ? QRect(lowMajor, at, length, 1) : QRect(at, lowMajor, 1, length),
-                       m_pen.color);
+    FillPixels(alongX ? QRect(lowMajor, at, length, 1) : QRect(at, lowMajor, 1, length),
+               m_pen.color, m_nPenPixel, m_bPenOpaque);
   };
   if (first > last) {
     return;
@@ -241,10 +263,23 @@ void DeviceContext::SetLinePixels(QPoint from, QPoint to) {
     fill(first, last, minorStart);
     return;
   }
+  // round(step * minor / steps) is floor((2 step minor + steps) / (2 steps)); from one step
+  // to the next the numerator grows by 2 minor, at most the divisor, so the quotient moves
+  // by one at most and the remainder says when.
+  const long long divisor = 2 * steps;
   long long runStart = first;
   long long runMinor = minorStart + RoundedQuotient(first * minor, steps);
+  long long remainder = 2 * first * minor + steps - (runMinor - minorStart) * divisor;
   for (long long step = first + 1; step <= last; ++step) {
-    const long long offset = minorStart + RoundedQuotient(step * minor, steps);
+    remainder += 2 * minor;
+    long long offset = runMinor;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      ++offset;
+    } else if (remainder < 0) {
+      remainder += divisor;
+      --offset;
+    }
     if (offset != runMinor) {
       fill(runStart, step - 1, runMinor);
       runStart = step;
@@ -259,7 +294,27 @@ void DeviceContext::SetPixel(int x, int y, const QColor& color) {
     return;
   }
   // One logical pixel, which a high-density image shows as a square of device pixels.
-  m_painter.fillRect(QRect(x, y, 1, 1), color);
+  FillPixels(QRect(x, y, 1, 1), color, color.rgba64().toArgb32(), color.alpha() == 255);
+}
+
+// An opaque colour copied over the image's 32-bit pixels is stored as its premultiplied
+// ARGB value, which is what the painter writes for a fill of whole pixels too.
+void DeviceContext::FillPixels(const QRect& rect, const QColor& color, quint32 pixel, bool opaque) {
+  if (!Direct() || !opaque) {
+    m_painter.fillRect(rect, color);
+    return;
+  }
+  // Right and bottom exclusive, in device pixels, within the image and the clip.
+  const int left = std::max(rect.x() * m_nScale, m_rcPixels.x());
+  const int top = std::max(rect.y() * m_nScale, m_rcPixels.y());
+  const int right =
+      std::min((rect.x() + rect.width()) * m_nScale, m_rcPixels.x() + m_rcPixels.width());
+  const int bottom =
+      std::min((rect.y() + rect.height()) * m_nScale, m_rcPixels.y() + m_rcPixels.height());
+  for (int y = top; y < bottom; ++y) {
+    quint32* line = reinterpret_cast<quint32*>(m_pixels + y * m_nBytesPerLine);
+    std::fill(line + left, line + std::max(left, right), pixel);
+  }
 }
 
 void DeviceContext::TextOut(int x, int y, std::string_view text) {

@@ -113,6 +113,10 @@ class DeviceContext {
   void UseTextPen();
   bool Visible(int x, int y, int margin) const;
   void SetLinePixels(QPoint from, QPoint to);
+  // The pixels of `rect` in `color`, which the image stores as `pixel` when it is `opaque`.
+  void FillPixels(const QRect& rect, const QColor& color, quint32 pixel, bool opaque);
+  // The pixels go straight into the image's memory: a 32-bit image, drawn over, not XOR-ed.
+  bool Direct() const { return m_pixels != nullptr && m_rasterOperation == RasterOperation::kCopy; }
 
   QPainter m_painter;
   // The target is an image, whose lines are set pixel by pixel.
@@ -125,6 +129,19 @@ class DeviceContext {
   RasterOperation m_rasterOperation = RasterOperation::kCopy;
   QPoint m_position;
   enum class PainterPen { kNone, kLine, kText } m_painterPen = PainterPen::kNone;
+  // An image of whole device pixels per logical pixel, 32 bits a pixel, whose lines and
+  // pixels of opaque colours are written into its memory rather than filled through the
+  // painter: the same pixels, without the painter's work for each of the thousands of short
+  // runs a curve is made of. Null for any other target.
+  uchar* m_pixels = nullptr;
+  qsizetype m_nBytesPerLine = 0;
+  int m_nScale = 1;
+  // The image's device pixels, and those of them within the clip rectangle.
+  QRect m_rcImage;
+  QRect m_rcPixels;
+  // The pen's colour as the image stores it when the colour is opaque (the default black).
+  quint32 m_nPenPixel = 0xFF000000;
+  bool m_bPenOpaque = true;
 };
 
 }  // namespace dervala

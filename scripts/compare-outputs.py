@@ -15,6 +15,7 @@ those get a message now where they got a made-up result before.
 """
 
 import argparse
+import json
 import random
 import subprocess
 import sys
@@ -101,6 +102,12 @@ def run_alone(program, arguments):
             done.stderr.replace(program.encode(), b"PROGRAM"))
 
 
+def is_no_expression(json_line):
+    """Whether the object says where the text goes wrong: a "position" of its own (a note
+    inside "notes" has one too, and says nothing of the kind)."""
+    return bool(json_line) and "position" in json.loads(json_line)
+
+
 def run(program, arguments, lines):
     text = "".join(line + "\n" for line in lines).encode("utf-8", "surrogateescape")
     done = subprocess.run([program] + arguments + ["-"], input=text, capture_output=True,
@@ -122,7 +129,7 @@ def main():
     refused = run(args.after, ["calc", "--json"], lines)[1].split(b"\n")
     kept = [line for line, answer, check in zip(lines, answers, refused)
             if not any(message in answer for message in LIMIT_MESSAGES)
-            and b'"position":' not in check]
+            and not is_no_expression(check)]
     differing = 0
     for arguments in RUNS:
         before = run(args.before, arguments, kept)

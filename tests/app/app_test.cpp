@@ -261,6 +261,62 @@ TEST_F(MainDialogTest, MalformedInputGetsItsMessageAndTheCursorInsteadOfAResult)
   }
 }
 
+// The notes of what the language reads otherwise stand beside the input's label, in the
+// room the label leaves, and as the input's tooltip; no control moves for them, and the
+// results stay as the language reads the text.
+TEST_F(MainDialogTest, NotesShowWhatTheLanguageReadsOtherwise) {
+  auto dialog = Open();
+  auto* notes = dialog->findChild<QLabel*>(QStringLiteral("notes"));
+  ASSERT_NE(notes, nullptr);
+  const int ids[] = {kIdDifferentiate, kIdTabPages, kIdDerivative, kIdInput, kIdDraw, kIdCurve};
+  const auto places = [&] {
+    std::vector<QRect> rects;
+    for (const int id : ids) {
+      rects.push_back(dialog->GetDlgItem(id)->geometry());
+    }
+    return rects;
+  };
+  const std::vector<QRect> placed = places();
+  EXPECT_TRUE(notes->text().isEmpty());
+
+  Type(*dialog, "3x^2+exp(x)");
+  QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "2*3x*d3x/dx+dexpx/dx");
+  EXPECT_EQ(Input(*dialog).currentText(), QStringLiteral("3x^2+exp(x)"));
+  EXPECT_EQ(Input(*dialog).toolTip(),
+            QStringLiteral("Note at 2: \"3x\" is read as one name: write 3*x for a product\n"
+                           "Note at 6: \"exp(x)\" is read as one name: write e^(x) for the "
+                           "exponential"));
+  EXPECT_TRUE(notes->text().startsWith(QStringLiteral("Note at 2: ")));
+  EXPECT_TRUE(notes->text().endsWith(QStringLiteral("(1 more)")));
+  EXPECT_LE(notes->fontMetrics().horizontalAdvance(notes->text()), notes->width());
+  EXPECT_EQ(places(), placed);
+  const auto* label = dialog->findChild<QLabel*>(QStringLiteral("inputLabel"));
+  for (const int id : {kIdInput, kIdDraw, kIdDifferentiate}) {
+    EXPECT_FALSE(notes->geometry().intersects(dialog->GetDlgItem(id)->geometry())) << id;
+  }
+  EXPECT_FALSE(notes->geometry().intersects(label->geometry()));
+  EXPECT_TRUE(dialog->rect().contains(notes->geometry()));
+
+  Type(*dialog, "sin x");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  EXPECT_EQ(notes->text(),
+            QStringLiteral("Note at 4: \"sin x\" is read as the name sinx: write sin(x)"));
+  EXPECT_EQ(notes->toolTip(), notes->text());
+
+  // A text without notes, and one that is no expression, leave none.
+  for (const char* input : {"x^2", "sin("}) {
+    Type(*dialog, "3x");
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    ASSERT_FALSE(notes->text().isEmpty());
+    Type(*dialog, input);
+    QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(notes->text().isEmpty()) << input;
+    EXPECT_TRUE(Input(*dialog).toolTip().isEmpty()) << input;
+  }
+  EXPECT_EQ(places(), placed);
+}
+
 TEST_F(MainDialogTest, HistoryAndPageSurviveARestart) {
   const struct {
     int page;

@@ -501,8 +501,9 @@ TEST(CommandLine, LatexPrintsTheResultAsLatexAndAMessageAsItIs) {
        "\\frac{x^{2}}{2}\n\\sqrt{x}\nDivide by zero\n",
        1},
       {{"diff", "--latex", "x^3"}, "3x^{2}\n", 0},
-      // Juxtaposed operands are no expression LaTeX could say; the text stays.
-      {{"calc", "--latex", "2x"}, "2x\n", 0},
+      // A name with digits is no expression LaTeX could say: printed as it is, the text
+      // would pass for LaTeX.
+      {{"calc", "--latex", "y2*x", "x"}, "No LaTeX can be written for \"y2*x\"\nx\n", 1},
       // The explanation as an align* environment, at either level.
       {{"diff", "--latex", "--explain", "--no-calculate", "x^2"},
        "2x\nExplanation:\n\\begin{align*}\n"
@@ -574,6 +575,63 @@ TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
   EXPECT_EQ(calcSteps[0].toObject().keys(), (QStringList{"depth", "expression", "result", "rule"}));
   EXPECT_EQ(calcSteps[0].toObject()["rule"].toString(), "sin of a number");
   EXPECT_EQ(calcSteps[0].toObject()["result"].toString(), "0.909297");
+}
+
+TEST(CommandLine, JsonLatexIsNullAndTheStatusOneWhereNoLatexCanBeWritten) {
+  const Finished calc = RunDervala({"calc", "--json", "--latex", "y2*x", "x"});
+  EXPECT_EQ(calc.status, 1);
+  const std::vector<QJsonObject> objects = JsonLines(calc.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_TRUE(objects[0]["latex"].isNull());
+  EXPECT_EQ(objects[0]["result"].toString(), "y2*x");
+  EXPECT_FALSE(objects[0]["failed"].toBool());
+  EXPECT_EQ(objects[1]["latex"].toString(), "x");
+}
+
+// What the language reads otherwise than a person would gets a note on standard error
+// after the result, or in the JSON object's "notes"; the results and the exit status stay.
+TEST(CommandLine, NotesNameWhatTheLanguageReadsOtherwise) {
+  const Finished calc = RunDervala({"calc", "--", "3x^2", "x^2", "2 3", "(x"});
+  EXPECT_EQ(calc.out, "3x^2\nx^2\n23\nSyntax error at 1: \"(\" is not closed\n");
+  EXPECT_EQ(calc.err,
+            "Note at 2: \"3x\" is read as one name: write 3*x for a product\n"
+            "Note at 2: \"2 3\" is read as 23: a blank inside a number is removed\n");
+  EXPECT_EQ(calc.status, 1);
+  const Finished diff = RunDervala({"diff", "exp(x)+sin x"});
+  EXPECT_EQ(diff.out, "dexpx/dx+dsinx/dx\n");
+  EXPECT_EQ(diff.err,
+            "Note at 1: \"exp(x)\" is read as one name: write e^(x) for the exponential\n"
+            "Note at 11: \"sin x\" is read as the name sinx: write sin(x)\n");
+  EXPECT_EQ(diff.status, 0);
+
+  const Finished json = RunDervala({"eval", "--json", "1.2.3", "2"});
+  EXPECT_EQ(json.err, "");
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  const QJsonArray notes = objects[0]["notes"].toArray();
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_EQ(notes[0].toObject().keys(), (QStringList{"message", "position"}));
+  EXPECT_EQ(notes[0].toObject()["position"].toInt(), 4);
+  EXPECT_EQ(notes[0].toObject()["message"].toString(),
+            "\"1.2.3\" is read as 1.2: a number has one point");
+  EXPECT_EQ(objects[0]["value"].toDouble(), 1.2);
+  // A text without notes keeps its line as it was.
+  EXPECT_FALSE(objects[1].contains("notes"));
+}
+
+// A value that a calculation would write as "inf" or "nan" fails, as failures do.
+TEST(CommandLine, OverflowFailsWithItsMessage) {
+  const std::vector<Case> cases = {
+      {{"calc", "10^400"}, "Overflow\n", 1},
+      {{"diff", "cosh(1000)*x"}, "Overflow\n", 1},
+      {{"calc", "1/10^400"}, "0\n", 0},
+  };
+  ExpectOutputs(cases);
+  const Finished json = RunDervala({"diff", "--json", "0^-1"});
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_TRUE(objects[0]["failed"].toBool());
+  EXPECT_EQ(objects[0]["result"].toString(), "Overflow");
 }
 
 // The tidy form follows the result where it agreed with it at the sample points, with

@@ -9,7 +9,6 @@
 #include "differentiate.h"
 #include "expression_generators.h"
 #include "expression_text.h"
-#include "result_invariant.h"
 
 namespace dervala {
 namespace {

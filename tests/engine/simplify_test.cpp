@@ -127,7 +127,7 @@ void ReferenceSimplify(std::string& t) {
         const char before = j >= 2 ? t[j - 2] : ' ';
         const bool isSign = j == 1 || In(before, "(*/^%+-");
         const auto [signedOperand, raised] = ReferenceOperandShape(t, j + 2);
-        if ((isSign && In(before, "/^%")) ||
+        if ((j + 2 < t.size() && t[j + 2] == '+') || (isSign && In(before, "/^%")) ||
             (raised && (signedOperand || (t[j - 1] == '-' && isSign)))) {
           remove = false;
         }
@@ -229,6 +229,11 @@ TEST(SimplifyResult, KeepsWhatASignNeedsToMeanTheSame) {
       {"x-1*-2^2", "x-1*-2^2"},
       {"x/+1*y", "x/+1*y"},
       {"x-1*-2", "x+2"},
+      // Without its factor the sign would follow a sign, which reads as an operator.
+      {"h-1*+1", "h-1*+1"},
+      {"h+1*+1", "h+1*+1"},
+      {"-1*+x", "-1*+x"},
+      {"x*1*+2", "x*+2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

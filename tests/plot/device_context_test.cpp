@@ -123,6 +123,41 @@ TEST(DeviceContext, ConsecutiveLinesJoinWithoutAGap) {
   }
 }
 
+// On a 32-bit image lines and pixels are written into its memory; on any other the painter
+// fills them. The pixels must be the same, within a clip and at two device pixels a pixel.
+TEST(DeviceContext, LinesWrittenIntoTheImageAreThoseThePainterFills) {
+  const std::vector<QColor> colors = {QColor(0, 192, 0), QColor(255, 0, 0), QColor(224, 224, 224),
+                                      QColor(12, 34, 56)};
+  for (const int ratio : {1, 2}) {
+    for (const bool clipped : {false, true}) {
+      const auto draw = [&](QImage::Format format) {
+        QImage image(60 * ratio, 50 * ratio, format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> coordinate(-30, 90);
+        {
+          DeviceContext dc(image);
+          if (clipped) {
+            dc.SetClipRect(QRect(7, 11, 31, 23));
+          }
+          for (std::size_t k = 0; k < 300; ++k) {
+            dc.SelectPen(Pen{colors[k % colors.size()], 1});
+            dc.MoveTo(coordinate(random), coordinate(random));
+            dc.LineTo(coordinate(random), coordinate(random));
+            dc.SetPixel(coordinate(random), coordinate(random), colors[(k + 1) % colors.size()]);
+          }
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+      };
+      SCOPED_TRACE(testing::Message() << "ratio " << ratio << (clipped ? ", clipped" : ""));
+      const QImage painted = draw(QImage::Format_RGB888);
+      EXPECT_EQ(draw(QImage::Format_RGB32), painted);
+      EXPECT_EQ(draw(QImage::Format_ARGB32_Premultiplied), painted);
+    }
+  }
+}
+
 TEST(DeviceContext, XorRectangleInvertsItsInsideAndTwiceRestoresIt) {
   QImage image = WhiteImage(20, 20);
   {

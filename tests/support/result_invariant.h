@@ -19,67 +19,13 @@
 #include <string_view>
 
 #include "calculate.h"
+#include "central_difference.h"
 #include "differentiate.h"
 #include "expression_stack.h"
 #include "expression_text.h"
 #include "syntax_check.h"
 
 namespace dervala {
-
-inline bool ValueAt(std::string_view text, double x, double& value) {
-  return EvaluateAtX(text, x, 32, value) == 0 && std::isfinite(value);
-}
-
-// Whether some bracketed part of the text or of its derivative is constant around x. The
-// chain rule multiplies the outer function's derivative by the inner one, 0 there; where
-// the outer function is not differentiable at that constant (asin, acos, asec, acosec at
-// 1, sqrt and abs at 0), and in the power rule, which takes ln of a constant base even when
-// the base and the exponent are both constant, 0 times an undefined value leaves the
-// derivative without a value although the text is smooth.
-inline bool HasConstantPartIn(std::string_view text, double x, double h) {
-  for (std::size_t open = text.find('('); open != std::string_view::npos;
-       open = text.find('(', open + 1)) {
-    int depth = 0;
-    std::size_t close = open;
-    for (; close < text.size(); ++close) {
-      depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
-      if (depth == 0) {
-        break;
-      }
-    }
-    const std::string_view inside = text.substr(open + 1, close - open - 1);
-    double left = 0;
-    double middle = 0;
-    double right = 0;
-    if (ValueAt(inside, x - h, left) && ValueAt(inside, x, middle) &&
-        ValueAt(inside, x + h, right) && left == middle && middle == right) {
-      return true;
-    }
-  }
-  // The logarithm of a constant base that is not positive: "0^x", "(-2)^x".
-  for (std::size_t at = text.find("ln("); at != std::string_view::npos;
-       at = text.find("ln(", at + 1)) {
-    const std::size_t close = text.find(')', at);
-    const std::string_view base = text.substr(at + 3, close - at - 3);
-    if (IsNumericText(base) && ReadNumber(base) <= 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Folded numbers beyond the double's resolution of x (cosec(pi) is 1/sin(pi), some 8e15)
-// leave nothing for a central difference to measure.
-inline bool HasHugeNumber(std::string_view text) {
-  int digits = 0;
-  for (char c : text) {
-    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
-    if (digits > 9) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The names of a text as the engine reads it: runs of letters, digits and points with a
 // letter in them, other than x, e, pi and the function names before their "(".
@@ -167,30 +113,6 @@ inline std::string CheckResult(std::string_view what, const std::string& result,
   return {};
 }
 
-// Whether the slope of `text` at x is measurable: defined over three widths that agree.
-inline bool MeasuredSlope(const std::string& text, double x, double& slope, double& scale) {
-  constexpr double kWidth = 1e-5;
-  double slopes[3];
-  double f = 0;
-  if (!ValueAt(text, x, f)) {
-    return false;
-  }
-  for (int k = 0; k < 3; ++k) {
-    const double width = kWidth * (k == 0 ? 1 : k == 1 ? 2 : 0.25);
-    double before = 0;
-    double after = 0;
-    if (!ValueAt(text, x - width, before) || !ValueAt(text, x + width, after)) {
-      return false;
-    }
-    slopes[k] = (after - before) / (2 * width);
-  }
-  slope = slopes[0];
-  scale = std::max({1.0, std::fabs(slope), std::fabs(f)});
-  // Where they disagree the text is not smooth here, or its evaluation too noisy.
-  return std::fabs(slope - slopes[1]) <= 1e-5 * scale &&
-         std::fabs(slope - slopes[2]) <= 1e-5 * scale;
-}
-
 }  // namespace result_invariant
 
 // An empty text when the results of `input` keep the invariant above at `points`, or what
@@ -224,12 +146,17 @@ inline std::string BrokenResultInvariant(std::string_view input, std::span<const
   for (const double x : points) {
     double slope = 0;
     double scale = 0;
-    if (!MeasuredSlope(formed.calculation, x, slope, scale)) {
+    if (!SmoothSlope(formed.calculation, x, 1e-5, slope, scale)) {
       continue;
     }
     double value = 0;
     if (!ValueAt(formed.derivative, x, value)) {
-      if (HasConstantPartIn(formed.calculation, x, 1e-5) ||
+      // A derivative whose evaluation overflows (a part of 1.3^1331^4 in "0*(...)^-1*...")
+      // has no value there, as a failure would leave it; one that fails while the text is
+      // smooth, outside the chain rule's zero factors, is wrong.
+      double raw = 0;
+      if (EvaluateAtX(formed.derivative, x, 32, raw) == 0 ||
+          HasConstantPartIn(formed.calculation, x, 1e-5) ||
           HasConstantPartIn(formed.derivative, x, 1e-5)) {
         continue;
       }
