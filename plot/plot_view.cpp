@@ -52,6 +52,8 @@ QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kL
 // Each text prepared once for the "%f" substitution of the fit and the "%.32f" one of the
 // drawing, and for the modern drawing its derivative.
 struct CPlotView::Evaluators {
+  explicit Evaluators(const std::string& text) : fitting(text, 6), drawing(text, 32) {}
+
   PointEvaluator fitting;
   PointEvaluator drawing;
   std::unique_ptr<PointEvaluator> slope;
@@ -135,8 +137,7 @@ void CPlotView::ClearExpressions() {
 
 void CPlotView::AddExpression(const std::string& text) {
   m_vExpressions.push_back(text);
-  m_vEvaluators.push_back(
-      std::make_unique<Evaluators>(Evaluators{PointEvaluator(text, 6), PointEvaluator(text, 32)}));
+  m_vEvaluators.push_back(std::make_unique<Evaluators>(text));
   if (m_vExpressions.size() == 1) {
     m_overlays = std::make_unique<Overlays>(text);
     FormSecondDerivative();
@@ -517,12 +518,11 @@ void CPlotView::FormSecondDerivative() {
   if (texts == nullptr) {
     return;
   }
-  m_overlays->second = std::make_unique<Evaluators>(
-      Evaluators{PointEvaluator(texts->second, 6),
-                 PointEvaluator(texts->second, 32),
-                 texts->third ? std::make_unique<PointEvaluator>(*texts->third, 32) : nullptr,
-                 true,
-                 {}});
+  m_overlays->second = std::make_unique<Evaluators>(texts->second);
+  if (texts->third) {
+    m_overlays->second->slope = std::make_unique<PointEvaluator>(*texts->third, 32);
+  }
+  m_overlays->second->slopeFormed = true;
 }
 
 std::string CPlotView::SecondDerivativeText() const {
