@@ -74,6 +74,7 @@ DeviceContext::DeviceContext(QImage& image)
       (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
        format == QImage::Format_ARGB32_Premultiplied)) {
     m_pixels = image.bits();
+    m_bPremultiplied = format != QImage::Format_ARGB32;
     m_nBytesPerLine = image.bytesPerLine();
     m_nScale = static_cast<int>(ratio);
     m_rcImage = image.rect();
@@ -413,67 +414,55 @@ void DeviceContext::DrawSmoothPolyline(const std::vector<QPointF>& points, const
   }
   const double margin = kClipMargin + width;
   const QRectF box(-margin, -margin, m_size.width() + 2 * margin, m_size.height() + 2 * margin);
-  // The runs of segments that stay joined after clipping.
-  std::vector<QPolygonF> runs;
+  // The segments near the target, clipped to it; a segment with an end that is not finite
+  // is left out.
+  std::vector<QLineF> segments;
+  segments.reserve(points.size() - 1);
   for (std::size_t k = 1; k < points.size(); ++k) {
     QLineF segment(points[k - 1], points[k]);
     if (!std::isfinite(segment.x1()) || !std::isfinite(segment.y1()) ||
         !std::isfinite(segment.x2()) || !std::isfinite(segment.y2()) ||
         !ClipSegment(segment, box)) {
-      runs.emplace_back();
       continue;
     }
-    if (runs.empty() || runs.back().isEmpty() || runs.back().back() != segment.p1()) {
-      runs.emplace_back();
-      runs.back() << segment.p1();
+    segments.push_back(segment);
+  }
+  if (segments.empty()) {
+    return;
+  }
+  if (Direct() && m_nScale == 1 && m_bPremultiplied && color.alpha() == 255) {
+    // A 2 px curve across a 1920 pixel window that turns a few hundred times (sin(10*x))
+    // costs the painter's stroker ten milliseconds, and its coverage laid here well under one.
+    m_stroke.Begin(m_pixels, m_nBytesPerLine, m_rcPixels, width);
+    for (const QLineF& segment : segments) {
+      m_stroke.AddSegment(segment.p1(), segment.p2());
     }
-    runs.back() << segment.p2();
+    m_stroke.Blend(color.rgba());
+    return;
   }
   m_painter.save();
   m_painter.setRenderHint(QPainter::Antialiasing, true);
   m_painter.setBrush(Qt::NoBrush);
-  const bool layered = m_bRaster && m_painter.device()->devicePixelRatioF() == 1 && width >= 1.5;
-  if (layered) {
-    // On an image at one pixel a point, the line is laid as one-pixel antialiased lines
-    // half a pixel apart across it, which looks as the stroke does at a quarter of its cost:
-    // the painter's stroker takes ten milliseconds for sin(10*x) across a 1920 pixel window.
-    QPen pen(color, 1);
-    pen.setCosmetic(true);
-    m_painter.setPen(pen);
-    const double half = (width - 1) / 2;
-    QPolygonF shifted;
-    for (const QPolygonF& run : runs) {
-      if (run.size() < 2) {
-        continue;
-      }
-      std::vector<QPointF> normals(static_cast<std::size_t>(run.size()));
-      for (qsizetype k = 0; k < run.size(); ++k) {
-        const QPointF along =
-            run[std::min(k + 1, run.size() - 1)] - run[std::max<qsizetype>(k - 1, 0)];
-        const double length = std::hypot(along.x(), along.y());
-        normals[static_cast<std::size_t>(k)] =
-            length > 0 ? QPointF(-along.y() / length, along.x() / length) : QPointF();
-      }
-      for (double offset = -half; offset <= half + 1e-9; offset += 0.5) {
-        shifted.resize(run.size());
-        for (qsizetype k = 0; k < run.size(); ++k) {
-          shifted[k] = run[k] + normals[static_cast<std::size_t>(k)] * offset;
-        }
-        m_painter.drawPolyline(shifted);
-      }
+  // Polylines of a few dozen points with round joins meet seamlessly with their round ends;
+  // one that crosses itself thousands of times costs the stroker far more.
+  m_painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  constexpr qsizetype kPiece = 32;
+  QPolygonF run;
+  const auto draw = [&] {
+    for (qsizetype first = 0; first + 1 < run.size(); first += kPiece) {
+      const qsizetype count = std::min(kPiece + 1, run.size() - first);
+      m_painter.drawPolyline(run.constData() + first, static_cast<int>(count));
     }
-  } else {
-    // Polylines of a few dozen points with round joins meet seamlessly with their round
-    // ends; one that crosses itself thousands of times costs the stroker far more.
-    m_painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    constexpr qsizetype kPiece = 32;
-    for (const QPolygonF& run : runs) {
-      for (qsizetype first = 0; first + 1 < run.size(); first += kPiece) {
-        const qsizetype count = std::min(kPiece + 1, run.size() - first);
-        m_painter.drawPolyline(run.constData() + first, static_cast<int>(count));
-      }
+    run.clear();
+  };
+  for (const QLineF& segment : segments) {
+    if (run.isEmpty() || run.back() != segment.p1()) {
+      draw();
+      run << segment.p1();
     }
+    run << segment.p2();
   }
+  draw();
   m_painter.restore();
   m_painterPen = PainterPen::kNone;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "coverage_stroke.h"
+
 class QImage;
 class QPaintDevice;
 
@@ -95,7 +97,9 @@ class DeviceContext {
   // pixel x covers x to x + 1.
   //
   // A line through `points`, `width` wide, with round joins and ends. Stretches far outside
-  // the target are clipped before they reach the painter.
+  // the target are clipped first. On a 32-bit image of one device pixel a logical pixel, a
+  // line of an opaque colour is laid by its coverage straight into the pixels; everywhere
+  // else (high density, SVG) the painter strokes it.
   void DrawSmoothPolyline(const std::vector<QPointF>& points, const QColor& color, qreal width);
   // A round dot of `diameter` at each of `points` that is near the target.
   void DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color, qreal diameter);
@@ -136,6 +140,10 @@ class DeviceContext {
   uchar* m_pixels = nullptr;
   qsizetype m_nBytesPerLine = 0;
   int m_nScale = 1;
+  // Its pixels blend with an opaque colour as premultiplied ones do (RGB32 among them).
+  bool m_bPremultiplied = false;
+  // The smooth lines of an image at one device pixel a logical pixel.
+  CoverageStroke m_stroke;
   // The image's device pixels, and those of them within the clip rectangle.
   QRect m_rcImage;
   QRect m_rcPixels;

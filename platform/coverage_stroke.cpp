@@ -1,0 +1,251 @@
+#include "coverage_stroke.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace dervala {
+
+namespace {
+
+// `coverage` of 255 parts of the opaque `color` over `pixel`, two channels at a time; the
+// alpha channel too, which an opaque colour over a premultiplied pixel blends the same way.
+quint32 Mix(quint32 pixel, quint32 color, quint32 coverage) {
+  const quint32 rest = 255 - coverage;
+  quint32 low = (color & 0x00FF00FF) * coverage + (pixel & 0x00FF00FF) * rest + 0x00800080;
+  low = ((low + ((low >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  quint32 high =
+      ((color >> 8) & 0x00FF00FF) * coverage + ((pixel >> 8) & 0x00FF00FF) * rest + 0x00800080;
+  high = (high + ((high >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+  return low | high;
+}
+
+// floor and ceil without a call to the library, of values held within the range of int:
+// a segment near the clip can still end far beyond it.
+constexpr double kFar = 1 << 30;
+
+int FloorToInt(double value) {
+  const int truncated = static_cast<int>(std::min(std::max(value, -kFar), kFar));
+  return truncated - (value < truncated ? 1 : 0);
+}
+
+int CeilToInt(double value) {
+  const int truncated = static_cast<int>(std::min(std::max(value, -kFar), kFar));
+  return truncated + (value > truncated ? 1 : 0);
+}
+
+}  // namespace
+
+void CoverageStroke::Begin(uchar* pixels, qsizetype bytesPerLine, const QRect& clip, double width) {
+  m_pixels = reinterpret_cast<quint32*>(pixels);
+  m_nStride = bytesPerLine / 4;
+  m_rcClip = clip;
+  m_dReach = width / 2 + 0.5;
+  if (m_dLevelWidth != width) {
+    // The coverage by the square of the distance, a pixel's fall-off over one pixel's
+    // distance in many steps: the table's step is a small part of a level even where the
+    // distance changes fastest with its square.
+    m_dLevelWidth = width;
+    m_dLevelScale = kLevels / (m_dReach * m_dReach);
+    for (int k = 0; k < kLevels; ++k) {
+      const double distance = std::sqrt((k + 0.5) / m_dLevelScale);
+      const double cover = std::min(std::max(m_dReach - distance, 0.0), 1.0);
+      m_nLevel[static_cast<std::size_t>(k)] = static_cast<quint8>(cover * 255 + 0.5);
+    }
+    m_nLevel[kLevels] = 0;
+  }
+  m_vSegments.clear();
+}
+
+// A segment clipped far outside can come back from the clip as a point far beyond it
+// (the clip's arithmetic loses the digits of the window beside those of 1e20): only those
+// near the clip are kept.
+void CoverageStroke::AddSegment(QPointF from, QPointF to) {
+  const double reach = m_dReach + 1;
+  if (!(std::max(from.x(), to.x()) >= m_rcClip.left() - reach &&
+        std::min(from.x(), to.x()) <= m_rcClip.right() + 1 + reach &&
+        std::max(from.y(), to.y()) >= m_rcClip.top() - reach &&
+        std::min(from.y(), to.y()) <= m_rcClip.bottom() + 1 + reach)) {
+    return;
+  }
+  m_vSegments.push_back({from.x(), from.y(), to.x() - from.x(), to.y() - from.y()});
+}
+
+void CoverageStroke::Blend(QRgb color) {
+  if (m_vSegments.empty() || m_rcClip.isEmpty()) {
+    m_vSegments.clear();
+    return;
+  }
+  const double reach = m_dReach;
+  double left = m_vSegments.front().x0;
+  double right = left;
+  double top = m_vSegments.front().y0;
+  double bottom = top;
+  for (const Segment& segment : m_vSegments) {
+    left = std::min({left, segment.x0, segment.x0 + segment.dx});
+    right = std::max({right, segment.x0, segment.x0 + segment.dx});
+    top = std::min({top, segment.y0, segment.y0 + segment.dy});
+    bottom = std::max({bottom, segment.y0, segment.y0 + segment.dy});
+  }
+  m_rcBox = QRect(QPoint(FloorToInt(left - reach), FloorToInt(top - reach)),
+                  QPoint(CeilToInt(right + reach), CeilToInt(bottom + reach)))
+                .intersected(m_rcClip);
+  if (m_rcBox.isEmpty()) {
+    m_vSegments.clear();
+    return;
+  }
+  // The segments sorted into the bands they reach: counted, then placed.
+  const int bands = (m_rcBox.height() + kBandHeight - 1) / kBandHeight;
+  const auto bandsOf = [&](const Segment& segment, int& first, int& last) {
+    const double low = std::min(segment.y0, segment.y0 + segment.dy);
+    const double high = std::max(segment.y0, segment.y0 + segment.dy);
+    const int firstRow = std::max(m_rcBox.top(), CeilToInt(low - reach - 0.5));
+    const int lastRow = std::min(m_rcBox.bottom(), FloorToInt(high + reach - 0.5));
+    first = (firstRow - m_rcBox.top()) / kBandHeight;
+    last = (lastRow - m_rcBox.top()) / kBandHeight;
+    return firstRow <= lastRow;
+  };
+  m_vBandStart.assign(static_cast<std::size_t>(bands) + 1, 0);
+  for (const Segment& segment : m_vSegments) {
+    int first = 0;
+    int last = 0;
+    if (bandsOf(segment, first, last)) {
+      for (int band = first; band <= last; ++band) {
+        ++m_vBandStart[static_cast<std::size_t>(band) + 1];
+      }
+    }
+  }
+  for (std::size_t band = 1; band < m_vBandStart.size(); ++band) {
+    m_vBandStart[band] += m_vBandStart[band - 1];
+  }
+  m_vBandSegments.resize(m_vBandStart.back());
+  m_vNext.assign(m_vBandStart.begin(), m_vBandStart.end() - 1);
+  for (std::size_t index = 0; index < m_vSegments.size(); ++index) {
+    int first = 0;
+    int last = 0;
+    if (bandsOf(m_vSegments[index], first, last)) {
+      for (int band = first; band <= last; ++band) {
+        m_vBandSegments[m_vNext[static_cast<std::size_t>(band)]++] = static_cast<quint32>(index);
+      }
+    }
+  }
+  const std::size_t size = static_cast<std::size_t>(m_rcBox.width()) * kBandHeight;
+  if (m_vCoverage.size() < size) {
+    m_vCoverage.resize(size);
+  }
+  for (int band = 0; band < bands; ++band) {
+    const int bandTop = m_rcBox.top() + band * kBandHeight;
+    const int lastRow = std::min(m_rcBox.bottom(), bandTop + kBandHeight - 1);
+    m_nFirstColumn.fill(INT_MAX);
+    m_nLastColumn.fill(INT_MIN);
+    for (quint32 k = m_vBandStart[static_cast<std::size_t>(band)];
+         k < m_vBandStart[static_cast<std::size_t>(band) + 1]; ++k) {
+      Cover(m_vSegments[m_vBandSegments[k]], bandTop, lastRow);
+    }
+    BlendBand(bandTop, lastRow, color);
+  }
+  m_vSegments.clear();
+}
+
+// Row by row over the rows of the band within reach of the segment, and in each only over
+// the columns within reach of the part of the segment that comes within reach of the row's
+// middle. A pixel's distance is the one to the nearest point of the segment, an end beyond
+// the ends, which rounds the joins and the line's ends; it is reckoned without a branch, as
+// the pixels of a row are few and whether each is near an end is not foreseeable.
+void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
+  const double reach = m_dReach;
+  const double x0 = segment.x0;
+  const double y0 = segment.y0;
+  const double dx = segment.dx;
+  const double dy = segment.dy;
+  const double lengthSquared = dx * dx + dy * dy;
+  // Where a pixel's centre falls along the segment, 0 to 1 between its ends (0 for a
+  // segment of no length).
+  const double alongX = lengthSquared > 0 ? dx / lengthSquared : 0;
+  const double alongY = lengthSquared > 0 ? dy / lengthSquared : 0;
+  const double inverseDy = dy != 0 ? 1 / dy : 0;
+  const int width = m_rcBox.width();
+  const int boxLeft = m_rcBox.left();
+  const double scale = m_dLevelScale;
+  const quint8* levels = m_nLevel.data();
+  const int firstRow = std::max(bandTop, FloorToInt(std::min(y0, y0 + dy) - reach));
+  const int endRow = std::min(lastRow, FloorToInt(std::max(y0, y0 + dy) + reach));
+  for (int row = firstRow; row <= endRow; ++row) {
+    const double centreY = row + 0.5 - y0;
+    double low = 0;
+    double high = 1;
+    if (dy != 0) {
+      const double a = (centreY - reach) * inverseDy;
+      const double b = (centreY + reach) * inverseDy;
+      low = std::max(low, std::min(a, b));
+      high = std::min(high, std::max(a, b));
+      if (low > high) {
+        continue;
+      }
+    }
+    const double left = x0 + dx * (dx >= 0 ? low : high);
+    const double right = x0 + dx * (dx >= 0 ? high : low);
+    const int firstColumn = std::max(m_rcBox.left(), CeilToInt(left - reach - 0.5));
+    const int lastColumn = std::min(m_rcBox.right(), FloorToInt(right + reach - 0.5));
+    if (firstColumn > lastColumn) {
+      continue;
+    }
+    const int line = row - bandTop;
+    quint8* coverage =
+        m_vCoverage.data() + static_cast<std::size_t>(line) * width + (firstColumn - boxLeft);
+    const double firstX = firstColumn + 0.5 - x0;
+    const int count = lastColumn - firstColumn + 1;
+    for (int k = 0; k < count; ++k) {
+      const double centreX = firstX + k;
+      double along = centreX * alongX + centreY * alongY;
+      along = along > 0 ? along : 0;
+      along = along < 1 ? along : 1;
+      const double offX = centreX - along * dx;
+      const double offY = centreY - along * dy;
+      double index = (offX * offX + offY * offY) * scale;
+      index = index < kLevels ? index : kLevels;
+      const quint8 level = levels[static_cast<int>(index)];
+      coverage[k] = level > coverage[k] ? level : coverage[k];
+    }
+    m_nFirstColumn[line] = std::min(m_nFirstColumn[line], firstColumn);
+    m_nLastColumn[line] = std::max(m_nLastColumn[line], lastColumn);
+  }
+}
+
+// Row after row, so that the image's memory is read in order; eight bytes of coverage at a
+// time where the line is not.
+void CoverageStroke::BlendBand(int bandTop, int lastRow, QRgb color) {
+  const int width = m_rcBox.width();
+  for (int row = bandTop; row <= lastRow; ++row) {
+    const int line = row - bandTop;
+    if (m_nFirstColumn[line] > m_nLastColumn[line]) {
+      continue;
+    }
+    quint8* coverage = m_vCoverage.data() + static_cast<std::size_t>(line) * width;
+    quint32* pixels = m_pixels + row * m_nStride + m_rcBox.left();
+    const int first = m_nFirstColumn[line] - m_rcBox.left();
+    const int last = m_nLastColumn[line] - m_rcBox.left();
+    int column = first;
+    while (column <= last) {
+      if (column + 8 <= last + 1) {
+        quint64 eight = 0;
+        std::memcpy(&eight, coverage + column, sizeof eight);
+        if (eight == 0) {
+          column += 8;
+          continue;
+        }
+      }
+      const quint32 level = coverage[column];
+      if (level == 255) {
+        pixels[column] = color;
+      } else if (level != 0) {
+        pixels[column] = Mix(pixels[column], color, level);
+      }
+      ++column;
+    }
+    std::memset(coverage + first, 0, static_cast<std::size_t>(last - first + 1));
+  }
+}
+
+}  // namespace dervala

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QRgb>
+#include <array>
+#include <vector>
+
+namespace dervala {
+
+// An antialiased line with round joins and ends, set straight into the 32-bit pixels of an
+// image (premultiplied, or without alpha) at one pixel a unit. A pixel takes the line's
+// opaque colour by how much of it the line covers: fully within half the width less half a
+// pixel of the line's middle, falling off over one pixel beyond, as the painter's coverage
+// of a straight edge does. The segments of one line are gathered before any is laid, each
+// pixel keeping the most that any of them covers, so that where segments meet or cross
+// nothing is laid twice, as in one stroke of the painter.
+//
+// The segments are laid band by band, each band a few rows high, so that the coverage of a
+// band stays in the processor's cache and the image's rows are read in order: a curve that
+// crosses the whole window a hundred times costs the memory about what one pass over the
+// image does, not a walk down its rows for each crossing.
+class CoverageStroke {
+ public:
+  // Starts a line `width` wide over the pixels of an image, row y at `pixels` + y *
+  // `bytesPerLine`, drawn within `clip` (pixels of the image).
+  void Begin(uchar* pixels, qsizetype bytesPerLine, const QRect& clip, double width);
+  void AddSegment(QPointF from, QPointF to);
+  // Lays the line in `color` and ends it.
+  void Blend(QRgb color);
+
+ private:
+  // Rows a band: a band's coverage stays in the processor's cache while its segments are
+  // laid, and its rows of the image are then read and written in order.
+  static constexpr int kBandHeight = 16;
+  struct Segment {
+    double x0 = 0;
+    double y0 = 0;
+    double dx = 0;
+    double dy = 0;
+  };
+  // The coverage of `segment` within the rows of the band from `bandTop` to `lastRow`.
+  void Cover(const Segment& segment, int bandTop, int lastRow);
+  // The covered pixels of the band into the image, leaving its coverage all 0.
+  void BlendBand(int bandTop, int lastRow, QRgb color);
+
+  quint32* m_pixels = nullptr;
+  qsizetype m_nStride = 0;
+  QRect m_rcClip;
+  // The pixels that the line may reach, within the clip.
+  QRect m_rcBox;
+  // How far from the line's middle a pixel's centre still takes some of it.
+  double m_dReach = 0;
+  // A pixel's coverage by the square of its distance from the line's middle, times
+  // m_dLevelScale, for lines m_dLevelWidth wide; the last entry for any distance beyond.
+  static constexpr int kLevels = 1024;
+  double m_dLevelWidth = 0;
+  double m_dLevelScale = 0;
+  std::array<quint8, kLevels + 1> m_nLevel{};
+  std::vector<Segment> m_vSegments;
+  // The segments that reach each band, band after band, where each band's begin, and
+  // where the next of a band goes while they are sorted.
+  std::vector<quint32> m_vBandSegments;
+  std::vector<quint32> m_vBandStart;
+  std::vector<quint32> m_vNext;
+  // The band's coverage, 0 to 255, a row of the box for each of its rows; all 0 between
+  // bands.
+  std::vector<quint8> m_vCoverage;
+  // For each row of the band, the columns that the line reaches.
+  std::array<int, kBandHeight> m_nFirstColumn{};
+  std::array<int, kBandHeight> m_nLastColumn{};
+};
+
+}  // namespace dervala
