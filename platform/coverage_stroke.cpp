@@ -21,8 +21,9 @@ quint32 Mix(quint32 pixel, quint32 color, quint32 coverage) {
   return low | high;
 }
 
-// floor and ceil without a call to the library, of values held within the range of int:
-// a segment near the clip can still end far beyond it.
+// floor and ceil without a call to the library, of values held within the range of int: a
+// segment that the clip brings back from far outside can still end far beyond the window
+// (the clip's arithmetic loses the window's digits beside those of 1e20).
 constexpr double kFar = 1 << 30;
 
 int FloorToInt(double value) {
@@ -58,17 +59,7 @@ void CoverageStroke::Begin(uchar* pixels, qsizetype bytesPerLine, const QRect& c
   m_vSegments.clear();
 }
 
-// A segment clipped far outside can come back from the clip as a point far beyond it
-// (the clip's arithmetic loses the digits of the window beside those of 1e20): only those
-// near the clip are kept.
 void CoverageStroke::AddSegment(QPointF from, QPointF to) {
-  const double reach = m_dReach + 1;
-  if (!(std::max(from.x(), to.x()) >= m_rcClip.left() - reach &&
-        std::min(from.x(), to.x()) <= m_rcClip.right() + 1 + reach &&
-        std::max(from.y(), to.y()) >= m_rcClip.top() - reach &&
-        std::min(from.y(), to.y()) <= m_rcClip.bottom() + 1 + reach)) {
-    return;
-  }
   m_vSegments.push_back({from.x(), from.y(), to.x() - from.x(), to.y() - from.y()});
 }
 
@@ -164,6 +155,9 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
   // segment of no length).
   const double alongX = lengthSquared > 0 ? dx / lengthSquared : 0;
   const double alongY = lengthSquared > 0 ? dy / lengthSquared : 0;
+  const double length = std::sqrt(lengthSquared);
+  const double acrossX = lengthSquared > 0 ? dy / length : 0;
+  const double acrossY = lengthSquared > 0 ? -dx / length : 0;
   const double inverseDy = dy != 0 ? 1 / dy : 0;
   const int width = m_rcBox.width();
   const int boxLeft = m_rcBox.left();
@@ -196,17 +190,31 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
         m_vCoverage.data() + static_cast<std::size_t>(line) * width + (firstColumn - boxLeft);
     const double firstX = firstColumn + 0.5 - x0;
     const int count = lastColumn - firstColumn + 1;
-    for (int k = 0; k < count; ++k) {
-      const double centreX = firstX + k;
-      double along = centreX * alongX + centreY * alongY;
-      along = along > 0 ? along : 0;
-      along = along < 1 ? along : 1;
-      const double offX = centreX - along * dx;
-      const double offY = centreY - along * dy;
-      double index = (offX * offX + offY * offY) * scale;
-      index = index < kLevels ? index : kLevels;
-      const quint8 level = levels[static_cast<int>(index)];
-      coverage[k] = level > coverage[k] ? level : coverage[k];
+    const double firstAlong = firstX * alongX + centreY * alongY;
+    const double lastAlong = firstAlong + (count - 1) * alongX;
+    if (std::min(firstAlong, lastAlong) >= 0 && std::max(firstAlong, lastAlong) <= 1) {
+      // Every pixel of the row falls between the ends: its distance is the one across.
+      const double firstAcross = firstX * acrossX + centreY * acrossY;
+      for (int k = 0; k < count; ++k) {
+        const double across = firstAcross + k * acrossX;
+        double index = across * across * scale;
+        index = index < kLevels ? index : kLevels;
+        const quint8 level = levels[static_cast<int>(index)];
+        coverage[k] = level > coverage[k] ? level : coverage[k];
+      }
+    } else {
+      for (int k = 0; k < count; ++k) {
+        const double centreX = firstX + k;
+        double along = centreX * alongX + centreY * alongY;
+        along = along > 0 ? along : 0;
+        along = along < 1 ? along : 1;
+        const double offX = centreX - along * dx;
+        const double offY = centreY - along * dy;
+        double index = (offX * offX + offY * offY) * scale;
+        index = index < kLevels ? index : kLevels;
+        const quint8 level = levels[static_cast<int>(index)];
+        coverage[k] = level > coverage[k] ? level : coverage[k];
+      }
     }
     m_nFirstColumn[line] = std::min(m_nFirstColumn[line], firstColumn);
     m_nLastColumn[line] = std::max(m_nLastColumn[line], lastColumn);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -244,6 +245,107 @@ TEST(DeviceContext, PositionsFarOutsideDrawNothingAndDoNotFail) {
   }
   EXPECT_FALSE(IsWhite(image, 0, 25));
   EXPECT_FALSE(IsWhite(image, 49, 25));
+}
+
+// The smooth line laid by its coverage into a 32-bit image against the painter's stroke of
+// the same line on an image it cannot write into (24 bits a pixel).
+QImage SmoothLines(QImage::Format format, const std::vector<std::vector<QPointF>>& lines,
+                   const QRect& clip = QRect()) {
+  QImage image(60, 50, format);
+  image.fill(Qt::white);
+  {
+    DeviceContext dc(image);
+    if (!clip.isNull()) {
+      dc.SetClipRect(clip);
+    }
+    for (const std::vector<QPointF>& points : lines) {
+      dc.DrawSmoothPolyline(points, QColor(255, 0, 0), 2);
+    }
+  }
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// How much of the line's colour a pixel took, 0 to 255 (the line is red over white).
+int Ink(const QImage& image, int x, int y) { return 255 - qGreen(image.pixel(x, y)); }
+
+TEST(DeviceContext, SmoothLinesLookAsThePaintersStroke) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> coordinate(-10, 70);
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<QPointF> points;
+    for (int k = 0; k < 6; ++k) {
+      points.emplace_back(coordinate(random), coordinate(random));
+    }
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    const QImage laid = SmoothLines(QImage::Format_RGB32, {points});
+    const QImage stroked = SmoothLines(QImage::Format_RGB888, {points});
+    long long laidInk = 0;
+    long long strokedInk = 0;
+    int apart = 0;
+    for (int y = 0; y < laid.height(); ++y) {
+      for (int x = 0; x < laid.width(); ++x) {
+        laidInk += Ink(laid, x, y);
+        strokedInk += Ink(stroked, x, y);
+        apart += std::abs(Ink(laid, x, y) - Ink(stroked, x, y)) > 64 ? 1 : 0;
+        // Red over white, whatever covers it: never another hue.
+        EXPECT_EQ(qRed(laid.pixel(x, y)), 255);
+        EXPECT_EQ(qGreen(laid.pixel(x, y)), qBlue(laid.pixel(x, y)));
+      }
+    }
+    // The same amount of colour in the same places: no gap, no doubled join, no missing end,
+    // nothing shifted by half a pixel. The painter fills the inside of a sharp turn a little
+    // more, in a few pixels.
+    EXPECT_NEAR(static_cast<double>(laidInk), static_cast<double>(strokedInk), 0.04 * strokedInk);
+    EXPECT_LE(apart, 12);
+  }
+}
+
+TEST(DeviceContext, SmoothHorizontalLineCoversItsTwoRowsAndEndsRoundAlike) {
+  for (const bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "in short pieces" : "one segment");
+    std::vector<QPointF> points;
+    // From 10 to 40 on the boundary between rows 19 and 20; in pieces of a third of a pixel,
+    // whose joins must not lay the line twice.
+    const int count = pieces ? 90 : 1;
+    for (int k = 0; k <= count; ++k) {
+      points.emplace_back(10 + 30.0 * k / count, 20);
+    }
+    const QImage image = SmoothLines(QImage::Format_RGB32, {points});
+    EXPECT_EQ(image, SmoothLines(QImage::Format_RGB32, {{QPointF(10, 20), QPointF(40, 20)}}));
+    for (int x = 10; x < 40; ++x) {
+      EXPECT_EQ(image.pixel(x, 19), qRgb(255, 0, 0)) << x;
+      EXPECT_EQ(image.pixel(x, 20), qRgb(255, 0, 0)) << x;
+      EXPECT_EQ(Ink(image, x, 18), 0) << x;
+      EXPECT_EQ(Ink(image, x, 21), 0) << x;
+    }
+    // Round ends, the one at 10 a mirror of the one at 40, and both rows alike.
+    for (int offset = 1; offset <= 3; ++offset) {
+      EXPECT_EQ(Ink(image, 10 - offset, 19), Ink(image, 39 + offset, 19)) << offset;
+      EXPECT_EQ(Ink(image, 10 - offset, 19), Ink(image, 10 - offset, 20)) << offset;
+    }
+    EXPECT_GT(Ink(image, 9, 19), 0);
+    EXPECT_EQ(Ink(image, 7, 19), 0);
+  }
+}
+
+TEST(DeviceContext, SmoothLinesStayInTheClipAndShowFromFarOutside) {
+  const QRect clip(12, 8, 25, 30);
+  const std::vector<std::vector<QPointF>> lines = {
+      {QPointF(0, 0), QPointF(60, 50), QPointF(0, 45)},
+      // From far outside on one side of the window to far outside on the other: the clip
+      // comes back with ends far beyond the window, which must not hide the rest.
+      {QPointF(30, 5.042141126209192e36), QPointF(30, -1.1716069151125105e37), QPointF(5, 30),
+       QPointF(55, 31)}};
+  const QImage whole = SmoothLines(QImage::Format_RGB32, lines);
+  const QImage clipped = SmoothLines(QImage::Format_RGB32, lines, clip);
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) {
+      EXPECT_EQ(clipped.pixel(x, y), clip.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255))
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(whole.pixel(6, 30), qRgb(255, 0, 0));
+  EXPECT_EQ(whole.pixel(50, 30), qRgb(255, 0, 0));
 }
 
 TEST(DeviceContext, ScalesLogicalPixelsOnAHighDensityImage) {
