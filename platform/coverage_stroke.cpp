@@ -1,6 +1,7 @@
 #include "coverage_stroke.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -121,7 +122,7 @@ void CoverageStroke::Blend(QRgb color) {
       }
     }
   }
-  const std::size_t size = static_cast<std::size_t>(m_rcBox.width()) * kBandHeight;
+  const std::size_t size = CoverageStride() * kBandHeight;
   if (m_vCoverage.size() < size) {
     m_vCoverage.resize(size);
   }
@@ -159,7 +160,7 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
   const double acrossX = lengthSquared > 0 ? dy / length : 0;
   const double acrossY = lengthSquared > 0 ? -dx / length : 0;
   const double inverseDy = dy != 0 ? 1 / dy : 0;
-  const int width = m_rcBox.width();
+  const std::size_t stride = CoverageStride();
   const int boxLeft = m_rcBox.left();
   const double scale = m_dLevelScale;
   const quint8* levels = m_nLevel.data();
@@ -187,7 +188,7 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
     }
     const int line = row - bandTop;
     quint8* coverage =
-        m_vCoverage.data() + static_cast<std::size_t>(line) * width + (firstColumn - boxLeft);
+        m_vCoverage.data() + static_cast<std::size_t>(line) * stride + (firstColumn - boxLeft);
     const double firstX = firstColumn + 0.5 - x0;
     const int count = lastColumn - firstColumn + 1;
     const double firstAlong = firstX * alongX + centreY * alongY;
@@ -221,36 +222,30 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
   }
 }
 
-// Row after row, so that the image's memory is read in order; eight bytes of coverage at a
-// time where the line is not.
+// Row after row, so that the image's memory is read in order; eight pixels' coverage at a
+// time, and of those only the pixels that the line covers.
 void CoverageStroke::BlendBand(int bandTop, int lastRow, QRgb color) {
-  const int width = m_rcBox.width();
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  const std::size_t stride = CoverageStride();
   for (int row = bandTop; row <= lastRow; ++row) {
     const int line = row - bandTop;
     if (m_nFirstColumn[line] > m_nLastColumn[line]) {
       continue;
     }
-    quint8* coverage = m_vCoverage.data() + static_cast<std::size_t>(line) * width;
+    quint8* coverage = m_vCoverage.data() + static_cast<std::size_t>(line) * stride;
     quint32* pixels = m_pixels + row * m_nStride + m_rcBox.left();
     const int first = m_nFirstColumn[line] - m_rcBox.left();
     const int last = m_nLastColumn[line] - m_rcBox.left();
-    int column = first;
-    while (column <= last) {
-      if (column + 8 <= last + 1) {
-        quint64 eight = 0;
-        std::memcpy(&eight, coverage + column, sizeof eight);
-        if (eight == 0) {
-          column += 8;
-          continue;
-        }
+    for (int chunk = first / 8 * 8; chunk <= last; chunk += 8) {
+      quint64 eight = 0;
+      std::memcpy(&eight, coverage + chunk, sizeof eight);
+      while (eight != 0) {
+        const int bit = kLittle ? std::countr_zero(eight) : 63 - std::countl_zero(eight);
+        const int column = chunk + (kLittle ? bit / 8 : 7 - bit / 8);
+        const quint32 level = coverage[column];
+        pixels[column] = level == 255 ? color : Mix(pixels[column], color, level);
+        eight &= ~(quint64{0xFF} << (bit / 8 * 8));
       }
-      const quint32 level = coverage[column];
-      if (level == 255) {
-        pixels[column] = color;
-      } else if (level != 0) {
-        pixels[column] = Mix(pixels[column], color, level);
-      }
-      ++column;
     }
     std::memset(coverage + first, 0, static_cast<std::size_t>(last - first + 1));
   }

@@ -41,6 +41,10 @@ class CoverageStroke {
   };
   // The coverage of `segment` within the rows of the band from `bandTop` to `lastRow`.
   void Cover(const Segment& segment, int bandTop, int lastRow);
+  // Bytes a row of the band's coverage: the box's width, read eight at a time.
+  std::size_t CoverageStride() const {
+    return (static_cast<std::size_t>(m_rcBox.width()) + 7) / 8 * 8;
+  }
   // The covered pixels of the band into the image, leaving its coverage all 0.
   void BlendBand(int bandTop, int lastRow, QRgb color);
 
