@@ -359,7 +359,7 @@ template <class Steps>
 int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value,
                   bool record, Steps steps) {
   NumericWork<Steps> work{call, record, steps};
-  return WalkStack(stack, cursor, work, value);
+  return WalkStack(stack, cursor, work, value, call.PendingRoom());
 }
 
 void CalculationSteps::Evaluation(CallContext& call, std::string_view text) const {
@@ -438,7 +438,7 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
                    bool record, Steps steps) {
   SymbolicWork<Steps> work{call, out, record, steps};
   NoValue nothing;
-  return WalkStack(stack, cursor, work, nothing);
+  return WalkStack(stack, cursor, work, nothing, call.PendingRoom());
 }
 
 // One run of the calculation driver: the numeric attempt, and the symbolic one where that

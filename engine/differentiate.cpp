@@ -10,6 +10,7 @@
 
 #include "calculate.h"
 #include "call_context.h"
+#include "derivative_text.h"
 #include "driver.h"
 #include "explanation.h"
 #include "expression_text.h"
@@ -19,153 +20,6 @@
 namespace dervala {
 
 namespace {
-
-// Derivatives as they are formed: pieces of text joined without copying, written out
-// once at the end. The rules glue the derivatives of a node's operands into the node's,
-// at every level of a nested text; copying them each time would cost the square of the
-// depth. Every piece views a text that lives as long as the call: the parsed texts, the
-// rules' and templates' constant texts, or a text the store keeps.
-class Derivatives {
- public:
-  using Id = std::uint32_t;
-
-  // One part of a join: a derivative or a text.
-  struct Part {
-    Part() : id(kText) {}
-    Part(Id derivative) : id(derivative) {}                   // NOLINT: parts are written as either
-    Part(std::string_view piece) : id(kText), text(piece) {}  // NOLINT
-    Part(const char* piece) : id(kText), text(piece) {}       // NOLINT
-    Id id;
-    std::string_view text;
-  };
-
-  // Room for a short derivative within what the allocator keeps at hand for reuse.
-  Derivatives() {
-    m_vNodes.reserve(24);
-    m_vParts.reserve(64);
-  }
-
-  Id Text(std::string_view text) {
-    const char first = text.empty() ? '\0' : text.front();
-    const char last = text.empty() ? '\0' : text.back();
-    m_vNodes.push_back({text, 0, 0, static_cast<std::uint32_t>(text.size()), first, last});
-    return static_cast<Id>(m_vNodes.size() - 1);
-  }
-  Id Keep(std::string text) {
-    return Text(*m_vKept.emplace_back(std::make_unique<std::string>(std::move(text))));
-  }
-  Id Join(std::initializer_list<Part> parts) { return Join(parts.begin(), parts.size()); }
-  // A join of pieces collected one by one.
-  Id Join(const Part* parts, std::size_t count) {
-    std::array<Id, kMostParts> ids;  // each written before it is read
-    std::uint32_t size = 0;
-    char first = '\0';
-    char last = '\0';
-    for (std::size_t k = 0; k < count; ++k) {
-      Id id = parts[k].id == kText ? Text(parts[k].text) : parts[k].id;
-      // A rule that glues an operator or a sign before an operand that starts with "+"
-      // would leave a pair that the parser reads as an operator with an empty operand
-      // ("-+2" is -0+2): the "+" goes, as normalisation folds the signs of a text, so "-"
-      // and "+2" make "-2" and "*" and "+x" make "*x".
-      if (m_vNodes[id].size > 0 && m_vNodes[id].firstCharacter == '+' && OperatorGroup(last) >= 0) {
-        id = WithoutFirstCharacter(id);
-      }
-      const Node& part = m_vNodes[id];
-      if (part.size > 0) {
-        first = size == 0 ? part.firstCharacter : first;
-        last = part.lastCharacter;
-        size += part.size;
-      }
-      ids[k] = id;
-    }
-    return Add(ids.data(), count, size, first, last);
-  }
-  // The most parts a join has: a template's pieces, "D", "U" and a sign.
-  static constexpr std::size_t kMostParts = 32;
-
-  std::size_t Size(Id id) const { return m_vNodes[id].size; }
-  bool IsZero(Id id) const { return Size(id) == 1 && m_vNodes[id].firstCharacter == '0'; }
-
-  std::string Write(Id id) const {
-    std::string text;
-    text.reserve(Size(id));
-    // Depth first, with an explicit list: a derivative nests as deep as its text.
-    std::vector<Id> pending{id};
-    while (!pending.empty()) {
-      const Node& node = m_vNodes[pending.back()];
-      pending.pop_back();
-      if (node.count == 0) {
-        text += node.text;
-        continue;
-      }
-      for (std::uint32_t k = node.count; k-- > 0;) {
-        pending.push_back(m_vParts[node.first + k]);
-      }
-    }
-    return text;
-  }
-
- private:
-  static constexpr Id kText = ~Id{0};
-
-  struct Node {
-    std::string_view text;  // a piece, when count is 0
-    std::uint32_t first;    // the parts, in m_vParts
-    std::uint32_t count;
-    std::uint32_t size;
-    char firstCharacter;  // of the text, or 0 when it is empty
-    char lastCharacter;
-  };
-
-  // The join of parts that are final, whose size and edge characters are known.
-  Id Add(const Id* ids, std::size_t count, std::uint32_t size, char first, char last) {
-    const auto start = static_cast<std::uint32_t>(m_vParts.size());
-    m_vParts.insert(m_vParts.end(), ids, ids + count);
-    m_vNodes.push_back({{}, start, static_cast<std::uint32_t>(count), size, first, last});
-    return static_cast<Id>(m_vNodes.size() - 1);
-  }
-
-  // The derivative without its first character: the joins on the way down to the piece
-  // that holds it are made anew, from the bottom up.
-  Id WithoutFirstCharacter(Id id) {
-    struct Step {
-      Id join;
-      std::uint32_t part;  // the part the first character lies in
-    };
-    std::vector<Step> path;
-    while (m_vNodes[id].count != 0) {
-      const Node& node = m_vNodes[id];
-      std::uint32_t k = 0;
-      while (k + 1 < node.count && m_vNodes[m_vParts[node.first + k]].size == 0) {
-        ++k;
-      }
-      path.push_back({id, k});
-      id = m_vParts[node.first + k];
-    }
-    Id replaced = Text(m_vNodes[id].text.substr(1));
-    std::vector<Id> ids;
-    for (auto step = path.rbegin(); step != path.rend(); ++step) {
-      const Node node = m_vNodes[step->join];
-      ids.assign(m_vParts.begin() + node.first, m_vParts.begin() + node.first + node.count);
-      ids[step->part] = replaced;
-      // One character less; the first is that of the first part that is not empty now.
-      char first = '\0';
-      for (const Id part : ids) {
-        if (m_vNodes[part].size > 0) {
-          first = m_vNodes[part].firstCharacter;
-          break;
-        }
-      }
-      replaced = Add(ids.data(), ids.size(), node.size - 1, first,
-                     node.size == 1 ? '\0' : node.lastCharacter);
-    }
-    return replaced;
-  }
-
-  std::vector<Node> m_vNodes;
-  std::vector<Id> m_vParts;
-  std::vector<std::unique_ptr<std::string>> m_vKept;
-};
 
 using Id = Derivatives::Id;
 
@@ -196,8 +50,7 @@ class NoDerivationSteps {
   Step Open(std::string_view) const { return {}; }
   void Choose(DerivativeRule, Mend) const {}
   void PlainLeaf(Step, DerivativeRule, std::string_view) const {}
-  void FunctionLeaf(Step, Derivatives&, const CStackItem&, const FunctionEntry&, bool,
-                    std::string_view) const {}
+  void FunctionLeaf(Step, Derivatives&, const CStackItem&, bool, std::string_view) const {}
   void Derivative(Step, const Derivatives&, Id) const {}
   void OperatorRule(Step, Derivatives&, Operator, const CStackItem&, Id, const CStackItem&, Id,
                     Id) const {}
@@ -291,27 +144,69 @@ Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
   return d.Text("");
 }
 
+// A derivative template cut at its "D" and "U" once, for every call of the function.
+struct TemplatePiece {
+  enum class Kind : std::uint8_t { kText, kDerivative, kInside };
+  Kind kind;
+  std::string_view text;  // for kText
+};
+struct CutTemplate {
+  std::array<TemplatePiece, Derivatives::kMostParts - 1> pieces;
+  std::size_t count = 0;
+  bool needsInside = false;  // a "D": the derivative of the inside is needed
+};
+
+const std::array<CutTemplate, kFunctionCount>& CutTemplates() {
+  static const std::array<CutTemplate, kFunctionCount> cut = [] {
+    std::array<CutTemplate, kFunctionCount> templates{};
+    for (std::size_t function = 0; function < templates.size(); ++function) {
+      CutTemplate& pieces = templates[function];
+      const std::string_view pattern = kFunctionTable[function].derivative;
+      std::size_t start = 0;
+      for (std::size_t k = 0; k < pattern.size(); ++k) {
+        if (pattern[k] == 'D' || pattern[k] == 'U') {
+          if (k > start) {
+            pieces.pieces[pieces.count++] = {TemplatePiece::Kind::kText,
+                                             pattern.substr(start, k - start)};
+          }
+          pieces.pieces[pieces.count++] = {
+              pattern[k] == 'D' ? TemplatePiece::Kind::kDerivative : TemplatePiece::Kind::kInside,
+              {}};
+          pieces.needsInside = pieces.needsInside || pattern[k] == 'D';
+          start = k + 1;
+        }
+      }
+      if (start < pattern.size()) {
+        pieces.pieces[pieces.count++] = {TemplatePiece::Kind::kText, pattern.substr(start)};
+      }
+    }
+    return templates;
+  }();
+  return cut;
+}
+
 // The function's template with "D" and "U" filled in, after the leaf's sign.
-Id FillTemplate(Derivatives& d, const FunctionEntry& entry, bool negative,
-                Derivatives::Part innerDerivative, std::string_view inner) {
+Id FillTemplate(Derivatives& d, int function, bool negative, Derivatives::Part innerDerivative,
+                std::string_view inner) {
+  const CutTemplate& cut = CutTemplates()[static_cast<std::size_t>(function)];
   std::array<Derivatives::Part, Derivatives::kMostParts> parts;
   std::size_t count = 0;
   if (negative) {
     parts[count++] = "-";
   }
-  const std::string_view pattern = entry.derivative;
-  std::size_t start = 0;
-  for (std::size_t k = 0; k < pattern.size(); ++k) {
-    if (pattern[k] == 'D' || pattern[k] == 'U') {
-      if (k > start) {
-        parts[count++] = pattern.substr(start, k - start);
-      }
-      parts[count++] = pattern[k] == 'D' ? innerDerivative : Derivatives::Part(inner);
-      start = k + 1;
+  for (std::size_t k = 0; k < cut.count; ++k) {
+    const TemplatePiece& piece = cut.pieces[k];
+    switch (piece.kind) {
+      case TemplatePiece::Kind::kText:
+        parts[count++] = piece.text;
+        break;
+      case TemplatePiece::Kind::kDerivative:
+        parts[count++] = innerDerivative;
+        break;
+      case TemplatePiece::Kind::kInside:
+        parts[count++] = inner;
+        break;
     }
-  }
-  if (start < pattern.size()) {
-    parts[count++] = pattern.substr(start);
   }
   return d.Join(parts.data(), count);
 }
@@ -350,8 +245,8 @@ class DerivationSteps {
   }
   // A function's or a group's leaf: the rule, and its form with the inside's derivative
   // still to be formed.
-  void FunctionLeaf(Step step, Derivatives& d, const CStackItem& item, const FunctionEntry& entry,
-                    bool needsInside, std::string_view inner) const {
+  void FunctionLeaf(Step step, Derivatives& d, const CStackItem& item, bool needsInside,
+                    std::string_view inner) const {
     DerivationStep& explained = m_pRecorder->steps[step];
     const bool negative = item.m_nSign == -1;
     explained.rule = item.m_nFunction == 0 ? DerivativeRule::kGroup : DerivativeRule::kChain;
@@ -359,7 +254,8 @@ class DerivationSteps {
     explained.signInFront = negative;
     explained.mend = needsInside ? Mend::kNone : Mend::kInsideNotNeeded;
     if (needsInside) {
-      const Id form = FillTemplate(d, entry, negative, d.Join({"d(", inner, ")"}), inner);
+      const Id form =
+          FillTemplate(d, item.m_nFunction, negative, d.Join({"d(", inner, ")"}), inner);
       if (m_pRecorder->steps.Fits(d.Size(form))) {
         explained.form = d.Write(form);
       }
@@ -424,9 +320,8 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     }
     steps.PlainLeaf(step, rule, text);
   } else {
-    const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
     const std::string_view inner = ArgumentText(text);
-    const bool needsInside = entry.derivative.find('D') != std::string_view::npos;
+    const bool needsInside = CutTemplates()[static_cast<std::size_t>(item.m_nFunction)].needsInside;
     Id innerDerivative = 0;
     if (needsInside) {
       if (const int code = DifferentiateText(call, d, inner, innerDerivative,
@@ -435,11 +330,11 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
         return code;
       }
     }
-    derivative = FillTemplate(d, entry, item.m_nSign == -1, innerDerivative, inner);
+    derivative = FillTemplate(d, item.m_nFunction, item.m_nSign == -1, innerDerivative, inner);
     if (d.Size(derivative) > kMaxExpressionLength) {
       return kTooLong;
     }
-    steps.FunctionLeaf(step, d, item, entry, needsInside, inner);
+    steps.FunctionLeaf(step, d, item, needsInside, inner);
   }
   steps.Derivative(step, d, derivative);
   if (record && call.ListingHasRoom()) {
@@ -502,7 +397,7 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
   DerivativeWork<Steps> work{call, d, record, steps};
-  const int code = WalkStack(stack, cursor, work, derivative);
+  const int code = WalkStack(stack, cursor, work, derivative, call.PendingRoom());
   if (note != nullptr && call.Listings()) {
     *note = call.ListStack(stack, level.Depth(), "d(", ")/dx = ");
   }
@@ -515,7 +410,7 @@ std::string RunDifferentiation(std::string_view text, std::string* listing, bool
                                int* failure, Steps steps, Workspace* workspace) {
   return RunDriver(text, listing, simplify, false, failure, workspace,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
-                     Derivatives derivatives;
+                     Derivatives derivatives(call.DerivativeRoom());
                      Id derivative = 0;
                      const int code =
                          DifferentiateText(call, derivatives, text, derivative, note, steps);

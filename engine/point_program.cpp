@@ -98,7 +98,7 @@ class Preparer {
     std::size_t cursor = 0;
     Work work{{}, *this};
     NoValue nothing;
-    return WalkStack(stack, cursor, work, nothing) == 0;
+    return WalkStack(stack, cursor, work, nothing, m_call->PendingRoom()) == 0;
   }
 
   bool Leaf(const CStackItem& item) {

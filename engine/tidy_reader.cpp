@@ -26,7 +26,7 @@ class Reader {
     std::size_t cursor = 0;
     Work work{{}, *this};
     NodeId value = -1;
-    return WalkStack(stack, cursor, work, value) == 0 ? value : -1;
+    return WalkStack(stack, cursor, work, value, m_pending) == 0 ? value : -1;
   }
 
  private:
@@ -157,6 +157,7 @@ class Reader {
   Algebra& m_algebra;
   std::vector<Restriction>& m_restrictions;
   Magnitudes& m_magnitudes;
+  PendingNodes m_pending;  // for the walks of every text the reader reads
 };
 
 }  // namespace
