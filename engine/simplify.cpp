@@ -95,16 +95,28 @@ struct BlockBits {
   std::uint64_t open = 0, close = 0, minus = 0, signs = 0, star = 0, one = 0, caret = 0;
 };
 
+#if defined(__SSE2__)
+// The bits of the 16 characters at `chars` that are `c`.
+std::uint64_t BitsOf(__m128i chars, char c) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))));
+}
+#endif
+
 BlockBits ReadBlock(const char* block) {
   BlockBits bits;
-#if defined(__SSE2__)
   for (int part = 0; part < 4; ++part) {
+#if defined(__SSE2__)
     const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const auto bitsOf = [&](char c) { return BitsOf(chars, c) << (16 * part); };
+#else
     const auto bitsOf = [&](char c) {
-      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(
-                 _mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c)))))
-             << (16 * part);
+      std::uint64_t found = 0;
+      for (int k = 0; k < 16; ++k) {
+        found |= std::uint64_t{block[16 * part + k] == c} << (16 * part + k);
+      }
+      return found;
     };
+#endif
     bits.open |= bitsOf('(');
     bits.close |= bitsOf(')');
     const std::uint64_t minus = bitsOf('-');
@@ -114,43 +126,25 @@ BlockBits ReadBlock(const char* block) {
     bits.one |= bitsOf('1');
     bits.caret |= bitsOf('^');
   }
-#else
-  for (int k = 0; k < 64; ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    switch (block[k]) {
-      case '(':
-        bits.open |= bit;
-        break;
-      case ')':
-        bits.close |= bit;
-        break;
-      case '-':
-        bits.minus |= bit;
-        bits.signs |= bit;
-        break;
-      case '+':
-        bits.signs |= bit;
-        break;
-      case '*':
-        bits.star |= bit;
-        break;
-      case '1':
-        bits.one |= bit;
-        break;
-      case '^':
-        bits.caret |= bit;
-        break;
-      default:
-        break;
-    }
-  }
-#endif
   return bits;
 }
 
+// The block of `text` that starts at `start`; past the end of the text, blanks.
+BlockBits ReadBlockAt(std::string_view text, std::size_t start) {
+  if (start + 64 <= text.size()) {
+    return ReadBlock(text.data() + start);
+  }
+  if (start >= text.size()) {
+    return {};
+  }
+  std::array<char, 64> last;
+  last.fill(' ');
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), last.begin());
+  return ReadBlock(last.data());
+}
+
 // One scan of the text finds what every step of a pass looks for, and the bracket table:
-// a pass that changes nothing reads the text once. The text is read 64 characters at a
-// time, the last block from a copy that is filled up with blanks.
+// a pass that changes nothing reads the text once, 64 characters at a time.
 void SurveyText(std::string_view text, Workspace& work) {
   work.surveyValid = true;
   const std::size_t n = text.size();
@@ -169,27 +163,11 @@ void SurveyText(std::string_view text, Workspace& work) {
   bool signPair = false;
   // The first bit of the next block, for the pairs that begin in the last position of this
   // one: each block is worked out once the next has been read.
-  BlockBits next = n >= 64 ? ReadBlock(text.data()) : BlockBits{};
-  if (n < 64) {
-    std::array<char, 64> last;
-    last.fill(' ');
-    std::copy(text.begin(), text.end(), last.begin());
-    next = ReadBlock(last.data());
-  }
+  BlockBits next = ReadBlockAt(text, 0);
   std::uint64_t previousSigns = 0;  // the signs of the block before, for its last position
   for (std::size_t word = 0; word < words; ++word) {
     const BlockBits bits = next;
-    const std::size_t start = (word + 1) * 64;
-    if (start + 64 <= n) {
-      next = ReadBlock(text.data() + start);
-    } else if (start <= n) {
-      std::array<char, 64> last;
-      last.fill(' ');
-      std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), last.begin());
-      next = ReadBlock(last.data());
-    } else {
-      next = {};
-    }
+    next = ReadBlockAt(text, (word + 1) * 64);
     // Pairs: the first character here, the second one position on.
     const auto second = [&](std::uint64_t here, std::uint64_t following) {
       return (here >> 1) | (following << 63);
