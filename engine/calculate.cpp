@@ -195,6 +195,7 @@ class CalculationSteps {
     Result(step, ErrorText(code));
   }
 
+  bool Records() const { return true; }
   // The steps of an attempt that gave way to another are no part of the explanation.
   std::size_t Mark() const { return m_pRecorder->Mark(); }
   void Return(std::size_t mark) const { m_pRecorder->Return(mark); }
@@ -219,6 +220,7 @@ class NoCalculationSteps {
   void NumberResult(Step, double) const {}
   void Folded(Step, double) const {}
   void Failed(Step, int) const {}
+  bool Records() const { return false; }
   std::size_t Mark() const { return 0; }
   void Return(std::size_t) const {}
 };
@@ -458,7 +460,13 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out, st
   double value = 0;
   int code = 0;
   const std::size_t mark = steps.Mark();
-  if (EvaluateNodes(call, stack, cursor, value, record, steps) == 0 && Written(value) == 0) {
+  // The numeric attempt is known to fail where the value of this very text failed before
+  // (a function's argument, whose value the leaf asked for first); where it would leave no
+  // trace in a listing or an explanation, it is not made again.
+  const CallContext::RememberedValue* known =
+      record || steps.Records() || !call.RemembersValues() ? nullptr : call.Recall(text);
+  if ((known == nullptr || known->code == 0) &&
+      EvaluateNodes(call, stack, cursor, value, record, steps) == 0 && Written(value) == 0) {
     out += FormatNumber(value);
   } else {
     steps.Return(mark);
@@ -534,6 +542,9 @@ std::string Calculate(std::string_view text, std::string* listing, bool simplify
   if (explanation == nullptr) {
     return RunDriver(text, listing, simplify, true, failure, workspace,
                      [&](CallContext& call, std::string& out, std::int32_t* note) {
+                       // Room for the calculated text in one piece: its brackets make it
+                       // longer than the text, its folded numbers seldom much longer.
+                       out.reserve(2 * text.size());
                        return calculation::CalculateText(call, text, out, note,
                                                          calculation::NoCalculationSteps());
                      });

@@ -25,8 +25,6 @@ std::string RunDriver(std::string_view text, std::string* listing, bool simplify
   } else {
     result = RunCall(text, {listing != nullptr, rememberValues, workspace}, [&](CallContext& call) {
       std::string out;
-      // Room for a result about as long as the text, in one piece.
-      out.reserve(text.size() + 16);
       std::int32_t block = -1;
       code = run(call, out, listing != nullptr ? &block : nullptr);
       if (block >= 0) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -102,9 +103,11 @@ std::uint64_t BitsOf(__m128i chars, char c) {
 }
 #endif
 
+// The first `kParts` sixteens of the block.
+template <int kParts>
 BlockBits ReadBlock(const char* block) {
   BlockBits bits;
-  for (int part = 0; part < 4; ++part) {
+  for (int part = 0; part < kParts; ++part) {
 #if defined(__SSE2__)
     const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
     const auto bitsOf = [&](char c) { return BitsOf(chars, c) << (16 * part); };
@@ -129,18 +132,30 @@ BlockBits ReadBlock(const char* block) {
   return bits;
 }
 
-// The block of `text` that starts at `start`; past the end of the text, blanks.
+// The block of `text` that starts at `start`; past the end of the text, blanks. A short
+// text is read in as few sixteens as hold it.
 BlockBits ReadBlockAt(std::string_view text, std::size_t start) {
   if (start + 64 <= text.size()) {
-    return ReadBlock(text.data() + start);
+    return ReadBlock<4>(text.data() + start);
   }
   if (start >= text.size()) {
     return {};
   }
+  const std::size_t rest = text.size() - start;
+  const std::size_t parts = (rest + 15) / 16;
   std::array<char, 64> last;
-  last.fill(' ');
-  std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), last.begin());
-  return ReadBlock(last.data());
+  std::memset(last.data(), ' ', parts * 16);
+  std::memcpy(last.data(), text.data() + start, rest);
+  switch (parts) {
+    case 1:
+      return ReadBlock<1>(last.data());
+    case 2:
+      return ReadBlock<2>(last.data());
+    case 3:
+      return ReadBlock<3>(last.data());
+    default:
+      return ReadBlock<4>(last.data());
+  }
 }
 
 // One scan of the text finds what every step of a pass looks for, and the bracket table:
