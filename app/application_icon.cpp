@@ -5,54 +5,81 @@
 #include <QSvgRenderer>
 #include <memory>
 
+#include "icon_images.h"
+
 namespace dervala {
 
 namespace {
 
-// Draws the SVG at whatever size is asked for, so the icon is sharp at every scale
-// without the SVG icon plugin being installed.
-class SvgIconEngine : public QIconEngine {
+// The SVG, read the first time a size is asked for that the build did not draw.
+class IconSvg {
  public:
-  explicit SvgIconEngine(std::shared_ptr<QSvgRenderer> renderer)
-      : m_renderer(std::move(renderer)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    m_renderer->render(painter, rect);
-    if (mode == QIcon::Disabled) {
-      painter->save();
-      painter->setCompositionMode(QPainter::CompositionMode_SourceAtop);
-      painter->fillRect(rect, QColor(255, 255, 255, 128));
-      painter->restore();
+  QSvgRenderer& Renderer() {
+    if (!m_renderer) {
+      m_renderer = std::make_unique<QSvgRenderer>(QStringLiteral(":/dervala/dervala.svg"));
     }
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-    painter.end();
-    return QPixmap::fromImage(image);
-  }
-
-  QIconEngine* clone() const override { return new SvgIconEngine(m_renderer); }
-
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-    return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    return *m_renderer;
   }
 
  private:
-  std::shared_ptr<QSvgRenderer> m_renderer;
+  std::unique_ptr<QSvgRenderer> m_renderer;
+};
+
+// The sizes that the build drew, as images that share the program's own data.
+QImage PreparedImage(QSize size) {
+  for (const PreparedIconImage& prepared : kPreparedIconImages) {
+    if (size == QSize(prepared.size, prepared.size)) {
+      return QImage(reinterpret_cast<const uchar*>(prepared.pixels), prepared.size, prepared.size,
+                    prepared.size * 4, QImage::Format_ARGB32_Premultiplied);
+    }
+  }
+  return {};
+}
+
+// Gives the icon at whatever size is asked for, so that it is sharp at every scale without
+// the SVG icon plugin being installed: the sizes offered to the window system as the build
+// drew them (which is what the window system asks for while the window opens), any other
+// size drawn from the SVG, exactly as the build draws.
+class PreparedIconEngine : public QIconEngine {
+ public:
+  explicit PreparedIconEngine(std::shared_ptr<IconSvg> svg) : m_svg(std::move(svg)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    m_svg->Renderer().render(painter, rect);
+    if (mode == QIcon::Disabled) {
+      FadeDisabledIcon(*painter, rect);
+    }
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    QImage image = PreparedImage(size);
+    if (image.isNull()) {
+      image = DrawIconImage(m_svg->Renderer(), size);
+    }
+    if (mode == QIcon::Disabled) {
+      // Drawing into the image copies the program's data first.
+      QPainter painter(&image);
+      FadeDisabledIcon(painter, image.rect());
+    }
+    return QPixmap::fromImage(image);
+  }
+
+  QIconEngine* clone() const override { return new PreparedIconEngine(m_svg); }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const int size : kIconSizes) {
+      sizes.append(QSize(size, size));
+    }
+    return sizes;
+  }
+
+ private:
+  std::shared_ptr<IconSvg> m_svg;
 };
 
 }  // namespace
 
-QIcon ApplicationIcon() {
-  auto renderer = std::make_shared<QSvgRenderer>(QStringLiteral(":/dervala/dervala.svg"));
-  if (!renderer->isValid()) {
-    return {};
-  }
-  return QIcon(new SvgIconEngine(std::move(renderer)));
-}
+QIcon ApplicationIcon() { return QIcon(new PreparedIconEngine(std::make_shared<IconSvg>())); }
 
 }  // namespace dervala

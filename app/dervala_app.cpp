@@ -1,10 +1,11 @@
 #include "dervala_app.h"
 
 #include <QApplication>
-#include <memory>
 
+#include "after_first_paint.h"
 #include "application_icon.h"
 #include "dervala_dlg.h"
+#include "held_profile.h"
 #include "profile.h"
 #include "startup_probe.h"
 
@@ -15,13 +16,20 @@ int RunApplication(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("Kestrome"));
   QApplication::setApplicationName(QStringLiteral("Dervala"));
   QGuiApplication::setDesktopFileName(QStringLiteral("dervala"));
-  QApplication::setWindowIcon(ApplicationIcon());
 
-  SettingsProfile profile;
+  SettingsProfile stored;
+  HeldProfile profile(stored);
   CDervalaDlg dialog(profile);
-  std::unique_ptr<StartupProbe> probe;
+  // What the window's first paint does not need waits for it: the application's icon,
+  // which only the windows opened later show (this one has its own; set before it opens,
+  // the application's would be sent to the window system a second time), and the first
+  // start's writes of the profile, which the file system would have to commit first.
+  new AfterFirstPaint(dialog, [&profile] {
+    QApplication::setWindowIcon(ApplicationIcon());
+    profile.Release();
+  });
   if (qEnvironmentVariableIsSet("DERVALA_STARTUP_PROBE")) {
-    probe = std::make_unique<StartupProbe>(dialog);
+    StartStartupProbe(dialog);
   }
   // The program ends when its one window closes; what the dialog returns tells nothing.
   dialog.exec();

@@ -35,7 +35,18 @@ std::string HelpSections() {
       "Right click: plot a function, Options ..., Reset range, Previous range,\r\n"
       "Save image ..., Copy image, and Modern drawing (round ticks, a y scale\r\n"
       "that poles do not set, no lines across poles and jumps, smooth curves).\r\n"
-      "Moving the mouse shows the x and y under it in the top left corner.\r\n";
+      "Moving the mouse shows the x and y under it in the top left corner.\r\n"
+      "\r\n"
+      "Questions to the plot, in the right-click menu, each kept for next time:\r\n"
+      "Second derivative: f\xE2\x80\xB3 as a third curve, in blue.\r\n"
+      "Trace (or T after a click into the plot): the top left corner shows\r\n"
+      "x, f(x) and f\xE2\x80\xB2(x) at the cursor's column, and a marker sits on the\r\n"
+      "curve nearest the cursor.\r\n"
+      "Mark points: the roots, minima, maxima and inflection points of f in\r\n"
+      "the range, found from its exact derivatives; the trace goes to one\r\n"
+      "when the cursor comes near.\r\n"
+      "Ctrl+click, or Tangent here: the tangent to f at that x, with its\r\n"
+      "equation; tangents stay until Home, Reset range or a new plot.\r\n";
   return text;
 }
 

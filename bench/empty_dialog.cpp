@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <cstring>
-#include <memory>
 
 #include "startup_probe.h"
 
@@ -17,9 +16,8 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && std::strcmp(argv[1], "--label") == 0) {
     new QLabel(QStringLiteral("Input expression:"), &dialog);
   }
-  std::unique_ptr<dervala::StartupProbe> probe;
   if (qEnvironmentVariableIsSet("DERVALA_STARTUP_PROBE")) {
-    probe = std::make_unique<dervala::StartupProbe>(dialog);
+    dervala::StartStartupProbe(dialog);
   }
   dialog.exec();
   return 0;

@@ -709,14 +709,15 @@ std::string HelpText() {
     } else if (!option.valueName.empty()) {
       names += " <" + std::string(option.valueName) + ">";
     }
+    // A name too long for its column stands on a line of its own.
     std::string line = "  " + names;
-    line += std::string(
-        std::max<std::size_t>(2, kOptionColumn - std::min(line.size(), kOptionColumn)), ' ');
+    line += line.size() + 2 <= kOptionColumn ? std::string(kOptionColumn - line.size(), ' ')
+                                             : "\n" + std::string(kOptionColumn, ' ');
     std::string words(option.help);
     if (const Commands text = option.commands & kTextCommands; text != kTextCommands) {
       words += " (" + CommandList(text, ", ") + ")";
     }
-    text += Wrapped(words + ".", kOptionColumn, line.size()).insert(0, line);
+    text += line + Wrapped(words + ".", kOptionColumn, kOptionColumn);
   }
   text +=
       "\n"

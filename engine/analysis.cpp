@@ -7,8 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "function_breaks.h"
 #include "higher_derivative.h"
-#include "number_text.h"
 #include "sign_change.h"
 
 namespace dervala {
@@ -16,6 +16,7 @@ namespace dervala {
 namespace {
 
 using analysis::Behaviour;
+using analysis::DomainEnd;
 using analysis::Judgement;
 using analysis::Refinement;
 using analysis::Sample;
@@ -81,6 +82,17 @@ class RangeScan {
   const PointEvaluator& Evaluator(int order) const {
     return *m_evaluators[static_cast<std::size_t>(order)];
   }
+  // The exact derivative of the function of `order`, or null (f‴ may be missing).
+  const PointEvaluator* Slope(int order) const {
+    return m_evaluators[static_cast<std::size_t>(order) + 1].get();
+  }
+  Judgement JudgeAt(int order, double x, std::size_t left, std::size_t right) const {
+    return analysis::JudgeAt(Evaluator(order), Slope(order), x, SampleOf(order, left),
+                             SampleOf(order, right));
+  }
+  Judgement JudgeBetween(std::size_t left, std::size_t right) const {
+    return analysis::JudgeBetween(Evaluator(0), Slope(0), SampleOf(0, left), SampleOf(0, right));
+  }
 
   // The sign changes of f (order 0), f′ or f″ from sample to sample: across neighbouring
   // samples, or across one sample that is exactly 0 or has no value.
@@ -99,15 +111,12 @@ class RangeScan {
       }
       if (values[k] == 0 && OppositeSigns(values[k - 1], values[k + 1])) {
         PointSearch search = SearchOver(order, k - 1, k + 1, Way::kZeroSample);
-        const Judgement judgement = analysis::Judge(Evaluator(order), m_vX[k],
-                                                    SampleOf(order, k - 1), SampleOf(order, k + 1));
-        Conclude(search, m_vX[k], judgement, k - 1, k + 1);
+        Conclude(search, m_vX[k], JudgeAt(order, m_vX[k], k - 1, k + 1), k - 1, k + 1);
       } else if (!Defined(values[k]) && OppositeSigns(values[k - 1], values[k + 1])) {
         Narrow(order, k - 1, k + 1);
       } else if (order == 0 && !Defined(values[k]) && Defined(values[k - 1]) &&
                  Defined(values[k + 1])) {
-        Break(SearchOver(0, k - 1, k + 1, Way::kNoValue),
-              analysis::Judge(Evaluator(0), m_vX[k], SampleOf(0, k - 1), SampleOf(0, k + 1)));
+        Break(SearchOver(0, k - 1, k + 1, Way::kNoValue), JudgeBetween(k - 1, k + 1));
       }
     }
     // A root of f at an end of the range or of f's domain (sqrt(x) at 0), judged towards
@@ -121,8 +130,45 @@ class RangeScan {
         }
         const std::size_t beside = before ? k - 1 : k + 1;
         if (values[beside] != 0 &&
-            analysis::ContinuousTowards(Evaluator(0), m_vX[k], 0, SampleOf(0, beside))) {
+            JudgeBetween(std::min(k, beside), std::max(k, beside)).behaviour ==
+                Behaviour::kContinuous) {
           Add(PointKind::kRoot, m_vX[k], 0, SearchOver(0, beside, beside, Way::kEndZero));
+        }
+      }
+      FindDomainEnds();
+    }
+  }
+
+  // Where f's domain ends between two samples, followed there: a root where f goes to 0
+  // (sqrt(x) at 0, sampled there or not), a pole where it grows without bound. A sample
+  // alone without value between two with values is no end (Watch judges it).
+  void FindDomainEnds() {
+    const std::vector<double>& values = m_vValues[0];
+    const std::size_t count = values.size();
+    const auto defined = [&](std::size_t k) { return k < count && Defined(values[k]); };
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!defined(k) || values[k] == 0) {
+        continue;
+      }
+      for (const bool right : {false, true}) {
+        if (right ? k + 1 >= count : k == 0) {
+          continue;
+        }
+        const std::size_t next = right ? k + 1 : k - 1;
+        const bool beyond = right ? defined(k + 2) : k >= 2 && defined(k - 2);
+        if (defined(next) || beyond) {
+          continue;
+        }
+        const DomainEnd end =
+            analysis::JudgeEnd(Evaluator(0), Slope(0), SampleOf(0, k), m_vX[next]);
+        PointSearch search = SearchOver(0, k, next, Way::kDomainEnd);
+        search.watchedBreaks = end.behaviour == Behaviour::kPole;
+        if (end.behaviour == Behaviour::kPole) {
+          MarkedPoint& point = Add(PointKind::kPole, end.end.x, end.end.value, search);
+          (right ? point.left : point.right) = end.last.value;
+        } else if (end.root) {
+          Add(PointKind::kRoot, end.end.x, Defined(end.end.value) ? end.end.value : end.last.value,
+              search);
         }
       }
     }
@@ -171,38 +217,33 @@ class RangeScan {
 
   // Narrows the sign change of the watched function between samples `left` and `right`.
   void Narrow(int order, std::size_t left, std::size_t right) {
-    const PointEvaluator* slope = m_evaluators[static_cast<std::size_t>(order) + 1].get();
     const Refinement refinement = analysis::RefineSignChange(
-        Evaluator(order), slope, SampleOf(order, left), SampleOf(order, right));
+        Evaluator(order), Slope(order), SampleOf(order, left), SampleOf(order, right));
     PointSearch search = SearchOver(order, left, right, Way::kSignChange);
     search.newtonSteps = refinement.newtonSteps;
     search.bisectionSteps = refinement.bisectionSteps;
-    search.secant = slope == nullptr;
+    search.secant = Slope(order) == nullptr;
     const double x = refinement.best.x;
-    const Judgement judgement = analysis::Judge(Evaluator(order), x, SampleOf(order, left),
-                                                SampleOf(order, right), refinement.largest);
-    Conclude(search, x, judgement, left, right, &refinement);
+    Conclude(search, x, JudgeAt(order, x, left, right), left, right);
   }
 
   // What a sign change of the watched function at x makes of f there.
-  // With `refinement`, a break of f is placed at the end of its last bracket that tells
-  // it best.
   void Conclude(PointSearch search, double x, const Judgement& watched, std::size_t left,
-                std::size_t right, const Refinement* refinement = nullptr) {
+                std::size_t right) {
     search.watchedBreaks = watched.behaviour != Behaviour::kContinuous;
     if (search.order == 0) {
       if (watched.behaviour == Behaviour::kContinuous) {
         Add(PointKind::kRoot, x, watched.at.value, search);
       } else {
-        Break(search, watched, refinement);
+        Break(search, watched);
       }
       return;
     }
     const Sample leftEnd = SampleOf(0, left);
     const Sample rightEnd = SampleOf(0, right);
-    const Judgement function = analysis::Judge(Evaluator(0), x, leftEnd, rightEnd);
+    const Judgement function = JudgeAt(0, x, left, right);
     if (function.behaviour != Behaviour::kContinuous) {
-      Break(search, function, refinement);
+      Break(search, function);
       return;
     }
     const double value = function.at.value;
@@ -218,35 +259,16 @@ class RangeScan {
     }
   }
 
-  void Break(const PointSearch& search, const Judgement& function,
-             const Refinement* refinement = nullptr) {
+  // A pole or a jump where the judgement placed it; a hole or a gap is neither.
+  void Break(const PointSearch& search, const Judgement& function) {
     const bool pole = function.behaviour == Behaviour::kPole;
     if (!pole && function.behaviour != Behaviour::kJump) {
       return;
     }
-    double x = function.at.x;
-    if (refinement != nullptr && !refinement->noValue) {
-      x = BreakPlace(*refinement, pole);
-    }
     MarkedPoint& point =
-        Add(pole ? PointKind::kPole : PointKind::kJump, x, function.at.value, search);
+        Add(pole ? PointKind::kPole : PointKind::kJump, function.at.x, function.at.value, search);
     point.left = function.below.value;
     point.right = function.above.value;
-  }
-
-  // Of the two x between which a break was narrowed down: for a pole the one where |f| is
-  // larger, nearer the pole; for a jump the one written shorter (sign(x) jumps at 0, not
-  // at -1e-32).
-  static double BreakPlace(const Refinement& refinement, bool pole) {
-    const Sample& low = refinement.low;
-    const Sample& high = refinement.high;
-    if (pole) {
-      return std::fabs(low.value) >= std::fabs(high.value) ? low.x : high.x;
-    }
-    return RoundTripNumber(analysis::AsRead(high.x)).size() <
-                   RoundTripNumber(analysis::AsRead(low.x)).size()
-               ? high.x
-               : low.x;
   }
 
   MarkedPoint& Add(PointKind kind, double x, double value, const PointSearch& search) {
@@ -292,15 +314,9 @@ class RangeScan {
       if (!(change(k) > allowed)) {
         continue;
       }
-      const Refinement refinement =
-          analysis::NarrowStep(Evaluator(0), SampleOf(0, k), SampleOf(0, k + 1));
       PointSearch search = SearchOver(0, k, k + 1, Way::kStep);
-      search.bisectionSteps = refinement.bisectionSteps;
       search.watchedBreaks = true;
-      Break(search,
-            analysis::Judge(Evaluator(0), refinement.best.x, SampleOf(0, k), SampleOf(0, k + 1),
-                            refinement.largest),
-            &refinement);
+      Break(search, JudgeBetween(k, k + 1));
     }
   }
 

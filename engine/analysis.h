@@ -21,24 +21,27 @@
 // - an extremum is a sign change of f′ where f is continuous, a minimum when f′ goes from
 //   - to +; f′ itself may jump there (the corner of abs(x) is a minimum);
 // - an inflection point is a sign change of f″ where f is continuous;
-// - a sign change of f, f′ or f″ where f is not continuous is a pole of f when |f| beside
-//   it grows to at least 4 times its size at the column's ends, else a jump of f;
+// - a sign change of f, f′ or f″ where f is not continuous is a pole of f when |f| still
+//   grows as it nears the break, else a jump of f;
 // - f touching zero without crossing (x^2 at 0) shows as an extremum where f is 0 to
 //   within a billionth of its size at the column's ends: it is listed as a root too;
 // - a column over which f changes by more than 4 times what its slope at the ends
-//   allows, and the sample where f alone has no value, are narrowed and judged as well:
-//   that finds the jumps of sign(x)+2 and the pole of 1/x sampled at 0 itself.
-// Continuity is judged on the values just beside the found x (two units in the last
-// place away) against the function's change over the column: a root's neighbours differ
-// from it by next to nothing, a pole's and a jump's by as much as the column (Judge in
-// sign_change.h). Sign changes of rounding noise (the f″ of abs(x-2), 0 but for ±1e-17)
-// are passed over, and so are extrema and inflections within a column of a pole or a
-// jump, where the derivative texts lose their digits to cancellation. Two roots within
-// one column go unseen (the window's columns are one pixel wide), and so does a pole
-// where neither f, f′ nor f″ changes sign and no sample falls (e^(1/x) at 0).
-//
-// This continuity test is the engine's own; the plot's drawing, which decides where not
-// to join two columns, may come to share it.
+//   allows, and the sample where f alone has no value, are searched for a break as well:
+//   that finds the jumps of sign(x)+2 and the pole of 1/x sampled at 0 itself;
+// - where f has values at one sample and none at the next, its domain ends between them:
+//   followed there, the end is a root where f goes to 0 (sqrt(x) at 0) and a pole where
+//   it grows without bound (1/sqrt(x) at 0), wherever the samples fall.
+// Continuity is told by the test the plot's drawing uses to keep lines off poles and jumps
+// (ClassifyStep and ClassifyEnd in continuity.h, asked through function_breaks.h): between
+// the points two units in the last place either side of the found x, a line with the
+// exact slopes at its ends must fit the function to within a thousandth of its change over
+// the column, or fit after halving; what never fits is a jump, or a pole where |f| still
+// grows toward it. A root's neighbours differ from it by next to nothing. Sign changes of
+// rounding noise (the f″ of abs(x-2), 0 but for ±1e-17) are passed over, and so are
+// extrema and inflections within a column of a pole or a jump, where the derivative texts
+// lose their digits to cancellation. Two roots within one column go unseen (the window's
+// columns are one pixel wide), and so does a pole where neither f, f′ nor f″ changes sign
+// and no sample falls beside f's domain.
 namespace dervala {
 
 // f as plotted and its derivatives, each formed from the one before as Differentiate
@@ -64,8 +67,9 @@ struct PointSearch {
     kZeroSample,  // the watched function is exactly 0 at a sample, of opposite signs beside
     kEndZero,     // f is exactly 0 at a sample at the end of the range or of its domain
     kTouch,       // f touches zero where f′ changes sign: the extremum there, `order` 1
-    kStep,        // f changes over a column by more than its slope allows: narrowed
+    kStep,        // f changes over a column by more than its slope allows: halved down
     kNoValue,     // f has no value at a sample but has values beside it
+    kDomainEnd,   // f has values at one sample and none at the next: followed to its end
   };
   Way way = Way::kSignChange;
   int order = 0;  // the watched function: 0 for f, 1 for f′, 2 for f″
@@ -75,8 +79,8 @@ struct PointSearch {
   double leftValue = 0;
   double right = 0;
   double rightValue = 0;
-  int newtonSteps = 0;  // on the text of the next derivative, or secant steps without it
-  int bisectionSteps = 0;
+  int newtonSteps = 0;         // on the text of the next derivative, or secant steps without it
+  int bisectionSteps = 0;      // of the narrowing of a sign change
   bool secant = false;         // no text of the next derivative: secant steps instead of Newton's
   bool watchedBreaks = false;  // the watched function jumps or has a pole there itself
 };

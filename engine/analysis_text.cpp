@@ -83,12 +83,15 @@ std::string FoundLines(const MarkedPoint& point, const AnalysedTexts& texts) {
              SampleText(search.left, search.leftValue, 0) + "; nothing to narrow\r\n";
     case Way::kStep:
       return Formula(texts, 0) + " changes between " + between +
-             " by more than 4 times what f′ at those x allows\r\n" + "narrowed by " +
-             Steps(search.bisectionSteps, "bisection") +
-             ", each keeping the half where f changes more\r\n";
+             " by more than 4 times what f′ at those x allows\r\n" +
+             "halved down to where a line with f′ at its ends no longer fits f\r\n";
     case Way::kNoValue:
       return Formula(texts, 0) + " has no value at " + sample + ", but has values beside it at " +
              between + "\r\n";
+    case Way::kDomainEnd:
+      return Formula(texts, 0) + " has a value at " + SampleText(search.left, search.leftValue, 0) +
+             " and none at x = " + Number(search.right) + "\r\n" +
+             "followed by halving to the end of its domain, x = " + Number(point.x) + "\r\n";
   }
   return {};
 }
@@ -101,6 +104,9 @@ std::string VerdictLine(const MarkedPoint& point) {
     case PointKind::kRoot:
       if (search.way == Way::kTouch) {
         return "f(x) = " + Number(point.value) + " there: a double root";
+      }
+      if (search.way == Way::kDomainEnd) {
+        return "f goes to " + Number(point.value) + " there: a root at the end of its domain";
       }
       return search.way == Way::kEndZero ? "f goes on continuously from there: a root"
                                          : "f is continuous there: a root";

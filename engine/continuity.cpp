@@ -20,6 +20,11 @@ constexpr double kOffMiddle = 0.3819660112501051;
 // of any order (ln(x) at 0 too) that is far more, beside a jump or a plain end far less.
 constexpr double kPoleLookBack = 256;
 constexpr double kPoleGrowth = 1.01;
+// Where the function reads x in steps (a text with x written to 32 decimals reads every x
+// within 5e-33 of 0 as 0), the point looked back at may read as the same x: the look goes
+// kPoleLookBack times further each time, up to this many times, until the value differs;
+// past the first look, never beyond where the search began.
+constexpr int kMostLookBacks = 16;
 
 // The point at `fraction` of the way from `from` to `to`, if doubles hold one strictly
 // between them.
@@ -34,10 +39,24 @@ bool PointBetween(const CurvePoint& from, double to, double fraction, const Poin
   return true;
 }
 
-// Whether |f| still grows toward `toward` at `point`, the valid point closest to it.
-bool StillGrowing(const CurvePoint& point, double toward, const PointFunction& function) {
-  const CurvePoint back = function(point.x - (toward - point.x) * (kPoleLookBack - 1));
-  return back.valid && std::fabs(point.value) > kPoleGrowth * std::fabs(back.value);
+// Whether |f| still grows toward `toward` at `point`, the valid point closest to it; `start`
+// is where the search began, on point's side.
+bool StillGrowing(const CurvePoint& point, double toward, double start,
+                  const PointFunction& function) {
+  const double room = std::fabs(point.x - start);
+  double distance = std::fabs(toward - point.x) * (kPoleLookBack - 1);
+  const double direction = toward > point.x ? -1 : 1;
+  for (int look = 0; look < kMostLookBacks && (look == 0 || distance <= room);
+       ++look, distance *= kPoleLookBack) {
+    const CurvePoint back = function(point.x + direction * distance);
+    if (!back.valid) {
+      return false;
+    }
+    if (back.value != point.value) {
+      return std::fabs(point.value) > kPoleGrowth * std::fabs(back.value);
+    }
+  }
+  return false;
 }
 
 // Whether |f| grows from both ends toward the inside, as it does around a pole (and around
@@ -150,8 +169,9 @@ Step ClassifyStep(const CurvePoint& a, const CurvePoint& b, double tolerance,
   if (!found) {
     return Step{StepKind::kContinuous, a, b};
   }
-  if (found->kind == StepKind::kJump && (StillGrowing(found->left, found->right.x, function) ||
-                                         StillGrowing(found->right, found->left.x, function))) {
+  if (found->kind == StepKind::kJump &&
+      (StillGrowing(found->left, found->right.x, a.x, function) ||
+       StillGrowing(found->right, found->left.x, b.x, function))) {
     found->kind = StepKind::kPole;
   }
   return *found;
@@ -175,7 +195,7 @@ Step ClassifyEnd(const CurvePoint& valid, double invalidX, const PointFunction& 
       outside = middle.x;
     }
   }
-  const bool pole = inside.x != valid.x && StillGrowing(inside, outside, function);
+  const bool pole = inside.x != valid.x && StillGrowing(inside, outside, valid.x, function);
   return Step{pole ? StepKind::kPole : StepKind::kGap, inside, inside, outside};
 }
 

@@ -15,4 +15,14 @@ std::string RoundTripNumber(double value) {
   return std::string(buffer.data(), end);
 }
 
+std::string SignificantNumber(double value, int digits) {
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value + 0.0,
+                                          std::chars_format::general, digits);
+  if (error != std::errc{}) {
+    return "nan";
+  }
+  return std::string(buffer.data(), end);
+}
+
 }  // namespace dervala

@@ -5,8 +5,8 @@
 #include "point_evaluator.h"
 
 // The numerical work behind the analysis of a range: a sign change of a function between
-// two sampled x narrowed down to full double precision, and the test that tells a root
-// from a pole or a jump.
+// two sampled x narrowed down to full double precision. Whether the function is
+// continuous there is function_breaks.h's question.
 namespace dervala::analysis {
 
 // One x and the function's value there; NaN where the function has none.
@@ -34,7 +34,6 @@ struct Refinement {
   bool noValue = false;  // the function has no value at best.x, inside the bracket
   int newtonSteps = 0;   // Newton steps, or secant steps when no slope was given
   int bisectionSteps = 0;
-  double largest = 0;  // the largest |value| met
 };
 
 // Narrows the sign change between `left` and `right` (left.x < right.x, finite values of
@@ -46,35 +45,5 @@ struct Refinement {
 // the bracket have values, and ends the narrowing where none has.
 Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator* slope,
                             Sample left, Sample right);
-
-// Narrows a column over which `function` changes by more than its slope allows, always
-// keeping the half where it changes more, down to two neighbouring x; `best` is then the
-// middle of them.
-Refinement NarrowStep(const PointEvaluator& function, Sample left, Sample right);
-
-// How `function` behaves at x, judged against the column (left, right) around it.
-enum class Behaviour {
-  kContinuous,  // it has a value at x, and its values just either side of x differ from it
-                // by at most a thousandth of its change over the column
-  kHole,        // no value at x, but the same value just either side
-  kPole,        // |f| just beside x is at least 4 times its largest at the column's ends
-  kJump,        // any other break
-};
-struct Judgement {
-  Behaviour behaviour = Behaviour::kContinuous;
-  Sample at;  // the value at x
-  // The values just either side, two resolutions of x away; for a break without a value
-  // there, the nearest value on that side within the column.
-  Sample below;
-  Sample above;
-};
-// `largest` is the largest |value| met while x was searched for, if that was on
-// `function` itself, else 0.
-Judgement Judge(const PointEvaluator& function, double x, Sample left, Sample right,
-                double largest = 0);
-
-// Whether `function`, which is `value` at x, goes on continuously towards the sample
-// `beside` (a root at the end of the range or of the function's domain).
-bool ContinuousTowards(const PointEvaluator& function, double x, double value, Sample beside);
 
 }  // namespace dervala::analysis

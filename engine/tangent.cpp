@@ -1,6 +1,7 @@
 #include "tangent.h"
 
 #include <cmath>
+#include <functional>
 
 #include "calculate.h"
 #include "number_text.h"
@@ -33,6 +34,24 @@ std::string Shifted(double a) {
   return a > 0 ? "x - " + RoundTripNumber(a) : "x + " + RoundTripNumber(-a);
 }
 
+// Numbers as `number` writes them; a slope of 1 or -1 as written is no factor.
+std::string Equation(const Tangent& tangent, const std::function<std::string(double)>& number) {
+  std::string equation = "y = ";
+  const std::string slope = number(tangent.slope);
+  const double intercept = tangent.intercept;
+  if (tangent.slope != 0) {
+    equation += slope == "1" ? "x" : slope == "-1" ? "-x" : slope + "*x";
+    if (intercept > 0) {
+      equation += " + " + number(intercept);
+    } else if (intercept < 0) {
+      equation += " - " + number(-intercept);
+    }
+  } else {
+    equation += number(intercept);
+  }
+  return equation;
+}
+
 }  // namespace
 
 int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent) {
@@ -60,20 +79,11 @@ std::string TangentErrorText(int code) {
 }
 
 std::string TangentEquation(const Tangent& tangent) {
-  std::string equation = "y = ";
-  const double slope = tangent.slope;
-  const double intercept = tangent.intercept;
-  if (slope != 0) {
-    equation += slope == 1 ? "x" : slope == -1 ? "-x" : RoundTripNumber(slope) + "*x";
-    if (intercept > 0) {
-      equation += " + " + RoundTripNumber(intercept);
-    } else if (intercept < 0) {
-      equation += " - " + RoundTripNumber(-intercept);
-    }
-  } else {
-    equation += RoundTripNumber(intercept);
-  }
-  return equation;
+  return Equation(tangent, [](double value) { return RoundTripNumber(value); });
+}
+
+std::string TangentEquation(const Tangent& tangent, int digits) {
+  return Equation(tangent, [digits](double value) { return SignificantNumber(value, digits); });
 }
 
 std::string ExplainTangent(std::string_view function, std::string_view derivative, double a) {

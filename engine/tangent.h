@@ -29,6 +29,8 @@ std::string TangentErrorText(int code);
 // The line as "y = 2*x - 1", numbers in their shortest exact form: "y = x", "y = 3",
 // "y = -0.5*x + 2".
 std::string TangentEquation(const Tangent& tangent);
+// The same with every number rounded to `digits` significant digits (SignificantNumber).
+std::string TangentEquation(const Tangent& tangent, int digits);
 
 // How the tangent was formed, for a student to check by hand, in lines ending in "\r\n":
 // the derivative text used, f(a), f′(a) and the equation filled in. With a failure, the

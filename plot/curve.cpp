@@ -24,9 +24,11 @@
 
 #include "expression_stack.h"
 #include "modern_drawing.h"
+#include "number_text.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"
+#include "plot_overlays.h"
 #include "plot_settings.h"
 #include "ticks.h"
 
@@ -54,6 +56,9 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   RunFirstRunStep(m_profile);
   m_view.SetDrawLines(ReadDrawLines(m_profile));
   m_view.SetModern(ReadModernDrawing(m_profile));
+  m_view.SetSecondDerivative(ReadSwitch(m_profile, PlotSwitch::kSecondDerivative));
+  m_view.SetMarkPoints(ReadSwitch(m_profile, PlotSwitch::kMarkPoints));
+  m_bTrace = ReadSwitch(m_profile, PlotSwitch::kTrace);
   LoadRange();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,6 +109,94 @@ void CCurve::SetModernDrawing(bool modern) {
     m_view.FitY(size());
   }
   InvalidateRect(rect());
+}
+
+void CCurve::SetSecondDerivative(bool on) {
+  if (on == m_view.SecondDerivative()) {
+    return;
+  }
+  m_view.SetSecondDerivative(on);
+  WriteSwitch(m_profile, PlotSwitch::kSecondDerivative, on);
+  if (m_view.RangeFitted()) {
+    m_view.FitY(size());
+  }
+  InvalidateRect(rect());
+}
+
+void CCurve::SetMarkPoints(bool on) {
+  if (on == m_view.MarkPoints()) {
+    return;
+  }
+  m_view.SetMarkPoints(on);
+  WriteSwitch(m_profile, PlotSwitch::kMarkPoints, on);
+  InvalidateRect(rect());
+}
+
+// Switched on, the trace shows at once where the cursor was last seen; switched off, its
+// marker and text go.
+void CCurve::SetTrace(bool on) {
+  if (on == m_bTrace) {
+    return;
+  }
+  m_bTrace = on;
+  WriteSwitch(m_profile, PlotSwitch::kTrace, on);
+  if (on) {
+    if (m_ptMouse && rect().contains(*m_ptMouse)) {
+      OnMouseMove(*m_ptMouse);
+    }
+    return;
+  }
+  MoveTraceMarker(nullptr);
+  if (!m_rcReadout.isEmpty()) {
+    InvalidateRect(m_rcReadout);
+    m_rcReadout = QRect();
+    m_strReadout.clear();
+    UpdateWindow();
+  }
+}
+
+// While tracing, at the trace's x: a mark's own x when the trace has gone to one.
+bool CCurve::AddTangentAt(QPoint position) {
+  const double a =
+      m_bTrace ? ReadTrace(m_view, position, size()).x : m_view.XAt(position.x(), width());
+  std::string message;
+  if (!m_view.AddTangent(a, message)) {
+    ShowMessage("No tangent at x = " + SignificantNumber(a, kReadoutDigits) + ": " + message,
+                position);
+    return false;
+  }
+  Repaint();
+  if (m_bTrace && m_ptMouse) {
+    OnMouseMove(*m_ptMouse);
+  }
+  return true;
+}
+
+void CCurve::ShowMessage(const std::string& message, QPoint position) {
+  m_strMessage = message;
+  m_ptMessage = position;
+  OnMouseMove(position);
+}
+
+// The old place and the new one are repainted apart unless they are close, so that a
+// marker far from the readout does not make the repaint cover the window.
+void CCurve::MoveTraceMarker(const TraceReading* reading) {
+  const bool show = reading != nullptr && reading->marker && !m_bCapture;
+  const QRect old = m_bMarkerShown ? TraceMarkerArea(m_ptMarker) : QRect();
+  const QRect next = show ? TraceMarkerArea(reading->markerAt) : QRect();
+  m_bMarkerShown = false;
+  if (!old.isEmpty() && !(show && old.intersects(next.adjusted(-16, -16, 16, 16)))) {
+    InvalidateRect(old);
+    UpdateWindow();
+  }
+  if (show) {
+    m_bMarkerShown = true;
+    m_ptMarker = reading->markerAt;
+    m_markerColor = reading->color;
+    m_nMarkerGeneration = m_view.Generation();
+    InvalidateRect(old.isEmpty() ? next : next.united(old));
+    UpdateWindow();
+  }
 }
 
 QFont CCurve::ParentFont() const {
@@ -178,6 +271,10 @@ void CCurve::OnPaint() {
     // repaint restores it, so that the next XOR removes exactly what was drawn.
     DrawBand(dc, m_rcBand);
   }
+  if (m_bMarkerShown && m_nMarkerGeneration == m_view.Generation() &&
+      update.intersects(TraceMarkerArea(m_ptMarker))) {
+    DrawTraceMarker(dc, m_ptMarker, m_markerColor);
+  }
 }
 
 void CCurve::Render(DeviceContext& dc, QSize size) {
@@ -196,10 +293,16 @@ void CCurve::Paint(DeviceContext& dc, const QRect& client, const QRect& update) 
   m_readoutY = painted.readoutY;
   m_rcLegend = painted.legend;
   m_strLegend = painted.legendText;
+  if (update == client) {
+    m_vMarkLabels = painted.markLabels;
+  }
 }
 
 // The modern readout writes its numbers as its labels do.
 std::string CCurve::ReadoutText(QPoint position) const {
+  if (m_bTrace) {
+    return ReadTrace(m_view, position, size()).text;
+  }
   const double x = m_view.XAt(position.x(), width());
   const double y = m_view.YAt(position.y(), height());
   if (m_bModernReadout) {
@@ -231,11 +334,24 @@ void CCurve::OnLButtonDown(QPoint position) {
   m_rcBand = BandRect{position.x(), 0, position.x(), height()};
 }
 
+// While tracing, or while a message is held, the area that the last such text covered is
+// repainted too, so that a shorter text leaves nothing of a longer one.
 void CCurve::OnMouseMove(QPoint position) {
   if (!EnsureImage()) {
     return;
   }
-  const std::string text = ReadoutText(position);
+  m_ptMouse = position;
+  if (!m_strMessage.empty() && (position - m_ptMessage).manhattanLength() > kMessageHold) {
+    m_strMessage.clear();
+  }
+  std::optional<TraceReading> reading;
+  if (m_bTrace && m_strMessage.empty()) {
+    reading = ReadTrace(m_view, position, size());
+  }
+  const std::string text = !m_strMessage.empty() ? m_strMessage
+                           : reading             ? reading->text
+                                                 : ReadoutText(position);
+  m_strReadout = text;
   const QFont font = ParentFont();
   QRect area;
   {
@@ -243,7 +359,14 @@ void CCurve::OnMouseMove(QPoint position) {
     dc.SelectFont(font);
     area = dc.DrawText(text, rect(), true);
   }
+  const QRect measured = area;
   area.setWidth(area.width() * 3 / 2);
+  QRect invalid = area;
+  if (!m_rcReadout.isEmpty()) {
+    invalid |= m_rcReadout;
+  }
+  m_rcReadout = reading || !m_strMessage.empty() ? area : QRect();
+  MoveTraceMarker(reading ? &*reading : nullptr);
   const bool modernBand = m_bCapture && m_view.Modern();
   const BandRect previousBand = m_rcBand;
   if (modernBand) {
@@ -251,16 +374,20 @@ void CCurve::OnMouseMove(QPoint position) {
     m_rcBand = BandRect{m_rcBand.left, 0, position.x(), height()};
     InvalidateRect(BandArea(previousBand).united(BandArea(m_rcBand)));
   }
-  InvalidateRect(area);
+  InvalidateRect(invalid);
   UpdateWindow();
 
   DeviceContext dc(m_image);
+  if (!m_rcReadout.isEmpty()) {
+    // The trace's longer text on a ground of its own, so that no curve crosses it.
+    dc.FillRect(measured.adjusted(0, 0, 2, 0), Qt::white);
+  }
   dc.SetTextColor(Qt::black);
   dc.SetBackgroundTransparent();
   const QFont previous = dc.SelectFont(font);
   dc.DrawText(text, area, false);
   dc.SelectFont(previous);
-  QRect shown = area;
+  QRect shown = invalid;
   if (modernBand) {
     shown |= BandArea(previousBand) | BandArea(m_rcBand);
   } else if (m_bCapture) {
@@ -469,10 +596,28 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
   modern->setData(kModernDrawingCommand);
   modern->setCheckable(true);
   modern->setChecked(m_view.Modern());
+  popup->addSeparator();
+  const struct {
+    const char* text;
+    int command;
+    bool checked;
+  } switches[] = {{"Second derivative", kSecondDerivativeCommand, m_view.SecondDerivative()},
+                  {"Trace\tT", kTraceCommand, m_bTrace},
+                  {"Mark points", kMarkPointsCommand, m_view.MarkPoints()}};
+  for (const auto& item : switches) {
+    QAction* action = popup->addAction(item.text);
+    action->setData(item.command);
+    action->setCheckable(true);
+    action->setChecked(item.checked);
+  }
+  QAction* tangent = popup->addAction("Tangent here");
+  tangent->setData(kTangentHereCommand);
+  tangent->setEnabled(!m_view.Expressions().empty());
   return popup;
 }
 
 void CCurve::OnRButtonDown(QPoint screenPosition) {
+  m_ptMenu = mapFromGlobal(screenPosition);
   const std::unique_ptr<QMenu> popup = BuildContextMenu();
   popup->ensurePolished();
   // Right-aligned to the cursor.
@@ -498,6 +643,16 @@ void CCurve::OnCommand(int command) {
   } else if (command == kModernDrawingCommand) {
     SetModernDrawing(!m_view.Modern());
     UpdateWindow();
+  } else if (command == kSecondDerivativeCommand) {
+    SetSecondDerivative(!m_view.SecondDerivative());
+    UpdateWindow();
+  } else if (command == kTraceCommand) {
+    SetTrace(!m_bTrace);
+  } else if (command == kMarkPointsCommand) {
+    SetMarkPoints(!m_view.MarkPoints());
+    UpdateWindow();
+  } else if (command == kTangentHereCommand) {
+    AddTangentAt(m_ptMenu);
   }
 }
 
@@ -623,6 +778,10 @@ void CCurve::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     if (!m_bPanning) {
       OnLButtonDown(event->position().toPoint());
+      m_ptTangentPress.reset();
+      if (event->modifiers() & Qt::ControlModifier) {
+        m_ptTangentPress = event->position().toPoint();
+      }
     }
   } else if (event->button() == Qt::RightButton) {
     if (!m_bPanning && !m_bCapture) {
@@ -642,9 +801,16 @@ void CCurve::mouseMoveEvent(QMouseEvent* event) {
   OnMouseMove(event->position().toPoint());
 }
 
+// Ctrl and a left click that drew no band: a tangent where the button went down.
 void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
+    const std::optional<QPoint> tangent =
+        m_bCapture && m_rcBand.left == m_rcBand.right ? m_ptTangentPress : std::nullopt;
+    m_ptTangentPress.reset();
     OnLButtonUp(event->position().toPoint());
+    if (tangent) {
+      AddTangentAt(*tangent);
+    }
   } else if (event->button() == Qt::MiddleButton) {
     OnMButtonUp();
   }
@@ -696,6 +862,9 @@ void CCurve::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Backspace:
       PreviousRange();
+      break;
+    case Qt::Key_T:
+      SetTrace(!m_bTrace);
       break;
     default:
       QWidget::keyPressEvent(event);

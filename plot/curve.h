@@ -5,12 +5,14 @@
 #include <QRect>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device_context.h"
 #include "plot_view.h"
 #include "profile.h"
+#include "trace.h"
 
 class QMenu;
 
@@ -26,6 +28,10 @@ inline constexpr int kPreviousRangeCommand = 2801;
 inline constexpr int kSaveImageCommand = 2802;
 inline constexpr int kCopyImageCommand = 2803;
 inline constexpr int kModernDrawingCommand = 2804;
+inline constexpr int kSecondDerivativeCommand = 2805;
+inline constexpr int kTraceCommand = 2806;
+inline constexpr int kMarkPointsCommand = 2807;
+inline constexpr int kTangentHereCommand = 2808;
 
 // One notch of the wheel, or "+" and "-", zoom by this factor: in to 4/5 of the width,
 // out to 5/4 of it.
@@ -39,6 +45,9 @@ inline constexpr double kNarrowestShare = 1e-9;
 inline constexpr double kWidestZoom = 1e9;
 // How many ranges "Previous range" and Backspace can go back.
 inline constexpr std::size_t kRangeHistoryDepth = 50;
+// A message shown in the readout's place (a tangent refused) stays while the cursor stays
+// within this many pixels of where it was asked for.
+inline constexpr int kMessageHold = 4;
 
 // The plot window: draws the expressions handed over, entry 0 green, later ones red, fits
 // its range to them, zooms to a band dragged with the left button, shows the coordinates
@@ -56,6 +65,16 @@ inline constexpr std::size_t kRangeHistoryDepth = 50;
 // (ClearExpressions) empties. Each change paints the window once. The menu adds "Reset
 // range", "Previous range", "Save image ...", "Copy image" and "Modern drawing", which
 // the profile remembers.
+//
+// The plot also answers questions about f, its first expression, each remembered in the
+// profile and off by default: "Second derivative" draws f″ as one more curve; "Trace" (or
+// T) shows, instead of the x and y under the cursor, the values of the curves at the
+// cursor's column, with a marker on the curve nearest the cursor; "Mark points" marks
+// f's roots, extrema and inflection points in the range, which the trace goes to when the
+// cursor comes near. Ctrl+click and "Tangent here" draw the tangent to f at that x (at
+// the trace's x while tracing); tangents stay until the range is reset or a new plot
+// begins. A tangent that f has not there is refused with the engine's message in the
+// readout's place.
 //
 // The range, the texts and the drawing are the plot view's (CPlotView); the window holds
 // the events, the menu and the dialogs. Its client area lives in an image that every
@@ -110,6 +129,23 @@ class CCurve : public QWidget {
   // Switches between the specified and the modern drawing, fits y anew for it (x stays)
   // and writes the choice to the profile.
   void SetModernDrawing(bool modern);
+  // The switches of f″ (which fits y anew, as the modern drawing's does), the trace and
+  // the marks, each written to the profile.
+  void SetSecondDerivative(bool on);
+  bool SecondDerivative() const { return m_view.SecondDerivative(); }
+  void SetTrace(bool on);
+  bool Trace() const { return m_bTrace; }
+  void SetMarkPoints(bool on);
+  bool MarkPoints() const { return m_view.MarkPoints(); }
+  // The tangent to f at the x of a client position, drawn at once; false when refused,
+  // with the message shown in the readout's place.
+  bool AddTangentAt(QPoint position);
+  // The labels of the marks as the last full paint drew them.
+  const std::vector<PlacedLabel>& MarkLabels() const { return m_vMarkLabels; }
+  // The text last drawn in the readout's corner, and where the trace's marker is shown.
+  const std::string& ShownReadout() const { return m_strReadout; }
+  bool TraceMarkerShown() const { return m_bMarkerShown; }
+  QPoint TraceMarkerAt() const { return m_ptMarker; }
 
   // Paints the whole plot for a client area of `size` on `dc`, as a paint of the window
   // would (fitting the range first if it is not fitted), background included.
@@ -121,7 +157,8 @@ class CCurve : public QWidget {
   // Where the last paint put the modern drawing's legend (empty for none), whose full text
   // is the tooltip there.
   QRect LegendRect() const { return m_rcLegend; }
-  // The readout text at a client position, in the formats of the last paint.
+  // The readout text at a client position, in the formats of the last paint; while
+  // tracing, the trace's text there.
   std::string ReadoutText(QPoint position) const;
 
   // Home: back to the stored range, fitted anew; the range left is kept in the history.
@@ -132,7 +169,9 @@ class CCurve : public QWidget {
 
   // The context menu, built anew: "&Function" with one item per function, "&Options ...",
   // a separator, "Reset range", "Previous range" (greyed when there is none), "Save image
-  // ...", "Copy image" and the checkable "Modern drawing".
+  // ...", "Copy image" and the checkable "Modern drawing"; a separator, the checkable
+  // "Second derivative", "Trace" and "Mark points", and "Tangent here" (greyed with
+  // nothing plotted).
   std::unique_ptr<QMenu> BuildContextMenu() const;
   // Runs a command of the context menu.
   void OnCommand(int command);
@@ -171,6 +210,11 @@ class CCurve : public QWidget {
   // Escape while the left or the middle button drags: the drag ends as if it had not begun.
   void OnCancelDrag();
   void RemoveBand();
+  // Where the trace's marker goes for a reading (none while the band is dragged), the old
+  // and the new place marked for repainting.
+  void MoveTraceMarker(const TraceReading* reading);
+  // The readout's place shows `message` until the cursor leaves the spot.
+  void ShowMessage(const std::string& message, QPoint position);
 
   // Everything that the history brings back: the range as it was shown.
   struct ShownRange {
@@ -208,12 +252,30 @@ class CCurve : public QWidget {
   TickFormat m_readoutY;
   QRect m_rcLegend;
   std::string m_strLegend;
+  std::vector<PlacedLabel> m_vMarkLabels;
   QImage m_image;
   // The modern drawing's plot without overlays, and the view's state it shows.
   QImage m_cleanImage;
   std::uint64_t m_nCleanGeneration = 0;
   QRect m_rcInvalid;
   bool m_bCapture = false;
+  // The trace: on or off, its marker as last drawn and the view's state it was read in,
+  // the readout's area as last drawn, a message held in its place, and the last cursor
+  // position seen.
+  bool m_bTrace = false;
+  bool m_bMarkerShown = false;
+  QPoint m_ptMarker;
+  QColor m_markerColor;
+  std::uint64_t m_nMarkerGeneration = 0;
+  std::string m_strReadout;
+  QRect m_rcReadout;
+  std::string m_strMessage;
+  QPoint m_ptMessage;
+  std::optional<QPoint> m_ptMouse;
+  // Where a left press with Ctrl was, which without a drag asks for a tangent, and where
+  // the menu opened.
+  std::optional<QPoint> m_ptTangentPress;
+  QPoint m_ptMenu;
   int m_nPaints = 0;
 
   // The ranges left, the latest last.

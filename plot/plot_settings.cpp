@@ -9,7 +9,20 @@ namespace dervala {
 namespace {
 
 constexpr std::string_view kCurveSection = "Options\\Curve";
-constexpr std::string_view kModernValue = "ModernDrawing";
+
+std::string_view SwitchName(PlotSwitch which) {
+  switch (which) {
+    case PlotSwitch::kModernDrawing:
+      return "ModernDrawing";
+    case PlotSwitch::kSecondDerivative:
+      return "SecondDerivative";
+    case PlotSwitch::kTrace:
+      return "Trace";
+    case PlotSwitch::kMarkPoints:
+      return "MarkPoints";
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -32,12 +45,20 @@ int ReadDrawLines(const Profile& profile) {
   return profile.GetProfileInt(kCurveSection, "DrawLines", 1);
 }
 
+bool ReadSwitch(const Profile& profile, PlotSwitch which) {
+  return profile.GetProfileInt(kCurveSection, SwitchName(which), 0) != 0;
+}
+
+void WriteSwitch(Profile& profile, PlotSwitch which, bool on) {
+  profile.WriteProfileInt(kCurveSection, SwitchName(which), on ? 1 : 0);
+}
+
 bool ReadModernDrawing(const Profile& profile) {
-  return profile.GetProfileInt(kCurveSection, kModernValue, 0) != 0;
+  return ReadSwitch(profile, PlotSwitch::kModernDrawing);
 }
 
 void WriteModernDrawing(Profile& profile, bool modern) {
-  profile.WriteProfileInt(kCurveSection, kModernValue, modern ? 1 : 0);
+  WriteSwitch(profile, PlotSwitch::kModernDrawing, modern);
 }
 
 }  // namespace dervala

@@ -18,8 +18,15 @@ void RunFirstRunStep(Profile& profile);
 StoredRange ReadStoredRange(const Profile& profile);
 // "DrawLines", 1 by default.
 int ReadDrawLines(const Profile& profile);
-// "ModernDrawing", beside the specified values: 1 for the modern drawing, 0 (the default)
-// for the specified one.
+
+// The switches beside the specified values, each an integer in the same section: 1 for on,
+// 0 (the default) for off. "ModernDrawing" the modern drawing instead of the specified
+// one, "SecondDerivative" the curve of f″, "Trace" the readout of the curve under the
+// cursor, "MarkPoints" the roots, extrema and inflection points marked.
+enum class PlotSwitch { kModernDrawing, kSecondDerivative, kTrace, kMarkPoints };
+bool ReadSwitch(const Profile& profile, PlotSwitch which);
+void WriteSwitch(Profile& profile, PlotSwitch which, bool on);
+
 bool ReadModernDrawing(const Profile& profile);
 void WriteModernDrawing(Profile& profile, bool modern);
 

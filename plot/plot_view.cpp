@@ -5,10 +5,13 @@
 #include <optional>
 
 #include "bulk_fit.h"
+#include "calculate.h"
 #include "curve_sampling.h"
 #include "differentiate.h"
+#include "function_derivatives.h"
 #include "modern_drawing.h"
 #include "plot_geometry.h"
+#include "plot_overlays.h"
 #include "point_evaluator.h"
 #include "syntax_check.h"
 #include "ticks.h"
@@ -49,6 +52,8 @@ QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kL
 // Each text prepared once for the "%f" substitution of the fit and the "%.32f" one of the
 // drawing, and for the modern drawing its derivative.
 struct CPlotView::Evaluators {
+  explicit Evaluators(const std::string& text) : fitting(text, 6), drawing(text, 32) {}
+
   PointEvaluator fitting;
   PointEvaluator drawing;
   std::unique_ptr<PointEvaluator> slope;
@@ -68,6 +73,24 @@ struct CPlotView::Evaluators {
     }
     return columns.points;
   }
+  // The curve as the modern drawing lays it: traced within `tolerance` in lines, else a dot
+  // at each column.
+  ModernCurve Traced(const PlotFrame& frame, double tolerance, const QColor& color,
+                     bool lines) const {
+    const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
+    ModernCurve curve{{}, color, lines};
+    if (lines) {
+      curve.pieces = TraceCurve(points, Function(), tolerance, frame.bottom, frame.top);
+    } else {
+      CurvePiece& dots = curve.pieces.emplace_back();
+      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        if (points[k].valid) {
+          dots.push_back(PlotPoint{points[k].x, points[k].value});
+        }
+      }
+    }
+    return curve;
+  }
   struct ColumnCache {
     double minX = 0;
     double maxX = 0;
@@ -77,19 +100,48 @@ struct CPlotView::Evaluators {
   mutable ColumnCache columns;
 };
 
+// What the overlays know of f, the first text: its derivatives, formed on first use, and
+// the evaluators of its f″ while that is drawn, with f‴ as the slope the modern drawing
+// tells breaks by.
+struct CPlotView::Overlays {
+  explicit Overlays(const std::string& function) : derivatives(function) {}
+
+  mutable FunctionDerivatives derivatives;
+  bool secondFormed = false;
+  std::unique_ptr<Evaluators> second;
+  // The marks as the last frame asked for groups them, and where their labels went in the
+  // last drawing's font (told by the size of a label) beside the area `reserved`.
+  struct Grouped {
+    bool done = false;
+    PlotFrame frame;
+    std::vector<MarkGroup> groups;
+    bool laidOut = false;
+    QRect reserved;
+    QSize probe;
+    std::vector<PlacedLabel> labels;
+  };
+  mutable Grouped grouped;
+};
+
 CPlotView::CPlotView() = default;
 CPlotView::~CPlotView() = default;
 
+// A new plot keeps no tangent of the old one.
 void CPlotView::ClearExpressions() {
   m_vExpressions.clear();
   m_vEvaluators.clear();
+  m_overlays.reset();
+  m_vTangents.clear();
   Changed();
 }
 
 void CPlotView::AddExpression(const std::string& text) {
   m_vExpressions.push_back(text);
-  m_vEvaluators.push_back(
-      std::make_unique<Evaluators>(Evaluators{PointEvaluator(text, 6), PointEvaluator(text, 32)}));
+  m_vEvaluators.push_back(std::make_unique<Evaluators>(text));
+  if (m_vExpressions.size() == 1) {
+    m_overlays = std::make_unique<Overlays>(text);
+    FormSecondDerivative();
+  }
   if (m_bModern) {
     FormSlopes();
   }
@@ -116,7 +168,9 @@ void CPlotView::FormSlopes() {
   }
 }
 
+// Resetting the range takes the tangents away.
 void CPlotView::LoadRange(double minX, double maxX, double maxY) {
+  m_vTangents.clear();
   m_dMinX = minX;
   m_dMaxX = maxX;
   m_dMaxY = maxY;
@@ -190,7 +244,7 @@ void CPlotView::FitRange(QSize client) {
   double peak = 0;
   bool haveFirst = false;
   bool anyBad = false;
-  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+  for (const Evaluators* evaluators : Plotted()) {
     evaluators->fitting.EvaluateSweep(xs, values, codes);
     for (std::size_t column = 0; column < xs.size(); ++column) {
       const double value = values[column];
@@ -233,7 +287,7 @@ void CPlotView::FitY(QSize client) {
   std::vector<double> values(xs.size());
   std::vector<int> codes(xs.size());
   double peak = 0;
-  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+  for (const Evaluators* evaluators : Plotted()) {
     evaluators->fitting.EvaluateSweep(xs, values, codes);
     peak = PeakOfValues(values, m_dLoadedMaxY, peak);
   }
@@ -246,10 +300,11 @@ void CPlotView::FitY(QSize client) {
 // The poles are told with the middle of the values as the scale: a change of a pixel's
 // share of it counts.
 void CPlotView::FitModernY(QSize client) {
+  const std::vector<const Evaluators*> plotted = Plotted();
   std::vector<SampledCurve> curves;
   std::vector<std::vector<CurvePoint>> columns;
   std::vector<double> all;
-  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+  for (const Evaluators* evaluators : plotted) {
     columns.push_back(evaluators->Columns(m_dMinX, m_dMaxX, std::max(client.width(), 1)));
     for (const CurvePoint& point : columns.back()) {
       all.push_back(point.valid ? point.value : std::nan(""));
@@ -259,7 +314,7 @@ void CPlotView::FitModernY(QSize client) {
   const double spread = middle ? middle->high - middle->low : 0;
   const double scale = spread > 0 ? spread : middle ? std::max(std::fabs(middle->low), 1e-300) : 1;
   const double tolerance = scale / std::max(client.height(), 1) / 2;
-  for (std::size_t k = 0; k < m_vEvaluators.size(); ++k) {
+  for (std::size_t k = 0; k < plotted.size(); ++k) {
     SampledCurve curve;
     for (const CurvePoint& point : columns[k]) {
       curve.xs.push_back(point.x);
@@ -267,7 +322,7 @@ void CPlotView::FitModernY(QSize client) {
     }
     // A pole just beyond an edge sets the values beside it as one inside does, so the
     // search looks as far beyond each edge as the values beside a pole are left out.
-    const CurveFunction function = m_vEvaluators[k]->Function();
+    const CurveFunction function = plotted[k]->Function();
     const double beyond = (m_dMaxX - m_dMinX) * kPoleMargin;
     std::vector<CurvePoint> reach;
     reach.reserve(columns[k].size() + 2);
@@ -295,6 +350,7 @@ CPlotView::Painted CPlotView::Render(DeviceContext& dc, QSize client, const QRec
     const QRect area(QPoint(0, 0), client);
     DrawGrid(dc, area, painted);
     DrawCurves(dc, area, update);
+    DrawOverlays(dc, area, update, painted);
   }
   dc.SelectFont(previous);
   return painted;
@@ -416,21 +472,8 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   if (frame.Drawable()) {
     const double tolerance = std::fabs(m_dMaxY - m_dMinY) / client.height() / 2;
     for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-      const CurveFunction function = m_vEvaluators[i]->Function();
-      const std::vector<CurvePoint>& columns =
-          m_vEvaluators[i]->Columns(m_dMinX, m_dMaxX, client.width());
-      ModernCurve curve{{}, CurveColor(i), m_bDrawLines != 0};
-      if (curve.lines) {
-        curve.pieces = TraceCurve(columns, function, tolerance, m_dMinY, m_dMaxY);
-      } else {
-        CurvePiece& dots = curve.pieces.emplace_back();
-        for (std::size_t k = 0; k + 1 < columns.size(); ++k) {
-          if (columns[k].valid) {
-            dots.push_back(PlotPoint{columns[k].x, columns[k].value});
-          }
-        }
-      }
-      curves.push_back(std::move(curve));
+      curves.push_back(
+          m_vEvaluators[i]->Traced(frame, tolerance, CurveColor(i), m_bDrawLines != 0));
     }
   }
 
@@ -441,6 +484,9 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
       text.insert(0, i == 0 ? "f(x) = " : "f\xE2\x80\xB2(x) = ");
     }
     entries.push_back(LegendEntry{CurveColor(i), std::move(text)});
+  }
+  for (LegendEntry& entry : OverlayCaptions()) {
+    entries.push_back(std::move(entry));
   }
   std::vector<std::string> shown;
   painted.legend = LayoutLegend(dc, frame, entries, shown);
@@ -453,7 +499,193 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   }
   DrawModernLabels(dc, frame, grid, reserved);
   DrawModernCurves(dc, frame, curves);
+  DrawModernOverlays(dc, frame, painted);
   DrawLegend(dc, painted.legend, entries, shown);
+}
+
+void CPlotView::SetSecondDerivative(bool on) {
+  m_bSecondDerivative = on;
+  FormSecondDerivative();
+  Changed();
+}
+
+void CPlotView::FormSecondDerivative() {
+  if (!m_bSecondDerivative || !m_overlays || m_overlays->secondFormed) {
+    return;
+  }
+  m_overlays->secondFormed = true;
+  const AnalysedTexts* texts = m_overlays->derivatives.Texts();
+  if (texts == nullptr) {
+    return;
+  }
+  m_overlays->second = std::make_unique<Evaluators>(texts->second);
+  if (texts->third) {
+    m_overlays->second->slope = std::make_unique<PointEvaluator>(*texts->third, 32);
+  }
+  m_overlays->second->slopeFormed = true;
+}
+
+std::string CPlotView::SecondDerivativeText() const {
+  if (!m_bSecondDerivative || !m_overlays || !m_overlays->second) {
+    return {};
+  }
+  return m_overlays->derivatives.Texts()->second;
+}
+
+std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {
+  std::vector<const Evaluators*> plotted;
+  plotted.reserve(m_vEvaluators.size() + 1);
+  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+    plotted.push_back(evaluators.get());
+  }
+  if (m_bSecondDerivative && m_overlays && m_overlays->second) {
+    plotted.push_back(m_overlays->second.get());
+  }
+  return plotted;
+}
+
+bool CPlotView::AddTangent(double a, std::string& message) {
+  if (!m_overlays) {
+    message = "Nothing is plotted";
+    return false;
+  }
+  Tangent tangent;
+  if (!m_overlays->derivatives.TangentAt(a, tangent, message)) {
+    return false;
+  }
+  m_vTangents.push_back(tangent);
+  Changed();
+  return true;
+}
+
+void CPlotView::SetMarkPoints(bool on) {
+  m_bMarkPoints = on;
+  Changed();
+}
+
+const std::vector<MarkedPoint>& CPlotView::Marks(int width) const {
+  static const std::vector<MarkedPoint> kNone;
+  if (!m_bMarkPoints || !m_overlays || width <= 0) {
+    return kNone;
+  }
+  return m_overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
+}
+
+const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
+  static const std::vector<MarkGroup> kNone;
+  if (!m_bMarkPoints || !m_overlays) {
+    return kNone;
+  }
+  const PlotFrame frame = Frame(client);
+  Overlays::Grouped& grouped = m_overlays->grouped;
+  const PlotFrame& last = grouped.frame;
+  if (!grouped.done || last.minX != frame.minX || last.maxX != frame.maxX ||
+      last.bottom != frame.bottom || last.top != frame.top || last.width != frame.width ||
+      last.height != frame.height) {
+    grouped.done = true;
+    grouped.frame = frame;
+    grouped.groups = GroupMarks(Marks(client.width()), frame);
+    grouped.laidOut = false;
+  }
+  return grouped.groups;
+}
+
+const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
+                                                      const QRect& reserved) const {
+  static const std::vector<PlacedLabel> kNone;
+  const std::vector<MarkGroup>& groups = MarkGroups(client);
+  if (groups.empty()) {
+    return kNone;
+  }
+  Overlays::Grouped& grouped = m_overlays->grouped;
+  const QSize probe = MarkLabelExtent(dc, "root, inflection");
+  if (!grouped.laidOut || grouped.reserved != reserved || grouped.probe != probe) {
+    grouped.laidOut = true;
+    grouped.reserved = reserved;
+    grouped.probe = probe;
+    grouped.labels = LayoutMarkLabels(dc, grouped.frame, groups, reserved);
+  }
+  return grouped.labels;
+}
+
+std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
+  std::vector<LegendEntry> captions;
+  if (const std::string second = SecondDerivativeText(); !second.empty()) {
+    captions.push_back(LegendEntry{kSecondDerivativeColor, SecondDerivativeCaption(second)});
+  }
+  for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
+    captions.push_back(LegendEntry{TangentColor(k), TangentCaption(m_vTangents[k])});
+  }
+  return captions;
+}
+
+std::size_t CPlotView::CurveCount() const { return Plotted().size(); }
+
+QColor CPlotView::ColorOfCurve(std::size_t curve) const {
+  return curve < m_vEvaluators.size() ? CurveColor(curve) : kSecondDerivativeColor;
+}
+
+int CPlotView::CurveValueAt(std::size_t curve, double x, double& value) const {
+  const std::vector<const Evaluators*> plotted = Plotted();
+  if (curve >= plotted.size()) {
+    return kNotNumeric;
+  }
+  return plotted[curve]->drawing.EvaluateAt(x, value);
+}
+
+PlotFrame CPlotView::Frame(QSize client) const {
+  return PlotFrame{m_dMinX, m_dMaxX, MinY(), m_dMaxY, client.width(), client.height()};
+}
+
+// Over the curves of the specified drawing, within the update rectangle as they are: f″
+// one point a column, the tangents, the marks, and the lines naming f″ and the tangents
+// above the caption.
+void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
+                             Painted& painted) const {
+  const PlotFrame frame = Frame(client.size());
+  if (const std::vector<const Evaluators*> plotted = Plotted();
+      plotted.size() > m_vEvaluators.size()) {
+    const int firstColumn = std::max(update.left(), 0);
+    const int lastColumn = std::min(update.left() + update.width(), client.width() - 1);
+    const std::vector<double> xs =
+        ColumnXs(m_dMinX, m_dMaxX, firstColumn, lastColumn, client.width());
+    std::vector<double> values(xs.size());
+    std::vector<int> codes(xs.size());
+    plotted.back()->drawing.EvaluateSweep(xs, values, codes);
+    DrawColumnCurve(dc, ColumnCurve{firstColumn, values, codes, kSecondDerivativeColor, m_dMaxY,
+                                    client.height(), m_bDrawLines != 0});
+  }
+  for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
+    DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
+                     false);
+  }
+  const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
+  const std::vector<PlacedLabel>& labels =
+      MarkLabels(dc, client.size(), m_vExpressions.empty() ? QRect() : captions);
+  DrawMarks(dc, MarkGroups(client.size()), labels, update, false);
+  painted.markLabels = labels;
+}
+
+// f″ traced as the other curves are, then the tangents and the marks.
+void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
+                                   Painted& painted) const {
+  if (!frame.Drawable()) {
+    return;
+  }
+  if (const std::vector<const Evaluators*> plotted = Plotted();
+      plotted.size() > m_vEvaluators.size()) {
+    const double tolerance = std::fabs(m_dMaxY - m_dMinY) / frame.height / 2;
+    DrawModernCurves(
+        dc, frame,
+        {plotted.back()->Traced(frame, tolerance, kSecondDerivativeColor, m_bDrawLines != 0)});
+  }
+  for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
+    DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
+                     true);
+  }
+  const QSize client(frame.width, frame.height);
+  painted.markLabels = MarkLabels(dc, client, painted.legend);
+  DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
 }
 
 double CPlotView::XAt(int column, int width) const {

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "device_context.h"
+#include "modern_drawing.h"
+#include "plot_overlays.h"
+#include "tangent.h"
 #include "ticks.h"
 
 namespace dervala {
@@ -58,6 +62,39 @@ class CPlotView {
   // The first switch to the modern drawing forms the derivatives it tells breaks with.
   void SetModern(bool modern);
 
+  // Beside the expressions, more of the function f that the first one is: the curve of f″,
+  // formed from f as Differentiate forms each order, which the fits count as they count
+  // the other curves; tangents to f; and the roots, extrema and inflection points of f in
+  // the x range, marked. None of them is shown until asked for; they are drawn over the
+  // curves (plot_overlays.h) and named below the caption, or in the legend.
+  void SetSecondDerivative(bool on);
+  bool SecondDerivative() const { return m_bSecondDerivative; }
+  // The text of the f″ drawn; empty when none is (off, no f, or no f″ to be formed).
+  std::string SecondDerivativeText() const;
+  // The tangent to f at `a`, kept until LoadRange or ClearExpressions; false with the
+  // engine's message where it has none.
+  bool AddTangent(double a, std::string& message);
+  const std::vector<Tangent>& Tangents() const { return m_vTangents; }
+  void SetMarkPoints(bool on);
+  bool MarkPoints() const { return m_bMarkPoints; }
+  // f's points in the x range that the marks show, found by the analysis over the columns
+  // of a client area `width` wide; none while marking is off. Kept until the range or the
+  // width changes.
+  const std::vector<MarkedPoint>& Marks(int width) const;
+  // Those points as a client area of `client` shows them, one group a pixel; kept until
+  // the range or the size changes.
+  const std::vector<MarkGroup>& MarkGroups(QSize client) const;
+  // The lines that name f″ and the tangents, in their colours.
+  std::vector<LegendEntry> OverlayCaptions() const;
+
+  // The curves drawn: the expressions', then f″'s. The value of one at x comes from the
+  // very evaluator that draws it.
+  std::size_t CurveCount() const;
+  QColor ColorOfCurve(std::size_t curve) const;
+  int CurveValueAt(std::size_t curve, double x, double& value) const;
+  // Where values stand in a client area of `client`, as the drawing in use places them.
+  PlotFrame Frame(QSize client) const;
+
   // What shows the range, so that it can be given back exactly.
   struct Range {
     double minX = 0;
@@ -89,8 +126,9 @@ class CPlotView {
     bool modern = false;
     TickFormat readoutX;
     TickFormat readoutY;
-    QRect legend;            // empty when there is none
-    std::string legendText;  // the legend's texts in full, a line each
+    QRect legend;                         // empty when there is none
+    std::string legendText;               // the legend's texts in full, a line each
+    std::vector<PlacedLabel> markLabels;  // the labels of the marks drawn
   };
   // Draws the plot for a client area of `client`, background included, within `update`, in
   // `font`.
@@ -105,9 +143,21 @@ class CPlotView {
 
  private:
   struct Evaluators;
+  struct Overlays;
 
   void Changed() { ++m_nGeneration; }
   void FormSlopes();
+  // The evaluators of every curve drawn, f″'s last.
+  std::vector<const Evaluators*> Plotted() const;
+  // f″'s evaluators, when it is on and can be formed.
+  void FormSecondDerivative();
+  void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
+                    Painted& painted) const;
+  void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame, Painted& painted) const;
+  // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
+  // have changed.
+  const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
+                                             const QRect& reserved) const;
   void FitModernY(QSize client);
   void DrawGrid(DeviceContext& dc, const QRect& client, Painted& painted) const;
   void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) const;
@@ -124,6 +174,10 @@ class CPlotView {
   int m_bDrawLines = 1;
   bool m_bModern = false;
   std::uint64_t m_nGeneration = 0;
+  bool m_bSecondDerivative = false;
+  bool m_bMarkPoints = false;
+  std::vector<Tangent> m_vTangents;
+  std::unique_ptr<Overlays> m_overlays;
 };
 
 }  // namespace dervala

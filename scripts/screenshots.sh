@@ -143,3 +143,31 @@ before="$(pixels)"
 xdotool key --clearmodifiers alt+d
 wait_for_change "$before"
 capture "$folder/screenshot-typeset.png"
+
+# The plot's questions, switched on in the profile, in the modern drawing on x from -3 to
+# 3: x^3-3*x differentiated with f″ as a third curve and its points marked, a Ctrl+click
+# on the inflection point for the tangent there, and the cursor beside the maximum, where
+# the trace goes to it. The two places are where the marks stand in a window of 1000 x 650.
+kill "$window_program"
+wait "$window_program" 2>/dev/null || true
+printf '%s\n' '[Options]' 'Tab=4' 'Curve\FirstTime=0' 'Curve\DrawLines=1' 'Curve\MinX=-3' \
+  'Curve\MaxX=3' 'Curve\ModernDrawing=1' 'Curve\SecondDerivative=1' 'Curve\MarkPoints=1' \
+  'Curve\Trace=1' >"$scratch/config/Kestrome/Dervala.conf"
+start_window
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1000 650
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH / 3)) 55 click 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 'x^3-3*x'
+before="$(pixels)"
+xdotool key --clearmodifiers alt+d
+wait_for_change "$before"
+before="$(pixels)"
+xdotool mousemove --window "$window" 500 402 keydown ctrl click 1 keyup ctrl
+wait_for_change "$before"
+before="$(pixels)"
+xdotool mousemove --window "$window" 343 375
+wait_for_change "$before"
+capture "$folder/screenshot-questions.png"

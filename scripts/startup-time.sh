@@ -3,8 +3,10 @@
 # the median of several runs, each with a fresh profile (never the user's).
 #   scripts/startup-time.sh [--against OTHER] [--profile FILE] [PROGRAM] [RUNS]
 #     default build/release/bin/dervala, 11 runs
-#   --against OTHER   runs OTHER in turn with PROGRAM, run by run, and gives the ratio of
-#                     the medians (PROGRAM / OTHER); OTHER prints the same probe line, as
+#   --against OTHER   runs OTHER in turn with PROGRAM, run by run (which goes first changes
+#                     every run, so that a machine growing busier weighs on both alike),
+#                     and gives the ratio of the medians (PROGRAM / OTHER) and the median
+#                     of the runs' own ratios; OTHER prints the same probe line, as
 #                     build/bench/bin/empty-dialog does ("OTHER --label" passes it the
 #                     argument: a program path and its arguments, split at blanks)
 #   --profile FILE    starts each run with FILE as the profile (Kestrome/Dervala.conf)
@@ -45,7 +47,7 @@ fi
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-# Milliseconds from start to the probe's line, with a fresh home.
+# Microseconds from start to the probe's line, with a fresh home.
 measure() {
   local home="$scratch/home$2"
   mkdir -p "$home/runtime" "$home/config/Kestrome"
@@ -59,7 +61,11 @@ measure() {
   output="$(DERVALA_STARTUP_PROBE=1 HOME="$home" XDG_CONFIG_HOME="$home/config" \
     XDG_RUNTIME_DIR="$home/runtime" $1)"
   shown="${output##*shown }"
-  echo $(( (shown - start) / 1000 ))
+  echo $(( shown - start ))
+}
+
+milliseconds() {
+  awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'
 }
 
 median() {
@@ -70,17 +76,35 @@ median() {
 
 times=()
 others=()
+ratios=()
 for run in $(seq "$runs"); do
-  times+=("$(measure "$program" "a$run")")
-  if [ -n "$other" ]; then
+  if [ -n "$other" ] && [ $((run % 2)) -eq 0 ]; then
     others+=("$(measure "$other" "b$run")")
+    times+=("$(measure "$program" "a$run")")
+  else
+    times+=("$(measure "$program" "a$run")")
+    if [ -n "$other" ]; then
+      others+=("$(measure "$other" "b$run")")
+    fi
+  fi
+  if [ -n "$other" ]; then
+    ratios+=("$(awk -v a="${times[-1]}" -v b="${others[-1]}" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }')")
   fi
 done
+all() {
+  local each list=()
+  for each in "$@"; do
+    list+=("$(milliseconds "$each")")
+  done
+  echo "${list[*]}"
+}
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
-echo "start-up to window shown: median $(median "${times[@]}") ms over ${runs} runs (min ${sorted[0]} ms, max ${sorted[-1]} ms)"
-echo "all runs (ms): ${times[*]}"
+echo "start-up to window shown: median $(milliseconds "$(median "${times[@]}")") ms over ${runs} runs" \
+  "(min $(milliseconds "${sorted[0]}") ms, max $(milliseconds "${sorted[-1]}") ms)"
+echo "all runs (ms): $(all "${times[@]}")"
 if [ -n "$other" ]; then
-  echo "$other: median $(median "${others[@]}") ms; all runs (ms): ${others[*]}"
+  echo "$other: median $(milliseconds "$(median "${others[@]}")") ms; all runs (ms): $(all "${others[@]}")"
   awk -v a="$(median "${times[@]}")" -v b="$(median "${others[@]}")" \
     'BEGIN { if (b > 0) printf "ratio of the medians: %.2f\n", a / b }'
+  awk -v r="$(median "${ratios[@]}")" 'BEGIN { printf "median of the runs\x27 ratios: %.2f\n", r }'
 fi

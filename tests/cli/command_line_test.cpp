@@ -692,7 +692,8 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   }
   const Finished help = RunDervala({"--help"});
   for (const char* words :
-       {"--explain[=LEVEL]  Explain each step in words after the result; for calc and\n"
+       {"--explain[=LEVEL]\n"
+        "                  Explain each step in words after the result; for calc and\n"
         "                  diff LEVEL main (the default) tells the rules that carry the\n"
         "                  work, all every step (calc, diff, points, tangent).",
         "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",

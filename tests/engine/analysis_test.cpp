@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_text.h"
+#include "break_cases.h"
 #include "calculate.h"
 #include "differentiate.h"
 
@@ -97,6 +98,13 @@ std::vector<KnownCase> KnownCases() {
   cases.push_back({"x*abs(x)", -10, 10, {{PointKind::kRoot, 0}, {PointKind::kInflection, 0}}});
   // A jump whose f″ changes sign at the jump itself.
   cases.push_back({"atan(1/x)", -10, 10, {{PointKind::kJump, 0}}});
+  // Roots at the ends of the domain, found whether or not a sample falls on them.
+  cases.push_back({"sqrt(x)", -10, 10, {{PointKind::kRoot, 0}}});
+  cases.push_back({"x^(1/3)", -10, 10, {{PointKind::kRoot, 0}}});
+  cases.push_back({"sqrt(1-x^2)",
+                   -10,
+                   10,
+                   {{PointKind::kRoot, -1}, {PointKind::kMaximum, 0}, {PointKind::kRoot, 1}}});
   return cases;
 }
 
@@ -157,6 +165,34 @@ TEST(Analyse, FindsTheKnownPointsToFullPrecision) {
   }
 }
 
+// The poles and jumps of the table that the drawing's test reads too: all of them and no
+// other, wherever the samples fall.
+TEST(Analyse, ListsTheBreaksTheDrawingBreaksAt) {
+  for (const BreakCase& known : BreakCases()) {
+    AnalysedTexts texts;
+    ASSERT_EQ(FormAnalysedTexts(known.text, texts), 0) << known.text;
+    for (const Sampling& sampling : kSamplings) {
+      SCOPED_TRACE(std::string(known.text) + " on [" + std::to_string(known.minX) + ", " +
+                   std::to_string(known.maxX) + "] in " + std::to_string(sampling.columns) +
+                   " columns");
+      const Analysis analysis = Analyse(texts, known.minX - sampling.widenLeft,
+                                        known.maxX + sampling.widenRight, sampling.columns);
+      std::vector<MarkedPoint> breaks;
+      for (const MarkedPoint& point : analysis.points) {
+        if ((point.kind == PointKind::kPole || point.kind == PointKind::kJump) &&
+            point.x > known.minX && point.x < known.maxX) {
+          breaks.push_back(point);
+        }
+      }
+      ASSERT_EQ(breaks.size(), known.breaks.size()) << Listed(analysis);
+      for (std::size_t k = 0; k < breaks.size(); ++k) {
+        EXPECT_EQ(breaks[k].kind, known.breaks[k].kind) << breaks[k].x;
+        EXPECT_NEAR(breaks[k].x, known.breaks[k].x, 1e-9 * std::max(1.0, std::fabs(breaks[k].x)));
+      }
+    }
+  }
+}
+
 TEST(Analyse, TellsPolesAndJumpsBySideValues) {
   AnalysedTexts texts;
   ASSERT_EQ(FormAnalysedTexts("sign(x)", texts), 0);
@@ -173,6 +209,9 @@ TEST(Analyse, TellsPolesAndJumpsBySideValues) {
   EXPECT_EQ(oneSided.points[1].x, 0);
   EXPECT_EQ(oneSided.points[1].left, 0);
   EXPECT_GT(oneSided.points[1].right, 1e200);
+  // Values past the largest double are no pole where nothing lies beyond them.
+  ASSERT_EQ(FormAnalysedTexts("e^x", texts), 0);
+  EXPECT_TRUE(Analyse(texts, 700, 720, 1920).points.empty());
   ASSERT_EQ(FormAnalysedTexts("tan(x)", texts), 0);
   const Analysis pole = Analyse(texts, 1, 2, 1000);
   ASSERT_EQ(pole.points.size(), 1u);

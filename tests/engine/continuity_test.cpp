@@ -56,6 +56,13 @@ const Function kSinc{"sin(x)/x", [](double x) { return std::sin(x) / x; },
 const Function kSquare{"x^2", [](double x) { return x * x; }, [](double x) { return 2 * x; }};
 const Function kHyperbolicRoot{"sqrt(x^2-1)", [](double x) { return std::sqrt(x * x - 1); },
                                [](double x) { return x / std::sqrt(x * x - 1); }};
+// 1/x for x > 0, of x rounded to 32 decimals: every x within 5e-33 of 0 reads as 0.
+const Function kSteppedReciprocal{"1/x for x > 0, x to 32 decimals",
+                                  [](double x) {
+                                    const double read = std::round(x * 1e32) / 1e32;
+                                    return read > 0 ? 1 / read : kNaN;
+                                  },
+                                  [](double x) { return -1 / (x * x); }};
 const Function kNoSlope{"sign(x), slope unknown", kSign.value, [](double) { return kNaN; }};
 const Function kCubeRootNoSlope{"cbrt(x), slope unknown", kCubeRoot.value,
                                 [](double) { return kNaN; }};
@@ -144,6 +151,9 @@ TEST(Continuity, TheEndOfADomainIsFoundAndAPoleThereTold) {
        StepKind::kGap,
        1},
       {kHyperbolicRoot, -1.5, 0, StepKind::kGap, -1},
+      // x read as the plot's texts read it, to 32 decimals: near 0 the look back toward the
+      // valid side must go past the x that read as the same number.
+      {kSteppedReciprocal, 1e-31, -1e-31, StepKind::kPole, 0},
   };
   for (const auto& example : cases) {
     SCOPED_TRACE(example.function.name);

@@ -142,7 +142,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 8);
+  ASSERT_EQ(top.size(), 13);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -166,6 +166,25 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   EXPECT_TRUE(top[7]->isCheckable());
   EXPECT_FALSE(top[7]->isChecked());  // off until chosen
   EXPECT_TRUE(top[3]->isEnabled());
+  // Then the questions to the plot: three switches, off until chosen, and the tangent,
+  // greyed while nothing is plotted.
+  EXPECT_TRUE(top[8]->isSeparator());
+  const struct {
+    const char* text;
+    int command;
+  } questions[] = {{"Second derivative", kSecondDerivativeCommand},
+                   {"Trace\tT", kTraceCommand},
+                   {"Mark points", kMarkPointsCommand},
+                   {"Tangent here", kTangentHereCommand}};
+  for (std::size_t k = 0; k < std::size(questions); ++k) {
+    SCOPED_TRACE(questions[k].text);
+    const QAction* action = top[9 + static_cast<qsizetype>(k)];
+    EXPECT_EQ(action->text(), questions[k].text);
+    EXPECT_EQ(action->data().toInt(), questions[k].command);
+    EXPECT_EQ(action->isCheckable(), k < 3);
+    EXPECT_FALSE(action->isChecked());
+  }
+  EXPECT_FALSE(top[12]->isEnabled());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
   EXPECT_EQ(functions[0]->text(), "sin(x)");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "break_cases.h"
 #include "bulk_fit.h"
 #include "curve_sampling.h"
 #include "differentiate.h"
@@ -260,48 +261,19 @@ TEST(ModernFit, RenderChangesNothingOfTheView) {
   EXPECT_EQ(plot.view.Generation(), generation);
 }
 
-struct Breaks {
-  const char* text;
-  double minX;
-  double maxX;
-  std::vector<double> at;  // poles and jumps
-};
-
-std::vector<double> Multiples(double first, double step, double minX, double maxX) {
-  std::vector<double> values;
-  for (int k = -100; k <= 100; ++k) {
-    const double x = first + k * step;
-    if (x > minX && x < maxX) {
-      values.push_back(x);
-    }
-  }
-  return values;
+// The shared table of breaks, and sin(1/x), which turns infinitely often toward 0: no line
+// of the drawing crosses 0 there either, though the analysis calls it no pole and no jump.
+std::vector<BreakCase> DrawingBreaks() {
+  std::vector<BreakCase> cases = BreakCases();
+  cases.push_back({"sin(1/x)", -2, 2, {{PointKind::kJump, 0}}});
+  return cases;
 }
 
-const std::vector<Breaks>& BreakTable() {
-  static const std::vector<Breaks> table = {
-      {"tan(x)", -20, 20, Multiples(kPi / 2, kPi, -20, 20)},
-      {"tan(x)", -2, 2.3, {-kPi / 2, kPi / 2}},
-      {"1/x", -20, 20, {0}},
-      {"1/x", -0.3, 1.1, {0}},
-      {"1/(x-1)^2", -20, 20, {1}},
-      {"sign(x)", -20, 20, {0}},
-      {"sign(x)", -1.3, 0.7, {0}},
-      {"x%3", -20, 20, Multiples(1, 1, -20, 20)},  // the remainder of whole numbers
-      {"sign(cos(x))", -20, 20, Multiples(kPi / 2, kPi, -20, 20)},
-      {"sin(1/x)", -2, 2, {0}},
-      {"x^(1/3)", -2, 2, {}},
-      {"ln(x)", -20, 20, {}},
-      {"sqrt(x)", -1, 3, {}},
-      {"sin(x)/x", -20, 20, {}},
-      {"x^2", -20, 20, {}},
-  };
-  return table;
-}
-
-// The tracer's pieces, for the view's frame: no line between two points crosses a break.
+// The tracer's pieces, for the view's frame: no line in sight crosses a break. A line
+// whose ends both lie beyond one edge of the window (the two sides of 1/abs(x-1) above
+// its top) stays out of sight, as the curve between them does.
 TEST(ModernCurves, NoLineCrossesAPoleOrAJump) {
-  for (const Breaks& example : BreakTable()) {
+  for (const BreakCase& example : DrawingBreaks()) {
     SCOPED_TRACE(std::string(example.text) + " from " + std::to_string(example.minX));
     ModernPlot plot(example.text, example.minX, example.maxX);
     const PointEvaluator value(example.text, 32);
@@ -314,13 +286,17 @@ TEST(ModernCurves, NoLineCrossesAPoleOrAJump) {
         TraceCurve(SampleColumns(function, example.minX, example.maxX, ModernPlot::kSize.width()),
                    function, tolerance, plot.view.MinY(), plot.view.MaxY());
     ASSERT_FALSE(pieces.empty());
-    for (const double at : example.at) {
+    for (const KnownBreak& known : example.breaks) {
+      const double at = known.x;
       const double margin = 1e-9 * std::max(1.0, std::fabs(at));
       for (const CurvePiece& piece : pieces) {
         for (std::size_t k = 1; k < piece.size(); ++k) {
           const double low = std::min(piece[k - 1].x, piece[k].x);
           const double high = std::max(piece[k - 1].x, piece[k].x);
-          EXPECT_FALSE(low < at - margin && high > at + margin)
+          const double bottom = std::min(piece[k - 1].y, piece[k].y);
+          const double top = std::max(piece[k - 1].y, piece[k].y);
+          const bool inSight = top >= plot.view.MinY() && bottom <= plot.view.MaxY();
+          EXPECT_FALSE(inSight && low < at - margin && high > at + margin)
               << "a line across " << at << " from " << piece[k - 1].x << " to " << piece[k].x;
         }
       }
@@ -338,7 +314,7 @@ bool CurvePixel(const QImage& image, int x, int y) {
 // Every column through which the function passes within the window, as 64 points a column
 // find, shows a pixel of it.
 TEST(ModernCurves, EveryColumnTheCurvePassesThroughHasAPixelOfIt) {
-  for (const Breaks& example : BreakTable()) {
+  for (const BreakCase& example : DrawingBreaks()) {
     SCOPED_TRACE(std::string(example.text) + " from " + std::to_string(example.minX));
     ModernPlot plot(example.text, example.minX, example.maxX);
     const QSize size = ModernPlot::kSize;

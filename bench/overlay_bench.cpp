@@ -1,0 +1,87 @@
+// What the plot's questions cost in the window, at 1920 x 1080 for each default input with
+// its derivative, linked into plot_bench beside the repaints they are compared with:
+// - RepaintAfterZoom/Plain/N against RepaintAfterZoom/Marked/N: a repaint after the range
+//   changed, without and with "Mark points", whose analysis of the new range's 1920
+//   columns and whose marks are the difference;
+// - TraceReadoutRepaint/Plain/N against ReadoutRepaint/Specified/N: a mouse move with
+//   "Trace" on against the specified readout's; /Marked/N with "Mark points" on too, where
+//   the trace looks for a mark near the cursor.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <array>
+#include <string>
+
+#include "curve.h"
+#include "device_context.h"
+#include "differentiate.h"
+#include "profile.h"
+
+namespace {
+
+using namespace dervala;
+
+constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)",
+                                                "sin(x)/x"};
+const QSize kSize(1920, 1080);
+
+void ShowInput(CCurve& curve, int input) {
+  const std::string text = kInputs[static_cast<std::size_t>(input)];
+  curve.AddExpression(text);
+  curve.AddExpression(CalculateAndDifferentiate(text, true, false).derivative);
+}
+
+// The range moves between two, as a zoom or a move does; y stays.
+void RepaintAfterZoom(benchmark::State& state, bool marked) {
+  MemoryProfile profile;
+  CCurve curve(profile);
+  curve.SetMarkPoints(marked);
+  ShowInput(curve, static_cast<int>(state.range(0)));
+  state.SetLabel(kInputs[static_cast<std::size_t>(state.range(0))]);
+  QImage image(kSize, QImage::Format_RGB32);
+  {
+    DeviceContext dc(image);
+    curve.Render(dc, kSize);
+  }
+  const double maxY = curve.MaxY();
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double shift = (step++ % 2) * 0.5;
+    curve.SetRange(-20 + shift, 20 + shift, maxY);
+    state.ResumeTiming();
+    DeviceContext dc(image);
+    curve.Render(dc, kSize);
+  }
+}
+BENCHMARK_CAPTURE(RepaintAfterZoom, Plain, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepaintAfterZoom, Marked, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void TraceReadoutRepaint(benchmark::State& state, bool marked) {
+  MemoryProfile profile;
+  CCurve curve(profile);
+  curve.resize(kSize);
+  curve.SetTrace(true);
+  curve.SetMarkPoints(marked);
+  ShowInput(curve, static_cast<int>(state.range(0)));
+  state.SetLabel(kInputs[static_cast<std::size_t>(state.range(0))]);
+  int step = 0;
+  for (auto _ : state) {
+    // As ReadoutRepaint moves: a different position each time.
+    const QPointF position(100 + step % 1000, 100 + step % 700);
+    ++step;
+    QMouseEvent move(QEvent::MouseMove, position, position, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&curve, &move);
+  }
+}
+BENCHMARK_CAPTURE(TraceReadoutRepaint, Plain, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TraceReadoutRepaint, Marked, true)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

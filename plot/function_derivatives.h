@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "tangent.h"
+
+// What the plot asks of the function it plots beyond its values: its derivatives as
+// Differentiate forms them, tangents from the exact derivative and the points that the
+// analysis of a range finds. Each is formed on first use, so that a plot which asks for
+// none of them costs nothing more.
+namespace dervala {
+
+class FunctionDerivatives {
+ public:
+  explicit FunctionDerivatives(std::string function);
+  FunctionDerivatives(const FunctionDerivatives&) = delete;
+  FunctionDerivatives& operator=(const FunctionDerivatives&) = delete;
+
+  const std::string& Function() const { return m_strFunction; }
+
+  // f′, f″ and f‴ as the analysis takes them, or null when f is no expression or f″ cannot
+  // be formed.
+  const AnalysedTexts* Texts();
+
+  // The tangent at `a`; false with the message when f is no expression or has no
+  // derivative, or when f(a), f′(a) or the line has no finite value there.
+  bool TangentAt(double a, Tangent& tangent, std::string& message);
+
+  // The points in [from, to] (either order) sampled at `columns` columns, as `dervala
+  // points` finds them; empty without texts. The last range asked for is kept.
+  const std::vector<MarkedPoint>& Points(double from, double to, int columns);
+
+ private:
+  std::string m_strFunction;
+  bool m_bFormed = false;
+  std::string m_strSyntaxError;  // empty for an expression
+  AnalysedTexts m_texts;
+  std::unique_ptr<FunctionAnalyser> m_analyser;
+  // f′ alone, for tangents where the higher orders fail.
+  bool m_bSlopeFormed = false;
+  int m_nSlopeFailure = 0;
+  std::string m_strSlope;
+
+  struct Marked {
+    bool done = false;
+    double from = 0;
+    double to = 0;
+    int columns = 0;
+    std::vector<MarkedPoint> points;
+  };
+  Marked m_marked;
+};
+
+}  // namespace dervala

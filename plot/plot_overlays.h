@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis.h"
+#include "device_context.h"
+#include "modern_drawing.h"
+#include "tangent.h"
+
+// What the plot draws over its curves when asked to: the curve of f″, tangents, the marks
+// of f's roots, extrema and inflection points, and the trace's marker; with the lines that
+// name f″ and the tangents. Each works on its own through the device context, in both
+// drawings (`smooth` for the modern one).
+namespace dervala {
+
+inline const QColor kSecondDerivativeColor(0, 0, 255);
+// The significant digits of the trace's numbers and of the tangents' equations.
+inline constexpr int kReadoutDigits = 6;
+inline const QColor kMarkColor(64, 64, 64);
+
+// The colour of tangent `index`, from a few that tell neighbours apart.
+QColor TangentColor(std::size_t index);
+
+// "f″(x) = " and the text.
+std::string SecondDerivativeCaption(const std::string& text);
+// "tangent at x = 1: y = 2*x - 1".
+std::string TangentCaption(const Tangent& tangent);
+
+// The lines of the specified drawing's caption area beyond its caption: the first just
+// above the caption, each further one above that, left-aligned at column 2. Returns the
+// strip across the window that they and the caption take.
+QRect DrawCaptionLines(DeviceContext& dc, QSize client, const std::vector<LegendEntry>& lines);
+
+// One value per column from `firstColumn` on, drawn as the specified drawing draws its
+// curves: joined by lines (or a pixel each), with a gap where a column has no value or
+// its row is outside 0 to `height`.
+struct ColumnCurve {
+  int firstColumn = 0;
+  std::span<const double> values;
+  std::span<const int> codes;
+  QColor color;
+  double maxY = 0;
+  int height = 0;
+  bool lines = true;
+};
+void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve);
+
+// The line y = slope * x + intercept across the whole frame.
+void DrawStraightLine(DeviceContext& dc, const PlotFrame& frame, double slope, double intercept,
+                      const QColor& color, bool smooth);
+
+// The marks at one place of the window: the points found there and their names.
+struct MarkGroup {
+  std::vector<MarkedPoint> points;  // roots, extrema and inflection points only
+  std::string label;                // "root", "maximum", "root, inflection"
+  QPoint at;                        // the pixel
+};
+// The roots, extrema and inflection points that the frame shows, those on one pixel
+// together, in the order of x.
+std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const PlotFrame& frame);
+// Where the marks' labels go, in a smaller font: beside each group unless that would cross
+// the window's edge, `reserved` or an earlier label (then the group has none).
+std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& frame,
+                                          const std::vector<MarkGroup>& groups,
+                                          const QRect& reserved);
+// The size of a label in the marks' font, which tells whether a layout still holds.
+QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
+// A dot at each group and the labels, those within `update` only, so that a small repaint
+// costs little.
+void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
+               const std::vector<PlacedLabel>& labels, const QRect& update, bool smooth);
+
+// The trace's marker: a black square ring around `centre` with the curve's colour inside.
+QRect TraceMarkerArea(QPoint centre);
+void DrawTraceMarker(DeviceContext& dc, QPoint centre, const QColor& color);
+
+}  // namespace dervala

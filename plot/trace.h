@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <string>
+
+#include "plot_view.h"
+
+// The trace: what the curves are at the column under the cursor, read from the evaluators
+// that draw them, and where the marker sits on the one nearest the cursor. Near a marked
+// point the trace is at that point.
+namespace dervala {
+
+// How near the cursor a mark must be, in pixels, for the trace to go to it.
+inline constexpr int kSnapDistance = 8;
+
+struct TraceReading {
+  // "x = 1.5, f(x) = 0.997495, f′(x) = 0.0707372"; at a mark its names first and its exact
+  // numbers, "maximum: x = 1.5707963267948966, f(x) = 1, …". A value that fails reads as
+  // the engine's message.
+  std::string text;
+  double x = 0;  // where the values were read
+  bool marker = false;
+  QPoint markerAt;
+  QColor color;  // the colour of the curve the marker sits on
+};
+
+TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client);
+
+}  // namespace dervala
