@@ -160,8 +160,14 @@ std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome)
              : ExplanationLatex(outcome.derivationSteps, outcome.result, settings.explainLevel);
 }
 
-std::string PlainText(const Settings& settings, const Outcome& outcome) {
-  std::string text = (settings.latex ? LatexLine(outcome) : outcome.result) + "\n";
+// Appends what is printed for the outcome to `text`.
+void AppendPlainText(const Settings& settings, const Outcome& outcome, std::string& text) {
+  if (settings.latex) {
+    text += LatexLine(outcome);
+  } else {
+    text += outcome.result;
+  }
+  text += '\n';
   text += TidyLine(outcome);
   // A text that is no expression was never calculated: it has nothing to show.
   const bool calculated = settings.command == Command::kCalc && !outcome.position;
@@ -188,7 +194,6 @@ std::string PlainText(const Settings& settings, const Outcome& outcome) {
                                                           : ExplanationTextOf(settings, outcome));
     }
   }
-  return text;
 }
 
 const std::string& StepResult(const DerivationStep& step) { return step.derivative; }
@@ -270,16 +275,19 @@ int RunExpressionCommand(const Settings& settings) {
   bool first = true;
   // One input after another: each call reuses the room of the ones before.
   Workspace workspace;
+  std::string text;
   const auto handle = [&](const std::string& input) {
     const Outcome outcome = Run(settings, input, workspace);
     anyFailed = anyFailed || outcome.failed || LacksLatex(settings, outcome);
     if (settings.json) {
       Write(JsonText(settings, input, outcome));
     } else {
+      text.clear();
       if ((settings.steps || settings.explain || settings.tidy) && !first) {
-        Write("\n");
+        text += '\n';
       }
-      Write(PlainText(settings, outcome));
+      AppendPlainText(settings, outcome, text);
+      Write(text);
       WriteNotes(outcome.notes);
     }
     first = false;

@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "explanation.h"
 #include "expression_text.h"
+#include "stack_walk.h"
 #include "step_recorder.h"
 
 namespace dervala {
@@ -131,27 +132,102 @@ namespace calculation {
 
 namespace {
 
-using Recorder = StepRecorder<ExplainedCalculation>;
-
 // A value that a calculation writes into its result must be finite: "inf" or "nan" would
 // read back as a name. Values that are only passed on, such as the argument of
 // sech(0^-10), may be infinite on the way.
 int Written(double value) { return std::isfinite(value) ? 0 : kOverflow; }
 
-// The walks come in two builds: one that records the steps of an explanation, and one
-// without a trace of that work, for the calls that want none.
-template <bool kExplain>
-int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
-                  Recorder* steps, int depth);
-template <bool kExplain>
-int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value,
-                  bool record, Recorder* steps, int depth);
+// The walks come in two builds from one source: with a policy that records the steps of an
+// explanation as the walks make them, and with one whose members do nothing, for the calls
+// that want none. A policy is a small value that knows how deep its steps stand: the one
+// that records nothing is empty and costs no argument. A step opens when the walk comes to
+// its node, so that a node's step stands before its operands', and gets its texts once the
+// walk has formed them.
+class CalculationSteps {
+ public:
+  using Step = std::size_t;  // the step's number
+  using Recorder = StepRecorder<ExplainedCalculation>;
 
-void SetResult(Recorder& steps, std::size_t step, std::string_view result) {
-  if (steps.Fits(result.size())) {
-    steps[step].result = result;
+  CalculationSteps(Recorder& recorder, int depth) : m_pRecorder(&recorder), m_nDepth(depth) {}
+  // The steps `levels` further in.
+  CalculationSteps Deeper(int levels) const { return {*m_pRecorder, m_nDepth + levels}; }
+
+  // A plain leaf, worked out: its value where the numeric walk read it, else its text.
+  void PlainLeaf(const CStackItem& item, bool numeric) const {
+    const Step step = m_pRecorder->Open(m_nDepth, item.m_strExpression);
+    Rule(step,
+         IsNumericText(item.m_strExpression) ? CalculationRule::kNumber : CalculationRule::kName);
+    Result(step, numeric ? FormatNumber(item.m_dValue) : std::string(item.m_strExpression));
   }
-}
+  Step FunctionLeaf(const CStackItem& item) const {
+    const Step step = m_pRecorder->Open(m_nDepth, item.m_strExpression);
+    (*m_pRecorder)[step].function = item.m_nFunction;
+    return step;
+  }
+  // An operator node, unfinished until both its operands are worked out.
+  Step OpenOperator(const CStackItem& item) const {
+    const Step step = m_pRecorder->Open(m_nDepth, item.m_strExpression);
+    Rule(step, CalculationRule::kUnfinished);
+    return step;
+  }
+  // The steps of the value of `text`, walked once more to record them: the evaluation
+  // that gave the value may have been remembered from elsewhere in the call.
+  void Evaluation(CallContext& call, std::string_view text) const;
+
+  void Rule(Step step, CalculationRule rule) const { (*m_pRecorder)[step].rule = rule; }
+  void Result(Step step, std::string_view result) const {
+    if (m_pRecorder->Fits(result.size())) {
+      (*m_pRecorder)[step].result = result;
+    }
+  }
+  // The part of `text` from `start` on.
+  void ResultFrom(Step step, const std::string& text, std::size_t start) const {
+    Result(step, std::string_view(text).substr(start));
+  }
+  void NumberResult(Step step, double value) const { Result(step, FormatNumber(value)); }
+  void Folded(Step step, double value) const {
+    Rule(step, CalculationRule::kFolded);
+    NumberResult(step, value);
+  }
+  // A failure ended the step's work: it says so, with the message.
+  void Failed(Step step, int code) const {
+    (*m_pRecorder)[step].failure = code;
+    Result(step, ErrorText(code));
+  }
+
+  bool Records() const { return true; }
+  // The steps of an attempt that gave way to another are no part of the explanation.
+  std::size_t Mark() const { return m_pRecorder->Mark(); }
+  void Return(std::size_t mark) const { m_pRecorder->Return(mark); }
+
+ private:
+  Recorder* m_pRecorder;
+  int m_nDepth;
+};
+
+class NoCalculationSteps {
+ public:
+  using Step = NoStep;
+
+  NoCalculationSteps Deeper(int) const { return {}; }
+  void PlainLeaf(const CStackItem&, bool) const {}
+  Step FunctionLeaf(const CStackItem&) const { return {}; }
+  Step OpenOperator(const CStackItem&) const { return {}; }
+  void Evaluation(CallContext&, std::string_view) const {}
+  void Rule(Step, CalculationRule) const {}
+  void Result(Step, std::string_view) const {}
+  void ResultFrom(Step, const std::string&, std::size_t) const {}
+  void NumberResult(Step, double) const {}
+  void Folded(Step, double) const {}
+  void Failed(Step, int) const {}
+  bool Records() const { return false; }
+  std::size_t Mark() const { return 0; }
+  void Return(std::size_t) const {}
+};
+
+template <class Steps>
+int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
+                  Steps steps);
 
 // A calculated operand that starts with "+" (a leaf such as "+x", alone or in groups)
 // after an operator or a group's "-" would leave a pair that the parser reads as an
@@ -163,41 +239,12 @@ void DropSignAfterSign(std::string& out, std::size_t at) {
   }
 }
 
-// The step of an operator node, unfinished until both its operands are worked out.
-void OpenOperatorStep(Recorder& steps, int depth, const CStackItem& item,
-                      std::vector<std::size_t>& open) {
-  const std::size_t step = steps.Open(depth, item.m_strExpression);
-  steps[step].rule = CalculationRule::kUnfinished;
-  open.push_back(step);
-}
-
-// The steps whose work a failure ended: each says so, with the message.
-void Fail(Recorder& steps, const std::vector<std::size_t>& open, int code) {
-  for (const std::size_t step : open) {
-    steps[step].failure = code;
-    SetResult(steps, step, ErrorText(code));
-  }
-}
-
-// The steps of an evaluation that succeeded, walked once more to record them: the
-// evaluation that gave the value may have been remembered from elsewhere in the call.
-void ExplainEvaluation(CallContext& call, std::string_view text, Recorder& steps, int depth) {
-  const CallContext::Level level(call);
-  if (level.TooDeep()) {
-    return;
-  }
-  ExpressionStack& stack = call.Parse(level, call.Normalize(text));
-  std::size_t cursor = 0;
-  double value = 0;
-  EvaluateNodes<true>(call, stack, cursor, value, false, &steps, depth);
-}
-
 // Works out a leaf. The symbolic walk hands in `out`, where the leaf's calculated text is
 // written; the numeric walks hand in none. `listed` keeps the texts the listing shows, as
-// long as the listing has room for them; `steps` records the leaf's step at `depth`.
-template <bool kExplain>
+// long as the listing has room for them; `steps` records the leaf's step.
+template <class Steps>
 int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool listed,
-                  std::string* out, Recorder* steps, int depth) {
+                  std::string* out, Steps steps) {
   const bool record = listed && call.ListingHasRoom();
   if (item.m_nFunction < 0 || item.m_nFunction >= kFunctionCount) {
     if (record) {
@@ -213,61 +260,45 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
       }
       item.m_dValue = ReadNumber(item.m_strExpression);
     }
-    if constexpr (kExplain) {
-      const std::size_t step = steps->Open(depth, item.m_strExpression);
-      (*steps)[step].rule =
-          IsNumericText(item.m_strExpression) ? CalculationRule::kNumber : CalculationRule::kName;
-      SetResult(*steps, step,
-                numericOnly ? FormatNumber(item.m_dValue) : std::string(item.m_strExpression));
-    }
+    steps.PlainLeaf(item, numericOnly);
     return 0;
   }
   const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(item.m_nFunction)];
   const std::string_view argument = ArgumentText(item.m_strExpression);
   double argumentValue = 0;
   const int argumentCode = Evaluate(call, argument, argumentValue);
-  std::size_t step = 0;
-  if constexpr (kExplain) {
-    step = steps->Open(depth, item.m_strExpression);
-    (*steps)[step].function = item.m_nFunction;
-  }
+  const auto step = steps.FunctionLeaf(item);
   if (argumentCode == 0) {
-    if constexpr (kExplain) {
-      (*steps)[step].rule = CalculationRule::kFunctionOfNumber;
-      ExplainEvaluation(call, argument, *steps, depth + 1);
-    }
+    steps.Rule(step, CalculationRule::kFunctionOfNumber);
+    steps.Deeper(1).Evaluation(call, argument);
     double value = 0;
     int code = entry.evaluate(argumentValue, value);
     if (code == 0 && out != nullptr) {
       code = Written(value);
     }
     if (code < 0) {
-      if constexpr (kExplain) {
-        Fail(*steps, {step}, code);
-      }
+      steps.Failed(step, code);
       return code;
     }
     item.m_dValue = value * item.m_nSign;
-    if (record || out != nullptr || kExplain) {
+    if (record || out != nullptr) {
       std::string number = FormatNumber(item.m_dValue);
       if (out != nullptr) {
         *out += number;
       }
-      if constexpr (kExplain) {
-        SetResult(*steps, step, number);
-      }
+      steps.Result(step, number);
       if (record) {
         item.m_strResult = std::move(number);
       }
+    } else {
+      steps.NumberResult(step, item.m_dValue);
     }
     return 0;
   }
   if (numericOnly) {
     return argumentCode;
   }
-  if constexpr (kExplain) {
-    (*steps)[step].rule = CalculationRule::kFunctionKept;
-  }
+  steps.Rule(step, CalculationRule::kFunctionKept);
   // The argument's calculated text goes straight where this leaf's text goes: nested
   // calls copy nothing of what the calls inside them wrote.
   const std::size_t start = out->size();
@@ -275,12 +306,10 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     out->push_back('-');
   }
   *out += entry.symbolicPrefix;
-  if (const int code = CalculateText<kExplain>(call, argument, *out,
-                                               listed ? &item.m_nNote : nullptr, steps, depth + 1);
+  if (const int code =
+          CalculateText(call, argument, *out, listed ? &item.m_nNote : nullptr, steps.Deeper(1));
       code < 0) {
-    if constexpr (kExplain) {
-      Fail(*steps, {step}, code);
-    }
+    steps.Failed(step, code);
     return code;
   }
   if (item.m_nFunction != 0) {
@@ -288,171 +317,139 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
   } else if (item.m_nSign == -1) {
     DropSignAfterSign(*out, start + 1);
   }
-  if constexpr (kExplain) {
-    SetResult(*steps, step, std::string_view(*out).substr(start));
-  }
+  steps.ResultFrom(step, *out, start);
   if (record && call.ListingHasRoom()) {
     item.m_strResult.assign(*out, start);
   }
   return 0;
 }
 
-// The numeric walk in the stack's pre-order, with an explicit list of pending operator
-// nodes instead of recursion, so that a long chain of operators cannot overflow the
-// machine stack. The first failure ends the walk, as it would end a recursion. The node at
-// the cursor stands at `depth` in an explanation, each operand one further in.
-template <bool kExplain>
-int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value,
-                  bool record, Recorder* steps, int depth) {
-  struct Pending {
-    std::size_t node;
-    bool haveLeft;
-    double left;
-  };
-  std::vector<Pending> pending;
-  pending.reserve(16);
-  std::vector<std::size_t> openSteps;  // the steps of the pending nodes, when explaining
-  for (;;) {
-    if (cursor >= stack.size()) {
-      return kNotNumeric;
-    }
-    const std::size_t index = cursor++;
-    CStackItem& item = stack[index];
-    if (item.IsOperator()) {
-      if constexpr (kExplain) {
-        OpenOperatorStep(*steps, depth + static_cast<int>(pending.size()), item, openSteps);
-      }
-      pending.push_back({index, false, 0});
-      continue;
-    }
-    if (const int code = CalculateLeaf<kExplain>(call, item, true, record, nullptr, steps,
-                                                 depth + static_cast<int>(pending.size()));
-        code < 0) {
+// The numeric walk: the value of every node. The first failure ends it. The node at the
+// cursor stands where `steps` stand in an explanation, each operand one further in.
+template <class Steps>
+struct NumericWork {
+  using Value = double;
+  using Open = typename Steps::Step;
+
+  CallContext& call;
+  bool record;
+  Steps steps;
+
+  Open Enter(CStackItem& node, int depth) { return steps.Deeper(depth).OpenOperator(node); }
+  int Leaf(CStackItem& leaf, int depth, double& value) {
+    const int code = CalculateLeaf(call, leaf, true, record, nullptr, steps.Deeper(depth));
+    value = leaf.m_dValue;
+    return code;
+  }
+  void Between(Open&, CStackItem&) {}
+  int Combine(Open& open, CStackItem& node, const CStackItem&, const CStackItem&, double& left,
+              double& value) {
+    double combined = 0;
+    if (const int code = ApplyOperator(node.m_cOperator, left, value, combined); code < 0) {
       return code;
     }
-    double result = item.m_dValue;
-    // Hand the value up until an operator still needs its right operand.
-    for (;;) {
-      if (pending.empty()) {
-        value = result;
-        return 0;
-      }
-      Pending& parent = pending.back();
-      if (!parent.haveLeft) {
-        parent.haveLeft = true;
-        parent.left = result;
-        break;
-      }
-      CStackItem& node = stack[parent.node];
-      double combined = 0;
-      if (const int code = ApplyOperator(node.m_cOperator, parent.left, result, combined);
-          code < 0) {
-        return code;
-      }
-      node.m_dValue = combined;
-      result = combined;
-      if constexpr (kExplain) {
-        (*steps)[openSteps.back()].rule = CalculationRule::kFolded;
-        SetResult(*steps, openSteps.back(), FormatNumber(combined));
-        openSteps.pop_back();
-      }
-      pending.pop_back();
-    }
+    node.m_dValue = combined;
+    value = combined;
+    steps.Folded(open, combined);
+    return 0;
   }
+  void Abandon(Open&, int) {}
+  int Missing(double&) { return kNotNumeric; }
+};
+
+template <class Steps>
+int EvaluateNodes(CallContext& call, ExpressionStack& stack, std::size_t& cursor, double& value,
+                  bool record, Steps steps) {
+  NumericWork<Steps> work{call, record, steps};
+  return WalkStack(stack, cursor, work, value, call.PendingRoom());
+}
+
+void CalculationSteps::Evaluation(CallContext& call, std::string_view text) const {
+  const CallContext::Level level(call);
+  if (level.TooDeep()) {
+    return;
+  }
+  ExpressionStack& stack = call.Parse(level, call.Normalize(text));
+  std::size_t cursor = 0;
+  double value = 0;
+  EvaluateNodes(call, stack, cursor, value, false, *this);
 }
 
 // The symbolic walk appends the calculated text of the whole sub-expression to `out`: an
 // operator opens "(" speculatively, its operands follow, and when both come out numeric
 // the span is replaced by the folded number. A long chain then costs no copy of every
-// partial result.
-template <bool kExplain>
-int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, std::string& out,
-                   bool record, Recorder* steps, int depth) {
-  struct Pending {
-    std::size_t node;
+// partial result. A failure ends the work of every node it lies in.
+template <class Steps>
+struct SymbolicWork {
+  using Value = NoValue;
+  struct Open {
     std::size_t start;       // where "(" stands in `out`
     std::size_t operatorAt;  // where the operator stands, once the left operand is done
+    [[no_unique_address]] typename Steps::Step step;
   };
-  constexpr std::size_t kNotYet = std::string::npos;
-  std::vector<Pending> pending;
-  pending.reserve(16);
-  std::vector<std::size_t> openSteps;  // the steps of the pending nodes, when explaining
-  const auto fail = [&](int code) {
-    if constexpr (kExplain) {
-      Fail(*steps, openSteps, code);
-    }
-    return code;
-  };
-  for (;;) {
-    if (cursor >= stack.size()) {
-      return kNotNumeric;
-    }
-    const std::size_t index = cursor++;
-    CStackItem& item = stack[index];
-    if (item.IsOperator()) {
-      if constexpr (kExplain) {
-        OpenOperatorStep(*steps, depth + static_cast<int>(pending.size()), item, openSteps);
-      }
-      pending.push_back({index, out.size(), kNotYet});
-      out.push_back('(');
-      continue;
-    }
-    if (const int code = CalculateLeaf<kExplain>(call, item, false, record, &out, steps,
-                                                 depth + static_cast<int>(pending.size()));
-        code < 0) {
-      return fail(code);
-    }
-    for (;;) {
-      if (pending.empty()) {
-        return 0;
-      }
-      Pending& parent = pending.back();
-      CStackItem& node = stack[parent.node];
-      if (parent.operatorAt == kNotYet) {
-        parent.operatorAt = out.size();
-        out.push_back(OperatorChar(node.m_cOperator));
-        break;
-      }
-      DropSignAfterSign(out, parent.operatorAt + 1);
-      const std::string_view text(out);
-      const std::string_view left =
-          text.substr(parent.start + 1, parent.operatorAt - parent.start - 1);
-      const std::string_view right = text.substr(parent.operatorAt + 1);
-      const bool folds = IsNumericText(left) && IsNumericText(right);
-      if constexpr (kExplain) {
-        (*steps)[openSteps.back()].rule = folds ? CalculationRule::kFolded : CalculationRule::kKept;
-      }
-      if (folds) {
-        double folded = 0;
-        if (const int code =
-                ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
-            code < 0) {
-          return fail(code);
-        }
-        if (const int code = Written(folded); code < 0) {
-          return fail(code);
-        }
-        out.resize(parent.start);
-        out += FormatNumber(folded);
-      } else {
-        out.push_back(')');
-      }
-      if constexpr (kExplain) {
-        SetResult(*steps, openSteps.back(), std::string_view(out).substr(parent.start));
-        openSteps.pop_back();
-      }
-      pending.pop_back();
-    }
+
+  CallContext& call;
+  std::string& out;
+  bool record;
+  Steps steps;
+
+  Open Enter(CStackItem& node, int depth) {
+    const Open open{out.size(), 0, steps.Deeper(depth).OpenOperator(node)};
+    out.push_back('(');
+    return open;
   }
+  int Leaf(CStackItem& leaf, int depth, NoValue&) {
+    return CalculateLeaf(call, leaf, false, record, &out, steps.Deeper(depth));
+  }
+  void Between(Open& open, CStackItem& node) {
+    open.operatorAt = out.size();
+    out.push_back(OperatorChar(node.m_cOperator));
+  }
+  int Combine(Open& open, CStackItem& node, const CStackItem&, const CStackItem&, NoValue&,
+              NoValue&) {
+    DropSignAfterSign(out, open.operatorAt + 1);
+    const std::string_view text(out);
+    const std::string_view left = text.substr(open.start + 1, open.operatorAt - open.start - 1);
+    const std::string_view right = text.substr(open.operatorAt + 1);
+    const bool folds = IsNumericText(left) && IsNumericText(right);
+    steps.Rule(open.step, folds ? CalculationRule::kFolded : CalculationRule::kKept);
+    if (folds) {
+      double folded = 0;
+      if (const int code =
+              ApplyOperator(node.m_cOperator, ReadNumber(left), ReadNumber(right), folded);
+          code < 0) {
+        return code;
+      }
+      if (const int code = Written(folded); code < 0) {
+        return code;
+      }
+      out.resize(open.start);
+      out += FormatNumber(folded);
+    } else {
+      out.push_back(')');
+    }
+    steps.ResultFrom(open.step, out, open.start);
+    return 0;
+  }
+  void Abandon(Open& open, int code) { steps.Failed(open.step, code); }
+  int Missing(NoValue&) { return kNotNumeric; }
+};
+
+template <class Steps>
+int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& cursor, std::string& out,
+                   bool record, Steps steps) {
+  SymbolicWork<Steps> work{call, out, record, steps};
+  NoValue nothing;
+  return WalkStack(stack, cursor, work, nothing, call.PendingRoom());
 }
 
 // One run of the calculation driver: the numeric attempt, and the symbolic one where that
 // fails, appending the calculated text to `out`. With `note`, the run's listing becomes a
 // block of the call's listing, whose number goes there. The steps of a numeric attempt
 // that fails are no part of the explanation.
-template <bool kExplain>
+template <class Steps>
 int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
-                  Recorder* steps, int depth) {
+                  Steps steps) {
   const CallContext::Level level(call);
   if (level.TooDeep()) {
     return kTooDeep;
@@ -462,19 +459,19 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out, st
   std::size_t cursor = 0;
   double value = 0;
   int code = 0;
-  std::size_t mark = 0;
-  if constexpr (kExplain) {
-    mark = steps->Mark();
-  }
-  if (EvaluateNodes<kExplain>(call, stack, cursor, value, record, steps, depth) == 0 &&
-      Written(value) == 0) {
+  const std::size_t mark = steps.Mark();
+  // The numeric attempt is known to fail where the value of this very text failed before
+  // (a function's argument, whose value the leaf asked for first); where it would leave no
+  // trace in a listing or an explanation, it is not made again.
+  const CallContext::RememberedValue* known =
+      record || steps.Records() || !call.RemembersValues() ? nullptr : call.Recall(text);
+  if ((known == nullptr || known->code == 0) &&
+      EvaluateNodes(call, stack, cursor, value, record, steps) == 0 && Written(value) == 0) {
     out += FormatNumber(value);
   } else {
-    if constexpr (kExplain) {
-      steps->Return(mark);
-    }
+    steps.Return(mark);
     cursor = 0;
-    code = CalculateStack<kExplain>(call, stack, cursor, out, record, steps, depth);
+    code = CalculateStack(call, stack, cursor, out, record, steps);
   }
   if (note != nullptr && call.Listings()) {
     *note = call.ListStack(stack, level.Depth(), "c(", ") = ");
@@ -486,7 +483,7 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
                  double& value) {
   ExpressionStack& stack = call.Parse(level, call.Normalize(text));
   std::size_t cursor = 0;
-  return EvaluateNodes<false>(call, stack, cursor, value, false, nullptr, 0);
+  return EvaluateNodes(call, stack, cursor, value, false, NoCalculationSteps());
 }
 
 // Explaining is rare: kept out of the way of the code that runs for every call, so that
@@ -498,11 +495,12 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
   explanation = {};
   return RunDriver(text, listing, simplify, true, failure, workspace,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
-                     Recorder steps(explanation);
-                     const int code = CalculateText<true>(call, text, out, note, &steps, 0);
+                     CalculationSteps::Recorder recorder(explanation);
+                     const int code =
+                         CalculateText(call, text, out, note, CalculationSteps(recorder, 0));
                      // A limit of the engine leaves no result to explain; any other failure
                      // is explained up to the step where it happened.
-                     steps.Finish(code == kTooLong || code == kTooDeep);
+                     recorder.Finish(code == kTooLong || code == kTooDeep);
                      return code;
                    });
 }
@@ -544,7 +542,11 @@ std::string Calculate(std::string_view text, std::string* listing, bool simplify
   if (explanation == nullptr) {
     return RunDriver(text, listing, simplify, true, failure, workspace,
                      [&](CallContext& call, std::string& out, std::int32_t* note) {
-                       return calculation::CalculateText<false>(call, text, out, note, nullptr, 0);
+                       // Room for the calculated text in one piece: its brackets make it
+                       // longer than the text, its folded numbers seldom much longer.
+                       out.reserve(2 * text.size());
+                       return calculation::CalculateText(call, text, out, note,
+                                                         calculation::NoCalculationSteps());
                      });
   }
   return calculation::CalculateExplained(text, listing, simplify, failure, *explanation, workspace);

@@ -70,6 +70,20 @@ bool IsNormal(std::string_view text) {
   return true;
 }
 
+// A "--" or a "+-" within the text.
+bool HoldsSignPair(std::string_view text) {
+  for (std::size_t k = text.find('-', 1); k != std::string_view::npos; k = text.find('-', k + 1)) {
+    if (text[k - 1] == '-' || text[k - 1] == '+') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Holds(std::string_view outer, std::string_view part) {
+  return part.data() >= outer.data() && part.data() + part.size() <= outer.data() + outer.size();
+}
+
 struct LargeStackJob {
   CallContext& call;
   void (*work)(void*);
@@ -211,7 +225,8 @@ CallContext::Buffers::Buffers() = default;
 CallContext::Buffers::~Buffers() = default;
 
 void CallContext::Buffers::Clear() {
-  texts.clear();
+  texts.Clear();
+  normalTexts.clear();
   indexes.clear();
   fewRemembered.clear();
   if (!remembered.empty()) {
@@ -261,12 +276,23 @@ const TextIndex* CallContext::IndexHolding(std::string_view text) const {
 }
 
 std::string_view CallContext::Normalize(std::string_view text) {
-  const TextIndex* index = IndexHolding(text);
-  if (index != nullptr ? !index->HasSignPair(text) : IsNormal(text)) {
+  if (const TextIndex* index = IndexHolding(text)) {
+    if (!index->HasSignPair(text)) {
+      return text;
+    }
+  } else if (!m_buffers.normalTexts.empty() && Holds(m_buffers.normalTexts.back(), text)) {
+    // A part of a text that normalisation has made: blanks and capitals are gone from it.
+    if (!HoldsSignPair(text)) {
+      return text;
+    }
+  } else if (IsNormal(text)) {
+    m_buffers.normalTexts.push_back(text);
     return text;
   }
-  std::string& normal = *m_buffers.texts.emplace_back(std::make_unique<std::string>(text));
+  std::string& normal = m_buffers.texts.Next();
+  normal = text;
   NormalizeExpression(normal);
+  m_buffers.normalTexts.push_back(normal);
   return normal;
 }
 

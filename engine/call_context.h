@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "derivative_text.h"
 #include "expression_stack.h"
 #include "simplify.h"
+#include "stack_walk.h"
+#include "text_pool.h"
 
 // What one call of an entry point (Calculate, Differentiate, EvaluateAt, the preparation of
 // a point evaluator) shares with the nested runs it makes: the limits and checks, the
@@ -101,6 +104,11 @@ class CallContext {
   // Appends the block, its notes in place, to `listing`.
   void WriteListing(std::int32_t block, std::string& listing) const;
 
+  // Where the walks of the call keep the operator nodes they work on.
+  PendingNodes& PendingRoom() { return m_buffers.pending; }
+  // Where the call's derivatives are formed.
+  Derivatives::Buffers& DerivativeRoom() { return m_buffers.derivatives; }
+
   // The stack that runs may use: from the frame of the call's outermost function down to
   // `limit`; none is set for calls that cannot nest deeply.
   void SetStackLimit(const char* limit) { m_pStackLimit = limit; }
@@ -137,7 +145,9 @@ class CallContext {
   // have made room.
   struct Buffers {
     // Normalised copies, each of its own, so that no copy moves when another comes.
-    std::vector<std::unique_ptr<std::string>> texts;
+    TextPool texts;
+    // The texts Normalize gave whole, the latest last.
+    std::vector<std::string_view> normalTexts;
     std::vector<std::unique_ptr<TextIndex>> indexes;
     // Keyed by where the text stands: every text of a call lies in a text the call keeps.
     // A call remembers a few values as a rule, which a list holds more cheaply than a map;
@@ -146,6 +156,8 @@ class CallContext {
     std::unordered_map<TextKey, RememberedValue, TextKeyHash> remembered;
     std::deque<ExpressionStack> stacks;     // one per depth; a deque never moves them
     std::vector<std::string_view> parsing;  // the parser's work list
+    PendingNodes pending;                   // the walks' operator nodes
+    Derivatives::Buffers derivatives;
     std::vector<ListingBlock> blocks;
 
     Buffers();

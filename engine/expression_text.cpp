@@ -79,9 +79,10 @@ std::size_t ReadDecimal(std::string_view text, double& value) {
   return static_cast<std::size_t>(end - text.data());
 }
 
+// Every pass below writes into the text it reads: what it writes never outruns what it has
+// read, so no copy is needed.
 void NormalizeExpression(std::string& text) {
-  std::string normal;
-  normal.reserve(text.size());
+  std::size_t kept = 0;
   for (char c : text) {
     if (c == ' ') {
       continue;
@@ -89,45 +90,42 @@ void NormalizeExpression(std::string& text) {
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
     }
-    normal.push_back(c);
+    text[kept++] = c;
   }
-  text = std::move(normal);
+  text.resize(kept);
   FoldSigns(text);
 }
 
-// Both passes stream the text into a new one: every edit happens at the search
-// position, so what lies behind it is final and what lies ahead is still unread.
+// Both passes stream the text: every edit happens at the search position, so what lies
+// behind it is final and what lies ahead is still unread.
 void FoldSigns(std::string& text) {
   constexpr std::string_view kSignContext = "(+-/*^";
   // Pass 1: "--". After an edit the search restarts at the place of the pair, so the
   // character that now stands there may begin the next pair.
-  std::string folded;
-  folded.reserve(text.size());
-  std::size_t i = 0;
   const std::size_t n = text.size();
+  std::size_t folded = 0;  // the length of what is final
+  std::size_t i = 0;
   while (i < n) {
     if (text[i] == '-' && i + 1 < n && text[i + 1] == '-') {
-      if (folded.empty() || kSignContext.find(folded.back()) != std::string_view::npos) {
-        i += 2;
-      } else {
+      if (folded != 0 && kSignContext.find(text[folded - 1]) == std::string_view::npos) {
         // The pair becomes one "+", which is the character at the restart position; a
         // "+" cannot begin "--", so it is final.
-        folded.push_back('+');
-        i += 2;
+        text[folded++] = '+';
       }
+      i += 2;
       continue;
     }
-    folded.push_back(text[i]);
-    ++i;
+    text[folded++] = text[i++];
   }
   // Pass 2: every "+-" loses its "+". The restart position is the "-" itself.
-  text.clear();
-  for (std::size_t k = 0; k < folded.size(); ++k) {
-    if (folded[k] == '+' && k + 1 < folded.size() && folded[k + 1] == '-') {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < folded; ++k) {
+    if (text[k] == '+' && k + 1 < folded && text[k + 1] == '-') {
       continue;
     }
-    text.push_back(folded[k]);
+    text[kept++] = text[k];
   }
+  text.resize(kept);
 }
 
 bool IsNumericText(std::string_view text) {

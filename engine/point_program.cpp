@@ -10,6 +10,7 @@
 #include "call_context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
+#include "stack_walk.h"
 
 namespace dervala {
 
@@ -72,39 +73,32 @@ class Preparer {
     return Walk(stack);
   }
 
-  bool Walk(ExpressionStack& stack) {
-    std::vector<bool> pending;  // per open operator node: left operand done
-    std::vector<Operator> operators;
-    std::size_t cursor = 0;
-    for (;;) {
-      if (cursor >= stack.size()) {
-        return Fail(kNotNumeric);
-      }
-      CStackItem& item = stack[cursor++];
-      if (item.IsOperator()) {
-        pending.push_back(false);
-        operators.push_back(item.m_cOperator);
-        continue;
-      }
-      if (!Leaf(item)) {
-        return false;
-      }
-      for (;;) {
-        if (pending.empty()) {
-          return true;
-        }
-        if (!pending.back()) {
-          pending.back() = true;
-          break;
-        }
-        Recorded combine;
-        combine.kind = Recorded::Kind::kOperator;
-        combine.op = operators.back();
-        m_out->push_back(combine);
-        pending.pop_back();
-        operators.pop_back();
-      }
+  // The walk's work: each leaf and each operator is written down as the step it is.
+  struct Work : NothingOpen {
+    using Value = NoValue;
+    static constexpr int kStop = -1;
+
+    Preparer& preparer;
+
+    int Leaf(CStackItem& leaf, int, NoValue&) { return preparer.Leaf(leaf) ? 0 : kStop; }
+    int Combine(Open&, CStackItem& node, const CStackItem&, const CStackItem&, NoValue&, NoValue&) {
+      Recorded combine;
+      combine.kind = Recorded::Kind::kOperator;
+      combine.op = node.m_cOperator;
+      preparer.m_out->push_back(combine);
+      return 0;
     }
+    int Missing(NoValue&) {
+      preparer.Fail(kNotNumeric);
+      return kStop;
+    }
+  };
+
+  bool Walk(ExpressionStack& stack) {
+    std::size_t cursor = 0;
+    Work work{{}, *this};
+    NoValue nothing;
+    return WalkStack(stack, cursor, work, nothing, m_call->PendingRoom()) == 0;
   }
 
   bool Leaf(const CStackItem& item) {

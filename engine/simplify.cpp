@@ -1,7 +1,15 @@
 #include "simplify.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "expression_stack.h"
 #include "expression_text.h"
@@ -29,6 +37,11 @@ bool IsOneOf(char c, std::string_view set) {
   return false;
 }
 
+// What the steps look for, each a mark per position of the text: where a "(" stands, and
+// where a pair begins.
+enum class Mark { kOpen, kDoubled, kLeadingOne, kTrailingOne, kPowerOne };
+constexpr std::size_t kMarkKinds = 5;
+
 // What the steps of all passes share, so that a pass allocates nothing once the first has
 // made room: what one scan of the text found (still valid while no step has changed the
 // text), the list of removed brackets, and the text being written.
@@ -37,108 +50,181 @@ struct Workspace {
       : match(buffers.match),
         open(buffers.open),
         closingsAhead(buffers.closingsAhead),
+        marks(buffers.marks),
         out(buffers.out) {}
 
-  // Where each step first has something to look at. A "--" or a "+-" is what makes
-  // FoldSigns change a text.
-  struct Survey {
-    bool signPair = false;
-    std::size_t doubled = kNone;      // the first "(("
-    std::size_t leadingOne = kNone;   // "1*"
-    std::size_t trailingOne = kNone;  // "*1"
-    std::size_t powerOne = kNone;     // "^1"
-    std::size_t open = kNone;         // "("
-  };
-  Survey survey;
   bool surveyValid = false;
+  // A "--" or a "+-": what makes FoldSigns change a text.
+  bool signPair = false;
   // For each "(", the index of the ")" that closes it, or kNone. Removing a matched pair
   // never changes which brackets match, so one table serves a whole step.
   std::vector<std::size_t>& match;
   std::vector<std::size_t>& open;
   std::vector<std::size_t>& closingsAhead;
+  // The marks, 64 positions a word, kind after kind.
+  std::vector<std::uint64_t>& marks;
+  std::size_t words = 0;  // per kind
   std::string& out;
 
-  // The text has become `out`.
+  // The first position at or after `from` that has mark `kind`, or kNone.
+  std::size_t Next(Mark kind, std::size_t from) const {
+    std::size_t word = from / 64;
+    if (word >= words) {
+      return kNone;
+    }
+    const std::uint64_t* const first = marks.data() + static_cast<std::size_t>(kind) * words;
+    std::uint64_t bits = first[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++word == words) {
+        return kNone;
+      }
+      bits = first[word];
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+
+  // The text has become `out`, which is never longer: the text keeps its room, and `out`
+  // its own for the next step.
   void Replace(std::string& text) {
-    text.swap(out);
+    text.assign(out);
     surveyValid = false;
   }
 };
 
-// The characters the survey stops at.
-constexpr std::array<bool, 256> kSurveyed = [] {
-  std::array<bool, 256> marks{};
-  for (const char c : std::string_view("()-*1")) {
-    marks[static_cast<unsigned char>(c)] = true;
-  }
-  return marks;
-}();
+// Bits for the characters of one block of 64, a bit per position.
+struct BlockBits {
+  std::uint64_t open = 0, close = 0, minus = 0, signs = 0, star = 0, one = 0, caret = 0;
+};
 
-// One scan of the text finds what every step of a pass looks for, and the bracket table:
-// a pass that changes nothing reads the text once.
-void SurveyText(std::string_view text, Workspace& work) {
-  work.surveyValid = true;
-  Workspace::Survey& survey = work.survey;
-  survey = {};
-  work.match.assign(text.size(), kNone);
-  // The open brackets, innermost last: never more than the text has characters.
-  if (work.open.size() < text.size()) {
-    work.open.resize(text.size());
+#if defined(__SSE2__)
+// The bits of the 16 characters at `chars` that are `c`.
+std::uint64_t BitsOf(__m128i chars, char c) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))));
+}
+#endif
+
+// The first `kParts` sixteens of the block.
+template <int kParts>
+BlockBits ReadBlock(const char* block) {
+  BlockBits bits;
+  for (int part = 0; part < kParts; ++part) {
+#if defined(__SSE2__)
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const auto bitsOf = [&](char c) { return BitsOf(chars, c) << (16 * part); };
+#else
+    const auto bitsOf = [&](char c) {
+      std::uint64_t found = 0;
+      for (int k = 0; k < 16; ++k) {
+        found |= std::uint64_t{block[16 * part + k] == c} << (16 * part + k);
+      }
+      return found;
+    };
+#endif
+    bits.open |= bitsOf('(');
+    bits.close |= bitsOf(')');
+    const std::uint64_t minus = bitsOf('-');
+    bits.minus |= minus;
+    bits.signs |= minus | bitsOf('+');
+    bits.star |= bitsOf('*');
+    bits.one |= bitsOf('1');
+    bits.caret |= bitsOf('^');
   }
-  std::size_t* const open = work.open.data();
-  std::size_t depth = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (!kSurveyed[static_cast<unsigned char>(c)]) {
-      continue;
-    }
-    const char previous = k > 0 ? text[k - 1] : '\0';
-    switch (c) {
-      case '(':
-        if (previous == '(' && survey.doubled == kNone) {
-          survey.doubled = k - 1;
-        }
-        if (survey.open == kNone) {
-          survey.open = k;
-        }
-        open[depth++] = k;
-        break;
-      case ')':
-        if (depth > 0) {
-          work.match[open[--depth]] = k;
-        }
-        break;
-      case '-':
-        survey.signPair = survey.signPair || previous == '-' || previous == '+';
-        break;
-      case '*':
-        if (previous == '1' && survey.leadingOne == kNone) {
-          survey.leadingOne = k - 1;
-        }
-        break;
-      default:  // '1'
-        if (previous == '*' && survey.trailingOne == kNone) {
-          survey.trailingOne = k - 1;
-        } else if (previous == '^' && survey.powerOne == kNone) {
-          survey.powerOne = k - 1;
-        }
-        break;
-    }
+  return bits;
+}
+
+// The block of `text` that starts at `start`; past the end of the text, blanks. A short
+// text is read in as few sixteens as hold it.
+BlockBits ReadBlockAt(std::string_view text, std::size_t start) {
+  if (start + 64 <= text.size()) {
+    return ReadBlock<4>(text.data() + start);
+  }
+  if (start >= text.size()) {
+    return {};
+  }
+  const std::size_t rest = text.size() - start;
+  const std::size_t parts = (rest + 15) / 16;
+  std::array<char, 64> last;
+  std::memset(last.data(), ' ', parts * 16);
+  std::memcpy(last.data(), text.data() + start, rest);
+  switch (parts) {
+    case 1:
+      return ReadBlock<1>(last.data());
+    case 2:
+      return ReadBlock<2>(last.data());
+    case 3:
+      return ReadBlock<3>(last.data());
+    default:
+      return ReadBlock<4>(last.data());
   }
 }
 
-inline const Workspace::Survey& Survey(std::string_view text, Workspace& work) {
+// One scan of the text finds what every step of a pass looks for, and the bracket table:
+// a pass that changes nothing reads the text once, 64 characters at a time.
+void SurveyText(std::string_view text, Workspace& work) {
+  work.surveyValid = true;
+  const std::size_t n = text.size();
+  const std::size_t words = n / 64 + 1;
+  work.words = words;
+  work.marks.assign(kMarkKinds * words, 0);
+  work.match.assign(n, kNone);
+  // The open brackets, innermost last: never more than the text has characters.
+  if (work.open.size() < n) {
+    work.open.resize(n);
+  }
+  std::uint64_t* const marks = work.marks.data();
+  std::size_t* const match = work.match.data();
+  std::size_t* const open = work.open.data();
+  std::size_t depth = 0;
+  bool signPair = false;
+  // The first bit of the next block, for the pairs that begin in the last position of this
+  // one: each block is worked out once the next has been read.
+  BlockBits next = ReadBlockAt(text, 0);
+  std::uint64_t previousSigns = 0;  // the signs of the block before, for its last position
+  for (std::size_t word = 0; word < words; ++word) {
+    const BlockBits bits = next;
+    next = ReadBlockAt(text, (word + 1) * 64);
+    // Pairs: the first character here, the second one position on.
+    const auto second = [&](std::uint64_t here, std::uint64_t following) {
+      return (here >> 1) | (following << 63);
+    };
+    marks[static_cast<std::size_t>(Mark::kOpen) * words + word] = bits.open;
+    marks[static_cast<std::size_t>(Mark::kDoubled) * words + word] =
+        bits.open & second(bits.open, next.open);
+    marks[static_cast<std::size_t>(Mark::kLeadingOne) * words + word] =
+        bits.one & second(bits.star, next.star);
+    marks[static_cast<std::size_t>(Mark::kTrailingOne) * words + word] =
+        bits.star & second(bits.one, next.one);
+    marks[static_cast<std::size_t>(Mark::kPowerOne) * words + word] =
+        bits.caret & second(bits.one, next.one);
+    // A "-" after a "-" or a "+".
+    signPair = signPair || (bits.minus & ((bits.signs << 1) | (previousSigns >> 63))) != 0;
+    previousSigns = bits.signs;
+    for (std::uint64_t brackets = bits.open | bits.close; brackets != 0; brackets &= brackets - 1) {
+      const int bit = std::countr_zero(brackets);
+      const std::size_t k = word * 64 + static_cast<std::size_t>(bit);
+      if ((bits.open >> bit) & 1) {
+        open[depth++] = k;
+      } else if (depth > 0) {
+        match[open[--depth]] = k;
+      }
+    }
+  }
+  work.signPair = signPair;
+}
+
+// The first position at or after `from` with mark `kind` in the text as it stands.
+std::size_t Next(std::string_view text, Workspace& work, Mark kind, std::size_t from) {
   if (!work.surveyValid) {
     SurveyText(text, work);
   }
-  return work.survey;
+  return work.Next(kind, from);
 }
 
 // "((" whose inner pair is closed right before the outer one loses the outer pair. The
 // search goes on one character after the match, so the next pair of a run such as
 // "(((x)))" waits for the next pass.
 void RemoveDoubledBrackets(std::string& text, Workspace& work) {
-  const std::size_t first = Survey(text, work).doubled;
+  const std::size_t first = Next(text, work, Mark::kDoubled, 0);
   if (first == kNone) {
     return;
   }
@@ -147,7 +233,7 @@ void RemoveDoubledBrackets(std::string& text, Workspace& work) {
   constexpr std::size_t kRemoved = kNone - 1;
   bool removed = false;
   std::size_t from = 0;
-  for (std::size_t i = first; i != kNone; i = text.find("((", from)) {
+  for (std::size_t i = first; i != kNone; i = work.Next(Mark::kDoubled, from)) {
     const std::size_t close = match[i + 1];
     if (close != kNone && close + 1 < text.size() && text[close + 1] == ')') {
       match[close + 1] = kRemoved;
@@ -230,14 +316,14 @@ bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_
 // "1*" at the start or after one of "+-*(" is dropped. Each edit happens at the search
 // position, so the text is streamed: `out` is final, the rest of `text` still unread.
 void RemoveLeadingOnes(std::string& text, Workspace& work) {
-  std::size_t first = Survey(text, work).leadingOne;
+  std::size_t first = Next(text, work, Mark::kLeadingOne, 0);
   if (first == kNone) {
     return;
   }
   const std::vector<std::size_t>& match = work.match;
   // Up to the first "1*" that goes, the text is written as it stands: look for it first.
   const std::string_view whole = text;
-  for (; first != kNone; first = whole.find("1*", first + 1)) {
+  for (; first != kNone; first = work.Next(Mark::kLeadingOne, first + 1)) {
     const std::string_view written = whole.substr(0, first);
     if (written.empty() || (IsOneOf(written.back(), kFactorNeighbours) &&
                             !((written.back() == '-' || written.back() == '+') &&
@@ -251,7 +337,7 @@ void RemoveLeadingOnes(std::string& text, Workspace& work) {
   std::string& out = work.out;
   out.assign(text, 0, first);
   std::size_t next = first;
-  for (std::size_t j = first; j != kNone; j = text.find("1*", next)) {
+  for (std::size_t j = first; j != kNone; j = work.Next(Mark::kLeadingOne, next)) {
     out.append(text, next, j - next);
     bool remove = out.empty() || IsOneOf(out.back(), kFactorNeighbours);
     if (remove && !out.empty() && (out.back() == '-' || out.back() == '+') &&
@@ -274,14 +360,13 @@ void RemoveLeadingOnes(std::string& text, Workspace& work) {
 }
 
 // "*1" or "^1" at the end or before one of "+-*(" is dropped.
-void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& work) {
+void RemoveTrailingOnes(std::string& text, Mark pair, Workspace& work) {
   const auto goes = [&](std::size_t k) {
     return k + 2 == text.size() || (k + 2 < text.size() && IsOneOf(text[k + 2], kFactorNeighbours));
   };
-  const Workspace::Survey& survey = Survey(text, work);
-  std::size_t first = pair.front() == '*' ? survey.trailingOne : survey.powerOne;
+  std::size_t first = Next(text, work, pair, 0);
   while (first != kNone && !goes(first)) {
-    first = text.find(pair, first + 1);
+    first = work.Next(pair, first + 1);
   }
   if (first == kNone) {
     return;
@@ -289,7 +374,7 @@ void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& wor
   std::string& out = work.out;
   out.assign(text, 0, first);
   std::size_t next = first;
-  for (std::size_t k = first; k != kNone; k = text.find(pair, next)) {
+  for (std::size_t k = first; k != kNone; k = work.Next(pair, next)) {
     out.append(text, next, k - next);
     next = goes(k) ? k + 2 : k;
     if (next < text.size()) {
@@ -304,14 +389,14 @@ void RemoveTrailingOnes(std::string& text, std::string_view pair, Workspace& wor
 // A bracket pair that spans the whole text, holds one character or holds a number goes.
 // Returns false when a "(" is never closed: simplification ends there.
 bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
-  std::size_t first = Survey(text, work).open;
+  std::size_t first = Next(text, work, Mark::kOpen, 0);
   if (first == kNone) {
     return true;
   }
   const std::string_view in = text;
   const std::vector<std::size_t>& match = work.match;
   // Up to the first pair that goes, the text is written as it stands: look for it first.
-  for (; first != kNone; first = in.find('(', first + 1)) {
+  for (; first != kNone; first = work.Next(Mark::kOpen, first + 1)) {
     if (first > 0 && EndsFunctionName(in[first - 1])) {
       continue;
     }
@@ -354,7 +439,7 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
       }
     }
   };
-  for (std::size_t m = in.find('(', next); m != kNone; m = in.find('(', next)) {
+  for (std::size_t m = work.Next(Mark::kOpen, next); m != kNone; m = work.Next(Mark::kOpen, next)) {
     copyUpTo(m);
     if (!out.empty() && EndsFunctionName(out.back())) {
       out.push_back('(');
@@ -404,14 +489,17 @@ void SimplifyResult(std::string& text, SimplifyBuffers& buffers) {
   std::size_t done = 0;
   for (int pass = 1;; ++pass) {
     const std::size_t before = text.size();
-    if (Survey(text, work).signPair) {
+    if (!work.surveyValid) {
+      SurveyText(text, work);
+    }
+    if (work.signPair) {
       FoldSigns(text);
       work.surveyValid = false;
     }
     RemoveDoubledBrackets(text, work);
     RemoveLeadingOnes(text, work);
-    RemoveTrailingOnes(text, "*1", work);
-    RemoveTrailingOnes(text, "^1", work);
+    RemoveTrailingOnes(text, Mark::kTrailingOne, work);
+    RemoveTrailingOnes(text, Mark::kPowerOne, work);
     if (!RemoveNeedlessBrackets(text, work) || text.size() == before) {
       return;
     }

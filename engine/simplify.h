@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace dervala {
 // What the clean-up reuses from one text to the next: a caller of many keeps one (the
 // command line's batch does, in its Workspace).
 struct SimplifyBuffers {
+  std::vector<std::uint64_t> marks;
   std::vector<std::size_t> match;
   std::vector<std::size_t> open;
   std::vector<std::size_t> closingsAhead;

@@ -16,6 +16,9 @@ inline std::size_t TextSize(const CalculationStep& step) {
   return step.expression.size() + step.result.size();
 }
 
+// The step of a walk that records none.
+struct NoStep {};
+
 // The steps a walk records for an explanation, held to the size of a listing: each step
 // of a long chain repeats the text below it, so the steps of a text grow with the square
 // of its length. A walk opens a step when it comes to a node, so that a node's step stands

@@ -88,8 +88,10 @@ class SyntaxScanner {
   // Where the signs after the run's first stand: only a run of two or more can be misread.
   std::vector<std::size_t> m_vLaterSignPositions;
   char m_signContext = 0;
-  // The positions of the brackets still open, and what stood before a run of "(".
-  std::vector<std::size_t> m_open;
+  // How many brackets are still open, where the outermost of them stands, and what stood
+  // before a run of "(".
+  std::size_t m_nOpen = 0;
+  std::size_t m_nOutermostOpen = 0;
   Last m_beforeOpening = Last::kStart;
   std::size_t m_operatorBeforeOpening = 0;
   SyntaxFault m_fault;
@@ -104,10 +106,10 @@ void SyntaxScanner::Take(char c, std::size_t position) {
   } else if (c == '(') {
     TakeOpen(position);
   } else if (c == ')') {
-    if (m_open.empty()) {
+    if (m_nOpen == 0) {
       Fault(kBracketNotOpened, position);
     } else {
-      m_open.pop_back();
+      --m_nOpen;
     }
     if (m_last == Last::kOpen) {
       Fault(kEmptyBrackets, position);
@@ -165,7 +167,9 @@ void SyntaxScanner::TakeOpen(std::size_t position) {
     m_beforeOpening = m_last;
     m_operatorBeforeOpening = m_operatorPosition;
   }
-  m_open.push_back(position);
+  if (m_nOpen++ == 0) {
+    m_nOutermostOpen = position;
+  }
   m_last = Last::kOpen;
 }
 
@@ -232,8 +236,8 @@ SyntaxFault SyntaxScanner::Finish() {
   if (m_last == Last::kOpen && m_beforeOpening == Last::kOperator) {
     Fault(kNothingOnRight, m_operatorBeforeOpening);
   }
-  if (!m_open.empty()) {
-    Fault(kBracketNotClosed, m_open.front());
+  if (m_nOpen != 0) {
+    Fault(kBracketNotClosed, m_nOutermostOpen);
   }
   return m_fault;
 }

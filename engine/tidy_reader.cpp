@@ -5,6 +5,7 @@
 #include "calculate.h"
 #include "expression_stack.h"
 #include "expression_text.h"
+#include "stack_walk.h"
 
 namespace dervala::tidy {
 
@@ -22,37 +23,32 @@ class Reader {
     NormalizeExpression(normal);
     ExpressionStack stack;
     ParseExpression(normal, stack);
-    // The stack is in pre-order: an operator waits for its left operand, then its right.
-    struct Open {
-      Operator op;
-      NodeId left = -1;
-    };
-    std::vector<Open> open;
-    for (const CStackItem& item : stack) {
-      if (item.IsOperator()) {
-        open.push_back({item.m_cOperator});
-        continue;
-      }
-      NodeId value = Leaf(item);
-      if (value < 0) {
-        return -1;
-      }
-      while (!open.empty()) {
-        if (open.back().left < 0) {
-          open.back().left = value;
-          break;
-        }
-        value = Combine(open.back().op, open.back().left, value);
-        open.pop_back();
-      }
-      if (open.empty()) {
-        return value;
-      }
-    }
-    return -1;
+    std::size_t cursor = 0;
+    Work work{{}, *this};
+    NodeId value = -1;
+    return WalkStack(stack, cursor, work, value, m_pending) == 0 ? value : -1;
   }
 
  private:
+  // The walk's work: each leaf read into the algebra, each operator applied to its operands.
+  struct Work : NothingOpen {
+    using Value = NodeId;
+    static constexpr int kStop = -1;
+
+    Reader& reader;
+
+    int Leaf(CStackItem& leaf, int, NodeId& value) {
+      value = reader.Leaf(leaf);
+      return value < 0 ? kStop : 0;
+    }
+    int Combine(Open&, CStackItem& node, const CStackItem&, const CStackItem&, NodeId& left,
+                NodeId& value) {
+      value = reader.Combine(node.m_cOperator, left, value);
+      return 0;
+    }
+    int Missing(NodeId&) { return kStop; }
+  };
+
   NodeId Combine(Operator op, NodeId left, NodeId right) {
     m_magnitudes.Apply(op);
     switch (op) {
@@ -161,6 +157,7 @@ class Reader {
   Algebra& m_algebra;
   std::vector<Restriction>& m_restrictions;
   Magnitudes& m_magnitudes;
+  PendingNodes m_pending;  // for the walks of every text the reader reads
 };
 
 }  // namespace
