@@ -159,33 +159,37 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
   const double length = std::sqrt(lengthSquared);
   const double acrossX = lengthSquared > 0 ? dy / length : 0;
   const double acrossY = lengthSquared > 0 ? -dx / length : 0;
-  const double inverseDy = dy != 0 ? 1 / dy : 0;
   const std::size_t stride = CoverageStride();
   const int boxLeft = m_rcBox.left();
   const double scale = m_dLevelScale;
   const quint8* levels = m_nLevel.data();
+  // The columns of a row that may be covered, as positions of pixels' left edges: within
+  // reach of the segment's line at the row's middle (sideways, the reach over the cosine of
+  // the line's angle to the vertical), of the segment's own columns, and within the box,
+  // whose columns are not negative, so that truncating rounds down. A column more than
+  // those covered costs a little and takes nothing.
+  const double slope = dy != 0 ? dx / dy : 0;
+  const double sideways = dy != 0 ? reach * length / std::fabs(dy) : kFar;
+  const double lowest = std::max(std::min(x0, x0 + dx) - reach - 0.5, static_cast<double>(boxLeft));
+  const double highest =
+      std::min(std::max(x0, x0 + dx) + reach - 0.5, static_cast<double>(m_rcBox.right()));
+  if (!(lowest <= highest)) {
+    return;
+  }
   const int firstRow = std::max(bandTop, FloorToInt(std::min(y0, y0 + dy) - reach));
   const int endRow = std::min(lastRow, FloorToInt(std::max(y0, y0 + dy) + reach));
   for (int row = firstRow; row <= endRow; ++row) {
     const double centreY = row + 0.5 - y0;
-    double low = 0;
-    double high = 1;
-    if (dy != 0) {
-      const double a = (centreY - reach) * inverseDy;
-      const double b = (centreY + reach) * inverseDy;
-      low = std::max(low, std::min(a, b));
-      high = std::min(high, std::max(a, b));
-      if (low > high) {
-        continue;
-      }
-    }
-    const double left = x0 + dx * (dx >= 0 ? low : high);
-    const double right = x0 + dx * (dx >= 0 ? high : low);
-    const int firstColumn = std::max(m_rcBox.left(), CeilToInt(left - reach - 0.5));
-    const int lastColumn = std::min(m_rcBox.right(), FloorToInt(right + reach - 0.5));
-    if (firstColumn > lastColumn) {
+    const double middle = x0 - 0.5 + slope * centreY;
+    double left = middle - sideways;
+    left = left > lowest ? left : lowest;
+    double right = middle + sideways;
+    right = right < highest ? right : highest;
+    if (!(left <= right)) {
       continue;
     }
+    const int firstColumn = static_cast<int>(left);
+    const int lastColumn = static_cast<int>(right);
     const int line = row - bandTop;
     quint8* coverage =
         m_vCoverage.data() + static_cast<std::size_t>(line) * stride + (firstColumn - boxLeft);
