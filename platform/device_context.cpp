@@ -23,9 +23,22 @@ QString ToQString(std::string_view text) {
 }
 
 // Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
-bool ClipSegment(QLineF& line, const QRectF& box) {
+//
+// With `exactly`, a segment with both ends beyond one edge is refused outright, an end that
+// the clip keeps is the end itself, and the ends are held within the rectangle. A pole's
+// values reach 1e30, where the point worked out along the segment keeps no digit across
+// the window: (x, -8.6e30) to (x, -1.3e8) came back as a dot at (x, 0), inside the window,
+// and (x, -2.8e32) to (x, 7.5e8) as a line that stopped at 0. The smooth line asks for
+// this; the thin lines keep the clip they always had.
+bool ClipSegment(QLineF& line, const QRectF& box, bool exactly = false) {
   const double x0 = line.x1();
   const double y0 = line.y1();
+  if (exactly &&
+      ((x0 < box.left() && line.x2() < box.left()) ||
+       (x0 > box.right() && line.x2() > box.right()) || (y0 < box.top() && line.y2() < box.top()) ||
+       (y0 > box.bottom() && line.y2() > box.bottom()))) {
+    return false;
+  }
   const double dx = line.x2() - x0;
   const double dy = line.y2() - y0;
   double enter = 0.0;
@@ -49,7 +62,16 @@ bool ClipSegment(QLineF& line, const QRectF& box) {
   if (enter > leave) {
     return false;
   }
-  line = QLineF(x0 + enter * dx, y0 + enter * dy, x0 + leave * dx, y0 + leave * dy);
+  if (!exactly) {
+    line = QLineF(x0 + enter * dx, y0 + enter * dy, x0 + leave * dx, y0 + leave * dy);
+    return true;
+  }
+  const auto within = [&](QPointF point) {
+    return QPointF(std::clamp(point.x(), box.left(), box.right()),
+                   std::clamp(point.y(), box.top(), box.bottom()));
+  };
+  line = QLineF(within(enter == 0 ? line.p1() : QPointF(x0 + enter * dx, y0 + enter * dy)),
+                within(leave == 1 ? line.p2() : QPointF(x0 + leave * dx, y0 + leave * dy)));
   return true;
 }
 
@@ -422,7 +444,7 @@ void DeviceContext::DrawSmoothPolyline(const std::vector<QPointF>& points, const
     QLineF segment(points[k - 1], points[k]);
     if (!std::isfinite(segment.x1()) || !std::isfinite(segment.y1()) ||
         !std::isfinite(segment.x2()) || !std::isfinite(segment.y2()) ||
-        !ClipSegment(segment, box)) {
+        !ClipSegment(segment, box, true)) {
       continue;
     }
     segments.push_back(segment);

@@ -348,6 +348,26 @@ TEST(DeviceContext, SmoothLinesStayInTheClipAndShowFromFarOutside) {
   EXPECT_EQ(whole.pixel(50, 30), qRgb(255, 0, 0));
 }
 
+// Beside a pole the values reach 1e30, where a point worked out along a segment has no
+// digit left across the window's edge: the ends must come back on the edge.
+TEST(DeviceContext, SmoothLinesNearAPoleShowWhatIsInTheWindowOnly) {
+  const QImage blank = SmoothLines(QImage::Format_RGB32, {});
+  // Both ends above the window, from tan(x)'s derivative: once a dot at the top edge.
+  EXPECT_EQ(
+      SmoothLines(QImage::Format_RGB32, {{QPointF(14.424808105122793, -8.5949826439691469e+30),
+                                          QPointF(14.437500000000014, -128100872.33275618)}}),
+      blank);
+  // From far above to far below: the whole column, and nothing else.
+  const QImage across =
+      SmoothLines(QImage::Format_RGB32, {{QPointF(30, -2.8e32), QPointF(30, 7.5e8)}});
+  for (int y = 0; y < across.height(); ++y) {
+    EXPECT_EQ(across.pixel(29, y), qRgb(255, 0, 0)) << y;
+    EXPECT_EQ(across.pixel(30, y), qRgb(255, 0, 0)) << y;
+    EXPECT_EQ(Ink(across, 27, y), 0) << y;
+    EXPECT_EQ(Ink(across, 32, y), 0) << y;
+  }
+}
+
 TEST(DeviceContext, ScalesLogicalPixelsOnAHighDensityImage) {
   QImage image(40, 40, QImage::Format_RGB32);
   image.setDevicePixelRatio(2);
