@@ -225,6 +225,7 @@ CallContext::Buffers::Buffers() = default;
 CallContext::Buffers::~Buffers() = default;
 
 void CallContext::Buffers::Clear() {
+  ++call;
   texts.Clear();
   normalTexts.clear();
   indexes.clear();
@@ -297,16 +298,30 @@ std::string_view CallContext::Normalize(std::string_view text) {
 }
 
 ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
+  DepthStack& room = *level.m_pStack;
+  ExpressionStack& stack = room.nodes;
+  if (room.call == m_buffers.call && room.parsed.data() == text.data() &&
+      room.parsed.size() == text.size()) {
+    // What the walks wrote into the nodes goes; what the parser wrote stays.
+    for (CStackItem& item : stack) {
+      item.m_strResult.clear();
+      item.m_dValue = 0.0;
+      item.m_nNote = -1;
+    }
+    return stack;
+  }
   const TextIndex* index = IndexHolding(text);
   if (index == nullptr && text.size() >= kIndexFrom) {
     index = m_buffers.indexes.emplace_back(std::make_unique<TextIndex>(text)).get();
   }
-  ExpressionStack& stack = level.Stack();
+  stack.clear();
   // A text has at most one node per character. A nested run parses a span of its
   // caller's text into a few nodes, and a text nested ten thousand deep has as many runs
   // alive at once: room for a few is enough there.
   stack.reserve(level.Depth() == 0 ? std::min<std::size_t>(text.size() / 2 + 1, 12) : 4);
   ParseExpression(text, stack, index, m_buffers.parsing);
+  room.parsed = text;
+  room.call = m_buffers.call;
   return stack;
 }
 
