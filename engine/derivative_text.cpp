@@ -1,10 +1,14 @@
 #include "derivative_text.h"
 
+#include <cstring>
+
 namespace dervala {
 
+// The text's size is known before it is written: the pieces are copied into their
+// places, short ones without a call.
 std::string Derivatives::Write(Id id) const {
-  std::string text;
-  text.reserve(Size(id));
+  std::string text(Size(id), '\0');
+  std::size_t at = 0;
   // Depth first, with an explicit list: a derivative nests as deep as its text.
   std::vector<Id>& pending = m_buffers.writing;
   pending.assign(1, id);
@@ -12,13 +16,26 @@ std::string Derivatives::Write(Id id) const {
     const Node& node = m_buffers.nodes[pending.back()];
     pending.pop_back();
     if (node.count == 0) {
-      text += node.text;
+      const std::string_view piece = node.text;
+      if (at + piece.size() > text.size()) {
+        text.resize(at + piece.size());  // never, while every join adds up its parts
+      }
+      char* const out = text.data() + at;
+      if (piece.size() <= 4) {
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+          out[k] = piece[k];
+        }
+      } else {
+        std::memcpy(out, piece.data(), piece.size());
+      }
+      at += piece.size();
       continue;
     }
     for (std::uint32_t k = node.count; k-- > 0;) {
       pending.push_back(m_buffers.parts[node.first + k]);
     }
   }
+  text.resize(at);
   return text;
 }
 
