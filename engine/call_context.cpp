@@ -281,19 +281,20 @@ std::string_view CallContext::Normalize(std::string_view text) {
     if (!index->HasSignPair(text)) {
       return text;
     }
-  } else if (!m_buffers.normalTexts.empty() && Holds(m_buffers.normalTexts.back(), text)) {
+  } else if (!m_buffers.normalTexts.empty() && Holds(m_buffers.normalTexts.back().text, text)) {
     // A part of a text that normalisation has made: blanks and capitals are gone from it.
-    if (!HoldsSignPair(text)) {
+    if (!m_buffers.normalTexts.back().signPairs || !HoldsSignPair(text)) {
       return text;
     }
   } else if (IsNormal(text)) {
-    m_buffers.normalTexts.push_back(text);
+    m_buffers.normalTexts.push_back({text, false});
     return text;
   }
   std::string& normal = m_buffers.texts.Next();
   normal = text;
   NormalizeExpression(normal);
-  m_buffers.normalTexts.push_back(normal);
+  // Folding can leave a pair: "-+-" becomes "--".
+  m_buffers.normalTexts.push_back({normal, HoldsSignPair(normal)});
   return normal;
 }
 

@@ -151,8 +151,13 @@ class CallContext {
   struct Buffers {
     // Normalised copies, each of its own, so that no copy moves when another comes.
     TextPool texts;
-    // The texts Normalize gave whole, the latest last.
-    std::vector<std::string_view> normalTexts;
+    // The texts Normalize gave whole, the latest last, each with whether it holds a "--"
+    // or a "+-" anywhere: a part of a text that holds none holds none either.
+    struct NormalText {
+      std::string_view text;
+      bool signPairs;
+    };
+    std::vector<NormalText> normalTexts;
     std::vector<std::unique_ptr<TextIndex>> indexes;
     // Keyed by where the text stands: every text of a call lies in a text the call keeps.
     // A call remembers a few values as a rule, which a list holds more cheaply than a map;
