@@ -427,7 +427,9 @@ void CallContext::WriteListing(std::int32_t block, std::string& listing) const {
 }
 
 bool MayNestDeeply(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > kOrdinaryNesting;
+  // A text no longer than the limit holds no more "(" than that: most are never counted.
+  return text.size() > kOrdinaryNesting &&
+         static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > kOrdinaryNesting;
 }
 
 void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument) {
