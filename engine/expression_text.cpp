@@ -128,21 +128,6 @@ void FoldSigns(std::string& text) {
   text.resize(kept);
 }
 
-bool IsNumericText(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    text.remove_prefix(1);
-  }
-  if (text == "e" || text == "pi") {
-    return true;
-  }
-  for (char c : text) {
-    if ((c < '0' || c > '9') && c != '.') {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string FormatFixed(double value, int decimals) {
   // The longest fixed text of a double: 309 integer digits, a sign, a point, decimals.
   std::array<char, 400> buffer{};
