@@ -260,9 +260,9 @@ CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLev
   ++m_call.m_nLevel;
   auto& stacks = m_call.m_buffers.stacks;
   if (stacks.size() <= static_cast<std::size_t>(m_depth)) {
-    stacks.emplace_back();
+    stacks.push_back(std::make_unique<DepthStack>());
   }
-  m_pStack = &stacks[static_cast<std::size_t>(m_depth)];
+  m_pStack = stacks[static_cast<std::size_t>(m_depth)].get();
   m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
                (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -165,8 +164,9 @@ class CallContext {
     std::vector<std::pair<TextKey, RememberedValue>> fewRemembered;
     std::unordered_map<TextKey, RememberedValue, TextKeyHash> remembered;
     // One per depth: every run at a depth uses the same one in turn, so that a call
-    // allocates a stack per depth, not per run. A deque never moves them.
-    std::deque<DepthStack> stacks;
+    // allocates a stack per depth, not per run. Each has room of its own, which never
+    // moves when another depth is added.
+    std::vector<std::unique_ptr<DepthStack>> stacks;
     // Which call the buffers serve: a stack parsed for an earlier call, whose texts may
     // have given their room to others since, is never taken for the parse of this one.
     std::uint64_t call = 1;
