@@ -23,10 +23,21 @@ namespace {
 
 using Id = Derivatives::Id;
 
+// Whether the text holds one of "+-/*^". Asked of every operand the rules write: a
+// search for any of a set of characters would search the set once per character.
+bool HoldsOperator(std::string_view text) {
+  for (const char c : text) {
+    if (c == '+' || c == '-' || c == '/' || c == '*' || c == '^') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The text of a node as an operand of a derivative: bracketed when compound.
 Derivatives::Part OperandText(Derivatives& derivatives, const CStackItem& item) {
   const std::string_view text = item.m_strExpression;
-  if (!IsNumericText(text) && text.find_first_of("+-/*^") != std::string_view::npos) {
+  if (!IsNumericText(text) && HoldsOperator(text)) {
     return derivatives.Join({"(", text, ")"});
   }
   return text;
