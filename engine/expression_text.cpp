@@ -99,6 +99,16 @@ void NormalizeExpression(std::string& text) {
 // Both passes stream the text: every edit happens at the search position, so what lies
 // behind it is final and what lies ahead is still unread.
 void FoldSigns(std::string& text) {
+  // Both passes fold only at a "-" after a "-" or a "+": most texts have none, and are
+  // left as they are after one look.
+  std::size_t pair = 1;
+  while (pair < text.size() &&
+         !(text[pair] == '-' && (text[pair - 1] == '-' || text[pair - 1] == '+'))) {
+    ++pair;
+  }
+  if (pair >= text.size()) {
+    return;
+  }
   constexpr std::string_view kSignContext = "(+-/*^";
   // Pass 1: "--". After an edit the search restarts at the place of the pair, so the
   // character that now stands there may begin the next pair.
