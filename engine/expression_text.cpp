@@ -162,6 +162,17 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 std::string FormatNumber(double value) {
+  // A whole number comes out as its digits, whose six decimals are all cut: written as a
+  // whole number, without the decimals worked out first. A zero keeps its sign ("-0").
+  constexpr double kWholeBelow = 1e15;
+  if (value > -kWholeBelow && value < kWholeBelow && value != 0 && value == std::trunc(value)) {
+    std::array<char, 24> digits;
+    const auto [end, error] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<long long>(value));
+    if (error == std::errc{}) {
+      return std::string(digits.data(), end);
+    }
+  }
   std::string text = FormatFixed(value, 6);
   if (!text.empty() && text.find('.') != std::string::npos) {
     const std::size_t last = text.find_last_not_of('0');
