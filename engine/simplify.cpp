@@ -176,7 +176,8 @@ void SurveyText(std::string_view text, Workspace& work) {
   const std::size_t n = text.size();
   const std::size_t words = n / 64 + 1;
   work.words = words;
-  work.marks.assign(kMarkKinds * words, 0);
+  // Every word of every kind is written below: the marks need room, not clearing.
+  work.marks.resize(kMarkKinds * words);
   work.match.assign(n, kNone);
   // The open brackets, innermost last: never more than the text has characters.
   if (work.open.size() < n) {
