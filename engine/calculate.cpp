@@ -1,5 +1,6 @@
 #include "calculate.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -122,6 +123,31 @@ double ReadNumber(std::string_view text) {
   }
   if (rest == "pi") {
     return negative ? -kPi : kPi;
+  }
+  // Up to 15 digits and a point: the digits as a whole number and the power of ten they are
+  // divided by are both exact, and one division rounds as the reading of the decimal does.
+  constexpr std::size_t kExactDigits = 15;
+  constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t decimals = 0;
+  bool point = false;
+  bool plain = rest.size() <= kExactDigits + 1;
+  for (std::size_t k = 0; plain && k < rest.size(); ++k) {
+    const char c = rest[k];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      decimals += point ? 1 : 0;
+    } else {
+      plain = c == '.' && !point;
+      point = true;
+    }
+  }
+  if (plain && count > 0 && count <= kExactDigits) {
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -magnitude : magnitude;
   }
   double value = 0;
   ReadDecimal(text, value);

@@ -225,6 +225,7 @@ CallContext::Buffers::Buffers() = default;
 CallContext::Buffers::~Buffers() = default;
 
 void CallContext::Buffers::Clear() {
+  ++call;
   texts.Clear();
   normalTexts.clear();
   indexes.clear();
@@ -259,9 +260,9 @@ CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLev
   ++m_call.m_nLevel;
   auto& stacks = m_call.m_buffers.stacks;
   if (stacks.size() <= static_cast<std::size_t>(m_depth)) {
-    stacks.emplace_back();
+    stacks.push_back(std::make_unique<DepthStack>());
   }
-  m_pStack = &stacks[static_cast<std::size_t>(m_depth)];
+  m_pStack = stacks[static_cast<std::size_t>(m_depth)].get();
   m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
                (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
 }
@@ -280,33 +281,48 @@ std::string_view CallContext::Normalize(std::string_view text) {
     if (!index->HasSignPair(text)) {
       return text;
     }
-  } else if (!m_buffers.normalTexts.empty() && Holds(m_buffers.normalTexts.back(), text)) {
+  } else if (!m_buffers.normalTexts.empty() && Holds(m_buffers.normalTexts.back().text, text)) {
     // A part of a text that normalisation has made: blanks and capitals are gone from it.
-    if (!HoldsSignPair(text)) {
+    if (!m_buffers.normalTexts.back().signPairs || !HoldsSignPair(text)) {
       return text;
     }
   } else if (IsNormal(text)) {
-    m_buffers.normalTexts.push_back(text);
+    m_buffers.normalTexts.push_back({text, false});
     return text;
   }
   std::string& normal = m_buffers.texts.Next();
   normal = text;
   NormalizeExpression(normal);
-  m_buffers.normalTexts.push_back(normal);
+  // Folding can leave a pair: "-+-" becomes "--".
+  m_buffers.normalTexts.push_back({normal, HoldsSignPair(normal)});
   return normal;
 }
 
 ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
+  DepthStack& room = *level.m_pStack;
+  ExpressionStack& stack = room.nodes;
+  if (room.call == m_buffers.call && room.parsed.data() == text.data() &&
+      room.parsed.size() == text.size()) {
+    // What the walks wrote into the nodes goes; what the parser wrote stays.
+    for (CStackItem& item : stack) {
+      item.m_strResult.clear();
+      item.m_dValue = 0.0;
+      item.m_nNote = -1;
+    }
+    return stack;
+  }
   const TextIndex* index = IndexHolding(text);
   if (index == nullptr && text.size() >= kIndexFrom) {
     index = m_buffers.indexes.emplace_back(std::make_unique<TextIndex>(text)).get();
   }
-  ExpressionStack& stack = level.Stack();
+  stack.clear();
   // A text has at most one node per character. A nested run parses a span of its
   // caller's text into a few nodes, and a text nested ten thousand deep has as many runs
   // alive at once: room for a few is enough there.
   stack.reserve(level.Depth() == 0 ? std::min<std::size_t>(text.size() / 2 + 1, 12) : 4);
   ParseExpression(text, stack, index, m_buffers.parsing);
+  room.parsed = text;
+  room.call = m_buffers.call;
   return stack;
 }
 
@@ -411,7 +427,9 @@ void CallContext::WriteListing(std::int32_t block, std::string& listing) const {
 }
 
 bool MayNestDeeply(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > kOrdinaryNesting;
+  // A text no longer than the limit holds no more "(" than that: most are never counted.
+  return text.size() > kOrdinaryNesting &&
+         static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > kOrdinaryNesting;
 }
 
 void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument) {

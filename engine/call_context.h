@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +35,13 @@ inline constexpr std::size_t kMaxListingLength = 10'000'000;
 class TextIndex;
 class Workspace;
 
+// The expression stack of the runs at one depth, and the text it is the parse of.
+struct DepthStack {
+  ExpressionStack nodes;
+  std::string_view parsed;
+  std::uint64_t call = 0;  // the call it was parsed for; 0 for none
+};
+
 class CallContext {
  public:
   struct Options {
@@ -52,24 +58,19 @@ class CallContext {
   class Level {
    public:
     explicit Level(CallContext& call);
-    ~Level() {
-      m_pStack->clear();
-      --m_call.m_nLevel;
-    }
+    ~Level() { --m_call.m_nLevel; }
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
     // The run would nest deeper than kMaxNestingDepth or than the stack allows.
     bool TooDeep() const { return m_bTooDeep; }
     // How many runs enclose this one: 0 for the call itself.
     int Depth() const { return m_depth; }
-    // The run's expression stack: every run at this depth uses the same one in turn, so a
-    // call allocates a stack per depth, not per run.
-    ExpressionStack& Stack() const { return *m_pStack; }
 
    private:
+    friend class CallContext;
     CallContext& m_call;
     int m_depth;
-    ExpressionStack* m_pStack;
+    DepthStack* m_pStack;
     bool m_bTooDeep = false;
   };
 
@@ -79,6 +80,9 @@ class CallContext {
   std::string_view Normalize(std::string_view text);
   // ParseExpression of a text that Normalize gave, into the level's stack; long texts are
   // indexed once, so that nested runs find their operators and brackets without scanning.
+  // A run that parses the very text that the run before it at its depth parsed (the
+  // calculation evaluates a function's argument, then works it out at the same depth)
+  // gets that parse back, its nodes as the parser left them.
   ExpressionStack& Parse(const Level& level, std::string_view text);
 
   // The values EvaluateAt gave for texts of this call, when remembering is on.
@@ -146,15 +150,26 @@ class CallContext {
   struct Buffers {
     // Normalised copies, each of its own, so that no copy moves when another comes.
     TextPool texts;
-    // The texts Normalize gave whole, the latest last.
-    std::vector<std::string_view> normalTexts;
+    // The texts Normalize gave whole, the latest last, each with whether it holds a "--"
+    // or a "+-" anywhere: a part of a text that holds none holds none either.
+    struct NormalText {
+      std::string_view text;
+      bool signPairs;
+    };
+    std::vector<NormalText> normalTexts;
     std::vector<std::unique_ptr<TextIndex>> indexes;
     // Keyed by where the text stands: every text of a call lies in a text the call keeps.
     // A call remembers a few values as a rule, which a list holds more cheaply than a map;
     // the map takes over when there are many.
     std::vector<std::pair<TextKey, RememberedValue>> fewRemembered;
     std::unordered_map<TextKey, RememberedValue, TextKeyHash> remembered;
-    std::deque<ExpressionStack> stacks;     // one per depth; a deque never moves them
+    // One per depth: every run at a depth uses the same one in turn, so that a call
+    // allocates a stack per depth, not per run. Each has room of its own, which never
+    // moves when another depth is added.
+    std::vector<std::unique_ptr<DepthStack>> stacks;
+    // Which call the buffers serve: a stack parsed for an earlier call, whose texts may
+    // have given their room to others since, is never taken for the parse of this one.
+    std::uint64_t call = 1;
     std::vector<std::string_view> parsing;  // the parser's work list
     PendingNodes pending;                   // the walks' operator nodes
     Derivatives::Buffers derivatives;

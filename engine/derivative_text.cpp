@@ -1,24 +1,54 @@
 #include "derivative_text.h"
 
+#include <cstring>
+
 namespace dervala {
 
+// The text's size is known before it is written: the pieces are copied into their
+// places, short ones without a call. The joins on the way down to the piece being
+// written are kept on a list of their own, each with the next of its parts: a derivative
+// nests as deep as its text.
 std::string Derivatives::Write(Id id) const {
-  std::string text;
-  text.reserve(Size(id));
-  // Depth first, with an explicit list: a derivative nests as deep as its text.
-  std::vector<Id>& pending = m_buffers.writing;
-  pending.assign(1, id);
-  while (!pending.empty()) {
-    const Node& node = m_buffers.nodes[pending.back()];
-    pending.pop_back();
-    if (node.count == 0) {
-      text += node.text;
+  std::string text(Size(id), '\0');
+  std::size_t at = 0;
+  const auto write = [&](std::string_view piece) {
+    if (at + piece.size() > text.size()) {
+      text.resize(at + piece.size());  // never, while every join adds up its parts
+    }
+    char* const out = text.data() + at;
+    if (piece.size() <= 4) {
+      for (std::size_t k = 0; k < piece.size(); ++k) {
+        out[k] = piece[k];
+      }
+    } else {
+      std::memcpy(out, piece.data(), piece.size());
+    }
+    at += piece.size();
+  };
+  const std::vector<Node>& nodes = m_buffers.nodes;
+  const std::vector<Id>& parts = m_buffers.parts;
+  auto& joins = m_buffers.writing;
+  joins.clear();
+  const Node& whole = nodes[id];
+  if (whole.count == 0) {
+    write(whole.text);
+  } else {
+    joins.emplace_back(whole.first, whole.first + whole.count);
+  }
+  while (!joins.empty()) {
+    auto& [next, end] = joins.back();
+    if (next == end) {
+      joins.pop_back();
       continue;
     }
-    for (std::uint32_t k = node.count; k-- > 0;) {
-      pending.push_back(m_buffers.parts[node.first + k]);
+    const Node& node = nodes[parts[next++]];
+    if (node.count == 0) {
+      write(node.text);
+    } else {
+      joins.emplace_back(node.first, node.first + node.count);
     }
   }
+  text.resize(at);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expression_stack.h"
@@ -47,7 +48,8 @@ class Derivatives {
     std::vector<Node> nodes;
     std::vector<Id> parts;
     TextPool kept;
-    std::vector<Id> writing;  // Write's list of what is still to write
+    // Write's joins on the way down: for each, the next of its parts and the end of them.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> writing;
   };
 
   // A store over `buffers`, which it empties.

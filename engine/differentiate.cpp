@@ -23,10 +23,21 @@ namespace {
 
 using Id = Derivatives::Id;
 
+// Whether the text holds one of "+-/*^". Asked of every operand the rules write: a
+// search for any of a set of characters would search the set once per character.
+bool HoldsOperator(std::string_view text) {
+  for (const char c : text) {
+    if (c == '+' || c == '-' || c == '/' || c == '*' || c == '^') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The text of a node as an operand of a derivative: bracketed when compound.
 Derivatives::Part OperandText(Derivatives& derivatives, const CStackItem& item) {
   const std::string_view text = item.m_strExpression;
-  if (!IsNumericText(text) && text.find_first_of("+-/*^") != std::string_view::npos) {
+  if (!IsNumericText(text) && HoldsOperator(text)) {
     return derivatives.Join({"(", text, ")"});
   }
   return text;
@@ -150,8 +161,11 @@ struct TemplatePiece {
   Kind kind;
   std::string_view text;  // for kText
 };
+// The most pieces a template is cut into: three "D" or "U" and the texts around them.
+// A longer template fails the first cut (at() throws) rather than overflow.
+constexpr std::size_t kMostTemplatePieces = 7;
 struct CutTemplate {
-  std::array<TemplatePiece, Derivatives::kMostParts - 1> pieces;
+  std::array<TemplatePiece, kMostTemplatePieces> pieces;
   std::size_t count = 0;
   bool needsInside = false;  // a "D": the derivative of the inside is needed
 };
@@ -166,10 +180,10 @@ const std::array<CutTemplate, kFunctionCount>& CutTemplates() {
       for (std::size_t k = 0; k < pattern.size(); ++k) {
         if (pattern[k] == 'D' || pattern[k] == 'U') {
           if (k > start) {
-            pieces.pieces[pieces.count++] = {TemplatePiece::Kind::kText,
-                                             pattern.substr(start, k - start)};
+            pieces.pieces.at(pieces.count++) = {TemplatePiece::Kind::kText,
+                                                pattern.substr(start, k - start)};
           }
-          pieces.pieces[pieces.count++] = {
+          pieces.pieces.at(pieces.count++) = {
               pattern[k] == 'D' ? TemplatePiece::Kind::kDerivative : TemplatePiece::Kind::kInside,
               {}};
           pieces.needsInside = pieces.needsInside || pattern[k] == 'D';
@@ -177,7 +191,7 @@ const std::array<CutTemplate, kFunctionCount>& CutTemplates() {
         }
       }
       if (start < pattern.size()) {
-        pieces.pieces[pieces.count++] = {TemplatePiece::Kind::kText, pattern.substr(start)};
+        pieces.pieces.at(pieces.count++) = {TemplatePiece::Kind::kText, pattern.substr(start)};
       }
     }
     return templates;
@@ -189,7 +203,8 @@ const std::array<CutTemplate, kFunctionCount>& CutTemplates() {
 Id FillTemplate(Derivatives& d, int function, bool negative, Derivatives::Part innerDerivative,
                 std::string_view inner) {
   const CutTemplate& cut = CutTemplates()[static_cast<std::size_t>(function)];
-  std::array<Derivatives::Part, Derivatives::kMostParts> parts;
+  // The pieces and a sign: no more parts are made, and each made costs its writes.
+  std::array<Derivatives::Part, kMostTemplatePieces + 1> parts;
   std::size_t count = 0;
   if (negative) {
     parts[count++] = "-";

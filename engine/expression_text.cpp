@@ -99,6 +99,16 @@ void NormalizeExpression(std::string& text) {
 // Both passes stream the text: every edit happens at the search position, so what lies
 // behind it is final and what lies ahead is still unread.
 void FoldSigns(std::string& text) {
+  // Both passes fold only at a "-" after a "-" or a "+": most texts have none, and are
+  // left as they are after one look.
+  std::size_t pair = 1;
+  while (pair < text.size() &&
+         !(text[pair] == '-' && (text[pair - 1] == '-' || text[pair - 1] == '+'))) {
+    ++pair;
+  }
+  if (pair >= text.size()) {
+    return;
+  }
   constexpr std::string_view kSignContext = "(+-/*^";
   // Pass 1: "--". After an edit the search restarts at the place of the pair, so the
   // character that now stands there may begin the next pair.
@@ -128,21 +138,6 @@ void FoldSigns(std::string& text) {
   text.resize(kept);
 }
 
-bool IsNumericText(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    text.remove_prefix(1);
-  }
-  if (text == "e" || text == "pi") {
-    return true;
-  }
-  for (char c : text) {
-    if ((c < '0' || c > '9') && c != '.') {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string FormatFixed(double value, int decimals) {
   // The longest fixed text of a double: 309 integer digits, a sign, a point, decimals.
   std::array<char, 400> buffer{};
@@ -167,6 +162,17 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 std::string FormatNumber(double value) {
+  // A whole number comes out as its digits, whose six decimals are all cut: written as a
+  // whole number, without the decimals worked out first. A zero keeps its sign ("-0").
+  constexpr double kWholeBelow = 1e15;
+  if (value > -kWholeBelow && value < kWholeBelow && value != 0 && value == std::trunc(value)) {
+    std::array<char, 24> digits;
+    const auto [end, error] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<long long>(value));
+    if (error == std::errc{}) {
+      return std::string(digits.data(), end);
+    }
+  }
   std::string text = FormatFixed(value, 6);
   if (!text.empty() && text.find('.') != std::string::npos) {
     const std::size_t last = text.find_last_not_of('0');

@@ -14,8 +14,22 @@ void NormalizeExpression(std::string& text);
 void FoldSigns(std::string& text);
 
 // True for an optionally signed run of digits and points (the empty run included),
-// or exactly "e" or "pi" after the optional sign.
-bool IsNumericText(std::string_view text);
+// or exactly "e" or "pi" after the optional sign. Inline: the parser, the walks and the
+// clean-up ask it of nearly every node and bracket, and most texts fail at once.
+inline bool IsNumericText(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    text.remove_prefix(1);
+  }
+  if (text == "e" || text == "pi") {
+    return true;
+  }
+  for (const char c : text) {
+    if ((c < '0' || c > '9') && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
 
 // The one reader of decimal numbers, for expressions, command-line arguments and dialog
 // fields alike: strtod's decimal form in any locale, without its hexadecimal, infinity

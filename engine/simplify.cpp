@@ -94,6 +94,18 @@ struct Workspace {
 // Bits for the characters of one block of 64, a bit per position.
 struct BlockBits {
   std::uint64_t open = 0, close = 0, minus = 0, signs = 0, star = 0, one = 0, caret = 0;
+
+  // Adds the bits of `part`, moved `by` positions on (back, for a negative `by`).
+  void Add(const BlockBits& part, int by) {
+    const auto moved = [by](std::uint64_t bits) { return by >= 0 ? bits << by : bits >> -by; };
+    open |= moved(part.open);
+    close |= moved(part.close);
+    minus |= moved(part.minus);
+    signs |= moved(part.signs);
+    star |= moved(part.star);
+    one |= moved(part.one);
+    caret |= moved(part.caret);
+  }
 };
 
 #if defined(__SSE2__)
@@ -103,59 +115,58 @@ std::uint64_t BitsOf(__m128i chars, char c) {
 }
 #endif
 
-// The first `kParts` sixteens of the block.
-template <int kParts>
-BlockBits ReadBlock(const char* block) {
-  BlockBits bits;
-  for (int part = 0; part < kParts; ++part) {
+// The bits of the 16 characters at `chars`, the first in bit 0.
+BlockBits ReadSixteen(const char* chars) {
 #if defined(__SSE2__)
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    const auto bitsOf = [&](char c) { return BitsOf(chars, c) << (16 * part); };
+  const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  const auto bitsOf = [&](char c) { return BitsOf(loaded, c); };
 #else
-    const auto bitsOf = [&](char c) {
-      std::uint64_t found = 0;
-      for (int k = 0; k < 16; ++k) {
-        found |= std::uint64_t{block[16 * part + k] == c} << (16 * part + k);
-      }
-      return found;
-    };
+  const auto bitsOf = [&](char c) {
+    std::uint64_t found = 0;
+    for (int k = 0; k < 16; ++k) {
+      found |= std::uint64_t{chars[k] == c} << k;
+    }
+    return found;
+  };
 #endif
-    bits.open |= bitsOf('(');
-    bits.close |= bitsOf(')');
-    const std::uint64_t minus = bitsOf('-');
-    bits.minus |= minus;
-    bits.signs |= minus | bitsOf('+');
-    bits.star |= bitsOf('*');
-    bits.one |= bitsOf('1');
-    bits.caret |= bitsOf('^');
-  }
+  BlockBits bits;
+  bits.open = bitsOf('(');
+  bits.close = bitsOf(')');
+  bits.minus = bitsOf('-');
+  bits.signs = bits.minus | bitsOf('+');
+  bits.star = bitsOf('*');
+  bits.one = bitsOf('1');
+  bits.caret = bitsOf('^');
   return bits;
 }
 
-// The block of `text` that starts at `start`; past the end of the text, blanks. A short
-// text is read in as few sixteens as hold it.
+// The block of `text` that starts at `start`; past the end of the text, no bits. A text
+// of 16 characters or more is read in place: the last sixteen of a block that the text
+// ends in are the text's last sixteen, which may overlap those before them (whose bits
+// are then added twice, to the same effect).
 BlockBits ReadBlockAt(std::string_view text, std::size_t start) {
-  if (start + 64 <= text.size()) {
-    return ReadBlock<4>(text.data() + start);
+  const std::size_t n = text.size();
+  BlockBits bits;
+  if (start >= n) {
+    return bits;
   }
-  if (start >= text.size()) {
-    return {};
+  if (n < 16) {
+    std::array<char, 16> blanks;
+    blanks.fill(' ');
+    for (std::size_t k = 0; k < n; ++k) {
+      blanks[k] = text[k];
+    }
+    return ReadSixteen(blanks.data());
   }
-  const std::size_t rest = text.size() - start;
-  const std::size_t parts = (rest + 15) / 16;
-  std::array<char, 64> last;
-  std::memset(last.data(), ' ', parts * 16);
-  std::memcpy(last.data(), text.data() + start, rest);
-  switch (parts) {
-    case 1:
-      return ReadBlock<1>(last.data());
-    case 2:
-      return ReadBlock<2>(last.data());
-    case 3:
-      return ReadBlock<3>(last.data());
-    default:
-      return ReadBlock<4>(last.data());
+  std::size_t at = start;
+  for (; at + 16 <= n && at < start + 64; at += 16) {
+    bits.Add(ReadSixteen(text.data() + at), static_cast<int>(at - start));
   }
+  if (at < n && at < start + 64) {
+    const std::size_t last = n - 16;
+    bits.Add(ReadSixteen(text.data() + last), static_cast<int>(last) - static_cast<int>(start));
+  }
+  return bits;
 }
 
 // One scan of the text finds what every step of a pass looks for, and the bracket table:
@@ -165,7 +176,8 @@ void SurveyText(std::string_view text, Workspace& work) {
   const std::size_t n = text.size();
   const std::size_t words = n / 64 + 1;
   work.words = words;
-  work.marks.assign(kMarkKinds * words, 0);
+  // Every word of every kind is written below: the marks need room, not clearing.
+  work.marks.resize(kMarkKinds * words);
   work.match.assign(n, kNone);
   // The open brackets, innermost last: never more than the text has characters.
   if (work.open.size() < n) {

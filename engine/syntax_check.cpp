@@ -1,6 +1,8 @@
 #include "syntax_check.h"
 
+#include <array>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "expression_stack.h"
@@ -19,36 +21,32 @@ bool IsWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == kForeign;
 }
 
-// The character as the engine reads it: a blank is none (the engine removes it), a letter
-// lower case, a character outside the language kForeign.
+// The character as the engine reads it, for each ASCII character: a blank is none (the
+// engine removes it), a letter lower case, a character outside the language kForeign.
+constexpr char kBlank = ' ';
+constexpr std::array<char, 128> kSignificant = [] {
+  std::array<char, 128> read{};
+  for (std::size_t c = 0; c < read.size(); ++c) {
+    read[c] = kForeign;
+  }
+  for (char c = 'a'; c <= 'z'; ++c) {
+    read[static_cast<std::size_t>(c)] = c;
+    read[static_cast<std::size_t>(c - 'a' + 'A')] = c;
+  }
+  for (char c = '0'; c <= '9'; ++c) {
+    read[static_cast<std::size_t>(c)] = c;
+  }
+  for (const char c : std::string_view(".+-*/^%()")) {
+    read[static_cast<std::size_t>(c)] = c;
+  }
+  read[' '] = kBlank;
+  return read;
+}();
+
 bool Significant(long codePoint, char& c) {
-  if (codePoint == ' ') {
-    return false;
-  }
-  if (codePoint >= 'A' && codePoint <= 'Z') {
-    c = static_cast<char>(codePoint - 'A' + 'a');
-    return true;
-  }
-  if ((codePoint >= 'a' && codePoint <= 'z') || (codePoint >= '0' && codePoint <= '9')) {
-    c = static_cast<char>(codePoint);
-    return true;
-  }
-  switch (codePoint) {
-    case '.':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '^':
-    case '%':
-    case '(':
-    case ')':
-      c = static_cast<char>(codePoint);
-      return true;
-    default:
-      c = kForeign;
-      return true;
-  }
+  c = codePoint >= 0 && codePoint < 128 ? kSignificant[static_cast<std::size_t>(codePoint)]
+                                        : kForeign;
+  return c != kBlank;
 }
 
 // Reads the significant characters in order and keeps the leftmost fault. A fault is

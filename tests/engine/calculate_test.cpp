@@ -398,6 +398,31 @@ TEST(ReadNumber, ReadsSignsConstantsAndTheLongestDecimalPrefix) {
   EXPECT_TRUE(std::signbit(ReadNumber("-0")));
 }
 
+// Short decimals take a shorter way than the general reading; both must give one value,
+// bit for bit, rounding and the sign of zero included.
+TEST(ReadNumber, ReadsShortDecimalsAsTheGeneralReadingDoes) {
+  std::mt19937_64 random(5);
+  for (int k = 0; k < 50000; ++k) {
+    const auto length = static_cast<int>(1 + random() % 17);
+    std::string text;
+    if (random() % 4 == 0) {
+      text += random() % 2 == 0 ? '-' : '+';
+    }
+    const auto point = static_cast<int>(random() % (length + 2));
+    for (int digit = 0; digit < length; ++digit) {
+      if (digit == point) {
+        text += '.';
+      }
+      text += static_cast<char>('0' + random() % 10);
+    }
+    double general = 0;
+    ReadDecimal(text, general);
+    const double read = ReadNumber(text);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::memcmp(&read, &general, sizeof read), 0) << read << " " << general;
+  }
+}
+
 TEST(ErrorText, NamesEveryCode) {
   EXPECT_EQ(ErrorText(kInvalidArgument), "Invalid argument");
   EXPECT_EQ(ErrorText(kDivideByZero), "Divide by zero");

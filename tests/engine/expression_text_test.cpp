@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "expression_text.h"
 
@@ -81,6 +82,38 @@ TEST(FormatNumber, WritesSixDecimalsWithoutTrailingZeros) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FormatNumber(c.value), c.text);
+  }
+}
+
+// Whole numbers take a shorter way than six decimals cut back; both must give one text.
+TEST(FormatNumber, WritesWholeNumbersAsTheirSixDecimalsCutBack) {
+  const auto cutBack = [](double value) {
+    std::string text = FormatFixed(value, 6);
+    text.erase(text.find_last_not_of('0') + 1);
+    text.erase(text.find_last_not_of('.') + 1);
+    return text;
+  };
+  std::vector<double> values = {1,
+                                -1,
+                                7,
+                                1e15 - 1,
+                                -(1e15 - 1),
+                                1e15,
+                                -1e15,
+                                1e16,
+                                9007199254740992.0,
+                                -9007199254740993.0,
+                                4503599627370497.0};
+  std::mt19937_64 random(11);
+  for (int k = 0; k < 20000; ++k) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 18));
+    const double whole =
+        std::trunc(std::ldexp(static_cast<double>(random() >> 11), -53) * magnitude);
+    values.push_back(random() % 2 == 0 ? whole : -whole);
+  }
+  for (const double value : values) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(FormatNumber(value), cutBack(value));
   }
 }
 
