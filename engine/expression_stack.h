@@ -121,6 +121,15 @@ struct FunctionEntry {
 inline constexpr int kFunctionCount = 31;
 extern const std::array<FunctionEntry, kFunctionCount> kFunctionTable;
 
+// A function's numeric rule over a block of points, in place: at every point that has not
+// failed yet (all of them while `failed` is false), the value, or the failure written into
+// `codes`; `failed` then says whether any point of the block has failed. The second of a
+// function's two sweeps multiplies each value by `sign`. Each is the table's rule compiled
+// into its own loop, which saves a call through a pointer at every point.
+using FunctionSweep = void (*)(double* values, int* codes, std::size_t count, bool& failed,
+                               double sign);
+extern const std::array<std::array<FunctionSweep, 2>, kFunctionCount> kFunctionSweeps;
+
 // For each character, whether it is the last letter of a function's name ("n" of "sin",
 // "0" of "log10"): a "(" after it is the bracket of a call.
 extern const std::array<bool, 256> kFunctionNameEnds;

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <utility>
 
 #include "calculate.h"
 #include "expression_stack.h"
+#include "live_points.h"
 
 namespace dervala {
 
@@ -245,6 +247,34 @@ constexpr std::array<FunctionEntry, kFunctionCount> kFunctionTable = {{
     {"sign(", "sign(", "0", Sign, "\\operatorname{sign}", LatexForm::kNamed},
     {"abs(", "abs(", "D*(U)/abs(U)", Abs, "", LatexForm::kBars},
 }};
+
+namespace {
+
+// The rule of entry `kIndex` is known here, so the compiler writes it into the loop.
+template <std::size_t kIndex, bool kSigned>
+void SweepOf(double* values, int* codes, std::size_t count, bool& failed, double sign) {
+  constexpr auto evaluate = kFunctionTable[kIndex].evaluate;
+  AtLivePoints(codes, count, failed, [=](std::size_t k) {
+    const int code = evaluate(values[k], values[k]);
+    if constexpr (kSigned) {
+      // The sign is not known here: a known -1 would be written as a negation, which flips
+      // the sign of a NaN where the multiplication keeps it.
+      values[k] *= sign;
+    }
+    return code;
+  });
+}
+
+template <std::size_t... kIndex>
+constexpr std::array<std::array<FunctionSweep, 2>, kFunctionCount> SweepsOf(
+    std::index_sequence<kIndex...>) {
+  return {{{&SweepOf<kIndex, false>, &SweepOf<kIndex, true>}...}};
+}
+
+}  // namespace
+
+constexpr std::array<std::array<FunctionSweep, 2>, kFunctionCount> kFunctionSweeps =
+    SweepsOf(std::make_index_sequence<kFunctionCount>{});
 
 // Made from the table by the compiler.
 constexpr std::array<bool, 256> kFunctionNameEnds = [] {

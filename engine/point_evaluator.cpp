@@ -12,6 +12,7 @@
 #include "call_context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
+#include "live_points.h"
 #include "point_program.h"
 
 namespace dervala {
@@ -427,30 +428,9 @@ class Lanes {
     }
   }
 
-  // `work(k)` at every point that has not failed yet: 0, or the point's failure. Before any
-  // point has failed, no point needs to be looked up.
   template <class Work>
   void AtLivePoints(Work work) {
-    const std::size_t count = m_nCount;
-    int* const codes = m_pCodes;
-    if (!m_bFailed) {
-      bool failed = false;
-      for (std::size_t k = 0; k < count; ++k) {
-        if (const int code = work(k); code < 0) {
-          codes[k] = code;
-          failed = true;
-        }
-      }
-      m_bFailed = failed;
-      return;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-      if (codes[k] == 0) {
-        if (const int code = work(k); code < 0) {
-          codes[k] = code;
-        }
-      }
-    }
+    dervala::AtLivePoints(m_pCodes, m_nCount, m_bFailed, work);
   }
 
   void CallOut(double* a, const double* b, Operator op) {
@@ -467,17 +447,7 @@ class Lanes {
 
   // A function writes its value only where it succeeds.
   void Functions(double* a, const Step& step) {
-    const auto evaluate = step.evaluate;
-    if (step.kind == Kind::kFunction) {
-      AtLivePoints([=](std::size_t k) { return evaluate(a[k], a[k]); });
-      return;
-    }
-    const double sign = step.sign;
-    AtLivePoints([=](std::size_t k) {
-      const int code = evaluate(a[k], a[k]);
-      a[k] *= sign;
-      return code;
-    });
+    step.sweep(a, m_pCodes, m_nCount, m_bFailed, step.sign);
   }
 
   double* m_pValues;

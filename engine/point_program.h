@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "expression_stack.h"
 #include "point_evaluator.h"
 
 namespace dervala {
@@ -52,6 +53,7 @@ struct PointEvaluator::Step {
   double constant = 0;
   double sign = -1;  // kNegatedFunction
   int (*evaluate)(double argument, double& value) = nullptr;
+  FunctionSweep sweep = nullptr;  // `evaluate` over a block of points, with the sign
 };
 
 // A function leaf's value: the function's times the leaf's sign, as the walk has it. The
