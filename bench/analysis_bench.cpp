@@ -8,13 +8,13 @@
 #include <string>
 
 #include "analysis.h"
+#include "plot_inputs.h"
 
 namespace {
 
 using namespace dervala;
 
-constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)",
-                                                "sin(x)/x"};
+using namespace dervala::plot_bench;
 constexpr int kColumns = 1920;
 
 AnalysedTexts TextsOf(const std::string& input) {

@@ -17,20 +17,19 @@
 #include "curve.h"
 #include "device_context.h"
 #include "differentiate.h"
+#include "plot_inputs.h"
 #include "profile.h"
 
 namespace {
 
 using namespace dervala;
 
-constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)",
-                                                "sin(x)/x"};
-const QSize kSize(1920, 1080);
+using namespace dervala::plot_bench;
 
 void ShowInput(CCurve& curve, int input) {
   const std::string text = kInputs[static_cast<std::size_t>(input)];
   curve.AddExpression(text);
-  curve.AddExpression(CalculateAndDifferentiate(text, true, false).derivative);
+  curve.AddExpression(DerivativeOf(text));
 }
 
 // The range moves between two, as a zoom or a move does; y stays.
@@ -67,15 +66,8 @@ void TraceReadoutRepaint(benchmark::State& state, bool marked) {
   curve.SetMarkPoints(marked);
   ShowInput(curve, static_cast<int>(state.range(0)));
   state.SetLabel(kInputs[static_cast<std::size_t>(state.range(0))]);
-  int step = 0;
-  for (auto _ : state) {
-    // As ReadoutRepaint moves: a different position each time.
-    const QPointF position(100 + step % 1000, 100 + step % 700);
-    ++step;
-    QMouseEvent move(QEvent::MouseMove, position, position, Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&curve, &move);
-  }
+  // As ReadoutRepaint moves.
+  MoveAcross(curve, state);
 }
 BENCHMARK_CAPTURE(TraceReadoutRepaint, Plain, false)
     ->DenseRange(0, 4)

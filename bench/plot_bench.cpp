@@ -32,6 +32,7 @@
 #include "differentiate.h"
 #include "expression_text.h"
 #include "plot_geometry.h"
+#include "plot_inputs.h"
 #include "plot_view.h"
 #include "point_evaluator.h"
 #include "profile.h"
@@ -40,15 +41,7 @@ namespace {
 
 using namespace dervala;
 
-constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x))", "log(x)", "x^sin(x)",
-                                                "sin(x)/x"};
-const QSize kSize(1920, 1080);
-
-std::string DerivativeOf(const std::string& input) {
-  std::string listing;
-  std::string listing2;
-  return Differentiate(Calculate(input, listing, true), listing2, true);
-}
+using namespace dervala::plot_bench;
 
 void FullRepaint(benchmark::State& state, bool modern) {
   const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
@@ -310,15 +303,7 @@ void ReadoutRepaint(benchmark::State& state, bool modern) {
   curve.AddExpression(input);
   curve.AddExpression(DerivativeOf(input));
   state.SetLabel(input);
-  int step = 0;
-  for (auto _ : state) {
-    // A different position each time, so the readout text changes as it does in use.
-    const QPointF position(100 + step % 1000, 100 + step % 700);
-    ++step;
-    QMouseEvent move(QEvent::MouseMove, position, position, Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&curve, &move);
-  }
+  MoveAcross(curve, state);
 }
 BENCHMARK_CAPTURE(ReadoutRepaint, Specified, false)
     ->DenseRange(0, 4)
