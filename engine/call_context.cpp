@@ -70,16 +70,6 @@ bool IsNormal(std::string_view text) {
   return true;
 }
 
-// A "--" or a "+-" within the text.
-bool HoldsSignPair(std::string_view text) {
-  for (std::size_t k = text.find('-', 1); k != std::string_view::npos; k = text.find('-', k + 1)) {
-    if (text[k - 1] == '-' || text[k - 1] == '+') {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool Holds(std::string_view outer, std::string_view part) {
   return part.data() >= outer.data() && part.data() + part.size() <= outer.data() + outer.size();
 }

@@ -96,17 +96,21 @@ void NormalizeExpression(std::string& text) {
   FoldSigns(text);
 }
 
+bool HoldsSignPair(std::string_view text) {
+  for (std::size_t k = text.find('-', 1); k != std::string_view::npos; k = text.find('-', k + 1)) {
+    if (text[k - 1] == '-' || text[k - 1] == '+') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Both passes stream the text: every edit happens at the search position, so what lies
 // behind it is final and what lies ahead is still unread.
 void FoldSigns(std::string& text) {
   // Both passes fold only at a "-" after a "-" or a "+": most texts have none, and are
   // left as they are after one look.
-  std::size_t pair = 1;
-  while (pair < text.size() &&
-         !(text[pair] == '-' && (text[pair - 1] == '-' || text[pair - 1] == '+'))) {
-    ++pair;
-  }
-  if (pair >= text.size()) {
+  if (!HoldsSignPair(text)) {
     return;
   }
   constexpr std::string_view kSignContext = "(+-/*^";

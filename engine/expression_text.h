@@ -12,6 +12,8 @@ void NormalizeExpression(std::string& text);
 // "--" disappears at the start or after one of "(+-/*^" and becomes "+" elsewhere;
 // then every "+-" becomes "-". No other pair is folded.
 void FoldSigns(std::string& text);
+// Whether the text holds a "--" or a "+-", which FoldSigns folds.
+bool HoldsSignPair(std::string_view text);
 
 // True for an optionally signed run of digits and points (the empty run included),
 // or exactly "e" or "pi" after the optional sign. Inline: the parser, the walks and the

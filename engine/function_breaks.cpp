@@ -37,8 +37,6 @@ constexpr double kBesideShare = 1e-6;
 // place of each other is one point, not a stretch of the domain.
 constexpr double kPointGap = 8;
 
-bool Defined(const Sample& sample) { return !std::isnan(sample.value); }
-
 // The function's value at x is a number too large for a double (e^(1/x) just right of 0):
 // its values have grown past every bound a double holds.
 bool Overflows(const PointEvaluator& function, double x) {

@@ -16,8 +16,6 @@ constexpr int kMostSteps = 2200;
 // Where a point has no value, the narrowing tries these points of the bracket instead.
 constexpr std::array<double, 6> kDetours = {0.25, 0.75, 0.125, 0.875, 0.0625, 0.9375};
 
-bool Defined(const Sample& sample) { return !std::isnan(sample.value); }
-
 Sample At(const PointEvaluator& function, double x) {
   Sample sample{x};
   double value = 0;
@@ -112,7 +110,6 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
       // value lies between two x with nothing else between them (the pole of 1/(x-1)^2).
       if (!Defined(sample) || !(sample.x > refinement.low.x && sample.x < refinement.high.x)) {
         ++refinement.bisectionSteps;
-        refinement.noValue = true;
         refinement.best = Sample{next};
         return refinement;
       }

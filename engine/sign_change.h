@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 #include "point_evaluator.h"
@@ -15,6 +16,8 @@ struct Sample {
   double value = std::numeric_limits<double>::quiet_NaN();
 };
 
+inline bool Defined(const Sample& sample) { return !std::isnan(sample.value); }
+
 // The smallest step in x that the evaluators tell apart: one unit in the last place, or
 // 1e-32 below 1e-15, where x is written with 32 decimals.
 double Resolution(double x);
@@ -28,11 +31,10 @@ bool ValueAt(const PointEvaluator& function, double x, double& value);
 
 // What the narrowing of one sign change ended with.
 struct Refinement {
-  Sample best;           // the x nearest the sign change whose value is nearest 0
-  Sample low;            // the last bracket: the sign changes between these two
-  Sample high;           //   (both equal `best` when a value was exactly 0)
-  bool noValue = false;  // the function has no value at best.x, inside the bracket
-  int newtonSteps = 0;   // Newton steps, or secant steps when no slope was given
+  Sample best;          // the x nearest the sign change whose value is nearest 0
+  Sample low;           // the last bracket: the sign changes between these two
+  Sample high;          //   (both equal `best` when a value was exactly 0)
+  int newtonSteps = 0;  // Newton steps, or secant steps when no slope was given
   int bisectionSteps = 0;
 };
 
