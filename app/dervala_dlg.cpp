@@ -149,11 +149,7 @@ std::string TidyFormLines(const std::string& result) {
   if (!form.Shown()) {
     return lines + "none (" + std::string(WithheldText(form.outcome)) + ")";
   }
-  lines += form.text;
-  for (std::size_t k = 0; k < form.notes.size(); ++k) {
-    lines += (k == 0 ? " (" : ", ") + form.notes[k];
-  }
-  return lines + (form.notes.empty() ? "" : ")");
+  return lines + WithNotes(form);
 }
 
 QRect PlaceRect(const DialogUnits& units, const ControlPlace& place) {
@@ -256,6 +252,7 @@ void CDervalaDlg::CreateControls() {
   QWidget* calculationStack = makeEdit(kIdCalculationStack, "calculationStack");
 
   auto* label = new QLabel(QStringLiteral("Input expression:"), this);
+  m_wndInputLabel = label;
   {
     // The label may be wider than its template box in a wider font; it only needs to
     // stay clear of the input below it.
@@ -936,7 +933,7 @@ void CDervalaDlg::MoveControl(int id, int anchors, const QRect& placed, QSize fr
 }
 
 void CDervalaDlg::PlaceNotes() {
-  const QWidget* label = findChild<QLabel*>(QStringLiteral("inputLabel"));
+  const QWidget* label = m_wndInputLabel;
   const int left = label->geometry().right() + 1 + label->fontMetrics().averageCharWidth();
   const int right = m_cbInput->geometry().right();
   m_wndNotes->setGeometry(left, label->y(), std::max(0, right - left + 1), label->height());

@@ -150,6 +150,7 @@ class CDervalaDlg : public QDialog {
   std::string m_strCalculationStack;
   std::string m_strHelp;
   CBaseComboBox* m_cbInput = nullptr;
+  QLabel* m_wndInputLabel = nullptr;  // "Input expression:", beside which the notes stand
   QLabel* m_wndNotes = nullptr;
   std::vector<ReadingNote> m_vNotes;
   QAction* m_actExplainSteps = nullptr;

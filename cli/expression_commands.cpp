@@ -125,11 +125,7 @@ std::string TidyLine(const Outcome& outcome) {
   if (!outcome.tidy || !outcome.tidy->Shown()) {
     return {};
   }
-  std::string line = "Tidy: " + outcome.tidy->text;
-  for (std::size_t k = 0; k < outcome.tidy->notes.size(); ++k) {
-    line += (k == 0 ? " (" : ", ") + outcome.tidy->notes[k];
-  }
-  return line + (outcome.tidy->notes.empty() ? "\n" : ")\n");
+  return "Tidy: " + WithNotes(*outcome.tidy) + "\n";
 }
 
 // A result that succeeded but has no LaTeX (juxtaposed operands such as "2x", a name with

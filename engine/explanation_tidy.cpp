@@ -14,22 +14,12 @@ std::vector<ExplainedLine> TidyEnding(std::string_view result) {
   }
   std::vector<ExplainedLine> lines(1);
   ExplainedLine& simplified = lines.front();
-  std::string rule = "now simplify";
-  for (std::size_t k = 0; k < tidy.steps.size(); ++k) {
-    rule += k == 0 ? " (" : ", ";
-    rule += tidy.steps[k];
-  }
-  rule += ")";
-  simplified.rule = {{rule, false}};
+  simplified.rule = {{"now simplify (" + Joined(tidy.steps) + ")", false}};
   simplified.right = tidy.text;
   if (!tidy.notes.empty()) {
     ExplainedLine& domain = lines.emplace_back();
     domain.depth = 1;
-    std::string where = "for ";
-    for (std::size_t k = 0; k < tidy.notes.size(); ++k) {
-      where += (k == 0 ? "" : ", ") + tidy.notes[k];
-    }
-    domain.rule = {{where, false}};
+    domain.rule = {{"for " + Joined(tidy.notes), false}};
   }
   return lines;
 }

@@ -120,6 +120,18 @@ std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {
 
 }  // namespace
 
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    text += (k == 0 ? "" : ", ") + parts[k];
+  }
+  return text;
+}
+
+std::string WithNotes(const TidyForm& form) {
+  return form.notes.empty() ? form.text : form.text + " (" + Joined(form.notes) + ")";
+}
+
 std::string_view WithheldText(TidyOutcome outcome) {
   switch (outcome) {
     case TidyOutcome::kShown:

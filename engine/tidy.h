@@ -43,6 +43,12 @@ struct TidyForm {
 // empty text for kShown.
 std::string_view WithheldText(TidyOutcome outcome);
 
+// The notes or the steps of a form one after another: "x ≠ 0, x ≠ 1".
+std::string Joined(const std::vector<std::string>& parts);
+// The form with its notes in brackets, as the window and the command line show it:
+// "1 (x ≠ 0)".
+std::string WithNotes(const TidyForm& form);
+
 // The tidy form of a result text as Calculate or Differentiate returns it. Before it is
 // offered it is checked against the result at sample points: the same value wherever
 // both have one, and a value wherever the result has one.

@@ -30,7 +30,6 @@ class Writer {
   explicit Writer(Algebra& algebra) : m_algebra(algebra) {}
 
   const std::string& Text(NodeId id);
-  std::size_t Length(NodeId id) { return Text(id).size(); }
 
   // How tightly a written text binds, loosest first: a sum, a product or quotient, a
   // power or remainder, an atom (a number, a name, a call, brackets).
