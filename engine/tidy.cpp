@@ -177,11 +177,14 @@ TidyForm TidyResult(std::string_view result) {
     return form;
   }
   form.text = writer.Text(tidy);
-  form.outcome = CheckTidyForm(result, magnitudes, form.text);
+  // Both texts are evaluated for the check and again for the notes.
+  const PointEvaluator resultValue(result, 32);
+  const PointEvaluator tidyValue(form.text, 32);
+  form.outcome = CheckTidyForm(resultValue, magnitudes, tidyValue);
   if (!form.Shown()) {
     return form;
   }
-  form.notes = DomainNotes(algebra, restrictions, tidy, result, form.text);
+  form.notes = DomainNotes(algebra, restrictions, tidy, resultValue, tidyValue);
   if (form.text != result) {
     for (const Step& step : journal) {
       std::string name = StepName(writer, algebra, step);

@@ -140,8 +140,11 @@ double Magnitudes::At(double x) const {
 
 TidyOutcome CheckTidyForm(std::string_view result, const Magnitudes& magnitudes,
                           std::string_view tidy) {
-  const PointEvaluator resultValue(result, 32);
-  const PointEvaluator tidyValue(tidy, 32);
+  return CheckTidyForm(PointEvaluator(result, 32), magnitudes, PointEvaluator(tidy, 32));
+}
+
+TidyOutcome CheckTidyForm(const PointEvaluator& resultValue, const Magnitudes& magnitudes,
+                          const PointEvaluator& tidyValue) {
   const TidyOutcome outcome = Compare(resultValue, magnitudes, tidyValue, SamplePoints());
   if (outcome != TidyOutcome::kNotCheckable) {
     return outcome;

@@ -51,5 +51,8 @@ class Magnitudes {
 // far as rounding in the result can tell, at enough points to tell; otherwise why not.
 TidyOutcome CheckTidyForm(std::string_view result, const Magnitudes& magnitudes,
                           std::string_view tidy);
+// The same, with the two texts prepared for evaluation by the caller.
+TidyOutcome CheckTidyForm(const PointEvaluator& result, const Magnitudes& magnitudes,
+                          const PointEvaluator& tidy);
 
 }  // namespace dervala::tidy

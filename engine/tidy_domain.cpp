@@ -196,11 +196,9 @@ std::vector<Restriction> RestrictionsOf(Algebra& algebra, NodeId root) {
 }
 
 std::vector<std::string> DomainNotes(Algebra& algebra, const std::vector<Restriction>& result,
-                                     NodeId tidyRoot, std::string_view resultText,
-                                     std::string_view tidyText) {
+                                     NodeId tidyRoot, const PointEvaluator& resultValue,
+                                     const PointEvaluator& tidyValue) {
   const std::vector<Restriction> kept = RestrictionsOf(algebra, tidyRoot);
-  const PointEvaluator resultValue(resultText, 32);
-  const PointEvaluator tidyValue(tidyText, 32);
   Writer writer(algebra);
   std::vector<std::string> notes;
   for (const Restriction& restriction : result) {

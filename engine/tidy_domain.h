@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "point_evaluator.h"
 #include "tidy_algebra.h"
 
 // Where a text has a value. Tidying can make a text defined at points where the result
@@ -34,9 +35,9 @@ std::vector<Restriction> RestrictionsOf(Algebra& algebra, NodeId root);
 // The notes for the restrictions of the result that the tidy form has lost, as
 // "x ≠ 0", "x+1 > 0": only those that the tidy form does not meet anyway, judged where
 // it can be (at the root of a linear divisor, at the sample points where a base is
-// negative). `result` and `tidy` are the two texts, for evaluating them.
+// negative). `resultValue` and `tidyValue` evaluate the two texts.
 std::vector<std::string> DomainNotes(Algebra& algebra, const std::vector<Restriction>& result,
-                                     NodeId tidyRoot, std::string_view resultText,
-                                     std::string_view tidyText);
+                                     NodeId tidyRoot, const PointEvaluator& resultValue,
+                                     const PointEvaluator& tidyValue);
 
 }  // namespace dervala::tidy
