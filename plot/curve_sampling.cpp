@@ -196,11 +196,9 @@ CurvePoint CurveFunction::At(double x) const {
 
 std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX, double maxX,
                                       int width) {
-  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) + 1;
-  std::vector<double> xs(count);
-  for (std::size_t column = 0; column < count; ++column) {
-    xs[column] = XOfColumn(minX, maxX, static_cast<int>(column), width);
-  }
+  // One point more than the columns: the right edge of the last one.
+  const std::vector<double> xs = ColumnXs(minX, maxX, 0, std::max(width, 0), width);
+  const std::size_t count = xs.size();
   std::vector<double> values(count);
   std::vector<int> codes(count);
   function.value->EvaluateSweep(xs, values, codes);

@@ -1,5 +1,6 @@
 #include "plot_geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,15 @@ constexpr int kMostDecimals = 32;
 
 double XOfColumn(double minX, double maxX, int column, int width) {
   return minX + (maxX - minX) * column / width;
+}
+
+std::vector<double> ColumnXs(double minX, double maxX, int first, int last, int width) {
+  std::vector<double> xs;
+  xs.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
+  for (int column = first; column <= last; ++column) {
+    xs.push_back(XOfColumn(minX, maxX, column, width));
+  }
+  return xs;
 }
 
 std::optional<int> ColumnOfX(double x, double minX, double maxX, int width) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Mapping between pixels and values of the plot window, and the label formats. Pure
 // functions, so that the tests check them without a window.
@@ -10,6 +11,8 @@ namespace dervala {
 
 // x of pixel column j of a client area `width` wide.
 double XOfColumn(double minX, double maxX, int column, int width);
+// x of the columns first to last.
+std::vector<double> ColumnXs(double minX, double maxX, int first, int last, int width);
 // The column of an x value, or none when it is not a finite 32-bit number.
 std::optional<int> ColumnOfX(double x, double minX, double maxX, int width);
 // The row of a value, or none when it is not a finite 32-bit number (a zero `maxY`).

@@ -29,16 +29,6 @@ const QColor kLaterCurveColor(255, 0, 0);
 // shows, and the arithmetic on it stays inside 32 bits.
 bool Near(int position) { return position > -kFarOutside && position < kFarOutside; }
 
-// x of the columns first to last.
-std::vector<double> ColumnXs(double minX, double maxX, int first, int last, int width) {
-  std::vector<double> xs;
-  xs.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
-  for (int column = first; column <= last; ++column) {
-    xs.push_back(XOfColumn(minX, maxX, column, width));
-  }
-  return xs;
-}
-
 // The readout of the modern drawing shows one decimal more than its grid's labels would.
 TickFormat ReadoutFormat(double from, double to) {
   const double step = RoundStep(to - from, 10);
@@ -302,11 +292,12 @@ void CPlotView::FitY(QSize client) {
 void CPlotView::FitModernY(QSize client) {
   const std::vector<const Evaluators*> plotted = Plotted();
   std::vector<SampledCurve> curves;
-  std::vector<std::vector<CurvePoint>> columns;
+  // Each curve's cached samples, read where they are.
+  std::vector<const std::vector<CurvePoint>*> columns;
   std::vector<double> all;
   for (const Evaluators* evaluators : plotted) {
-    columns.push_back(evaluators->Columns(m_dMinX, m_dMaxX, std::max(client.width(), 1)));
-    for (const CurvePoint& point : columns.back()) {
+    columns.push_back(&evaluators->Columns(m_dMinX, m_dMaxX, std::max(client.width(), 1)));
+    for (const CurvePoint& point : *columns.back()) {
       all.push_back(point.valid ? point.value : std::nan(""));
     }
   }
@@ -316,7 +307,7 @@ void CPlotView::FitModernY(QSize client) {
   const double tolerance = scale / std::max(client.height(), 1) / 2;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     SampledCurve curve;
-    for (const CurvePoint& point : columns[k]) {
+    for (const CurvePoint& point : *columns[k]) {
       curve.xs.push_back(point.x);
       curve.values.push_back(point.valid ? point.value : std::nan(""));
     }
@@ -325,9 +316,9 @@ void CPlotView::FitModernY(QSize client) {
     const CurveFunction function = plotted[k]->Function();
     const double beyond = (m_dMaxX - m_dMinX) * kPoleMargin;
     std::vector<CurvePoint> reach;
-    reach.reserve(columns[k].size() + 2);
+    reach.reserve(columns[k]->size() + 2);
     reach.push_back(function.At(m_dMinX - beyond));
-    reach.insert(reach.end(), columns[k].begin(), columns[k].end());
+    reach.insert(reach.end(), columns[k]->begin(), columns[k]->end());
     reach.push_back(function.At(m_dMaxX + beyond));
     curve.poles = FindPoles(reach, function, tolerance);
     curves.push_back(std::move(curve));
@@ -429,33 +420,9 @@ void CPlotView::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& 
   std::vector<double> values(xs.size());
   std::vector<int> codes(xs.size());
   for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-    const QColor color = CurveColor(i);
-    const Pen previous = dc.SelectPen(Pen{color, 1});
     m_vEvaluators[i]->drawing.EvaluateSweep(xs, values, codes);
-    bool gap = true;
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-      const int column = firstColumn + static_cast<int>(k);
-      if (codes[k] < 0) {
-        gap = true;
-        continue;
-      }
-      const std::optional<int> row = RowOfValue(values[k], m_dMaxY, height);
-      if (!row || *row < 0 || *row > height) {
-        gap = true;
-        continue;
-      }
-      if (m_bDrawLines != 0) {
-        if (gap) {
-          dc.MoveTo(column, *row);
-          gap = false;
-        } else {
-          dc.LineTo(column, *row);
-        }
-      } else {
-        dc.SetPixel(column, *row, color);
-      }
-    }
-    dc.SelectPen(previous);
+    DrawColumnCurve(dc, ColumnCurve{firstColumn, values, codes, CurveColor(i), m_dMaxY, height,
+                                    m_bDrawLines != 0});
   }
 }
 

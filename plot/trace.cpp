@@ -74,7 +74,8 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client) {
     reading.text = "x = " + SignificantNumber(reading.x, kReadoutDigits);
   }
   double nearest = std::numeric_limits<double>::infinity();
-  for (std::size_t curve = 0; curve < view.CurveCount(); ++curve) {
+  const std::size_t curves = view.CurveCount();  // CurveCount lists the plotted curves
+  for (std::size_t curve = 0; curve < curves; ++curve) {
     CurveReading value;
     value.code = view.CurveValueAt(curve, reading.x, value.value);
     reading.text += ", " + CurveName(view, curve) + " = ";
