@@ -338,6 +338,7 @@ class RangeScan {
           return 2;
         case PointKind::kPole:
         case PointKind::kJump:
+        case PointKind::kHole:
           return 3;
       }
       return 3;

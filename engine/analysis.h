@@ -58,7 +58,9 @@ struct AnalysedTexts {
 // be formed (its message is ErrorText's). f‴ is left out when only it fails.
 int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts);
 
-enum class PointKind { kRoot, kMinimum, kMaximum, kInflection, kPole, kJump };
+// A hole is a point where f has no value but a limit, the same from both sides (sin(x)/x
+// at 0): `value` holds the limit.
+enum class PointKind { kRoot, kMinimum, kMaximum, kInflection, kPole, kJump, kHole };
 
 // How a point was found, in the terms a student can check by hand.
 struct PointSearch {
@@ -98,6 +100,9 @@ struct MarkedPoint {
 struct Analysis {
   // Every point found, in the order of x; at one x a root comes before an extremum.
   std::vector<MarkedPoint> points;
+  // False where f, f′ or f″ changes sign in more places than the columns can tell apart,
+  // so that `points` lists some of them only.
+  bool complete = true;
 };
 
 // The evaluators of f, f′, f″ (and f‴) prepared once, for analyses of many ranges. The

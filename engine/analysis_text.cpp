@@ -125,6 +125,9 @@ std::string VerdictLine(const MarkedPoint& point) {
       return beside + ": |f| grows without bound, a pole";
     case PointKind::kJump:
       return beside + ": f jumps, neither a root nor a pole";
+    case PointKind::kHole:
+      return "f has no value there, and goes to " + Number(point.value) +
+             " from both sides: a hole";
   }
   return {};
 }
@@ -145,6 +148,8 @@ std::string_view PointKindName(PointKind kind) {
       return "pole";
     case PointKind::kJump:
       return "jump";
+    case PointKind::kHole:
+      return "hole";
   }
   return {};
 }
@@ -156,6 +161,8 @@ std::string PointLine(const MarkedPoint& point) {
       return line;
     case PointKind::kJump:
       return line + ", f from " + Number(point.left) + " to " + Number(point.right);
+    case PointKind::kHole:
+      return line + ", f → " + Number(point.value);
     default:
       return line + ", f(x) = " + Number(point.value);
   }
