@@ -56,9 +56,9 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   RunFirstRunStep(m_profile);
   m_view.SetDrawLines(ReadDrawLines(m_profile));
   m_view.SetModern(ReadModernDrawing(m_profile));
-  m_view.SetSecondDerivative(ReadSwitch(m_profile, PlotSwitch::kSecondDerivative));
-  m_view.SetMarkPoints(ReadSwitch(m_profile, PlotSwitch::kMarkPoints));
-  m_bTrace = ReadSwitch(m_profile, PlotSwitch::kTrace);
+  m_view.SetSecondDerivative(ReadSwitch(m_profile, PlotAction::kSecondDerivative));
+  m_view.SetMarkPoints(ReadSwitch(m_profile, PlotAction::kMarkPoints));
+  m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
   LoadRange();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -116,7 +116,7 @@ void CCurve::SetSecondDerivative(bool on) {
     return;
   }
   m_view.SetSecondDerivative(on);
-  WriteSwitch(m_profile, PlotSwitch::kSecondDerivative, on);
+  WriteSwitch(m_profile, PlotAction::kSecondDerivative, on);
   if (m_view.RangeFitted()) {
     m_view.FitY(size());
   }
@@ -128,7 +128,7 @@ void CCurve::SetMarkPoints(bool on) {
     return;
   }
   m_view.SetMarkPoints(on);
-  WriteSwitch(m_profile, PlotSwitch::kMarkPoints, on);
+  WriteSwitch(m_profile, PlotAction::kMarkPoints, on);
   InvalidateRect(rect());
 }
 
@@ -139,7 +139,7 @@ void CCurve::SetTrace(bool on) {
     return;
   }
   m_bTrace = on;
-  WriteSwitch(m_profile, PlotSwitch::kTrace, on);
+  WriteSwitch(m_profile, PlotAction::kTrace, on);
   if (on) {
     if (m_ptMouse && rect().contains(*m_ptMouse)) {
       OnMouseMove(*m_ptMouse);
@@ -583,36 +583,21 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
     QAction* action = functions->addAction(QString::fromStdString(FunctionOfX(entry)));
     action->setData(kFirstFunctionCommand + entry - 1);
   }
-  QAction* options = popup->addAction("&Options ...");
-  options->setData(kOptionsCommand);
-  popup->addSeparator();
-  popup->addAction("Reset range")->setData(kResetRangeCommand);
-  QAction* previous = popup->addAction("Previous range");
-  previous->setData(kPreviousRangeCommand);
-  previous->setEnabled(HasPreviousRange());
-  popup->addAction("Save image ...")->setData(kSaveImageCommand);
-  popup->addAction("Copy image")->setData(kCopyImageCommand);
-  QAction* modern = popup->addAction("&Modern drawing");
-  modern->setData(kModernDrawingCommand);
-  modern->setCheckable(true);
-  modern->setChecked(m_view.Modern());
-  popup->addSeparator();
-  const struct {
-    const char* text;
-    int command;
-    bool checked;
-  } switches[] = {{"Second derivative", kSecondDerivativeCommand, m_view.SecondDerivative()},
-                  {"Trace\tT", kTraceCommand, m_bTrace},
-                  {"Mark points", kMarkPointsCommand, m_view.MarkPoints()}};
-  for (const auto& item : switches) {
-    QAction* action = popup->addAction(item.text);
-    action->setData(item.command);
-    action->setCheckable(true);
-    action->setChecked(item.checked);
+  for (const PlotActionDeclaration& row : PlotActions()) {
+    if (row.command == 0) {
+      continue;
+    }
+    if (row.separatorBefore) {
+      popup->addSeparator();
+    }
+    QAction* action = popup->addAction(QString::fromStdString(MenuTextOf(row)));
+    action->setData(row.command);
+    if (!row.profileName.empty()) {
+      action->setCheckable(true);
+      action->setChecked(SwitchOn(row.action));
+    }
+    action->setEnabled(ActionEnabled(row.action));
   }
-  QAction* tangent = popup->addAction("Tangent here");
-  tangent->setData(kTangentHereCommand);
-  tangent->setEnabled(!m_view.Expressions().empty());
   return popup;
 }
 
@@ -630,29 +615,118 @@ void CCurve::OnRButtonDown(QPoint screenPosition) {
 void CCurve::OnCommand(int command) {
   if (command >= kFirstFunctionCommand && command <= kLastFunctionCommand) {
     OnFunction(command);
-  } else if (command == kOptionsCommand) {
-    OnOptions();
-  } else if (command == kResetRangeCommand) {
-    ResetRange();
-  } else if (command == kPreviousRangeCommand) {
-    PreviousRange();
-  } else if (command == kSaveImageCommand) {
-    OnSaveImage();
-  } else if (command == kCopyImageCommand) {
-    OnCopyImage();
-  } else if (command == kModernDrawingCommand) {
-    SetModernDrawing(!m_view.Modern());
-    UpdateWindow();
-  } else if (command == kSecondDerivativeCommand) {
-    SetSecondDerivative(!m_view.SecondDerivative());
-    UpdateWindow();
-  } else if (command == kTraceCommand) {
-    SetTrace(!m_bTrace);
-  } else if (command == kMarkPointsCommand) {
-    SetMarkPoints(!m_view.MarkPoints());
-    UpdateWindow();
-  } else if (command == kTangentHereCommand) {
-    AddTangentAt(m_ptMenu);
+  } else if (const PlotActionDeclaration* row = DeclarationOfCommand(command)) {
+    RunAction(row->action);
+  }
+}
+
+bool CCurve::SwitchOn(PlotAction action) const {
+  switch (action) {
+    case PlotAction::kModernDrawing:
+      return m_view.Modern();
+    case PlotAction::kSecondDerivative:
+      return m_view.SecondDerivative();
+    case PlotAction::kTrace:
+      return m_bTrace;
+    case PlotAction::kMarkPoints:
+      return m_view.MarkPoints();
+    case PlotAction::kOptions:
+    case PlotAction::kResetRange:
+    case PlotAction::kPreviousRange:
+    case PlotAction::kSaveImage:
+    case PlotAction::kCopyImage:
+    case PlotAction::kTangentHere:
+    case PlotAction::kEqualAxes:
+    case PlotAction::kZoomIn:
+    case PlotAction::kZoomOut:
+    case PlotAction::kZoomYIn:
+    case PlotAction::kZoomYOut:
+    case PlotAction::kMoveLeft:
+    case PlotAction::kMoveRight:
+    case PlotAction::kMoveFarLeft:
+    case PlotAction::kMoveFarRight:
+    case PlotAction::kMoveUp:
+    case PlotAction::kMoveDown:
+    case PlotAction::kOpenMenu:
+      return false;
+  }
+  return false;
+}
+
+bool CCurve::ActionEnabled(PlotAction action) const {
+  if (action == PlotAction::kPreviousRange) {
+    return HasPreviousRange();
+  }
+  if (action == PlotAction::kTangentHere) {
+    return !m_view.Expressions().empty();
+  }
+  return true;
+}
+
+void CCurve::RunAction(PlotAction action) {
+  const double minX = m_view.MinX();
+  const double maxX = m_view.MaxX();
+  const double middle = minX / 2 + maxX / 2;
+  const double tenth = (maxX - minX) / 10;
+  switch (action) {
+    case PlotAction::kOptions:
+      OnOptions();
+      break;
+    case PlotAction::kResetRange:
+      ResetRange();
+      break;
+    case PlotAction::kPreviousRange:
+      PreviousRange();
+      break;
+    case PlotAction::kSaveImage:
+      OnSaveImage();
+      break;
+    case PlotAction::kCopyImage:
+      OnCopyImage();
+      break;
+    case PlotAction::kModernDrawing:
+      SetModernDrawing(!m_view.Modern());
+      UpdateWindow();
+      break;
+    case PlotAction::kSecondDerivative:
+      SetSecondDerivative(!m_view.SecondDerivative());
+      UpdateWindow();
+      break;
+    case PlotAction::kTrace:
+      SetTrace(!m_bTrace);
+      break;
+    case PlotAction::kMarkPoints:
+      SetMarkPoints(!m_view.MarkPoints());
+      UpdateWindow();
+      break;
+    case PlotAction::kTangentHere:
+      AddTangentAt(m_ptMenu);
+      break;
+    case PlotAction::kEqualAxes:
+      break;
+    case PlotAction::kZoomIn:
+      ZoomAround(middle, kZoomStep, false);
+      break;
+    case PlotAction::kZoomOut:
+      ZoomAround(middle, kZoomStep, true);
+      break;
+    case PlotAction::kZoomYIn:
+    case PlotAction::kZoomYOut:
+      break;
+    case PlotAction::kMoveLeft:
+    case PlotAction::kMoveFarLeft:
+      MoveRange(minX - tenth, maxX - tenth);
+      break;
+    case PlotAction::kMoveRight:
+    case PlotAction::kMoveFarRight:
+      MoveRange(minX + tenth, maxX + tenth);
+      break;
+    case PlotAction::kMoveUp:
+    case PlotAction::kMoveDown:
+      break;
+    case PlotAction::kOpenMenu:
+      OnRButtonDown(mapToGlobal(QPoint(width() / 2, height() / 2)));
+      break;
   }
 }
 
@@ -825,51 +899,21 @@ void CCurve::wheelEvent(QWheelEvent* event) {
   OnMouseWheel(notches, event->position().toPoint());
 }
 
-// Keys with Ctrl, Alt or Meta go on to the dialog (its shortcuts and mnemonics). While a
-// button drags, Escape cancels the drag instead of closing the window.
+// The keys of the action table; every other key, Ctrl, Alt or Meta with one of those
+// included, goes on to the dialog (its shortcuts and mnemonics). While a button drags,
+// Escape cancels the drag instead of closing the window, and no other key acts.
 void CCurve::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && (m_bCapture || m_bPanning)) {
     OnCancelDrag();
     event->accept();
     return;
   }
-  const Qt::KeyboardModifiers other =
-      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (other != Qt::NoModifier || m_bCapture || m_bPanning) {
+  const PlotActionDeclaration* row = m_bCapture || m_bPanning ? nullptr : DeclarationOfKey(*event);
+  if (row == nullptr) {
     QWidget::keyPressEvent(event);
     return;
   }
-  const double minX = m_view.MinX();
-  const double maxX = m_view.MaxX();
-  const double middle = minX / 2 + maxX / 2;
-  const double tenth = (maxX - minX) / 10;
-  switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:  // "+" without Shift on many keyboards
-      ZoomAround(middle, kZoomStep, false);
-      break;
-    case Qt::Key_Minus:
-      ZoomAround(middle, kZoomStep, true);
-      break;
-    case Qt::Key_Left:
-      MoveRange(minX - tenth, maxX - tenth);
-      break;
-    case Qt::Key_Right:
-      MoveRange(minX + tenth, maxX + tenth);
-      break;
-    case Qt::Key_Home:
-      ResetRange();
-      break;
-    case Qt::Key_Backspace:
-      PreviousRange();
-      break;
-    case Qt::Key_T:
-      SetTrace(!m_bTrace);
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
-  }
+  RunAction(row->action);
   event->accept();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device_context.h"
+#include "plot_actions.h"
 #include "plot_view.h"
 #include "profile.h"
 #include "trace.h"
@@ -17,21 +18,6 @@
 class QMenu;
 
 namespace dervala {
-
-// Commands of the context menu.
-inline constexpr int kFirstFunctionCommand = 3796;
-inline constexpr int kLastFunctionCommand = 3896;
-inline constexpr int kOptionsCommand = 2799;
-// The items after the options, beside the specified menu.
-inline constexpr int kResetRangeCommand = 2800;
-inline constexpr int kPreviousRangeCommand = 2801;
-inline constexpr int kSaveImageCommand = 2802;
-inline constexpr int kCopyImageCommand = 2803;
-inline constexpr int kModernDrawingCommand = 2804;
-inline constexpr int kSecondDerivativeCommand = 2805;
-inline constexpr int kTraceCommand = 2806;
-inline constexpr int kMarkPointsCommand = 2807;
-inline constexpr int kTangentHereCommand = 2808;
 
 // One notch of the wheel, or "+" and "-", zoom by this factor: in to 4/5 of the width,
 // out to 5/4 of it.
@@ -175,6 +161,11 @@ class CCurve : public QWidget {
   std::unique_ptr<QMenu> BuildContextMenu() const;
   // Runs a command of the context menu.
   void OnCommand(int command);
+  // Runs a row of the plot's actions, as its menu item or its key does.
+  void RunAction(PlotAction action);
+  // A switch's state, and whether an action can run now (as the menu greys it).
+  bool SwitchOn(PlotAction action) const;
+  bool ActionEnabled(PlotAction action) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

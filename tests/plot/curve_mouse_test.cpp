@@ -142,7 +142,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 13);
+  ASSERT_EQ(top.size(), 15);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -185,6 +185,12 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
     EXPECT_FALSE(action->isChecked());
   }
   EXPECT_FALSE(top[12]->isEnabled());
+  // Then the drawing's further switch.
+  EXPECT_TRUE(top[13]->isSeparator());
+  EXPECT_EQ(top[14]->text(), "Equal axes");
+  EXPECT_EQ(top[14]->data().toInt(), kEqualAxesCommand);
+  EXPECT_TRUE(top[14]->isCheckable());
+  EXPECT_FALSE(top[14]->isChecked());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
   EXPECT_EQ(functions[0]->text(), "sin(x)");
