@@ -2,26 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dervala {
 
 namespace {
-
-std::optional<ValueRange> Spread(std::span<const double> values) {
-  std::optional<ValueRange> range;
-  for (const double value : values) {
-    if (!std::isfinite(value)) {
-      continue;
-    }
-    if (!range) {
-      range = ValueRange{value, value};
-    } else {
-      range->low = std::min(range->low, value);
-      range->high = std::max(range->high, value);
-    }
-  }
-  return range;
-}
 
 ValueRange WithHeadroom(ValueRange range) {
   const double spread = range.high - range.low;
@@ -51,34 +36,130 @@ std::optional<ValueRange> MiddleValues(std::span<const double> values) {
   return ValueRange{sorted[last / 20], sorted[last - last / 20]};
 }
 
-std::optional<ValueRange> FitToBulk(std::span<const SampledCurve> curves, double span) {
+std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {
   const double margin = std::fabs(span) * kPoleMargin;
-  std::vector<double> kept;
-  std::vector<double> all;
-  for (const SampledCurve& curve : curves) {
-    for (std::size_t k = 0; k < curve.values.size() && k < curve.xs.size(); ++k) {
-      const double value = curve.values[k];
-      if (!std::isfinite(value)) {
-        continue;
-      }
-      all.push_back(value);
+  const std::size_t count = std::min(curve.values.size(), curve.xs.size());
+  // NaN where a value is missing or beside a pole, so that it is no one's neighbour.
+  std::vector<double> kept(count, std::nan(""));
+  const auto leaveOutBeside = [&](std::span<const double> poles) {
+    for (std::size_t k = 0; k < count; ++k) {
       const double x = curve.xs[k];
-      const bool besidePole = std::any_of(curve.poles.begin(), curve.poles.end(), [&](double pole) {
-        return std::fabs(x - pole) < margin;
-      });
-      if (!besidePole) {
-        kept.push_back(value);
+      if (std::any_of(poles.begin(), poles.end(),
+                      [&](double pole) { return std::fabs(x - pole) < margin; })) {
+        kept[k] = std::nan("");
+      }
+    }
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    if (std::isfinite(curve.values[k])) {
+      kept[k] = curve.values[k];
+    }
+  }
+  leaveOutBeside(curve.poles);
+  std::optional<ValueRange> middle = MiddleValues(kept);
+  if (!middle) {
+    return MiddleValues(curve.values);
+  }
+  // How far beyond the middle values a value stands, 0 within them.
+  const auto beyond = [&middle](double value, bool above) {
+    return std::max(0.0, above ? value - middle->high : middle->low - value);
+  };
+  // A sample without value beside one far beyond the middle is a pole that the search did
+  // not find (e^(1/x) at 0, whose other side goes to 0): its side is left out as well.
+  std::vector<double> poles;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double value = kept[k];
+    const double far = kEndPoleShare * (middle->high - middle->low);
+    if (std::isnan(value) || !(beyond(value, value > middle->high) > far)) {
+      continue;
+    }
+    for (const std::size_t next : {k - 1, k + 1}) {
+      if (next < count && std::isnan(curve.values[next])) {
+        poles.push_back(curve.xs[next]);
       }
     }
   }
-  std::optional<ValueRange> range = Spread(kept);
+  if (!poles.empty()) {
+    leaveOutBeside(poles);
+    middle = MiddleValues(kept);
+    if (!middle) {
+      return MiddleValues(curve.values);
+    }
+  }
+  const double spread = middle->high - middle->low;
+  std::optional<ValueRange> bulk;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double value = kept[k];
+    if (std::isnan(value)) {
+      continue;
+    }
+    const bool above = value > middle->high;
+    const double distance = beyond(value, above);
+    if (distance > spread) {
+      double nearer = std::numeric_limits<double>::infinity();
+      for (const std::size_t next : {k - 1, k + 1}) {
+        if (next < count && !std::isnan(kept[next])) {
+          nearer = std::min(nearer, beyond(kept[next], above));
+        }
+      }
+      if (!(distance <= kSpikeRatio * nearer)) {
+        continue;
+      }
+    }
+    bulk = bulk ? ValueRange{std::min(bulk->low, value), std::max(bulk->high, value)}
+                : ValueRange{value, value};
+  }
+  return bulk ? bulk : middle;
+}
+
+std::optional<FittedY> FitCurves(std::span<const SampledCurve> curves, double span) {
+  FittedY fitted;
+  for (const SampledCurve& curve : curves) {
+    fitted.bulks.push_back(BulkOf(curve, span));
+  }
+  fitted.held.assign(curves.size(), false);
+  std::optional<ValueRange> range;
+  const auto join = [&range](const ValueRange& bulk) {
+    return range ? ValueRange{std::min(range->low, bulk.low), std::max(range->high, bulk.high)}
+                 : bulk;
+  };
+  const bool led = !fitted.bulks.empty() && fitted.bulks.front().has_value();
+  const double leading = led ? fitted.bulks.front()->high - fitted.bulks.front()->low : 0;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    if (!fitted.bulks[k]) {
+      continue;
+    }
+    const ValueRange joined = join(*fitted.bulks[k]);
+    // A constant first curve has no shape to flatten.
+    if (k == 0 || !led || !(leading > 0) || joined.high - joined.low <= kCompanionShare * leading) {
+      range = joined;
+      fitted.held[k] = true;
+    }
+  }
   if (!range) {
-    range = MiddleValues(all);
+    return std::nullopt;
+  }
+  fitted.range = WithHeadroom(*range);
+  return fitted;
+}
+
+std::optional<ValueRange> FitToBulk(std::span<const SampledCurve> curves, double span) {
+  std::optional<ValueRange> range;
+  for (const SampledCurve& curve : curves) {
+    if (const std::optional<ValueRange> bulk = BulkOf(curve, span)) {
+      range = range ? ValueRange{std::min(range->low, bulk->low), std::max(range->high, bulk->high)}
+                    : *bulk;
+    }
   }
   if (!range) {
     return std::nullopt;
   }
   return WithHeadroom(*range);
+}
+
+bool HoldsBulk(const ValueRange& range, const ValueRange& bulk) {
+  const double slack = 1e-9 * std::fabs(range.high - range.low);
+  return bulk.low >= range.low - slack && bulk.high <= range.high + slack;
 }
 
 double PeakOfValues(std::span<const double> values, double limit, double peak) {

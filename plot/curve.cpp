@@ -59,6 +59,7 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   m_view.SetSecondDerivative(ReadSwitch(m_profile, PlotAction::kSecondDerivative));
   m_view.SetMarkPoints(ReadSwitch(m_profile, PlotAction::kMarkPoints));
   m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
+  m_view.SetEqualAxes(ReadSwitch(m_profile, PlotAction::kEqualAxes));
   LoadRange();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -129,6 +130,18 @@ void CCurve::SetMarkPoints(bool on) {
   }
   m_view.SetMarkPoints(on);
   WriteSwitch(m_profile, PlotAction::kMarkPoints, on);
+  InvalidateRect(rect());
+}
+
+void CCurve::SetEqualAxes(bool on) {
+  if (on == m_view.EqualAxes()) {
+    return;
+  }
+  m_view.SetEqualAxes(on);
+  WriteSwitch(m_profile, PlotAction::kEqualAxes, on);
+  if (!on && m_view.RangeFitted()) {
+    m_view.FitY(size());
+  }
   InvalidateRect(rect());
 }
 
@@ -346,7 +359,7 @@ void CCurve::OnMouseMove(QPoint position) {
   }
   std::optional<TraceReading> reading;
   if (m_bTrace && m_strMessage.empty()) {
-    reading = ReadTrace(m_view, position, size());
+    reading = ReadTrace(m_view, position, size(), m_bKeyTrace);
   }
   const std::string text = !m_strMessage.empty() ? m_strMessage
                            : reading             ? reading->text
@@ -499,6 +512,42 @@ void CCurve::MoveRange(double minX, double maxX) {
   Repaint();
 }
 
+void CCurve::ZoomYAround(double y, double scale, bool out) {
+  if (m_view.EqualAxes()) {
+    ZoomAround(m_view.MinX() / 2 + m_view.MaxX() / 2, scale, out);
+    return;
+  }
+  const ShownRange left = CurrentRange();
+  if (!m_view.ZoomY(y, scale, out)) {
+    return;
+  }
+  PushRange(left);
+  m_bStoredRange = false;
+  Repaint();
+}
+
+void CCurve::MoveYRange(double share) {
+  const ShownRange left = CurrentRange();
+  if (!m_view.MoveY(share)) {
+    return;
+  }
+  PushRange(left);
+  m_bStoredRange = false;
+  Repaint();
+}
+
+// Stepping by keys goes to a mark only in the mark's own column, so that it passes over
+// the columns beside it.
+void CCurve::MoveTrace(int columns) {
+  if (width() <= 0) {
+    return;
+  }
+  const QPoint from = m_ptMouse.value_or(rect().center());
+  m_bKeyTrace = true;
+  OnMouseMove(QPoint(std::clamp(from.x() + columns, 0, width() - 1), from.y()));
+  m_bKeyTrace = false;
+}
+
 void CCurve::ResetRange() {
   if (m_bStoredRange) {
     return;
@@ -519,12 +568,18 @@ void CCurve::PreviousRange() {
   Repaint();
 }
 
-void CCurve::OnMouseWheel(int notches, QPoint position) {
+void CCurve::OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers) {
   if (m_bCapture || m_bPanning || notches == 0) {
     return;
   }
-  const double x = m_view.XAt(position.x(), width());
-  ZoomAround(x, std::pow(kZoomStep, std::abs(notches)), notches < 0);
+  const double scale = std::pow(kZoomStep, std::abs(notches));
+  if (modifiers & Qt::ShiftModifier) {
+    MoveYRange(0.1 * notches);
+  } else if (modifiers & Qt::ControlModifier) {
+    ZoomYAround(m_view.YAt(position.y(), height()), scale, notches < 0);
+  } else {
+    ZoomAround(m_view.XAt(position.x(), width()), scale, notches < 0);
+  }
 }
 
 void CCurve::OnMButtonDown(QPoint position) {
@@ -630,13 +685,14 @@ bool CCurve::SwitchOn(PlotAction action) const {
       return m_bTrace;
     case PlotAction::kMarkPoints:
       return m_view.MarkPoints();
+    case PlotAction::kEqualAxes:
+      return m_view.EqualAxes();
     case PlotAction::kOptions:
     case PlotAction::kResetRange:
     case PlotAction::kPreviousRange:
     case PlotAction::kSaveImage:
     case PlotAction::kCopyImage:
     case PlotAction::kTangentHere:
-    case PlotAction::kEqualAxes:
     case PlotAction::kZoomIn:
     case PlotAction::kZoomOut:
     case PlotAction::kZoomYIn:
@@ -703,6 +759,8 @@ void CCurve::RunAction(PlotAction action) {
       AddTangentAt(m_ptMenu);
       break;
     case PlotAction::kEqualAxes:
+      SetEqualAxes(!m_view.EqualAxes());
+      UpdateWindow();
       break;
     case PlotAction::kZoomIn:
       ZoomAround(middle, kZoomStep, false);
@@ -712,17 +770,28 @@ void CCurve::RunAction(PlotAction action) {
       break;
     case PlotAction::kZoomYIn:
     case PlotAction::kZoomYOut:
+      ZoomYAround(m_view.MinY() / 2 + m_view.MaxY() / 2, kZoomStep,
+                  action == PlotAction::kZoomYOut);
       break;
     case PlotAction::kMoveLeft:
     case PlotAction::kMoveFarLeft:
-      MoveRange(minX - tenth, maxX - tenth);
+      if (m_bTrace) {
+        MoveTrace(action == PlotAction::kMoveLeft ? -1 : -kFarTraceStep);
+      } else {
+        MoveRange(minX - tenth, maxX - tenth);
+      }
       break;
     case PlotAction::kMoveRight:
     case PlotAction::kMoveFarRight:
-      MoveRange(minX + tenth, maxX + tenth);
+      if (m_bTrace) {
+        MoveTrace(action == PlotAction::kMoveRight ? 1 : kFarTraceStep);
+      } else {
+        MoveRange(minX + tenth, maxX + tenth);
+      }
       break;
     case PlotAction::kMoveUp:
     case PlotAction::kMoveDown:
+      MoveYRange(action == PlotAction::kMoveUp ? 0.1 : -0.1);
       break;
     case PlotAction::kOpenMenu:
       OnRButtonDown(mapToGlobal(QPoint(width() / 2, height() / 2)));
@@ -890,13 +959,16 @@ void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-// Whole notches only: a touchpad's small steps add up to one.
+// Whole notches only: a touchpad's small steps add up to one. Some systems turn a wheel
+// with Shift into a sideways one.
 void CCurve::wheelEvent(QWheelEvent* event) {
   event->accept();
-  m_nWheelDelta += event->angleDelta().y();
+  const QPoint angle = event->angleDelta();
+  const bool shifted = (event->modifiers() & Qt::ShiftModifier) != 0;
+  m_nWheelDelta += shifted && angle.y() == 0 ? angle.x() : angle.y();
   const int notches = m_nWheelDelta / kWheelNotch;
   m_nWheelDelta -= notches * kWheelNotch;
-  OnMouseWheel(notches, event->position().toPoint());
+  OnMouseWheel(notches, event->position().toPoint(), event->modifiers());
 }
 
 // The keys of the action table; every other key, Ctrl, Alt or Meta with one of those

@@ -29,6 +29,8 @@ inline constexpr double kZoomStep = 1.25;
 inline constexpr double kNarrowestZoom = 1e-6;
 inline constexpr double kNarrowestShare = 1e-9;
 inline constexpr double kWidestZoom = 1e9;
+// Shift+Left and Shift+Right move the trace this many columns.
+inline constexpr int kFarTraceStep = 10;
 // How many ranges "Previous range" and Backspace can go back.
 inline constexpr std::size_t kRangeHistoryDepth = 50;
 // A message shown in the readout's place (a tangent refused) stays while the cursor stays
@@ -123,6 +125,10 @@ class CCurve : public QWidget {
   bool Trace() const { return m_bTrace; }
   void SetMarkPoints(bool on);
   bool MarkPoints() const { return m_view.MarkPoints(); }
+  // "Equal axes": one unit as long in y as in x; written to the profile. Switched off, y is
+  // fitted anew.
+  void SetEqualAxes(bool on);
+  bool EqualAxes() const { return m_view.EqualAxes(); }
   // The tangent to f at the x of a client position, drawn at once; false when refused,
   // with the message shown in the readout's place.
   bool AddTangentAt(QPoint position);
@@ -192,7 +198,9 @@ class CCurve : public QWidget {
   void OnRButtonDown(QPoint screenPosition);
   void OnFunction(int command);
   void OnOptions();
-  void OnMouseWheel(int notches, QPoint position);
+  // The wheel zooms around the x under the cursor; with Ctrl, y alone around the y there;
+  // with Shift, it moves y, up for a turn away from the user.
+  void OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers);
   void OnMButtonDown(QPoint position);
   void OnMButtonMove(QPoint position);
   void OnMButtonUp();
@@ -217,8 +225,16 @@ class CCurve : public QWidget {
   void PushRange(const ShownRange& range);
   // Zooms the x range around `x`, out by `scale` or in by its inverse, and fits y alone.
   void ZoomAround(double x, double scale, bool out);
+  // Zooms y alone around `y` (with equal axes both, as the wheel does), out by `scale` or
+  // in by its inverse; the range left goes into the history.
+  void ZoomYAround(double y, double scale, bool out);
   // Sets a new x range, keeping the y scale; the range left goes into the history.
   void MoveRange(double minX, double maxX);
+  // Moves y by `share` of its height, in the modern drawing.
+  void MoveYRange(double share);
+  // The trace `columns` columns to the right (left for a negative count), from where the
+  // cursor or the last move left it.
+  void MoveTrace(int columns);
   // Invalidates the whole window and paints it at once.
   void Repaint();
 
@@ -263,6 +279,8 @@ class CCurve : public QWidget {
   std::string m_strMessage;
   QPoint m_ptMessage;
   std::optional<QPoint> m_ptMouse;
+  // The readout is being moved by the keys, which go to a mark in its column only.
+  bool m_bKeyTrace = false;
   // Where a left press with Ctrl was, which without a drag asks for a tangent, and where
   // the menu opened.
   std::optional<QPoint> m_ptTangentPress;

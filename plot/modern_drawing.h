@@ -67,6 +67,7 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
 struct LegendEntry {
   QColor color;
   std::string text;
+  bool swatch = true;  // false for a note about the line above, which has none
 };
 
 // Where the legend goes, in the lower left corner, with each text cut with "…" to keep the

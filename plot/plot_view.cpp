@@ -118,6 +118,7 @@ CPlotView::~CPlotView() = default;
 
 // A new plot keeps no tangent of the old one.
 void CPlotView::ClearExpressions() {
+  m_bulks = {};
   m_vExpressions.clear();
   m_vEvaluators.clear();
   m_overlays.reset();
@@ -126,6 +127,7 @@ void CPlotView::ClearExpressions() {
 }
 
 void CPlotView::AddExpression(const std::string& text) {
+  m_bulks = {};
   m_vExpressions.push_back(text);
   m_vEvaluators.push_back(std::make_unique<Evaluators>(text));
   if (m_vExpressions.size() == 1) {
@@ -193,6 +195,7 @@ void CPlotView::SetDrawLines(int mode) {
 }
 
 void CPlotView::SetModern(bool modern) {
+  m_bulks = {};
   m_bModern = modern;
   if (modern) {
     FormSlopes();
@@ -214,14 +217,80 @@ void CPlotView::RestoreRange(const Range& range) {
 }
 
 void CPlotView::FitIfNeeded(QSize client) {
-  if (m_bRangeFitted || m_vExpressions.empty()) {
+  if (!m_bRangeFitted && !m_vExpressions.empty()) {
+    if (m_bModern) {
+      FitModernY(client);
+    } else {
+      FitRange(client);
+    }
+  }
+  KeepEqualAxes(client);
+}
+
+void CPlotView::SetEqualAxes(bool on) {
+  m_bEqualAxes = on;
+  Changed();
+}
+
+// A height that rounding alone tells from the one shown is that one, so that a paint does
+// not change the range that the paint before it set.
+void CPlotView::KeepEqualAxes(QSize client) {
+  if (!m_bEqualAxes || client.isEmpty()) {
     return;
   }
-  if (m_bModern) {
-    FitModernY(client);
-  } else {
-    FitRange(client);
+  const double half = std::fabs(m_dMaxX - m_dMinX) / client.width() * client.height() / 2;
+  if (!std::isfinite(half) || half == 0) {
+    return;
   }
+  const auto same = [half](double a, double b) { return std::fabs(a - b) <= half * 1e-12; };
+  if (!m_bModern) {
+    if (!same(m_dMaxY, half)) {
+      m_dMaxY = half;
+      m_dMinY = -half;
+      Changed();
+    }
+    return;
+  }
+  const double middle = m_dMinY / 2 + m_dMaxY / 2;
+  const double direction = m_dMaxY < m_dMinY ? -1 : 1;
+  const double low = middle - direction * half;
+  const double high = middle + direction * half;
+  if (std::isfinite(middle) && !(same(low, m_dMinY) && same(high, m_dMaxY))) {
+    m_dMinY = low;
+    m_dMaxY = high;
+    Changed();
+  }
+}
+
+bool CPlotView::ZoomY(double y, double scale, bool out) {
+  const double factor = out ? scale : 1 / scale;
+  double low = -m_dMaxY * factor;
+  double high = m_dMaxY * factor;
+  if (m_bModern) {
+    low = y - (y - m_dMinY) * factor;
+    high = y + (m_dMaxY - y) * factor;
+  }
+  const double height = std::fabs(high - low);
+  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(height) ||
+      height <= 1e-9 * std::max(std::fabs(low), std::fabs(high)) || height < 1e-300) {
+    return false;
+  }
+  m_dMinY = low;
+  m_dMaxY = high;
+  Changed();
+  return true;
+}
+
+bool CPlotView::MoveY(double share) {
+  const double shift = (m_dMaxY - m_dMinY) * share;
+  if (!m_bModern || !std::isfinite(m_dMinY + shift) || !std::isfinite(m_dMaxY + shift) ||
+      shift == 0) {
+    return false;
+  }
+  m_dMinY += shift;
+  m_dMaxY += shift;
+  Changed();
+  return true;
 }
 
 void CPlotView::FitRange(QSize client) {
@@ -289,14 +358,14 @@ void CPlotView::FitY(QSize client) {
 
 // The poles are told with the middle of the values as the scale: a change of a pixel's
 // share of it counts.
-void CPlotView::FitModernY(QSize client) {
+std::vector<SampledCurve> CPlotView::SampleForFit(int width) const {
   const std::vector<const Evaluators*> plotted = Plotted();
   std::vector<SampledCurve> curves;
   // Each curve's cached samples, read where they are.
   std::vector<const std::vector<CurvePoint>*> columns;
   std::vector<double> all;
   for (const Evaluators* evaluators : plotted) {
-    columns.push_back(&evaluators->Columns(m_dMinX, m_dMaxX, std::max(client.width(), 1)));
+    columns.push_back(&evaluators->Columns(m_dMinX, m_dMaxX, std::max(width, 1)));
     for (const CurvePoint& point : *columns.back()) {
       all.push_back(point.valid ? point.value : std::nan(""));
     }
@@ -304,7 +373,7 @@ void CPlotView::FitModernY(QSize client) {
   const std::optional<ValueRange> middle = MiddleValues(all);
   const double spread = middle ? middle->high - middle->low : 0;
   const double scale = spread > 0 ? spread : middle ? std::max(std::fabs(middle->low), 1e-300) : 1;
-  const double tolerance = scale / std::max(client.height(), 1) / 2;
+  const double tolerance = scale / std::max(m_nFitHeight, 1) / 2;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     SampledCurve curve;
     for (const CurvePoint& point : *columns[k]) {
@@ -323,11 +392,47 @@ void CPlotView::FitModernY(QSize client) {
     curve.poles = FindPoles(reach, function, tolerance);
     curves.push_back(std::move(curve));
   }
-  const std::optional<ValueRange> bulk = FitToBulk(curves, m_dMaxX - m_dMinX);
-  m_dMinY = bulk ? bulk->low : -1;
-  m_dMaxY = bulk ? bulk->high : 1;
+  return curves;
+}
+
+// y to f's bulk, and to the other curves' where they leave f room; those left out are
+// clipped, which the legend says.
+void CPlotView::FitModernY(QSize client) {
+  m_nFitHeight = client.height();
+  const std::optional<FittedY> fitted = FitCurves(SampleForFit(client.width()), m_dMaxX - m_dMinX);
+  m_dMinY = fitted ? fitted->range.low : -1;
+  m_dMaxY = fitted ? fitted->range.high : 1;
+  m_bulks = BulkCache{m_dMinX, m_dMaxX, client.width(), Plotted(),
+                      fitted ? fitted->bulks : std::vector<std::optional<ValueRange>>{}};
   m_bRangeFitted = true;
   Changed();
+}
+
+const std::vector<std::optional<ValueRange>>& CPlotView::Bulks(int width) const {
+  const std::vector<const Evaluators*> plotted = Plotted();
+  if (m_bulks.minX != m_dMinX || m_bulks.maxX != m_dMaxX || m_bulks.width != width ||
+      m_bulks.curves != plotted) {
+    std::vector<std::optional<ValueRange>> bulks;
+    for (const SampledCurve& curve : SampleForFit(width)) {
+      bulks.push_back(BulkOf(curve, m_dMaxX - m_dMinX));
+    }
+    m_bulks = BulkCache{m_dMinX, m_dMaxX, width, plotted, std::move(bulks)};
+  }
+  return m_bulks.bulks;
+}
+
+std::vector<std::size_t> CPlotView::ClippedCurves(QSize client) const {
+  std::vector<std::size_t> clipped;
+  if (!m_bModern || m_vExpressions.empty()) {
+    return clipped;
+  }
+  const std::vector<std::optional<ValueRange>>& bulks = Bulks(client.width());
+  for (std::size_t k = 1; k < bulks.size(); ++k) {
+    if (bulks[k] && !HoldsBulk(ValueRange{m_dMinY, m_dMaxY}, *bulks[k])) {
+      clipped.push_back(k);
+    }
+  }
+  return clipped;
 }
 
 CPlotView::Painted CPlotView::Render(DeviceContext& dc, QSize client, const QRect& update,
@@ -455,6 +560,10 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   for (LegendEntry& entry : OverlayCaptions()) {
     entries.push_back(std::move(entry));
   }
+  for (const std::size_t clipped : ClippedCurves(client)) {
+    entries.push_back(LegendEntry{ColorOfCurve(clipped),
+                                  CurveName(clipped) + " is clipped at the window's edge", false});
+  }
   std::vector<std::string> shown;
   painted.legend = LayoutLegend(dc, frame, entries, shown);
   for (const LegendEntry& entry : entries) {
@@ -471,6 +580,7 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 }
 
 void CPlotView::SetSecondDerivative(bool on) {
+  m_bulks = {};
   m_bSecondDerivative = on;
   FormSecondDerivative();
   Changed();
@@ -587,6 +697,20 @@ std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
 }
 
 std::size_t CPlotView::CurveCount() const { return Plotted().size(); }
+
+std::string CPlotView::CurveName(std::size_t curve) const {
+  const std::size_t texts = m_vExpressions.size();
+  if (curve >= texts) {
+    return "f\xE2\x80\xB3(x)";
+  }
+  if (curve == 0) {
+    return "f(x)";
+  }
+  if (curve == 1 && texts == 2) {
+    return "f\xE2\x80\xB2(x)";
+  }
+  return m_vExpressions[curve];
+}
 
 QColor CPlotView::ColorOfCurve(std::size_t curve) const {
   return curve < m_vEvaluators.size() ? CurveColor(curve) : kSecondDerivativeColor;

@@ -23,32 +23,20 @@ double RowOf(const CPlotView& view, const PlotFrame& frame, double value) {
   return row ? *row : std::numeric_limits<double>::quiet_NaN();
 }
 
-// "f(x)" for the first curve, "f′(x)" for the second of two (the derivative), "f″(x)" for
-// the curve of f″; any other curve by its text.
-std::string CurveName(const CPlotView& view, std::size_t curve) {
-  const std::size_t texts = view.Expressions().size();
-  if (curve >= texts) {
-    return "f\xE2\x80\xB3(x)";
-  }
-  if (curve == 0) {
-    return "f(x)";
-  }
-  if (curve == 1 && texts == 2) {
-    return "f\xE2\x80\xB2(x)";
-  }
-  return view.Expressions()[curve];
-}
-
 struct CurveReading {
   int code = 0;
   double value = 0;
 };
 
-// The mark nearest the cursor within kSnapDistance, if any.
-std::optional<MarkGroup> NearestMark(const CPlotView& view, QPoint cursor, QSize client) {
+// The mark nearest the cursor within kSnapDistance (or in its column), if any.
+std::optional<MarkGroup> NearestMark(const CPlotView& view, QPoint cursor, QSize client,
+                                     bool columnOnly) {
   std::optional<MarkGroup> nearest;
-  double best = kSnapDistance;
+  double best = columnOnly ? std::numeric_limits<double>::infinity() : kSnapDistance;
   for (const MarkGroup& group : view.MarkGroups(client)) {
+    if (columnOnly && group.at.x() != cursor.x()) {
+      continue;
+    }
     const double distance = std::hypot(group.at.x() - cursor.x(), group.at.y() - cursor.y());
     if (distance <= best) {
       best = distance;
@@ -60,9 +48,9 @@ std::optional<MarkGroup> NearestMark(const CPlotView& view, QPoint cursor, QSize
 
 }  // namespace
 
-TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client) {
+TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool columnOnly) {
   TraceReading reading;
-  const std::optional<MarkGroup> mark = NearestMark(view, cursor, client);
+  const std::optional<MarkGroup> mark = NearestMark(view, cursor, client, columnOnly);
   const PlotFrame frame = view.Frame(client);
   int column = cursor.x();
   if (mark) {
@@ -78,7 +66,7 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client) {
   for (std::size_t curve = 0; curve < curves; ++curve) {
     CurveReading value;
     value.code = view.CurveValueAt(curve, reading.x, value.value);
-    reading.text += ", " + CurveName(view, curve) + " = ";
+    reading.text += ", " + view.CurveName(curve) + " = ";
     if (value.code < 0) {
       reading.text += ErrorText(value.code);
       continue;

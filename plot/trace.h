@@ -26,6 +26,7 @@ struct TraceReading {
   QColor color;  // the colour of the curve the marker sits on
 };
 
-TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client);
+// With `columnOnly`, a mark is gone to only in the cursor's column, as the keys step.
+TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool columnOnly = false);
 
 }  // namespace dervala
