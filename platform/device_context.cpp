@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
 #include <algorithm>
@@ -340,17 +341,13 @@ void DeviceContext::FillPixels(const QRect& rect, const QColor& color, quint32 p
   }
 }
 
-void DeviceContext::TextOut(int x, int y, std::string_view text) {
-  if (text.empty() || !Visible(x, y, kFarOutside)) {
-    return;
-  }
-  const QString string = ToQString(text);
+QPoint DeviceContext::TextOrigin(int x, int y, const QString& text) {
   const QFontMetrics metrics = m_painter.fontMetrics();
   int left = x;
   if ((m_textAlign & kTextAlignCenter) != 0) {
-    left = x - metrics.horizontalAdvance(string) / 2;
+    left = x - metrics.horizontalAdvance(text) / 2;
   } else if ((m_textAlign & kTextAlignRight) != 0) {
-    left = x - metrics.horizontalAdvance(string);
+    left = x - metrics.horizontalAdvance(text);
   }
   int baseline = y + metrics.ascent();
   if ((m_textAlign & kTextAlignBaseline) != 0) {
@@ -358,8 +355,16 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   } else if ((m_textAlign & kTextAlignBottom) != 0) {
     baseline = y - metrics.descent();
   }
+  return QPoint(left, baseline);
+}
+
+void DeviceContext::TextOut(int x, int y, std::string_view text) {
+  if (text.empty() || !Visible(x, y, kFarOutside)) {
+    return;
+  }
+  const QString string = ToQString(text);
   UseTextPen();
-  m_painter.drawText(QPoint(left, baseline), string);
+  m_painter.drawText(TextOrigin(x, y, string), string);
 }
 
 QSize DeviceContext::GetTextExtent(std::string_view text) {
@@ -504,6 +509,119 @@ void DeviceContext::DrawSmoothDots(const std::vector<QPointF>& points, const QCo
   }
   m_painter.restore();
   m_painterPen = PainterPen::kNone;
+}
+
+void DeviceContext::DrawSmoothRings(const std::vector<QPointF>& points, const QColor& outline,
+                                    const QColor& fill, qreal diameter, qreal width) {
+  const QRectF box(-diameter, -diameter, m_size.width() + 2 * diameter,
+                   m_size.height() + 2 * diameter);
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(QPen(outline, width));
+  m_painter.setBrush(fill);
+  const qreal radius = (diameter - width) / 2;
+  for (const QPointF& point : points) {
+    if (box.contains(point)) {
+      m_painter.drawEllipse(point, radius, radius);
+    }
+  }
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+void DeviceContext::DrawDashedLine(QPointF from, QPointF to, const QColor& color, qreal width,
+                                   qreal dash) {
+  const QRectF box(-width, -width, m_size.width() + 2 * width, m_size.height() + 2 * width);
+  QLineF line(from, to);
+  if (!std::isfinite(line.x1()) || !std::isfinite(line.y1()) || !std::isfinite(line.x2()) ||
+      !std::isfinite(line.y2()) || !ClipSegment(line, box, true) || !(width > 0)) {
+    return;
+  }
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(color, width, Qt::CustomDashLine, Qt::FlatCap);
+  pen.setDashPattern({dash / width, dash / width});
+  m_painter.setPen(pen);
+  m_painter.drawLine(line);
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
+// On an image the halo is the text's own coverage, drawn into a mask and widened by a
+// maximum over a square of the halo's size, which the painter's text gives the same
+// pixels every time; elsewhere (SVG) it is the glyphs' outlines stroked.
+void DeviceContext::TextOutWithHalo(int x, int y, std::string_view text, const QColor& background,
+                                    qreal halo) {
+  if (text.empty() || !Visible(x, y, kFarOutside)) {
+    return;
+  }
+  const QString string = ToQString(text);
+  const QPoint origin = TextOrigin(x, y, string);
+  const auto* image = dynamic_cast<const QImage*>(m_painter.device());
+  if (image == nullptr) {
+    QPainterPath path;
+    path.addText(origin, m_painter.font(), string);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.strokePath(path,
+                         QPen(background, 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    m_painter.fillPath(path, background);
+    m_painter.restore();
+  } else {
+    const qreal ratio = image->devicePixelRatio();
+    const int reach = static_cast<int>(std::ceil(halo * ratio));
+    const QRect box = m_painter.fontMetrics().boundingRect(string).translated(origin).adjusted(
+        -static_cast<int>(std::ceil(halo)) - 1, -static_cast<int>(std::ceil(halo)) - 1,
+        static_cast<int>(std::ceil(halo)) + 1, static_cast<int>(std::ceil(halo)) + 1);
+    const QSize pixels = (QSizeF(box.size()) * ratio).toSize();
+    if (!pixels.isEmpty() && box.intersects(QRect(QPoint(0, 0), m_size))) {
+      QImage mask(pixels, QImage::Format_Alpha8);
+      mask.setDevicePixelRatio(ratio);
+      mask.setDotsPerMeterX(image->dotsPerMeterX());
+      mask.setDotsPerMeterY(image->dotsPerMeterY());
+      mask.fill(0);
+      {
+        QPainter text(&mask);
+        text.setFont(m_painter.font());
+        text.setPen(Qt::black);
+        text.drawText(origin - box.topLeft(), string);
+      }
+      const auto widen = [&](const QImage& from, bool across) {
+        QImage to(from.size(), QImage::Format_Alpha8);
+        for (int row = 0; row < from.height(); ++row) {
+          uchar* out = to.scanLine(row);
+          for (int column = 0; column < from.width(); ++column) {
+            uchar most = 0;
+            for (int step = -reach; step <= reach; ++step) {
+              const int c = across ? column + step : column;
+              const int r = across ? row : row + step;
+              if (c >= 0 && c < from.width() && r >= 0 && r < from.height()) {
+                most = std::max(most, from.constScanLine(r)[c]);
+              }
+            }
+            out[column] = most;
+          }
+        }
+        return to;
+      };
+      const QImage widened = widen(widen(mask, true), false);
+      QImage ground(pixels, QImage::Format_ARGB32_Premultiplied);
+      ground.setDevicePixelRatio(ratio);
+      const QRgb colour = background.rgb();
+      for (int row = 0; row < ground.height(); ++row) {
+        auto* out = reinterpret_cast<QRgb*>(ground.scanLine(row));
+        const uchar* cover = widened.constScanLine(row);
+        for (int column = 0; column < ground.width(); ++column) {
+          const int alpha = cover[column] * background.alpha() / 255;
+          out[column] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+        }
+      }
+      m_painter.drawImage(box.topLeft(), ground);
+    }
+  }
+  m_painterPen = PainterPen::kNone;
+  UseTextPen();
+  m_painter.drawText(origin, string);
 }
 
 void DeviceContext::DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill,

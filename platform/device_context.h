@@ -103,6 +103,16 @@ class DeviceContext {
   void DrawSmoothPolyline(const std::vector<QPointF>& points, const QColor& color, qreal width);
   // A round dot of `diameter` at each of `points` that is near the target.
   void DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color, qreal diameter);
+  // A ring of `diameter` at each of `points` near the target, its line `width` wide, filled
+  // inside with `fill`.
+  void DrawSmoothRings(const std::vector<QPointF>& points, const QColor& outline,
+                       const QColor& fill, qreal diameter, qreal width);
+  // A dashed line from `from` to `to`, dashes and gaps `dash` pixels long, clipped to the
+  // target.
+  void DrawDashedLine(QPointF from, QPointF to, const QColor& color, qreal width, qreal dash);
+  // TextOut on a halo: the glyphs' outline widened by `halo` pixels in `background`, so
+  // that a line under the text stops short of it.
+  void TextOutWithHalo(int x, int y, std::string_view text, const QColor& background, qreal halo);
   // A rectangle with rounded corners, filled and outlined with a line of one pixel.
   void DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill, const QColor& outline);
   // `text` cut at its end with "…" so that it fits `width` pixels in the selected font.
@@ -115,6 +125,8 @@ class DeviceContext {
  private:
   void UseLinePen();
   void UseTextPen();
+  // Where the painter draws `text` whose reference point, by the alignment, is (x, y).
+  QPoint TextOrigin(int x, int y, const QString& text);
   bool Visible(int x, int y, int margin) const;
   void SetLinePixels(QPoint from, QPoint to);
   // The pixels of `rect` in `color`, which the image stores as `pixel` when it is `opaque`.

@@ -185,6 +185,12 @@ bool CCurve::AddTangentAt(QPoint position) {
   return true;
 }
 
+void CCurve::OnMarkClick(QPoint position) {
+  if (const std::optional<MarkGroup> mark = MarkAt(m_view, position, size())) {
+    ShowMessage(MarkCoordinates(*mark), position);
+  }
+}
+
 void CCurve::ShowMessage(const std::string& message, QPoint position) {
   m_strMessage = message;
   m_ptMessage = position;
@@ -944,15 +950,18 @@ void CCurve::mouseMoveEvent(QMouseEvent* event) {
   OnMouseMove(event->position().toPoint());
 }
 
-// Ctrl and a left click that drew no band: a tangent where the button went down.
+// Ctrl and a left click that drew no band: a tangent where the button went down; a plain
+// click on a mark shows its coordinates.
 void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    const std::optional<QPoint> tangent =
-        m_bCapture && m_rcBand.left == m_rcBand.right ? m_ptTangentPress : std::nullopt;
+    const bool click = m_bCapture && m_rcBand.left == m_rcBand.right;
+    const std::optional<QPoint> tangent = click ? m_ptTangentPress : std::nullopt;
     m_ptTangentPress.reset();
     OnLButtonUp(event->position().toPoint());
     if (tangent) {
       AddTangentAt(*tangent);
+    } else if (click) {
+      OnMarkClick(QPoint(m_rcBand.left, event->position().toPoint().y()));
     }
   } else if (event->button() == Qt::MiddleButton) {
     OnMButtonUp();

@@ -212,6 +212,8 @@ class CCurve : public QWidget {
   // Where the trace's marker goes for a reading (none while the band is dragged), the old
   // and the new place marked for repainting.
   void MoveTraceMarker(const TraceReading* reading);
+  // A click without a band: on a mark, its coordinates in the readout's place.
+  void OnMarkClick(QPoint position);
   // The readout's place shows `message` until the cursor leaves the spot.
   void ShowMessage(const std::string& message, QPoint position);
 

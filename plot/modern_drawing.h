@@ -43,6 +43,10 @@ struct ModernGrid {
 // would not fit between the lines, measured in the selected font.
 ModernGrid DrawModernGrid(DeviceContext& dc, const PlotFrame& frame);
 
+// The halo around a label's glyphs, in pixels: a line under the text stops this far short
+// of it.
+inline constexpr double kLabelHalo = 2;
+
 struct PlacedLabel {
   std::string text;
   QRect rect;

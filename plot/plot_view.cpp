@@ -106,7 +106,7 @@ struct CPlotView::Overlays {
     PlotFrame frame;
     std::vector<MarkGroup> groups;
     bool laidOut = false;
-    QRect reserved;
+    std::vector<QRect> reserved;
     QSize probe;
     std::vector<PlacedLabel> labels;
   };
@@ -472,7 +472,10 @@ void CPlotView::DrawGrid(DeviceContext& dc, const QRect& client, Painted& painte
     }
     dc.MoveTo(*column, 0);
     dc.LineTo(*column, height);
-    dc.TextOut(*column, height / 2, FormatLabel(painted.formatX, x));
+    const std::string label = FormatLabel(painted.formatX, x);
+    dc.TextOut(*column, height / 2, label);
+    const QSize extent = dc.GetTextExtent(label);
+    painted.gridLabels.push_back(QRect(QPoint(*column - extent.width() / 2, height / 2), extent));
   }
 
   const std::optional<int> axisX = ColumnOfX(0, m_dMinX, m_dMaxX, width);
@@ -487,7 +490,10 @@ void CPlotView::DrawGrid(DeviceContext& dc, const QRect& client, Painted& painte
     dc.MoveTo(0, row);
     dc.LineTo(width, row);
     if (axisNear) {
-      dc.TextOut(*axisX + 2, row, FormatLabel(painted.formatY, y));
+      const std::string label = FormatLabel(painted.formatY, y);
+      dc.TextOut(*axisX + 2, row, label);
+      painted.gridLabels.push_back(
+          QRect(QPoint(*axisX + 2, row - dc.TextAscent()), dc.GetTextExtent(label)));
     }
   }
 
@@ -532,7 +538,8 @@ void CPlotView::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& 
 }
 
 // Grid, labels (clear of the legend) on a light ground, the curves over them, so that no
-// label hides a piece of a curve, and the legend over everything.
+// label hides a piece of a curve; the marks and their labels on a halo (clear of the legend
+// and of the grid's labels), and the legend over everything.
 void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) const {
   const PlotFrame frame{m_dMinX, m_dMaxX, m_dMinY, m_dMaxY, client.width(), client.height()};
   painted.modern = true;
@@ -560,9 +567,14 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   for (LegendEntry& entry : OverlayCaptions()) {
     entries.push_back(std::move(entry));
   }
-  for (const std::size_t clipped : ClippedCurves(client)) {
-    entries.push_back(LegendEntry{ColorOfCurve(clipped),
-                                  CurveName(clipped) + " is clipped at the window's edge", false});
+  if (const std::vector<std::size_t> clipped = ClippedCurves(client); !clipped.empty()) {
+    std::string names;
+    for (std::size_t k = 0; k < clipped.size(); ++k) {
+      names += (k == 0 ? "" : k + 1 == clipped.size() ? " and " : ", ") + CurveName(clipped[k]);
+    }
+    entries.push_back(LegendEntry{
+        kAxisColor,
+        names + (clipped.size() == 1 ? " is" : " are") + " clipped at the window's edge", false});
   }
   std::vector<std::string> shown;
   painted.legend = LayoutLegend(dc, frame, entries, shown);
@@ -573,9 +585,17 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   if (!painted.legend.isEmpty()) {
     reserved.push_back(painted.legend);
   }
-  DrawModernLabels(dc, frame, grid, reserved);
+  for (const PlacedLabel& label : DrawModernLabels(dc, frame, grid, reserved)) {
+    painted.gridLabels.push_back(label.rect);
+  }
+  reserved.insert(reserved.end(), painted.gridLabels.begin(), painted.gridLabels.end());
   DrawModernCurves(dc, frame, curves);
-  DrawModernOverlays(dc, frame, painted);
+  DrawModernOverlays(dc, frame);
+  if (frame.Drawable()) {
+    DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
+    painted.markLabels = MarkLabels(dc, client, reserved);
+    DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client));
+  }
   DrawLegend(dc, painted.legend, entries, shown);
 }
 
@@ -668,7 +688,7 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
 }
 
 const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
-                                                      const QRect& reserved) const {
+                                                      const std::vector<QRect>& reserved) const {
   static const std::vector<PlacedLabel> kNone;
   const std::vector<MarkGroup>& groups = MarkGroups(client);
   if (groups.empty()) {
@@ -751,15 +771,18 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
                      false);
   }
   const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
-  const std::vector<PlacedLabel>& labels =
-      MarkLabels(dc, client.size(), m_vExpressions.empty() ? QRect() : captions);
-  DrawMarks(dc, MarkGroups(client.size()), labels, update, false);
+  std::vector<QRect> reserved = painted.gridLabels;
+  if (!m_vExpressions.empty()) {
+    reserved.push_back(captions);
+  }
+  const std::vector<PlacedLabel>& labels = MarkLabels(dc, client.size(), reserved);
+  DrawMarks(dc, frame, MarkGroups(client.size()), update, false);
+  DrawMarkLabels(dc, labels, update);
   painted.markLabels = labels;
 }
 
-// f″ traced as the other curves are, then the tangents and the marks.
-void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
-                                   Painted& painted) const {
+// f″ traced as the other curves are, then the tangents.
+void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const {
   if (!frame.Drawable()) {
     return;
   }
@@ -774,9 +797,6 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
   }
-  const QSize client(frame.width, frame.height);
-  painted.markLabels = MarkLabels(dc, client, painted.legend);
-  DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
 }
 
 double CPlotView::XAt(int column, int width) const {

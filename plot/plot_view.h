@@ -151,6 +151,7 @@ class CPlotView {
     QRect legend;                         // empty when there is none
     std::string legendText;               // the legend's texts in full, a line each
     std::vector<PlacedLabel> markLabels;  // the labels of the marks drawn
+    std::vector<QRect> gridLabels;        // where the grid's labels stand
   };
   // Draws the plot for a client area of `client`, background included, within `update`, in
   // `font`.
@@ -175,11 +176,11 @@ class CPlotView {
   void FormSecondDerivative();
   void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                     Painted& painted) const;
-  void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame, Painted& painted) const;
+  void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
   // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
   // have changed.
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
-                                             const QRect& reserved) const;
+                                             const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
   void KeepEqualAxes(QSize client);
   // Every curve's samples across `width` columns with the poles found between them.

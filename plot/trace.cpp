@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -47,6 +48,20 @@ std::optional<MarkGroup> NearestMark(const CPlotView& view, QPoint cursor, QSize
 }
 
 }  // namespace
+
+std::optional<MarkGroup> MarkAt(const CPlotView& view, QPoint point, QSize client) {
+  if (std::optional<MarkGroup> near = NearestMark(view, point, client, false)) {
+    return near;
+  }
+  for (const MarkGroup& group : view.MarkGroups(client)) {
+    const bool pole = std::any_of(group.points.begin(), group.points.end(),
+                                  [](const auto& p) { return p.kind == PointKind::kPole; });
+    if (pole && std::abs(group.at.x() - point.x()) <= kSnapDistance / 2) {
+      return group;
+    }
+  }
+  return std::nullopt;
+}
 
 TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool columnOnly) {
   TraceReading reading;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QSize>
+#include <optional>
 #include <string>
 
 #include "plot_view.h"
@@ -25,6 +26,10 @@ struct TraceReading {
   QPoint markerAt;
   QColor color;  // the colour of the curve the marker sits on
 };
+
+// The mark that a click at `point` means: one within kSnapDistance, or a pole whose
+// asymptote passes within half that many columns.
+std::optional<MarkGroup> MarkAt(const CPlotView& view, QPoint point, QSize client);
 
 // With `columnOnly`, a mark is gone to only in the cursor's column, as the keys step.
 TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool columnOnly = false);

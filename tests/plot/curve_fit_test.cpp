@@ -36,11 +36,8 @@ class FittedWindow : public ::testing::Test {
   // A modern window on x from `minX` to `maxX` showing `function` and its derivative, as
   // "&Differentiate" hands them over.
   void Show(const std::string& function, double minX = -20, double maxX = 20) {
-    m_profile.WriteProfileInt(kSection, "FirstTime", 0);
     m_profile.WriteProfileInt(kSection, "ModernDrawing", 1);
-    m_profile.WriteProfileString(kSection, "MinX", RoundTripNumber(minX));
-    m_profile.WriteProfileString(kSection, "MaxX", RoundTripNumber(maxX));
-    m_curve = ShowCurve(m_profile, kSize);
+    m_curve = ShowCurveOn(m_profile, kSize, minX, maxX);
     ASSERT_NE(m_curve, nullptr);
     m_curve->AddExpression(function);
     const CalculatedDerivative derivative = CalculateAndDifferentiate(function, true, false);
@@ -93,9 +90,9 @@ TEST_F(FittedWindow, YIsFittedToFAndADerivativeThatWouldSwampItIsClipped) {
         continue;
       }
       const std::string legend = LegendText(*m_curve);
-      EXPECT_EQ(legend.find("f\u2032(x) is clipped at the window's edge") != std::string::npos,
-                example.derivativeClipped == 1)
-          << legend;
+      const std::string note = second ? "f\u2032(x) and f\u2033(x) are clipped at the window's edge"
+                                      : "f\u2032(x) is clipped at the window's edge";
+      EXPECT_EQ(legend.find(note) != std::string::npos, example.derivativeClipped == 1) << legend;
       if (!second) {
         continue;
       }

@@ -10,6 +10,7 @@
 
 #include "curve.h"
 #include "device_context.h"
+#include "number_text.h"
 
 namespace dervala {
 
@@ -35,6 +36,14 @@ inline std::unique_ptr<CCurve> ShowCurve(Profile& profile, QSize size) {
     return nullptr;
   }
   return curve;
+}
+
+// The same on x from `minX` to `maxX`, as the profile stores a range.
+inline std::unique_ptr<CCurve> ShowCurveOn(Profile& profile, QSize size, double minX, double maxX) {
+  profile.WriteProfileInt("Options\\Curve", "FirstTime", 0);
+  profile.WriteProfileString("Options\\Curve", "MinX", RoundTripNumber(minX));
+  profile.WriteProfileString("Options\\Curve", "MaxX", RoundTripNumber(maxX));
+  return ShowCurve(profile, size);
 }
 
 inline QColor PixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
