@@ -29,6 +29,8 @@ inline constexpr double kZoomStep = 1.25;
 inline constexpr double kNarrowestZoom = 1e-6;
 inline constexpr double kNarrowestShare = 1e-9;
 inline constexpr double kWidestZoom = 1e9;
+// The frame that shows the keyboard focus, in pixels.
+inline constexpr int kFocusFrameWidth = 2;
 // Shift+Left and Shift+Right move the trace this many columns.
 inline constexpr int kFarTraceStep = 10;
 // How many ranges "Previous range" and Backspace can go back.
@@ -183,6 +185,8 @@ class CCurve : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
  private:

@@ -962,9 +962,10 @@ TEST_F(MainDialogTest, TypesetShowsResultsAndExplanationsAsMathematicsOverUnchan
 namespace dervala {
 namespace {
 
-// Sends Alt and each letter to `field`, with the focus there, and checks after each that
-// the field's text did not gain the letter; `skip` holds the mnemonics that change what
-// the field shows (a page, the explanation) or end a dialog.
+// Puts the focus on `field` and sends Alt and each letter to the widget that then has the
+// focus, as a keyboard does (an editable combo box keeps it itself, not its line edit), and
+// checks after each that the field's text did not gain the letter; `skip` holds the
+// mnemonics that change what the field shows (a page, the explanation) or end a dialog.
 void ExpectNoLetterTyped(QWidget& field, const std::function<QString()>& text,
                          const std::string& skip = "") {
   for (char letter = 'a'; letter <= 'z'; ++letter) {
@@ -972,9 +973,15 @@ void ExpectNoLetterTyped(QWidget& field, const std::function<QString()>& text,
       continue;
     }
     SCOPED_TRACE(std::string("Alt+") + letter);
+    if (QApplication::activeWindow() != field.window()) {
+      field.window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(field.window()));
+    }
     field.setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
     const QString before = text();
-    QTest::keyClick(&field, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+    QTest::keyClick(focus, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
     EXPECT_EQ(text().count(QLatin1Char(letter)), before.count(QLatin1Char(letter)))
         << text().toStdString();
   }
@@ -1017,7 +1024,7 @@ TEST_F(MainDialogTest, AltAndALetterNeverTypeIntoAText) {
     Pages(*dialog).setCurrentIndex(page);
     // Alt+R ("D&raw") turns to the Draw page: the letters after it go to that page.
     ExpectNoLetterTyped(
-        *input, [&] { return input->text(); }, page == kDrawPage ? "" : "r");
+        Input(*dialog), [&] { return input->text(); }, page == kDrawPage ? "" : "r");
     EXPECT_EQ(input->text(), QStringLiteral("x^2"));
     if (page != kDrawPage) {
       auto* edit = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative + page));
