@@ -133,6 +133,13 @@ void CCurve::SetMarkPoints(bool on) {
   InvalidateRect(rect());
 }
 
+void CCurve::SetTidyForms(bool on) {
+  if (on != m_view.TidyForms()) {
+    m_view.SetTidyForms(on);
+    InvalidateRect(rect());
+  }
+}
+
 void CCurve::SetEqualAxes(bool on) {
   if (on == m_view.EqualAxes()) {
     return;
@@ -325,7 +332,7 @@ std::string CCurve::ReadoutText(QPoint position) const {
   const double x = m_view.XAt(position.x(), width());
   const double y = m_view.YAt(position.y(), height());
   if (m_bModernReadout) {
-    return TickLabel(x, m_readoutX) + ", " + TickLabel(y, m_readoutY);
+    return ReadoutLabel(x, m_readoutX) + ", " + ReadoutLabel(y, m_readoutY);
   }
   return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
 }

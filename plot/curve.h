@@ -127,6 +127,8 @@ class CCurve : public QWidget {
   bool Trace() const { return m_bTrace; }
   void SetMarkPoints(bool on);
   bool MarkPoints() const { return m_view.MarkPoints(); }
+  // The main dialog's "Show tidy form", which the legend and the f″ line follow.
+  void SetTidyForms(bool on);
   // "Equal axes": one unit as long in y as in x; written to the profile. Switched off, y is
   // fitted anew.
   void SetEqualAxes(bool on);

@@ -15,6 +15,7 @@
 #include "point_evaluator.h"
 #include "syntax_check.h"
 #include "ticks.h"
+#include "tidy.h"
 
 namespace dervala {
 
@@ -42,8 +43,20 @@ QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kL
 // Each text prepared once for the "%f" substitution of the fit and the "%.32f" one of the
 // drawing, and for the modern drawing its derivative.
 struct CPlotView::Evaluators {
-  explicit Evaluators(const std::string& text) : fitting(text, 6), drawing(text, 32) {}
+  explicit Evaluators(const std::string& text) : text(text), fitting(text, 6), drawing(text, 32) {}
 
+  // The text's tidy form with its notes where one is shown, else the text; worked out on
+  // first use.
+  const std::string& Tidy() const {
+    if (!tidy) {
+      const TidyForm form = TidyResult(text);
+      tidy = form.Shown() ? WithNotes(form) : text;
+    }
+    return *tidy;
+  }
+
+  std::string text;
+  mutable std::optional<std::string> tidy;
   PointEvaluator fitting;
   PointEvaluator drawing;
   std::unique_ptr<PointEvaluator> slope;
@@ -558,7 +571,7 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 
   std::vector<LegendEntry> entries;
   for (std::size_t i = 0; i < m_vExpressions.size(); ++i) {
-    std::string text = m_vExpressions[i];
+    std::string text = i > 0 && m_bTidyForms ? m_vEvaluators[i]->Tidy() : m_vExpressions[i];
     if (m_vExpressions.size() <= 2) {
       text.insert(0, i == 0 ? "f(x) = " : "f\xE2\x80\xB2(x) = ");
     }
@@ -626,7 +639,12 @@ std::string CPlotView::SecondDerivativeText() const {
   if (!m_bSecondDerivative || !m_overlays || !m_overlays->second) {
     return {};
   }
-  return m_overlays->derivatives.Texts()->second;
+  return m_bTidyForms ? m_overlays->second->Tidy() : m_overlays->derivatives.Texts()->second;
+}
+
+void CPlotView::SetTidyForms(bool on) {
+  m_bTidyForms = on;
+  Changed();
 }
 
 std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {

@@ -83,8 +83,13 @@ class CPlotView {
   // curves (plot_overlays.h) and named below the caption, or in the legend.
   void SetSecondDerivative(bool on);
   bool SecondDerivative() const { return m_bSecondDerivative; }
-  // The text of the f″ drawn; empty when none is (off, no f, or no f″ to be formed).
+  // The text of the f″ drawn, in its tidy form where those are shown; empty when none is
+  // (off, no f, or no f″ to be formed).
   std::string SecondDerivativeText() const;
+  // "Show tidy form": the legend and the f″ line name the derivatives by their tidy forms
+  // (with their notes), where one is shown; f stays as typed.
+  void SetTidyForms(bool on);
+  bool TidyForms() const { return m_bTidyForms; }
   // The tangent to f at `a`, kept until LoadRange or ClearExpressions; false with the
   // engine's message where it has none.
   bool AddTangent(double a, std::string& message);
@@ -202,6 +207,7 @@ class CPlotView {
   int m_bDrawLines = 1;
   bool m_bModern = false;
   bool m_bEqualAxes = false;
+  bool m_bTidyForms = false;
   std::uint64_t m_nGeneration = 0;
   bool m_bSecondDerivative = false;
   bool m_bMarkPoints = false;

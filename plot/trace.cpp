@@ -47,6 +47,41 @@ std::optional<MarkGroup> NearestMark(const CPlotView& view, QPoint cursor, QSize
   return nearest;
 }
 
+// The shortest text of `value` that lies nearer to it than to either neighbour (the values
+// of the columns beside), so that neighbouring columns read apart and no further digits
+// show; a neighbour without value, or with the same one, sets no bound. With no bound at
+// all, kReadoutDigits digits.
+std::string ApartText(double value, double before, double after) {
+  double low = -std::numeric_limits<double>::infinity();
+  double high = std::numeric_limits<double>::infinity();
+  for (const double neighbour : {before, after}) {
+    if (!std::isfinite(neighbour) || neighbour == value) {
+      continue;
+    }
+    const double middle = value / 2 + neighbour / 2;
+    (neighbour < value ? low : high) = middle;
+  }
+  if (std::isinf(low) && std::isinf(high)) {
+    return SignificantNumber(value, kReadoutDigits);
+  }
+  // As many digits as the whole part has, so that 10 is never "1e+01".
+  const int whole = std::fabs(value) >= 1 ? static_cast<int>(std::log10(std::fabs(value))) + 1 : 1;
+  for (int digits = std::min(whole, 17); digits < 17; ++digits) {
+    const std::string text = SignificantNumber(value, digits);
+    const double shown = ReadNumber(text);
+    if (shown > low && shown < high) {
+      return text;
+    }
+  }
+  return SignificantNumber(value, 17);
+}
+
+// The value of a curve at x, NaN where it has none.
+double ValueOrNan(const CPlotView& view, std::size_t curve, double x) {
+  double value = 0;
+  return view.CurveValueAt(curve, x, value) < 0 ? std::numeric_limits<double>::quiet_NaN() : value;
+}
+
 }  // namespace
 
 std::optional<MarkGroup> MarkAt(const CPlotView& view, QPoint point, QSize client) {
@@ -68,13 +103,18 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool 
   const std::optional<MarkGroup> mark = NearestMark(view, cursor, client, columnOnly);
   const PlotFrame frame = view.Frame(client);
   int column = cursor.x();
+  // The x of the columns beside, whose values bound the digits shown.
+  double before = std::numeric_limits<double>::quiet_NaN();
+  double after = before;
   if (mark) {
     reading.x = mark->points.front().x;
     column = mark->at.x();
-    reading.text = mark->label + ": x = " + RoundTripNumber(reading.x);
+    reading.text = mark->label + " (exact): x = " + RoundTripNumber(reading.x);
   } else {
     reading.x = view.XAt(cursor.x(), client.width());
-    reading.text = "x = " + SignificantNumber(reading.x, kReadoutDigits);
+    before = view.XAt(cursor.x() - 1, client.width());
+    after = view.XAt(cursor.x() + 1, client.width());
+    reading.text = "x = " + ApartText(reading.x, before, after);
   }
   double nearest = std::numeric_limits<double>::infinity();
   const std::size_t curves = view.CurveCount();  // CurveCount lists the plotted curves
@@ -84,14 +124,19 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool 
     reading.text += ", " + view.CurveName(curve) + " = ";
     if (value.code < 0) {
       reading.text += ErrorText(value.code);
+      // A hole has a limit where f has no value.
+      if (mark && curve == 0 && mark->points.front().kind == PointKind::kHole) {
+        reading.text += ", f \xE2\x86\x92 " + RoundTripNumber(mark->points.front().value);
+      }
       continue;
     }
     if (!std::isfinite(value.value)) {
       reading.text += TangentErrorText(kNotFinite);
       continue;
     }
-    reading.text += mark && curve == 0 ? RoundTripNumber(value.value + 0.0)
-                                       : SignificantNumber(value.value, kReadoutDigits);
+    reading.text += mark ? RoundTripNumber(value.value + 0.0)
+                         : ApartText(value.value, ValueOrNan(view, curve, before),
+                                     ValueOrNan(view, curve, after));
     const double row = RowOf(view, frame, value.value);
     const double distance = std::fabs(row - cursor.y());
     if (mark && curve == 0) {

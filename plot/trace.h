@@ -17,9 +17,10 @@ namespace dervala {
 inline constexpr int kSnapDistance = 8;
 
 struct TraceReading {
-  // "x = 1.5, f(x) = 0.997495, f′(x) = 0.0707372"; at a mark its names first and its exact
-  // numbers, "maximum: x = 1.5707963267948966, f(x) = 1, …". A value that fails reads as
-  // the engine's message.
+  // "x = 1.5, f(x) = 0.997, f′(x) = 0.07": each number in the fewest digits that tell it
+  // from the one at the next column either side; at a mark its names first, said to be
+  // exact, and every number in full, "maximum (exact): x = 1.5707963267948966, f(x) = 1,
+  // …". A value that fails reads as the engine's message; at a hole the limit follows.
   std::string text;
   double x = 0;  // where the values were read
   bool marker = false;

@@ -736,6 +736,7 @@ TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
     EXPECT_EQ(PageText(*dialog, kIdDerivative),
               "2*x*1/(2*sqrt(1+(x^2)))\r\n\r\nTidy form: x/sqrt(x^2+1)");
     EXPECT_EQ(PageText(*dialog, kIdCalculation), "sqrt(1+(x^2))\r\n\r\nTidy form: sqrt(x^2+1)");
+    EXPECT_TRUE(Curve(*dialog).View().TidyForms());  // the plot's legend follows
     QGuiApplication::clipboard()->clear();
     WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
       EXPECT_TRUE(menu.actions()[menu.actions().size() - 3]->isChecked());
@@ -772,6 +773,7 @@ TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
                [](QMenu& menu) { menu.actions()[menu.actions().size() - 3]->trigger(); });
   EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*x^(x-1)+x^x*ln(x)");
   EXPECT_EQ(PageText(*dialog, kIdCalculation), "x^x");
+  EXPECT_FALSE(Curve(*dialog).View().TidyForms());
   dialog->close();
   EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 0);
 }
@@ -903,6 +905,13 @@ TEST_F(MainDialogTest, TypesetShowsResultsAndExplanationsAsMathematicsOverUnchan
       shown = true;
       EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Copy as &LaTeX"));
       EXPECT_TRUE(MenuItem(*menu, "T&ypeset")->isChecked());
+      // It shows the page and edits nothing: Copy, and no Cut, Paste, Delete or Undo.
+      EXPECT_TRUE(menu->actions().front()->objectName() == "edit-copy");
+      for (QAction* action : menu->actions()) {
+        for (const char* edits : {"edit-cut", "edit-paste", "edit-delete", "edit-undo"}) {
+          EXPECT_NE(action->objectName(), QString::fromLatin1(edits));
+        }
+      }
       for (QAction* action : menu->actions()) {
         if (action->text().startsWith(QStringLiteral("&Copy"))) {
           action->trigger();

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHelpEvent>
 #include <QTest>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -20,16 +18,6 @@ namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 const QSize kSize(400, 300);
-
-// The legend's texts in full, a line each, as its tooltip shows them.
-std::string LegendText(CCurve& curve) {
-  const QPoint at = curve.LegendRect().center();
-  QHelpEvent help(QEvent::ToolTip, at, curve.mapToGlobal(at));
-  QApplication::sendEvent(&curve, &help);
-  const std::string text = QToolTip::text().toStdString();
-  QToolTip::hideText();
-  return text;
-}
 
 class FittedWindow : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "calculate.h"
 #include "curve.h"
 #include "number_text.h"
 #include "plot_overlays.h"
@@ -78,15 +79,24 @@ TEST_F(PlotKeys, LeftAndRightWithTraceMoveTheTraceByAColumn) {
   QTest::mouseMove(m_curve.get(), QPoint(100, 80));
   Key(Qt::Key_T);
   ASSERT_TRUE(m_curve->Trace());
+  // The readout's x, read back, is nearer this column's x than its neighbours'.
   const auto xOf = [this](int column) {
-    return "x = " + SignificantNumber(m_curve->View().XAt(column, kSize.width()), kReadoutDigits);
+    const std::string& shown = m_curve->ShownReadout();
+    const double x = ReadNumber(shown.substr(shown.find("x = ") + 4));
+    const double here = std::fabs(x - m_curve->View().XAt(column, kSize.width()));
+    for (const int next : {column - 1, column + 1}) {
+      if (std::fabs(x - m_curve->View().XAt(next, kSize.width())) <= here) {
+        return std::string("column ") + std::to_string(next);
+      }
+    }
+    return shown.substr(0, shown.find(','));
   };
   Key(Qt::Key_Right);
-  EXPECT_EQ(m_curve->ShownReadout().rfind(xOf(101), 0), 0u) << m_curve->ShownReadout();
+  EXPECT_EQ(xOf(101).rfind("x = ", 0), 0u) << m_curve->ShownReadout();
   Key(Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(m_curve->ShownReadout().rfind(xOf(111), 0), 0u) << m_curve->ShownReadout();
+  EXPECT_EQ(xOf(111).rfind("x = ", 0), 0u) << m_curve->ShownReadout();
   Key(Qt::Key_Left);
-  EXPECT_EQ(m_curve->ShownReadout().rfind(xOf(110), 0), 0u) << m_curve->ShownReadout();
+  EXPECT_EQ(xOf(110).rfind("x = ", 0), 0u) << m_curve->ShownReadout();
   EXPECT_EQ(m_curve->MinX(), -3);
   EXPECT_EQ(m_curve->MaxX(), 3);
   // The maximum at x = -1 is in column 133: the steps pass the columns beside it and stop
@@ -94,16 +104,16 @@ TEST_F(PlotKeys, LeftAndRightWithTraceMoveTheTraceByAColumn) {
   for (int step = 0; step < 132 - 110; ++step) {
     Key(Qt::Key_Right);
   }
-  EXPECT_EQ(m_curve->ShownReadout().rfind(xOf(132), 0), 0u) << m_curve->ShownReadout();
+  EXPECT_EQ(xOf(132).rfind("x = ", 0), 0u) << m_curve->ShownReadout();
   Key(Qt::Key_Right);
   EXPECT_EQ(m_curve->ShownReadout().rfind("maximum", 0), 0u) << m_curve->ShownReadout();
   Key(Qt::Key_Right);
-  EXPECT_EQ(m_curve->ShownReadout().rfind(xOf(134), 0), 0u) << m_curve->ShownReadout();
+  EXPECT_EQ(xOf(134).rfind("x = ", 0), 0u) << m_curve->ShownReadout();
   // At the edge the trace stays.
   for (int step = 0; step < 20; ++step) {
     Key(Qt::Key_Left, Qt::ShiftModifier);
   }
-  EXPECT_EQ(m_curve->ShownReadout().rfind(xOf(0), 0), 0u) << m_curve->ShownReadout();
+  EXPECT_EQ(xOf(0).rfind("x = ", 0), 0u) << m_curve->ShownReadout();
   Key(Qt::Key_T);
   Key(Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_NEAR(m_curve->MinX(), -2.4, 1e-12);

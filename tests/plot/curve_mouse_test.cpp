@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -211,6 +213,28 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   EXPECT_EQ(curve.MaxY(), 32767);
   curve.OnCommand(3826);  // past the table: nothing
   EXPECT_EQ(curve.Expressions(), std::vector<std::string>{entry26});
+}
+
+// Run at 100% and, by its own CTest entry, at QT_SCALE_FACTOR=2: no text is cut, and
+// nothing overlaps.
+TEST(OptionsDialog, ShowsEveryLabelWhole) {
+  COptionsDialog dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QList<QWidget*> children = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    SCOPED_TRACE(child->metaObject()->className());
+    const QRect place = child->geometry();
+    EXPECT_TRUE(dialog.rect().contains(place));
+    if (qobject_cast<QLabel*>(child) != nullptr ||
+        qobject_cast<QAbstractButton*>(child) != nullptr) {
+      EXPECT_GE(place.width(), child->sizeHint().width());
+      EXPECT_GE(place.height(), child->sizeHint().height());
+    }
+    for (QWidget* other : children) {
+      EXPECT_TRUE(other == child || !place.intersects(other->geometry()));
+    }
+  }
 }
 
 TEST(OptionsDialog, ShowsTheFieldsAndReadsNumbersLikeScanf) {

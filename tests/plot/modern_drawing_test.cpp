@@ -95,6 +95,16 @@ TEST(Ticks, HugeAndTinyLabelsGetAPowerOfTen) {
       EXPECT_LE(TickLabel(value, format).size(), 11u) << value;
     }
   }
+  // One notation per axis, each label in its own power of ten, and 0 plain in either.
+  const TickFormat huge = TickFormatOf(0, 1e26, 1e25);
+  EXPECT_EQ(TickLabel(5e25, huge), "5e25");
+  EXPECT_EQ(TickLabel(1.5e26, TickFormatOf(0, 2e26, 5e25)), "1.5e26");
+  EXPECT_EQ(TickLabel(0, huge), "0");
+  EXPECT_EQ(TickLabel(0, TickFormatOf(-1, 1, 0.5)), "0");
+  EXPECT_EQ(TickLabel(0.5, TickFormatOf(-1, 1, 0.5)), "0.5");
+  // The readout keeps the decimals of a position, also at 0.
+  EXPECT_EQ(ReadoutLabel(0, FinerTickFormat(TickFormatOf(-1, 1, 0.5))), "0.00");
+  EXPECT_EQ(ReadoutLabel(9.96e25, FinerTickFormat(huge)), "1.00e26");
 }
 
 // Labels of ranges from a millionth to a billion wide, centred and far off centre, in a

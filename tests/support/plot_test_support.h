@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
+#include <QHelpEvent>
 #include <QImage>
 #include <QSize>
 #include <QTest>
+#include <QToolTip>
 #include <QtGlobal>
 #include <memory>
 #include <string>
@@ -44,6 +47,16 @@ inline std::unique_ptr<CCurve> ShowCurveOn(Profile& profile, QSize size, double 
   profile.WriteProfileString("Options\\Curve", "MinX", RoundTripNumber(minX));
   profile.WriteProfileString("Options\\Curve", "MaxX", RoundTripNumber(maxX));
   return ShowCurve(profile, size);
+}
+
+// The legend's texts in full, a line each, as its tooltip shows them.
+inline std::string LegendText(CCurve& curve) {
+  const QPoint at = curve.LegendRect().center();
+  QHelpEvent help(QEvent::ToolTip, at, curve.mapToGlobal(at));
+  QApplication::sendEvent(&curve, &help);
+  const std::string text = QToolTip::text().toStdString();
+  QToolTip::hideText();
+  return text;
 }
 
 inline QColor PixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
