@@ -302,6 +302,9 @@ Program Compile(const std::vector<Recorded>& recorded) {
           dropped[left.at] = true;
         }
         step.kind = Fused(record.op, form);
+        if (step.kind == Kind::kPowerConstant && (step.constant == 2 || step.constant == 3)) {
+          step.kind = step.constant == 2 ? Kind::kSquare : Kind::kCube;
+        }
         left = {false, steps.size()};
         push(step);
         continue;

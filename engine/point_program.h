@@ -40,6 +40,8 @@ struct PointEvaluator::Step {
     kConstantDivide,
     kConstantPower,
     kConstantRemainder,
+    kSquare,           // the top to the power 2, as pow gives it
+    kCube,             // the top to the power 3
     kFunction,         // the top through `evaluate`
     kNegatedFunction,  // the same, times `sign`
     kEnd,              // the top is the value
