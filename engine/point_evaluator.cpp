@@ -602,6 +602,23 @@ PointEvaluator::Path PointEvaluator::WrittenPathAt(double x, double& number) con
   return negative ? Path::kNegative : Path::kPositive;
 }
 
+const PointEvaluator::Program* PointEvaluator::ExactProgramAt(double x) const {
+  double number = 0;
+  if (m_nDecimals < 32) {
+    return nullptr;
+  }
+  switch (PathAt(x, number)) {
+    case Path::kPositive:
+      return &m_positive;
+    case Path::kNegative:
+      return &m_negative;
+    case Path::kTooLong:
+    case Path::kText:
+      break;
+  }
+  return nullptr;
+}
+
 int PointEvaluator::EvaluateText(double x, double& value) const {
   return dervala::EvaluateAt(SubstituteX(m_strExpression, x, m_nDecimals), value);
 }

@@ -264,6 +264,7 @@ Program Compile(const std::vector<Recorded>& recorded) {
         step.sweep = kFunctionSweeps[static_cast<std::size_t>(record.function)]
                                     [step.kind == Kind::kNegatedFunction ? 1 : 0];
         step.sign = record.sign;
+        step.function = record.function;
         Operand& argument = operands.back();
         if (argument.constant) {
           Step& pushed = steps[argument.at];

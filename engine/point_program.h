@@ -54,6 +54,7 @@ struct PointEvaluator::Step {
   int code = 0;
   double constant = 0;
   double sign = -1;  // kNegatedFunction
+  int function = 0;  // kFunction, kNegatedFunction: the index in kFunctionTable
   int (*evaluate)(double argument, double& value) = nullptr;
   FunctionSweep sweep = nullptr;  // `evaluate` over a block of points, with the sign
 };
