@@ -28,10 +28,10 @@ struct Range {
   double high = 0;
   double innerLow = 1;  // values certainly taken; none when innerLow > innerHigh
   double innerHigh = 0;
-  bool varies = false;      // depends on x
-  bool defined = true;      // every point has a value
-  bool continuous = true;   // defined, and without a break
-  bool none = false;        // no point has a value
+  bool varies = false;     // depends on x
+  bool defined = true;     // every point has a value
+  bool continuous = true;  // defined, and without a break
+  bool none = false;       // no point has a value
 
   bool HasInner() const { return innerLow <= innerHigh; }
   void ClearInner() {
@@ -327,11 +327,11 @@ Range TanRule(const Range& in) {
   const double slack = (std::fabs(in.low) + std::fabs(in.high)) * 0x1p-50 + 0x1p-1000;
   const double a = in.low * (2 / kPi) - slack;
   const double b = in.high * (2 / kPi) + slack;
-  if (!(std::isfinite(a) && std::isfinite(b)) || HoldsQuarter(a, b, 1) ||
-      HoldsQuarter(a, b, 3)) {
+  if (!(std::isfinite(a) && std::isfinite(b)) || HoldsQuarter(a, b, 1) || HoldsQuarter(a, b, 3)) {
     return Unbounded(in.defined);
   }
-  return Monotone(in, [](double v) { return std::tan(v); }, true, kLibraryUlps);
+  return Monotone(
+      in, [](double v) { return std::tan(v); }, true, kLibraryUlps);
 }
 
 // Within a domain from `from` to `to` (closed): the part of the range inside, and whether
@@ -353,7 +353,8 @@ Range Within(const Range& in, double from, double to, Function g, bool rising, d
 
 Range SqrtRule(const Range& in) {
   // sqrt(-0) is -0: the domain starts at zero of either sign.
-  return Within(in, -0.0, kInfinity, [](double v) { return std::sqrt(v); }, true, 0);
+  return Within(
+      in, -0.0, kInfinity, [](double v) { return std::sqrt(v); }, true, 0);
 }
 
 // Above 0, open: log(0) fails.
@@ -378,7 +379,8 @@ Range Log10Rule(const Range& in) {
 }
 
 Range SquareOf(const Range& in) {
-  return FromZero(in, [](double v) { return v * v; }, 0);
+  return FromZero(
+      in, [](double v) { return v * v; }, 0);
 }
 
 // The rules below follow the numeric rules of function_table.cpp step by step, so that
@@ -388,25 +390,31 @@ Range SecRule(const Range& in) { return Reciprocal(CosRule(in)); }
 Range CosecRule(const Range& in) { return Reciprocal(SinRule(in)); }
 Range CotRule(const Range& in) { return Reciprocal(TanRule(in)); }
 Range SinhRule(const Range& in) {
-  return Monotone(in, [](double v) { return std::sinh(v); }, true, kLibraryUlps);
+  return Monotone(
+      in, [](double v) { return std::sinh(v); }, true, kLibraryUlps);
 }
 Range CoshRule(const Range& in) {
-  return FromZero(in, [](double v) { return std::cosh(v); }, kLibraryUlps);
+  return FromZero(
+      in, [](double v) { return std::cosh(v); }, kLibraryUlps);
 }
 Range TanhRule(const Range& in) {
-  return Monotone(in, [](double v) { return std::tanh(v); }, true, kLibraryUlps);
+  return Monotone(
+      in, [](double v) { return std::tanh(v); }, true, kLibraryUlps);
 }
 Range SechRule(const Range& in) { return Reciprocal(CoshRule(in)); }
 Range CosechRule(const Range& in) { return Reciprocal(SinhRule(in)); }
 Range CothRule(const Range& in) { return Reciprocal(TanhRule(in)); }
 Range AsinRule(const Range& in) {
-  return Within(in, -1, 1, [](double v) { return std::asin(v); }, true, kLibraryUlps);
+  return Within(
+      in, -1, 1, [](double v) { return std::asin(v); }, true, kLibraryUlps);
 }
 Range AcosRule(const Range& in) {
-  return Within(in, -1, 1, [](double v) { return std::acos(v); }, false, kLibraryUlps);
+  return Within(
+      in, -1, 1, [](double v) { return std::acos(v); }, false, kLibraryUlps);
 }
 Range AtanRule(const Range& in) {
-  return Monotone(in, [](double v) { return std::atan(v); }, true, kLibraryUlps);
+  return Monotone(
+      in, [](double v) { return std::atan(v); }, true, kLibraryUlps);
 }
 // asec(v) = acos(1/v), failing at 0 and where |1/v| > 1.
 Range AsecRule(const Range& in) { return AcosRule(Reciprocal(in)); }
@@ -455,7 +463,8 @@ Range SignRule(const Range& in) {
   return out;
 }
 Range AbsRule(const Range& in) {
-  return FromZero(in, [](double v) { return std::fabs(v); }, 0);
+  return FromZero(
+      in, [](double v) { return std::fabs(v); }, 0);
 }
 
 struct IntervalRule {
@@ -466,16 +475,16 @@ struct IntervalRule {
 // Beside each function of the table its rule over intervals, in the table's order; the
 // names must line up (checked once in a debug build).
 constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
-    {"(", GroupRule},         {"sin(", SinRule},       {"cos(", CosRule},
-    {"tan(", TanRule},        {"sec(", SecRule},       {"cosec(", CosecRule},
-    {"cot(", CotRule},        {"sinh(", SinhRule},     {"cosh(", CoshRule},
-    {"tanh(", TanhRule},      {"sech(", SechRule},     {"cosech(", CosechRule},
-    {"coth(", CothRule},      {"asin(", AsinRule},     {"acos(", AcosRule},
-    {"atan(", AtanRule},      {"asec(", AsecRule},     {"acosec(", AcosecRule},
-    {"acot(", AcotRule},      {"asinh(", AsinhRule},   {"acosh(", AcoshRule},
-    {"atanh(", AtanhRule},    {"asech(", AsechRule},   {"acosech(", AcosechRule},
-    {"acoth(", AcothRule},    {"sqrt(", SqrtRule},     {"log10(", Log10Rule},
-    {"log(", LogRule},        {"ln(", LogRule},        {"sign(", SignRule},
+    {"(", GroupRule},      {"sin(", SinRule},     {"cos(", CosRule},
+    {"tan(", TanRule},     {"sec(", SecRule},     {"cosec(", CosecRule},
+    {"cot(", CotRule},     {"sinh(", SinhRule},   {"cosh(", CoshRule},
+    {"tanh(", TanhRule},   {"sech(", SechRule},   {"cosech(", CosechRule},
+    {"coth(", CothRule},   {"asin(", AsinRule},   {"acos(", AcosRule},
+    {"atan(", AtanRule},   {"asec(", AsecRule},   {"acosec(", AcosecRule},
+    {"acot(", AcotRule},   {"asinh(", AsinhRule}, {"acosh(", AcoshRule},
+    {"atanh(", AtanhRule}, {"asech(", AsechRule}, {"acosech(", AcosechRule},
+    {"acoth(", AcothRule}, {"sqrt(", SqrtRule},   {"log10(", Log10Rule},
+    {"log(", LogRule},     {"ln(", LogRule},      {"sign(", SignRule},
     {"abs(", AbsRule},
 }};
 

@@ -506,7 +506,6 @@ class Lanes {
   bool m_bFailed = false;
 };
 
-
 }  // namespace
 
 enum class PointEvaluator::Path : unsigned char { kPositive, kNegative, kTooLong, kText };

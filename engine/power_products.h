@@ -64,8 +64,7 @@ inline bool Provable(double product, double error) {
   const double power = std::bit_cast<double>(std::bit_cast<std::uint64_t>(product) & kExponent);
   const double magnitude = std::fabs(product);
   const double margin = (magnitude >= 0x1p-64) & (magnitude < 0x1p64) ? 0.48 : 0.44;
-  return InRange(product) & (magnitude != power) &
-         (std::fabs(error) <= margin * 0x1p-52 * power);
+  return InRange(product) & (magnitude != power) & (std::fabs(error) <= margin * 0x1p-52 * power);
 }
 
 }  // namespace power_products
