@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -66,12 +68,21 @@ Range Unbounded(bool defined) {
   return range;
 }
 
+// The next double below a finite v, by its bits; the smallest subnormal below zero.
+double NextBelow(double v) {
+  if (v == 0) {
+    return -std::numeric_limits<double>::denorm_min();
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return std::bit_cast<double>(v > 0 ? bits - 1 : bits + 1);
+}
+
 // `units` units in the last place below or above v, and the rounding of that: one more.
 double Below(double v, double units) {
-  return std::isfinite(v) ? std::nextafter(v - std::fabs(v) * units * 0x1p-52, -kInfinity) : v;
+  return std::isfinite(v) ? NextBelow(v - std::fabs(v) * units * 0x1p-52) : v;
 }
 double Above(double v, double units) {
-  return std::isfinite(v) ? std::nextafter(v + std::fabs(v) * units * 0x1p-52, kInfinity) : v;
+  return std::isfinite(v) ? -NextBelow(-(v + std::fabs(v) * units * 0x1p-52)) : v;
 }
 
 // A bound that is not a number (inf - inf, 0 * inf) bounds nothing.
@@ -268,7 +279,8 @@ bool HoldsQuarter(double low, double high, int rest) {
     return true;
   }
   const double first = std::ceil(low);
-  const double offset = std::fmod(std::fmod(rest - first, 4.0) + 4.0, 4.0);
+  const double shift = rest - first;
+  const double offset = shift - 4 * std::floor(shift / 4);  // in 0..3
   return first + offset <= high;
 }
 
@@ -309,7 +321,20 @@ Range Periodic(const Range& in, double (*g)(double), int shift) {
   out.high = std::min(1.0, Above(high, kLibraryUlps));
   out.ClearInner();
   if (in.HasInner()) {
-    turns(in.innerLow, in.innerHigh, true, low, high);
+    // The ends are x's own where x itself is the argument: g is not asked twice there.
+    if (in.innerLow == in.low && in.innerHigh == in.high) {
+      const double slack = (std::fabs(in.low) + std::fabs(in.high)) * 0x1p-50 + 0x1p-1000;
+      const bool spans =
+          std::isfinite(in.low) && std::isfinite(in.high) && in.high - in.low > 2 * kPi + 1e-9;
+      const double a = in.low * (2 / kPi) + slack;
+      const double b = in.high * (2 / kPi) - slack;
+      const double endLow = out.low == -1 && !spans ? std::min(g(in.low), g(in.high)) : low;
+      const double endHigh = out.high == 1 && !spans ? std::max(g(in.low), g(in.high)) : high;
+      low = spans || HoldsQuarter(a, b, 3 - shift) ? -1 : endLow;
+      high = spans || HoldsQuarter(a, b, 1 - shift) ? 1 : endHigh;
+    } else {
+      turns(in.innerLow, in.innerHigh, true, low, high);
+    }
     out.innerLow = low == -1 ? -1 : Above(low, kLibraryUlps);
     out.innerHigh = high == 1 ? 1 : Below(high, kLibraryUlps);
   }
@@ -584,6 +609,26 @@ Range Remainder(const Range& a, const Range& b) {
   return out;
 }
 
+Range ApplyBinary(Operator op, const Range& a, const Range& b, double units);
+
+// pow(v, 2) and pow(v, 3) from products: pow is within 0.54 of a unit in the last place of
+// the power, the square product within 0.5 and the cube's two within about 1.5, so two and
+// three units more hold pow's values.
+Range SquareOver(const Range& in) {
+  if (in.none || !in.varies) {
+    return ApplyBinary(Operator::kPower, in, Constant(2), 1);
+  }
+  return FromZero(
+      in, [](double v) { return v * v; }, 2);
+}
+Range CubeOver(const Range& in) {
+  if (in.none || !in.varies) {
+    return ApplyBinary(Operator::kPower, in, Constant(3), 1);
+  }
+  return Monotone(
+      in, [](double v) { return v * v * v; }, true, 3);
+}
+
 Range ApplyBinary(Operator op, const Range& a, const Range& b, double units) {
   if (a.none || b.none) {
     return None();
@@ -741,9 +786,8 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
         break;
       case Kind::kSquare:
       case Kind::kCube:
-        // pow's own value, within 0.54 of a unit in the last place.
-        stack.back() = ApplyBinary(Operator::kPower, stack.back(),
-                                   Constant(step.kind == Kind::kSquare ? 2 : 3), 1);
+        stack.back() =
+            step.kind == Kind::kSquare ? SquareOver(stack.back()) : CubeOver(stack.back());
         break;
       case Kind::kConstantAdd:
       case Kind::kConstantSubtract:
