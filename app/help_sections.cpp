@@ -3,7 +3,7 @@
 #include <string>
 
 #include "curve.h"
-#include "expression_text.h"
+#include "language/language.h"
 #include "plot_actions.h"
 
 namespace dervala {

@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 #include "dialog_units.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -9,8 +9,8 @@
 
 #include "bulk_fit.h"
 #include "curve.h"
-#include "differentiate.h"
-#include "number_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 #include "plot_test_support.h"
 
 namespace dervala {

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "calculate.h"
 #include "curve.h"
-#include "number_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 #include "plot_overlays.h"
 #include "plot_test_support.h"
 

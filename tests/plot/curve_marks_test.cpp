@@ -9,9 +9,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "curve.h"
-#include "number_text.h"
+#include "language/language.h"
 #include "plot_overlays.h"
 #include "plot_test_support.h"
 

@@ -13,7 +13,7 @@
 
 #include "curve.h"
 #include "device_context.h"
-#include "number_text.h"
+#include "language/language.h"
 
 namespace dervala {
 
