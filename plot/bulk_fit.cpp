@@ -18,6 +18,62 @@ ValueRange WithHeadroom(ValueRange range) {
   return ValueRange{range.low - spread * kHeadroom, range.high + spread * kHeadroom};
 }
 
+// Beyond a pole's margin the values may still climb far above the rest (e^(1/x) right of
+// 0 passes e^10 a fifth of the way to 1): from each pole outwards, every value beyond
+// Tukey's far fences, three interquartile ranges beyond the quartiles, is left out until
+// one lies within them or the values turn.
+void LeaveOutPoleReach(std::vector<double>& kept, std::span<const double> xs,
+                       std::span<const double> poles) {
+  std::vector<double> sorted;
+  for (const double value : kept) {
+    if (!std::isnan(value)) {
+      sorted.push_back(value);
+    }
+  }
+  if (poles.empty() || sorted.size() < 4) {
+    return;
+  }
+  std::sort(sorted.begin(), sorted.end());
+  const double lower = sorted[(sorted.size() - 1) / 4];
+  const double upper = sorted[(sorted.size() - 1) * 3 / 4];
+  const double reach = kFarFence * (upper - lower);
+  if (!(reach > 0)) {
+    return;
+  }
+  const auto far = [&](double value) { return value > upper + reach || value < lower - reach; };
+  // Each pole's column once: two found beside each other are one.
+  std::vector<std::size_t> columns;
+  for (const double pole : poles) {
+    std::size_t nearest = 0;
+    for (std::size_t k = 1; k < xs.size(); ++k) {
+      if (std::fabs(xs[k] - pole) < std::fabs(xs[nearest] - pole)) {
+        nearest = k;
+      }
+    }
+    if (std::find(columns.begin(), columns.end(), nearest) == columns.end()) {
+      columns.push_back(nearest);
+    }
+  }
+  for (const std::size_t nearest : columns) {
+    // A pole's reach falls steadily towards the rest: a turn (sin(1/x), which the search
+    // may take for a pole) ends it as a value within the fences does.
+    const double middle = lower / 2 + upper / 2;
+    for (const int direction : {-1, 1}) {
+      double previous = std::numeric_limits<double>::infinity();
+      for (std::size_t k = nearest; k < kept.size(); k += direction) {
+        if (!std::isnan(kept[k])) {
+          const double distance = std::fabs(kept[k] - middle);
+          if (!far(kept[k]) || distance > previous) {
+            break;
+          }
+          previous = distance;
+        }
+        kept[k] = std::nan("");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<ValueRange> MiddleValues(std::span<const double> values) {
@@ -79,12 +135,12 @@ std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {
       }
     }
   }
-  if (!poles.empty()) {
-    leaveOutBeside(poles);
-    middle = MiddleValues(kept);
-    if (!middle) {
-      return MiddleValues(curve.values);
-    }
+  leaveOutBeside(poles);
+  poles.insert(poles.end(), curve.poles.begin(), curve.poles.end());
+  LeaveOutPoleReach(kept, std::span(curve.xs).first(count), poles);
+  middle = MiddleValues(kept);
+  if (!middle) {
+    return MiddleValues(curve.values);
   }
   const double spread = middle->high - middle->low;
   std::optional<ValueRange> bulk;

@@ -34,7 +34,9 @@ inline constexpr double kHeadroom = 0.05;
 // far beyond them as its nearer neighbour (e^(1/x) just right of 0, where no pole is
 // found; a resolved peak such as that of sin(x)/x at 0 is kept), and the values within
 // kPoleMargin of a sample without value whose neighbour lies beyond the middle values by
-// more than kEndPoleShare times their spread (a pole the search missed, e^(1/x) at 0).
+// more than kEndPoleShare times their spread (a pole the search missed, e^(1/x) at 0); and
+// from each pole outwards the values beyond kFarFence interquartile ranges from the
+// quartiles, as long as they fall steadily towards the rest.
 // Where that leaves nothing, the middle values. None when the curve has no finite value.
 std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span);
 
@@ -49,6 +51,7 @@ struct FittedY {
 };
 inline constexpr double kSpikeRatio = 2;
 inline constexpr double kEndPoleShare = 10;
+inline constexpr double kFarFence = 3;
 // The first curve keeps at least 1 / kCompanionShare of the height.
 inline constexpr double kCompanionShare = 2.5;
 // Where the first curve has no finite value, the later ones lead together. Then kHeadroom of

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <numbers>
 
 #include "bulk_fit.h"
 #include "curve.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 const QSize kSize(400, 300);
+constexpr double kPi = std::numbers::pi;
 
 class FittedWindow : public ::testing::Test {
  protected:
@@ -52,18 +54,21 @@ TEST_F(FittedWindow, YIsFittedToFAndADerivativeThatWouldSwampItIsClipped) {
     const char* function;
     double minX;
     double maxX;
-    double lowest;  // y stays within these, which f's values fill
-    double highest;
+    // Two values of f that the window shows at least a quarter of its height apart.
+    double from;
+    double to;
     int derivativeClipped;  // 1 or 0; -1 where the columns decide (a pole of f′ found or not)
   } cases[] = {
-      // e^(1/x) goes to 0 left of 0 and grows without bound right of it; f′ reaches -1e25.
-      {"e^(1/x)", -20, 20, -1, 15, 1},
-      {"sin(1/x)", -20, 20, -1.2, 1.2, -1},
-      {"sin(1/x)", -0.1, 0.1, -1.2, 1.2, 1},
-      {"1000+sin(x)", -20, 20, 998, 1002, 1},
+      // e^(1/x) goes to 0 left of 0 and grows without bound right of it, f′ reaches -1e25:
+      // both leave the window beside 0, f′ and f″ clipped where their bulk is larger.
+      {"e^(1/x)", -20, 20, -2, 2, -1},
+      {"e^(1/x)", -1, 1, -1, 0.35, 1},
+      {"sin(1/x)", -20, 20, -1, 1, -1},
+      {"sin(1/x)", -0.1, 0.1, -1 / (6.5 * kPi), 1 / (6.5 * kPi), 1},
+      {"1000+sin(x)", -20, 20, -kPi / 2, kPi / 2, 1},
       // A derivative of the same size shares the scale.
-      {"sin(x)", -20, 20, -1.2, 1.2, 0},
-      {"x^2", -20, 20, -65, 425, 0},
+      {"sin(x)", -20, 20, -kPi / 2, kPi / 2, 0},
+      {"x^2", -20, 20, 0, 20, 0},
   };
   for (const auto& example : cases) {
     for (const bool second : {false, true}) {
@@ -71,9 +76,15 @@ TEST_F(FittedWindow, YIsFittedToFAndADerivativeThatWouldSwampItIsClipped) {
       Show(example.function, example.minX, example.maxX);
       m_curve->SetSecondDerivative(second);
       QApplication::processEvents();
-      EXPECT_GE(m_curve->View().MinY(), example.lowest);
-      EXPECT_LE(m_curve->MaxY(), example.highest);
-      EXPECT_GT(m_curve->MaxY() - m_curve->View().MinY(), (example.highest - example.lowest) / 4);
+      const PlotFrame frame = m_curve->View().Frame(kSize);
+      double from = 0;
+      double to = 0;
+      ASSERT_EQ(m_curve->View().CurveValueAt(0, example.from, from), 0);
+      ASSERT_EQ(m_curve->View().CurveValueAt(0, example.to, to), 0);
+      for (const double value : {from, to}) {
+        EXPECT_TRUE(frame.Row(value) >= 0 && frame.Row(value) < kSize.height()) << value;
+      }
+      EXPECT_GT(std::fabs(frame.Row(from) - frame.Row(to)), kSize.height() / 4);
       if (example.derivativeClipped < 0) {
         continue;
       }
