@@ -23,14 +23,16 @@ std::string HelpSections() {
       "\r\n"
       "The plot on the Draw page:\r\n"
       "Drag with the left button: zoom to the band.\r\n"
-      "Turn the wheel: zoom around the x under the cursor.\r\n"
+      "Turn the wheel: zoom around the x under the cursor; with Ctrl, zoom y\r\n"
+      "alone around the y under it; with Shift, move up and down.\r\n"
       "Drag with the middle button: move the range.\r\n"
       "Escape while dragging: cancel the drag.\r\n"
+      "Click a marked point (Mark points): its coordinates in the top left corner.\r\n"
       "The wheel and + and - keep x exactly and fit y to the values shown. They\r\n"
       "stop where labels could no longer tell the columns apart (about ";
   text +=
       FormatNumber(kNarrowestZoom) + " wide)\r\nand at " + FormatNumber(kWidestZoom) + " wide.\r\n";
-  text += "After a click into the plot (a dotted frame shows that it has the keys):\r\n";
+  text += "After a click into the plot (a frame shows that it has the keys):\r\n";
   for (const PlotActionDeclaration& row : PlotActions()) {
     if (row.command == 0) {
       text += KeyName(row.keys[0]) + ": " + std::string(row.help);
@@ -52,8 +54,11 @@ std::string HelpSections() {
     }
     text += name + ": " + std::string(row.help);
   }
-  text += "Each switch (" + switches + ") is kept for next time.\r\n";
-  text += "Moving the mouse shows the x and y under it in the top left corner.\r\n";
+  text += "Kept for next time: " + switches + ".\r\n";
+  text +=
+      "With Show tidy form (in a result page's menu) the legend and the f\xE2\x80\xB3\r\n"
+      "line name the derivatives by their tidy forms.\r\n"
+      "Moving the mouse shows the x and y under it in the top left corner.\r\n";
   return text;
 }
 

@@ -38,27 +38,31 @@ constexpr std::array kPlotActions = {
                           .command = kCopyImageCommand,
                           .menuText = "Copy image",
                           .help = "the picture to the clipboard\r\n"},
-    PlotActionDeclaration{.action = PlotAction::kModernDrawing,
-                          .command = kModernDrawingCommand,
-                          .menuText = "&Modern drawing",
-                          .profileName = "ModernDrawing",
-                          .help = "round ticks, a y scale that poles do not set, no lines\r\n"
-                                  "across poles and jumps, smooth curves\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kModernDrawing,
+        .command = kModernDrawingCommand,
+        .menuText = "&Modern drawing",
+        .profileName = "ModernDrawing",
+        .help = "round ticks, y fitted to f and not set by poles (a derivative\r\n"
+                "that would flatten f is clipped at the edge, as the legend says), no\r\n"
+                "lines across poles and jumps, each column inked with the values f\r\n"
+                "takes over it\r\n"},
     PlotActionDeclaration{.action = PlotAction::kSecondDerivative,
                           .command = kSecondDerivativeCommand,
                           .menuText = "Second derivative",
                           .separatorBefore = true,
                           .profileName = "SecondDerivative",
                           .help = "f\xE2\x80\xB3 as a third curve, in blue\r\n"},
-    PlotActionDeclaration{
-        .action = PlotAction::kTrace,
-        .command = kTraceCommand,
-        .menuText = "Trace",
-        .profileName = "Trace",
-        .keys = Keys{QKeyCombination(Qt::Key_T)},
-        .keyInMenu = true,
-        .help = "the top left corner shows x, f(x) and f\xE2\x80\xB2(x) at the\r\n"
-                "cursor's column, and a marker sits on the curve nearest the cursor\r\n"},
+    PlotActionDeclaration{.action = PlotAction::kTrace,
+                          .command = kTraceCommand,
+                          .menuText = "Trace",
+                          .profileName = "Trace",
+                          .keys = Keys{QKeyCombination(Qt::Key_T)},
+                          .keyInMenu = true,
+                          .help =
+                              "the top left corner shows x, f(x) and f\xE2\x80\xB2(x) at the\r\n"
+                              "cursor's column, each in the digits that tell it from the next\r\n"
+                              "column's, and a marker sits on the curve nearest the cursor\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kMarkPoints,
         .command = kMarkPointsCommand,
@@ -66,7 +70,9 @@ constexpr std::array kPlotActions = {
         .profileName = "MarkPoints",
         .help = "the roots, minima, maxima and inflection points of f in the\r\n"
                 "range, found from its exact derivatives, and its poles, jumps and\r\n"
-                "holes; the trace goes to one when the cursor comes near, and a click\r\n"
+                "holes; the modern drawing draws a pole as a dashed asymptote, a jump\r\n"
+                "with a dot at the side that holds the value and a ring at the other,\r\n"
+                "a hole as a ring. Near a mark the trace reads it exactly, and a click\r\n"
                 "on one shows its coordinates\r\n"},
     PlotActionDeclaration{.action = PlotAction::kTangentHere,
                           .command = kTangentHereCommand,
@@ -79,8 +85,8 @@ constexpr std::array kPlotActions = {
                           .menuText = "Equal axes",
                           .separatorBefore = true,
                           .profileName = "EqualAxes",
-                          .help = "one unit is as long on the y axis as on the x axis, in the\r\n"
-                                  "modern drawing; y keeps its middle\r\n"},
+                          .help = "one unit is as long on the y axis as on the x axis; y keeps\r\n"
+                                  "its middle, and Ctrl with the wheel or + and - zooms both\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kZoomIn,
         .keys = Keys{QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal)},
