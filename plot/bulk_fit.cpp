@@ -18,24 +18,32 @@ ValueRange WithHeadroom(ValueRange range) {
   return ValueRange{range.low - spread * kHeadroom, range.high + spread * kHeadroom};
 }
 
+// The value that would stand at `index` were `values` sorted; they are reordered. A repaint
+// after a move asks this of every curve's columns, where a whole sort would cost more than
+// the drawing.
+double OrderStatistic(std::vector<double>& values, std::size_t index) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index),
+                   values.end());
+  return values[index];
+}
+
 // Beyond a pole's margin the values may still climb far above the rest (e^(1/x) right of
 // 0 passes e^10 a fifth of the way to 1): from each pole outwards, every value beyond
 // Tukey's far fences, three interquartile ranges beyond the quartiles, is left out until
 // one lies within them or the values turn.
 void LeaveOutPoleReach(std::vector<double>& kept, std::span<const double> xs,
                        std::span<const double> poles) {
-  std::vector<double> sorted;
+  std::vector<double> finite;
   for (const double value : kept) {
     if (!std::isnan(value)) {
-      sorted.push_back(value);
+      finite.push_back(value);
     }
   }
-  if (poles.empty() || sorted.size() < 4) {
+  if (poles.empty() || finite.size() < 4) {
     return;
   }
-  std::sort(sorted.begin(), sorted.end());
-  const double lower = sorted[(sorted.size() - 1) / 4];
-  const double upper = sorted[(sorted.size() - 1) * 3 / 4];
+  const double lower = OrderStatistic(finite, (finite.size() - 1) / 4);
+  const double upper = OrderStatistic(finite, (finite.size() - 1) * 3 / 4);
   const double reach = kFarFence * (upper - lower);
   if (!(reach > 0)) {
     return;
@@ -77,19 +85,18 @@ void LeaveOutPoleReach(std::vector<double>& kept, std::span<const double> xs,
 }  // namespace
 
 std::optional<ValueRange> MiddleValues(std::span<const double> values) {
-  std::vector<double> sorted;
-  sorted.reserve(values.size());
+  std::vector<double> finite;
+  finite.reserve(values.size());
   for (const double value : values) {
     if (std::isfinite(value)) {
-      sorted.push_back(value);
+      finite.push_back(value);
     }
   }
-  if (sorted.empty()) {
+  if (finite.empty()) {
     return std::nullopt;
   }
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t last = sorted.size() - 1;
-  return ValueRange{sorted[last / 20], sorted[last - last / 20]};
+  const std::size_t last = finite.size() - 1;
+  return ValueRange{OrderStatistic(finite, last / 20), OrderStatistic(finite, last - last / 20)};
 }
 
 std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {

@@ -20,7 +20,7 @@ const QColor kMarkBackground(255, 255, 255);
 constexpr double kTangentWidth = 1.5;
 constexpr double kMarkDiameter = 6;
 constexpr double kRingWidth = 1.5;
-constexpr double kAsymptoteDash = 4;
+constexpr int kAsymptoteDash = 4;
 // From a mark's pixel to its label, and between labels.
 constexpr int kMarkLabelGap = 4;
 constexpr int kMarkLabelSpacing = 2;
@@ -307,8 +307,7 @@ void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<Mark
       switch (point.kind) {
         case PointKind::kPole:
           if (update.intersects(QRect(group.at.x() - 1, 0, 3, frame.height))) {
-            dc.DrawDashedLine(QPointF(centre.x(), 0), QPointF(centre.x(), frame.height), kMarkColor,
-                              1, kAsymptoteDash);
+            dc.DrawDashedColumn(group.at.x(), kMarkColor, kAsymptoteDash);
           }
           break;
         case PointKind::kJump: {
@@ -347,8 +346,8 @@ void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<Mark
   dc.DrawSmoothRings(rings, kMarkColor, kMarkBackground, kMarkDiameter + 1, kRingWidth);
 }
 
-void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels,
-                    const QRect& update) {
+void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update,
+                    HaloCache& halos) {
   if (labels.empty()) {
     return;
   }
@@ -356,7 +355,7 @@ void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels,
   for (const PlacedLabel& label : labels) {
     if (update.intersects(label.rect)) {
       dc.TextOutWithHalo(label.rect.left(), label.rect.top(), label.text, kMarkBackground,
-                         kLabelHalo);
+                         kLabelHalo, &halos);
     }
   }
 }

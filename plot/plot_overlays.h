@@ -79,8 +79,10 @@ QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
 // ring at each side that does not; a hole a ring on the curve.
 void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<MarkGroup>& groups,
                const QRect& update, bool smooth);
-// The marks' labels, each on a halo of the background, within `update`.
-void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update);
+// The marks' labels, each on a halo of the background, within `update`; `halos` keeps
+// those drawn for the next time.
+void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update,
+                    HaloCache& halos);
 // What a click on a mark shows: each point as `dervala points` lists it, "maximum x = -1,
 // f(x) = 2", joined by "; ".
 std::string MarkCoordinates(const MarkGroup& group);

@@ -189,6 +189,7 @@ struct CPlotView::Overlays {
     std::vector<PlacedLabel> labels;
   };
   mutable Grouped grouped;
+  mutable HaloCache halos;
 };
 
 CPlotView::CPlotView() = default;
@@ -437,7 +438,8 @@ void CPlotView::FitY(QSize client) {
 
 // The poles are told with the middle of the values as the scale: a change of a pixel's
 // share of it counts.
-std::vector<SampledCurve> CPlotView::SampleForFit(int width) const {
+std::vector<SampledCurve> CPlotView::SampleForFit(
+    int width, const std::vector<std::vector<double>>* poles) const {
   const std::vector<const Evaluators*> plotted = Plotted();
   std::vector<SampledCurve> curves;
   // Each curve's cached samples, read where they are.
@@ -449,15 +451,25 @@ std::vector<SampledCurve> CPlotView::SampleForFit(int width) const {
       all.push_back(point.valid ? point.value : std::nan(""));
     }
   }
-  const std::optional<ValueRange> middle = MiddleValues(all);
-  const double spread = middle ? middle->high - middle->low : 0;
-  const double scale = spread > 0 ? spread : middle ? std::max(std::fabs(middle->low), 1e-300) : 1;
-  const double tolerance = scale / std::max(m_nFitHeight, 1) / 2;
+  std::optional<double> tolerance;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     SampledCurve curve;
     for (const CurvePoint& point : *columns[k]) {
       curve.xs.push_back(point.x);
       curve.values.push_back(point.valid ? point.value : std::nan(""));
+    }
+    if (poles != nullptr && k < poles->size()) {
+      curve.poles = (*poles)[k];
+      curves.push_back(std::move(curve));
+      continue;
+    }
+    if (!tolerance) {
+      const std::optional<ValueRange> middle = MiddleValues(all);
+      const double spread = middle ? middle->high - middle->low : 0;
+      const double scale = spread > 0 ? spread
+                           : middle   ? std::max(std::fabs(middle->low), 1e-300)
+                                      : 1;
+      tolerance = scale / std::max(m_nFitHeight, 1) / 2;
     }
     // A pole just beyond an edge sets the values beside it as one inside does, so the
     // search looks as far beyond each edge as the values beside a pole are left out.
@@ -468,7 +480,7 @@ std::vector<SampledCurve> CPlotView::SampleForFit(int width) const {
     reach.push_back(function.At(m_dMinX - beyond));
     reach.insert(reach.end(), columns[k]->begin(), columns[k]->end());
     reach.push_back(function.At(m_dMaxX + beyond));
-    curve.poles = FindPoles(reach, function, tolerance);
+    curve.poles = FindPoles(reach, function, *tolerance);
     curves.push_back(std::move(curve));
   }
   return curves;
@@ -478,11 +490,19 @@ std::vector<SampledCurve> CPlotView::SampleForFit(int width) const {
 // clipped, which the legend says.
 void CPlotView::FitModernY(QSize client) {
   m_nFitHeight = client.height();
-  const std::optional<FittedY> fitted = FitCurves(SampleForFit(client.width()), m_dMaxX - m_dMinX);
+  const std::vector<SampledCurve> curves = SampleForFit(client.width(), nullptr);
+  const std::optional<FittedY> fitted = FitCurves(curves, m_dMaxX - m_dMinX);
   m_dMinY = fitted ? fitted->range.low : -1;
   m_dMaxY = fitted ? fitted->range.high : 1;
-  m_bulks = BulkCache{m_dMinX, m_dMaxX, client.width(), Plotted(),
-                      fitted ? fitted->bulks : std::vector<std::optional<ValueRange>>{}};
+  m_bulks = BulkCache{m_dMinX,
+                      m_dMaxX,
+                      client.width(),
+                      Plotted(),
+                      fitted ? fitted->bulks : std::vector<std::optional<ValueRange>>{},
+                      {}};
+  for (const SampledCurve& curve : curves) {
+    m_bulks.poles.push_back(curve.poles);
+  }
   m_bRangeFitted = true;
   Changed();
 }
@@ -491,11 +511,20 @@ const std::vector<std::optional<ValueRange>>& CPlotView::Bulks(int width) const 
   const std::vector<const Evaluators*> plotted = Plotted();
   if (m_bulks.minX != m_dMinX || m_bulks.maxX != m_dMaxX || m_bulks.width != width ||
       m_bulks.curves != plotted) {
+    // After a move the poles of the last fit serve: they are where f has them, and a move
+    // repaints too often to search for them again.
+    const bool same = m_bulks.curves == plotted && m_bulks.width == width;
+    std::vector<std::vector<double>> poles =
+        same ? m_bulks.poles : std::vector<std::vector<double>>{};
     std::vector<std::optional<ValueRange>> bulks;
-    for (const SampledCurve& curve : SampleForFit(width)) {
-      bulks.push_back(BulkOf(curve, m_dMaxX - m_dMinX));
+    for (const SampledCurve& curve : SampleForFit(width, same ? &poles : nullptr)) {
+      // The clipping of the later curves is all that asks for a bulk here.
+      bulks.push_back(bulks.empty() ? std::nullopt : BulkOf(curve, m_dMaxX - m_dMinX));
+      if (!same) {
+        poles.push_back(curve.poles);
+      }
     }
-    m_bulks = BulkCache{m_dMinX, m_dMaxX, width, plotted, std::move(bulks)};
+    m_bulks = BulkCache{m_dMinX, m_dMaxX, width, plotted, std::move(bulks), std::move(poles)};
   }
   return m_bulks.bulks;
 }
@@ -669,10 +698,10 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   reserved.insert(reserved.end(), painted.gridLabels.begin(), painted.gridLabels.end());
   DrawModernCurves(dc, frame, curves);
   DrawModernOverlays(dc, frame);
-  if (frame.Drawable()) {
+  if (frame.Drawable() && m_overlays) {
     DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
     painted.markLabels = MarkLabels(dc, client, reserved);
-    DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client));
+    DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_overlays->halos);
   }
   DrawLegend(dc, painted.legend, entries, shown);
 }
@@ -860,7 +889,9 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
   }
   const std::vector<PlacedLabel>& labels = MarkLabels(dc, client.size(), reserved);
   DrawMarks(dc, frame, MarkGroups(client.size()), update, false);
-  DrawMarkLabels(dc, labels, update);
+  if (m_overlays) {
+    DrawMarkLabels(dc, labels, update, m_overlays->halos);
+  }
   painted.markLabels = labels;
 }
 

@@ -198,9 +198,12 @@ class CPlotView {
                                              const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
   void KeepEqualAxes(QSize client);
-  // Every curve's samples across `width` columns with the poles found between them.
-  std::vector<SampledCurve> SampleForFit(int width) const;
-  // Each curve's bulk (bulk_fit.h) over the range as it is, kept until it changes.
+  // Every curve's samples across `width` columns with the poles found between them, or
+  // those of `poles` (one list a curve) where it is given.
+  std::vector<SampledCurve> SampleForFit(int width,
+                                         const std::vector<std::vector<double>>* poles) const;
+  // Each later curve's bulk (bulk_fit.h) over the range as it is, kept until it changes;
+  // the first one's only where a fit made it.
   const std::vector<std::optional<ValueRange>>& Bulks(int width) const;
   void DrawGrid(DeviceContext& dc, const QRect& client, Painted& painted) const;
   void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) const;
@@ -233,6 +236,7 @@ class CPlotView {
     int width = -1;
     std::vector<const Evaluators*> curves;
     std::vector<std::optional<ValueRange>> bulks;
+    std::vector<std::vector<double>> poles;  // each curve's, as the last search found them
   };
   mutable BulkCache m_bulks;
 };
