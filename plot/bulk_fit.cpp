@@ -127,18 +127,29 @@ std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {
   const auto beyond = [&middle](double value, bool above) {
     return std::max(0.0, above ? value - middle->high : middle->low - value);
   };
-  // A sample without value beside one far beyond the middle is a pole that the search did
-  // not find (e^(1/x) at 0, whose other side goes to 0): its side is left out as well.
+  // A value far beyond the middle next to a sample without value, to one within the middle
+  // or to one far beyond it on the other side stands beside a pole that the search did not
+  // find (e^(1/x) at 0, whose other side goes to 0); a value whose neighbour climbs as well
+  // (e^x at the window's edge) does not.
   std::vector<double> poles;
+  const double spread = middle->high - middle->low;
+  const double far = kEndPoleShare * spread;
   for (std::size_t k = 0; k < count; ++k) {
     const double value = kept[k];
-    const double far = kEndPoleShare * (middle->high - middle->low);
-    if (std::isnan(value) || !(beyond(value, value > middle->high) > far)) {
+    const bool above = value > middle->high;
+    if (std::isnan(value) || !(beyond(value, above) > far)) {
       continue;
     }
     for (const std::size_t next : {k - 1, k + 1}) {
-      if (next < count && std::isnan(curve.values[next])) {
+      if (next >= count) {
+        continue;
+      }
+      const double neighbour = curve.values[next];
+      if (std::isnan(neighbour)) {
         poles.push_back(curve.xs[next]);
+      } else if (std::isfinite(neighbour) &&
+                 (beyond(neighbour, above) <= spread || beyond(neighbour, !above) > far)) {
+        poles.push_back(curve.xs[k] / 2 + curve.xs[next] / 2);
       }
     }
   }
@@ -149,7 +160,7 @@ std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {
   if (!middle) {
     return MiddleValues(curve.values);
   }
-  const double spread = middle->high - middle->low;
+  const double keptSpread = middle->high - middle->low;
   std::optional<ValueRange> bulk;
   for (std::size_t k = 0; k < count; ++k) {
     const double value = kept[k];
@@ -158,7 +169,7 @@ std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {
     }
     const bool above = value > middle->high;
     const double distance = beyond(value, above);
-    if (distance > spread) {
+    if (distance > keptSpread) {
       double nearer = std::numeric_limits<double>::infinity();
       for (const std::size_t next : {k - 1, k + 1}) {
         if (next < count && !std::isnan(kept[next])) {

@@ -216,13 +216,17 @@ TEST(BulkFit, LeavesOutTheValuesBesideAPoleAndKeepsEveryOther) {
   // A pole the search missed sets no scale either: e^(1/x) right of 0, whose other side
   // goes to 0. Its values are left out from the pole until they are within three
   // interquartile ranges of the rest.
-  const SampledCurve missed =
-      Sampled([](double x) { return x == 0 ? std::nan("") : std::exp(1 / x); }, -20, 20, {});
-  const std::optional<ValueRange> bulk = BulkOf(missed, 40);
-  ASSERT_TRUE(bulk);
-  EXPECT_LT(bulk->high, 2);
-  EXPECT_GT(bulk->high, 1.5);  // e^(1/x) is 1.6 at x = 2
-  EXPECT_GE(bulk->low, 0);
+  // With a sample at 0 and without one.
+  for (const double maxX : {20.0, 20.1}) {
+    SCOPED_TRACE(maxX);
+    const SampledCurve missed =
+        Sampled([](double x) { return x == 0 ? std::nan("") : std::exp(1 / x); }, -20, maxX, {});
+    const std::optional<ValueRange> bulk = BulkOf(missed, maxX + 20);
+    ASSERT_TRUE(bulk);
+    EXPECT_LT(bulk->high, 2);
+    EXPECT_GT(bulk->high, 1.5);  // e^(1/x) is 1.6 at x = 2
+    EXPECT_GE(bulk->low, 0);
+  }
   // A constant gets a tenth of itself around it, 0 gets 1; no value, no range.
   const SampledCurve constant = Sampled([](double) { return 5.0; }, -1, 1, {});
   EXPECT_DOUBLE_EQ(FitToBulk(std::span(&constant, 1), 2)->high, 5.5);
