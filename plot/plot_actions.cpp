@@ -80,13 +80,14 @@ constexpr std::array kPlotActions = {
                           .help =
                               "the tangent to f at that x (or Ctrl+click), with its\r\n"
                               "equation; tangents stay until Home, Reset range or a new plot\r\n"},
-    PlotActionDeclaration{.action = PlotAction::kEqualAxes,
-                          .command = kEqualAxesCommand,
-                          .menuText = "Equal axes",
-                          .separatorBefore = true,
-                          .profileName = "EqualAxes",
-                          .help = "one unit is as long on the y axis as on the x axis; y keeps\r\n"
-                                  "its middle, and Ctrl with the wheel or + and - zooms both\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kEqualAxes,
+        .command = kEqualAxesCommand,
+        .menuText = "Equal axes",
+        .separatorBefore = true,
+        .profileName = "EqualAxes",
+        .help = "one unit is as long on the y axis as on the x axis, y centred on\r\n"
+                "f at the middle of x; Ctrl with the wheel or + and - zooms both\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kZoomIn,
         .keys = Keys{QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal)},

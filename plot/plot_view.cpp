@@ -309,6 +309,7 @@ void CPlotView::FitIfNeeded(QSize client) {
 
 void CPlotView::SetEqualAxes(bool on) {
   m_bEqualAxes = on;
+  m_bCentreOnF = on;
   Changed();
 }
 
@@ -331,7 +332,15 @@ void CPlotView::KeepEqualAxes(QSize client) {
     }
     return;
   }
-  const double middle = m_dMinY / 2 + m_dMaxY / 2;
+  double middle = m_dMinY / 2 + m_dMaxY / 2;
+  if (m_bCentreOnF) {
+    m_bCentreOnF = false;
+    double value = 0;
+    if (!m_vEvaluators.empty() && CurveValueAt(0, m_dMinX / 2 + m_dMaxX / 2, value) >= 0 &&
+        std::isfinite(value)) {
+      middle = value;
+    }
+  }
   const double direction = m_dMaxY < m_dMinY ? -1 : 1;
   const double low = middle - direction * half;
   const double high = middle + direction * half;
@@ -494,6 +503,7 @@ void CPlotView::FitModernY(QSize client) {
   const std::optional<FittedY> fitted = FitCurves(curves, m_dMaxX - m_dMinX);
   m_dMinY = fitted ? fitted->range.low : -1;
   m_dMaxY = fitted ? fitted->range.high : 1;
+  m_bCentreOnF = true;
   m_bulks = BulkCache{m_dMinX,
                       m_dMaxX,
                       client.width(),

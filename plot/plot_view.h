@@ -63,9 +63,10 @@ class CPlotView {
   void SetDrawLines(int mode);
   // The first switch to the modern drawing forms the derivatives it tells breaks with.
   void SetModern(bool modern);
-  // Equal axes: one unit is as long on the y axis as on the x axis. Every fit, and every
-  // change of x, sets the height of y from the x scale and the client's size, keeping the
-  // middle of y (0 in the specified drawing, which is symmetric about it).
+  // Equal axes: one unit is as long on the y axis as on the x axis. Every paint sets the
+  // height of y from the x scale and the client's size around the middle of y: after a fit,
+  // or when switched on, f's value at the middle of x (where it has one), else the middle
+  // as it was; 0 in the specified drawing, which is symmetric about it.
   void SetEqualAxes(bool on);
   bool EqualAxes() const { return m_bEqualAxes; }
   // y alone, around `y`, out by `scale` or in by its inverse; the specified drawing zooms
@@ -220,6 +221,7 @@ class CPlotView {
   int m_bDrawLines = 1;
   bool m_bModern = false;
   bool m_bEqualAxes = false;
+  bool m_bCentreOnF = false;  // the next paint with equal axes centres y on f
   bool m_bTidyForms = false;
   std::uint64_t m_nGeneration = 0;
   bool m_bSecondDerivative = false;

@@ -175,10 +175,17 @@ TEST_F(FittedWindow, EqualAxesMakeAUnitAsLongInYAsInX) {
     EXPECT_NEAR(yUnit / xUnit, 1, 1e-12);
   };
   unitsAgree();
-  // y keeps the middle of the fit.
-  EXPECT_NEAR(m_curve->MaxY() / 2 + m_curve->View().MinY() / 2, fitted.maxY / 2 + fitted.minY / 2,
-              1e-9);
+  // y is centred on f at the middle of x, where x^2 has its vertex; a move keeps where it
+  // went through a resize.
+  EXPECT_NEAR(m_curve->MaxY() / 2 + m_curve->View().MinY() / 2, 0, 1e-9);
   m_curve->setFocus();
+  QTest::keyClick(m_curve.get(), Qt::Key_Up, Qt::ShiftModifier);
+  const double moved = m_curve->MaxY() / 2 + m_curve->View().MinY() / 2;
+  EXPECT_GT(moved, 0);
+  m_curve->resize(420, 300);
+  QApplication::processEvents();
+  EXPECT_NEAR(m_curve->MaxY() / 2 + m_curve->View().MinY() / 2, moved, 1e-9);
+  unitsAgree();
   QTest::keyClick(m_curve.get(), Qt::Key_Minus);
   unitsAgree();
   // y alone cannot zoom: both do.
