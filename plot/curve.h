@@ -51,11 +51,14 @@ inline constexpr int kMessageHold = 4;
 // and Right move the range by a tenth of its width and a middle-button drag moves it with
 // the mouse, keeping the y scale. Escape while a button drags cancels the drag. Home goes
 // back to the stored range (what LoadRange reads), Backspace to the range before the last
-// change. Every change of the range by the user (band, wheel, keys, drag, Home, the
-// options dialog) is kept in a history of kRangeHistoryDepth ranges, which a new plot
+// change. With Ctrl the wheel and "+" and "-" zoom y alone; with Shift the wheel and Up
+// and Down move y (the modern drawing's), and Shift+F10 or the menu key open the menu.
+// Every change of the range by the user (band, wheel, keys, drag, Home, the options
+// dialog) is kept in a history of kRangeHistoryDepth ranges, which a new plot
 // (ClearExpressions) empties. Each change paints the window once. The menu adds "Reset
-// range", "Previous range", "Save image ...", "Copy image" and "Modern drawing", which
-// the profile remembers.
+// range", "Previous range", "Save image ...", "Copy image", "Modern drawing" and "Equal
+// axes", the last two remembered in the profile. Menu items, keys and switches are the
+// rows of plot_actions.h; a frame shows while the plot has the keyboard focus.
 //
 // The plot also answers questions about f, its first expression, each remembered in the
 // profile and off by default: "Second derivative" draws f″ as one more curve; "Trace" (or
@@ -65,7 +68,8 @@ inline constexpr int kMessageHold = 4;
 // cursor comes near. Ctrl+click and "Tangent here" draw the tangent to f at that x (at
 // the trace's x while tracing); tangents stay until the range is reset or a new plot
 // begins. A tangent that f has not there is refused with the engine's message in the
-// readout's place.
+// readout's place. With Trace on, Left and Right move the trace by a column (Shift: ten)
+// instead of the range; a click on a mark shows its coordinates there.
 //
 // The range, the texts and the drawing are the plot view's (CPlotView); the window holds
 // the events, the menu and the dialogs. Its client area lives in an image that every
@@ -168,7 +172,8 @@ class CCurve : public QWidget {
   // a separator, "Reset range", "Previous range" (greyed when there is none), "Save image
   // ...", "Copy image" and the checkable "Modern drawing"; a separator, the checkable
   // "Second derivative", "Trace" and "Mark points", and "Tangent here" (greyed with
-  // nothing plotted).
+  // nothing plotted); a separator and the checkable "Equal axes". All but the functions
+  // come from the rows of plot_actions.h.
   std::unique_ptr<QMenu> BuildContextMenu() const;
   // Runs a command of the context menu.
   void OnCommand(int command);
