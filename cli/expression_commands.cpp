@@ -1,5 +1,6 @@
 #include "expression_commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -91,6 +92,10 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       double value = 0;
       failure =
           settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
+      // A value too large for a number fails as the calculation's would: "inf" is no value.
+      if (failure == 0 && !std::isfinite(value)) {
+        failure = kOverflow;
+      }
       if (failure < 0) {
         outcome.result = ErrorText(failure);
       } else {
@@ -100,6 +105,13 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       break;
     }
     case Command::kSimplify:
+      // Held to the length limit of every other command, so that its result is accepted
+      // wherever the text could be.
+      if (input.size() > kMaxExpressionLength) {
+        failure = kTooLong;
+        outcome.result = ErrorText(failure);
+        break;
+      }
       outcome.result = input;
       SimplifyResult(outcome.result, workspace.Simplify());
       break;

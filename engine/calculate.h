@@ -37,6 +37,14 @@ std::string Calculate(std::string_view text, std::string* listing, bool simplify
                       int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
                       Workspace* workspace = nullptr);
 
+// Whether the calculation of a well-formed text may fold numbers, and so fail on the way:
+// a bracket or a call around a text without x, or an operator between two number texts.
+// False means that it keeps every operand as it stands; a text of the length limit's half
+// or less then calculates to one no longer than the limit. A quick test, mostly false for
+// derivatives, so that the derivative's own calculation is asked for only where it can
+// say more.
+bool MayFoldNumbers(std::string_view text);
+
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.
 int ApplyOperator(Operator operation, double a, double b, double& value);
@@ -52,8 +60,10 @@ double ReadNumber(std::string_view text);
 // The numeric value of a whole expression text; `value` is written only on success.
 int EvaluateAt(std::string_view text, double& value);
 
-// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX). A
-// caller that asks for many x prepares a PointEvaluator instead, which gives the same.
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX),
+// through a PointEvaluator: the value holds where the substituted text would be longer
+// than the length limit, as long as the expression is not. A caller that asks for many x
+// keeps the PointEvaluator instead.
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
 
 // Inside the engine: the walks of one call, with its context.

@@ -170,17 +170,19 @@ TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
 
 TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
   const Finished eval =
-      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
-  EXPECT_EQ(eval.status, 0);
+      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "0^-1-0^-1", "--at", "0.2"});
+  EXPECT_EQ(eval.status, 1);
   const std::vector<QJsonObject> objects = JsonLines(eval.out);
-  ASSERT_EQ(objects.size(), 4u);
+  ASSERT_EQ(objects.size(), 5u);
   EXPECT_EQ(objects[0]["value"].toDouble(), 1.0 / 3.0);
   EXPECT_EQ(objects[0]["result"].toString(), "0.3333333333333333");
   EXPECT_EQ(objects[1]["value"].toDouble(), 0.2);
-  // JSON has no infinity: the value is null, the result says what it was.
-  EXPECT_TRUE(objects[2]["value"].isNull());
-  EXPECT_EQ(objects[2]["result"].toString(), "inf");
-  EXPECT_EQ(objects[2]["failed"], QJsonValue(false));
+  // A value too large for a number, or none at all, fails as the calculation's does.
+  for (const std::size_t k : {2u, 4u}) {
+    EXPECT_TRUE(objects[k]["value"].isNull());
+    EXPECT_EQ(objects[k]["result"].toString(), "Overflow");
+    EXPECT_EQ(objects[k]["failed"], QJsonValue(true));
+  }
   EXPECT_EQ(objects[3]["value"].toDouble(), 0.2 + 0.1);
 
   const Finished failed = RunDervala({"eval", "--json", "x"});
