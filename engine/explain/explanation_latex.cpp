@@ -23,8 +23,8 @@ struct Relation {
   std::string_view latex;
 };
 constexpr Relation kRelations[] = {
-    {" = ", " = "},           {" \u2260 ", " \\neq "}, {" \u2264 ", " \\leq "},
-    {" \u2265 ", " \\geq "}, {" < ", " < "},           {" > ", " > "},
+    {" = ", " = "},          {" \u2260 ", " \\neq "}, {" \u2264 ", " \\leq "},
+    {" \u2265 ", " \\geq "}, {" < ", " < "},          {" > ", " > "},
 };
 
 // The symbols that words may hold beyond ASCII, as maths inside the text: the output
