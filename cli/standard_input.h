@@ -17,6 +17,7 @@ class StandardInputLines {
  private:
   std::string m_strBuffer;
   std::size_t m_nStart = 0;
+  std::size_t m_nSearched = 0;  // the buffer up to here holds no line break after m_nStart
   bool m_bEnded = false;
 };
 

@@ -284,6 +284,13 @@ TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
   EXPECT_EQ(diff.out, "2*x\n0\ncos(x)\nDivide by zero\n");
   EXPECT_EQ(diff.status, 1);
 
+  // A line longer than what one read gives, from the middle of one to the middle of
+  // another, comes whole.
+  const std::string deep = std::string(40000, '(') + "x" + std::string(40000, ')');
+  const Finished spanning =
+      RunDervala({"calc", "-"}, QByteArray::fromStdString("1\n" + deep + "\r\n2*3"));
+  EXPECT_EQ(spanning.out, "1\nx\n6\n");
+
   const Finished mixed = RunDervala({"calc", "2", "-", "3"}, "x\n");
   EXPECT_EQ(mixed.out, "2\nx\n3\n");
   EXPECT_EQ(mixed.status, 0);
