@@ -14,6 +14,7 @@
 #include "json_line.h"
 #include "number_text.h"
 #include "output_text.h"
+#include "point_evaluator.h"
 #include "reading_notes.h"
 #include "standard_input.h"
 #include "syntax_check.h"
@@ -54,6 +55,14 @@ Answer Run(const Settings& settings, const std::string& input) {
     if (const int code = FormAnalysedTexts(input, answer.texts); code < 0) {
       answer.message = ErrorText(code);
       return answer;
+    }
+    // A text whose points could fail for its length alone would give too few of them.
+    for (const std::string* text :
+         {&answer.texts.function, &answer.texts.first, &answer.texts.second}) {
+      if (PointEvaluator(*text, 32).MayBeTooLong()) {
+        answer.message = ErrorText(kTooLong);
+        return answer;
+      }
     }
     answer.analysis = Analyse(answer.texts, settings.from, settings.to, kPointsColumns);
     return answer;
