@@ -10,6 +10,7 @@
 
 #include "calculate.h"
 #include "differentiate.h"
+#include "expression_generators.h"
 #include "expression_text.h"
 
 namespace dervala {
@@ -155,6 +156,89 @@ TEST(Calculate, FailsWhereAValueOverflows) {
   double value = 0;
   EXPECT_EQ(EvaluateAt("10^400", value), 0);
   EXPECT_EQ(value, kInfinity);
+}
+
+// The derivative is formed as text, its numbers unfolded: where its own calculation
+// refuses it, the derivative fails with that calculation's message. A derivative that only
+// keeps a failing part beside x is a result, as the calculation keeps it.
+TEST(CalculateAndDifferentiate, FailsWhereTheDerivativesCalculationWould) {
+  const struct {
+    const char* input;
+    int failure;
+    const char* derivative;
+  } cases[] = {
+      {"x*10^308*10", kOverflow, "Overflow"},
+      {"x/-0", kDivideByZero, "Divide by zero"},
+      {"x/(1-1)", kDivideByZero, "Divide by zero"},
+      {"(-2)^x", kInvalidArgument, "Invalid argument"},
+      {"x^2/0", 0, "(2*x*1)/0"},
+      {"x*10^308", 0,
+       "100000000000000001097906362944045541740492309677311846336810682903157585404"
+       "91149153716332897849468889906124966972117251561159028374314008832830700919"
+       "81460460312716645029330271856974896995885590433383844661650011784268976262"
+       "12945177628091195786707458122783970171784415105291802893207873272974885715"
+       "430223118336"},
+      {"2^x", 0, "2^x*ln(2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input, true);
+    EXPECT_EQ(formed.failure, c.failure);
+    EXPECT_EQ(formed.derivative, c.derivative);
+    EXPECT_EQ(formed.calculationFailure, 0);
+  }
+}
+
+// The quick test leaves out only texts whose calculation keeps every operand: nothing
+// fails there, and the calculated text is at most twice as long (a text that is one
+// number, "pi", is written with its decimals).
+TEST(MayFoldNumbers, IsFalseOnlyWhereNothingFolds) {
+  for (const char* folds : {"1+1", "x+2*3", "2^-1*x", "sin(2)*x", "(1)", "x^(2)", "2*pi", "1/0",
+                            "-2^3*x", "x-2*3", "2*3+x"}) {
+    EXPECT_TRUE(MayFoldNumbers(folds)) << folds;
+  }
+  for (const char* keeps : {"x", "2*x", "x^2+1", "1/sqrt(x^2+1)", "2+3*x", "x^-2*3", "-x^2*3",
+                            "sin(x)*2", "2^x*x", "d3x/dx*2"}) {
+    EXPECT_FALSE(MayFoldNumbers(keeps)) << keeps;
+  }
+  std::mt19937 random(77);
+  int keptTexts = 0;
+  for (int k = 0; k < 4000; ++k) {
+    std::string text = RandomResultText(random, 4);
+    if (k % 2 == 1) {
+      text = CalculateAndDifferentiate(RandomExpression(random, 3), true, false).derivative;
+    }
+    if (MayFoldNumbers(text)) {
+      continue;
+    }
+    ++keptTexts;
+    int failure = 0;
+    const std::string calculated = Calculate(text, nullptr, false, &failure);
+    EXPECT_EQ(failure, 0) << text;
+    EXPECT_LE(calculated.size(), 2 * text.size() + 8) << text << " -> " << calculated;
+  }
+  EXPECT_GT(keptTexts, 1000);
+}
+
+// Every result is accepted as input again: a calculated form longer than the length limit
+// fails as a text that long does, with nothing to explain.
+TEST(Calculate, FailsWhereTheResultWouldBeLongerThanTheLimit) {
+  std::string sum = "x";
+  while (sum.size() < 2 * 25'000) {
+    sum += "+x";
+  }
+  const Calculation fits = Calculated(sum, true);
+  EXPECT_EQ(fits.failure, 0);
+  EXPECT_LE(fits.result.size(), kMaxExpressionLength);
+  sum += sum;
+  const Calculation tooLong = Calculated(sum, true);
+  EXPECT_EQ(tooLong.failure, kTooLong);
+  EXPECT_EQ(tooLong.result, "Expression too long");
+  ExplainedCalculation explained;
+  int failure = 0;
+  EXPECT_EQ(Calculate(sum, nullptr, true, &failure, &explained), "Expression too long");
+  EXPECT_EQ(failure, kTooLong);
+  EXPECT_TRUE(explained.steps.empty());
 }
 
 struct ValueCase {
