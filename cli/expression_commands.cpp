@@ -132,12 +132,29 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
   return outcome;
 }
 
-// "Tidy: 1 (x ≠ 0)", with its line break; nothing when no tidy form is shown.
+// 5000 as "5,000".
+std::string WithThousands(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, ",");
+  }
+  return digits;
+}
+
+// "Tidy: 1 (x ≠ 0)", with its line break; nothing when no tidy form is shown, but for a
+// result too long to tidy, which says so: "Tidy: withheld (longer than 5,000 characters)".
 std::string TidyLine(const Outcome& outcome) {
-  if (!outcome.tidy || !outcome.tidy->Shown()) {
+  if (!outcome.tidy) {
     return {};
   }
-  return "Tidy: " + WithNotes(*outcome.tidy) + "\n";
+  if (outcome.tidy->outcome == TidyOutcome::kTooLong) {
+    return "Tidy: withheld (" +
+           (outcome.result.size() > kMaxTidyLength
+                ? "longer than " + WithThousands(kMaxTidyLength) + " characters"
+                : std::string("too long to tidy")) +
+           ")\n";
+  }
+  return outcome.tidy->Shown() ? "Tidy: " + WithNotes(*outcome.tidy) + "\n" : std::string();
 }
 
 // A result that succeeded but has no LaTeX (juxtaposed operands such as "2x", a name with

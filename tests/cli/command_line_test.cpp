@@ -659,6 +659,14 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
        0},
   };
   ExpectOutputs(cases);
+  // A result too long to tidy says so.
+  std::string sum = "x";
+  while (sum.size() < 3000) {
+    sum += "+x";
+  }
+  const Finished withheld = RunDervala({"calc", "--tidy", QString::fromStdString(sum)});
+  EXPECT_TRUE(withheld.out.ends_with("+x\nTidy: withheld (longer than 5,000 characters)\n"))
+      << withheld.out.substr(withheld.out.size() - 100);
 
   const Finished diff = RunDervala({"diff", "--json", "--tidy", "x^x", "1/0"});
   const std::vector<QJsonObject> objects = JsonLines(diff.out);
