@@ -680,6 +680,11 @@ int EvaluateAt(std::string_view text, double& value) {
 }
 
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
+  // The substituted text where it fits: one parse, where preparing takes two.
+  if (const std::string substituted = SubstituteX(expression, x, decimals);
+      substituted.size() <= kMaxExpressionLength) {
+    return EvaluateAt(substituted, value);
+  }
   return PointEvaluator(expression, decimals).EvaluateAt(x, value);
 }
 

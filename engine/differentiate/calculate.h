@@ -60,10 +60,10 @@ double ReadNumber(std::string_view text);
 // The numeric value of a whole expression text; `value` is written only on success.
 int EvaluateAt(std::string_view text, double& value);
 
-// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX),
-// through a PointEvaluator: the value holds where the substituted text would be longer
-// than the length limit, as long as the expression is not. A caller that asks for many x
-// keeps the PointEvaluator instead.
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX); where
+// that text would be longer than the length limit and the expression is not, the value a
+// PointEvaluator gives, which needs no written number. A caller that asks for many x keeps
+// a PointEvaluator instead.
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
 
 // Inside the engine: the walks of one call, with its context.
