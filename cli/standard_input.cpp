@@ -28,6 +28,8 @@ long ReadStandardInput(char* buffer, std::size_t size) {
 
 }  // namespace
 
+StandardInputLines::StandardInputLines() : m_source(ReadStandardInput) {}
+
 bool StandardInputLines::Next(std::string& line) {
   line.clear();
   for (;;) {
@@ -54,7 +56,7 @@ bool StandardInputLines::Next(std::string& line) {
     m_nStart = 0;
     std::fflush(stdout);
     std::array<char, 1 << 16> chunk;
-    const auto read = ReadStandardInput(chunk.data(), chunk.size());
+    const long read = m_source(chunk.data(), chunk.size());
     if (read <= 0) {
       m_bEnded = true;
     } else {

@@ -680,12 +680,22 @@ int EvaluateAt(std::string_view text, double& value) {
 }
 
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
-  // The substituted text where it fits: one parse, where preparing takes two.
-  if (const std::string substituted = SubstituteX(expression, x, decimals);
-      substituted.size() <= kMaxExpressionLength) {
+  if (expression.size() > kMaxExpressionLength) {
+    return kTooLong;
+  }
+  const std::string substituted = SubstituteX(expression, x, decimals);
+  if (substituted.size() <= kMaxExpressionLength) {
     return EvaluateAt(substituted, value);
   }
-  return PointEvaluator(expression, decimals).EvaluateAt(x, value);
+  // Longer than the limit for x's digits alone. The prepared program reads x without
+  // writing it; a text whose shape depends on the digits ("2x") is worked out as written.
+  if (const PointEvaluator evaluator(expression, decimals);
+      evaluator.Prepared() && std::isfinite(x)) {
+    return evaluator.EvaluateAt(x, value);
+  }
+  return RunCall(substituted, {}, [&](CallContext& call) {
+    return calculation::Evaluate(call, substituted, value);
+  });
 }
 
 }  // namespace dervala

@@ -60,10 +60,11 @@ double ReadNumber(std::string_view text);
 // The numeric value of a whole expression text; `value` is written only on success.
 int EvaluateAt(std::string_view text, double& value);
 
-// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX); where
-// that text would be longer than the length limit and the expression is not, the value a
-// PointEvaluator gives, which needs no written number. A caller that asks for many x keeps
-// a PointEvaluator instead.
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX), at
+// any length of that text: an expression within the length limit has its value at every x
+// its functions allow, however many digits x is written with. A caller that asks for many
+// x keeps a PointEvaluator instead, which gives the same, but refuses the few texts whose
+// every point would be worked out as a text longer than the limit (MayBeTooLong).
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
 
 // Inside the engine: the walks of one call, with its context.

@@ -561,5 +561,24 @@ TEST(EvaluateAtX, SubstitutesSoThatNegativeNumbersKeepTheirMeaning) {
   EXPECT_DOUBLE_EQ(value, std::sin(-2.5));
 }
 
+// Where x written with its decimals makes the text longer than the limit, the value is
+// still the text's: 3,000 x are each 34 characters, and "2x" with 1 written after the 2 is
+// 21. A text itself longer than the limit has none.
+TEST(EvaluateAtX, GivesTheValueWhereTheSubstitutedTextWouldBeTooLong) {
+  std::string sum = "x";
+  std::string juxtaposed = "2x";
+  for (int k = 1; k < 3000; ++k) {
+    sum += "+x";
+    juxtaposed += "+2x";
+  }
+  double value = 0;
+  ASSERT_EQ(EvaluateAtX(sum, 0.5, 32, value), 0);
+  EXPECT_EQ(value, 1500);
+  ASSERT_EQ(EvaluateAtX(juxtaposed, 1, 32, value), 0);
+  EXPECT_EQ(value, 63000);
+  EXPECT_EQ(EvaluateAtX(sum + std::string(kMaxExpressionLength, '+') + "x", 1, 32, value),
+            kTooLong);
+}
+
 }  // namespace
 }  // namespace dervala
