@@ -14,6 +14,7 @@
 #include "expression_text.h"
 #include "live_points.h"
 #include "point_program.h"
+#include "portable_numbers.h"
 
 namespace dervala {
 
@@ -74,7 +75,7 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (decimals < 0 || decimals > kMostRoundedDecimals) {
     return false;
   }
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t bits = BitCast<std::uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   int exponent = -1074;  // |x| = mantissa * 2^exponent
@@ -513,9 +514,9 @@ namespace {
 // plot's case, tried first. Worked out on the bits, whose order is that of the sizes:
 // false for infinities and NaN.
 inline bool IsDirect(double x) {
-  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(1e-15);
-  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(1e15);
-  const std::uint64_t size = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kLow = BitCast<std::uint64_t>(1e-15);
+  constexpr std::uint64_t kHigh = BitCast<std::uint64_t>(1e15);
+  const std::uint64_t size = BitCast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
   return size - kLow < kHigh - kLow || size == 0;
 }
 
