@@ -51,6 +51,15 @@ constexpr std::size_t kStackPerLevel = 1024;
 constexpr std::size_t kStackReserve = 1024 * 1024;
 constexpr std::size_t kLargeStack = (kMaxNestingDepth + 2) * kStackPerLevel + 2 * kStackReserve;
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly's calls take the browser's own stack, about a megabyte that no page can
+// enlarge and no frame address measures; a nested run takes some 500 bytes of it (2,000
+// levels fit in Node and Chromium). Half of that is the bound.
+constexpr int kNestingDepthHere = 1'000;
+#else
+constexpr int kNestingDepthHere = kMaxNestingDepth;
+#endif
+
 const char* FrameAddress() {
 #if defined(_MSC_VER)
   return static_cast<const char*>(_AddressOfReturnAddress());
@@ -253,7 +262,7 @@ CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLev
     stacks.push_back(std::make_unique<DepthStack>());
   }
   m_pStack = stacks[static_cast<std::size_t>(m_depth)].get();
-  m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
+  m_bTooDeep = m_call.m_nLevel > kNestingDepthHere + 1 ||
                (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
 }
 
@@ -424,12 +433,20 @@ bool MayNestDeeply(std::string_view text) {
 
 void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument) {
   LargeStackJob job{call, work, argument, nullptr};
+#ifdef __EMSCRIPTEN__
+  // No threads: the work runs here. kNestingDepthHere bounds it on the browser's stack;
+  // the stack in memory, made 8 MB at link time, gets a budget as well, since nothing
+  // guards its end.
+  constexpr std::size_t kMemoryStack = 4 * 1024 * 1024;
+  RunJob(job, FrameAddress(), kMemoryStack + kStackReserve);
+#else
   if (!LargeStackThread::Instance().Run(job)) {
     // No thread to be had: the work runs here, with a budget that any thread's stack
     // allows, so that a text nested too deep for it fails instead of overflowing.
     constexpr std::size_t kOrdinaryStack = 256 * 1024;
     RunJob(job, FrameAddress(), kOrdinaryStack + kStackReserve);
   }
+#endif
   if (job.failure) {
     std::rethrow_exception(job.failure);
   }
