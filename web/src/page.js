@@ -273,6 +273,17 @@ const dervalaPage = (() => {
     byId('copy-calculation').addEventListener('click', () => copyLatex('calculation'));
     byId('explain-level').addEventListener('change', () => store(kLevelKey, explanationLevel()));
     byId('tabs').addEventListener('keydown', onTabKey);
+    // The buttons' underlined letters, with Alt, as in the window.
+    document.addEventListener('keydown', (event) => {
+      if (!event.altKey || event.ctrlKey || event.metaKey) {
+        return;
+      }
+      const button = { KeyD: 'differentiate', KeyR: 'draw' }[event.code];
+      if (button) {
+        event.preventDefault();
+        byId(button).click();
+      }
+    });
     tabs().forEach((tab, k) => tab.addEventListener('click', () => selectTab(k)));
     byId('copy-derivative').disabled = true;
     byId('copy-calculation').disabled = true;
