@@ -41,6 +41,9 @@ async function startDervala() {
     // What "Differentiate" shows for `text`. `wanted`: {listings, tidy, typeset: true or
     // false; explain: 'main', 'all' or 'none'}, each on unless said otherwise.
     differentiate: (text, wanted = {}) => engine.differentiate(text, wanted),
+    // `dervala diff -` of a text of one expression a line: the derivatives, or the
+    // messages, a line each, made without a call per line.
+    differentiateLines: (text) => engine.differentiateLines(text),
     // What "Draw" shows beside the plot: the calculation, its listing, explanation, tidy form.
     calculate: (text, wanted = {}) => engine.calculate(text, wanted),
     // The syntax check's fault of `text`, {code, position, message}, or null.

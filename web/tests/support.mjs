@@ -1,6 +1,7 @@
 // What the page's tests share: the page's own script loaded into Node, the compare corpus
 // (the generator of scripts/compare-outputs.py), and `dervala` run over a list of inputs.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -10,6 +11,9 @@ export const dist = process.env.DERVALA_WEB_DIST || join(root, 'web', 'dist');
 export const program = process.env.DERVALA || join(root, 'build', 'release', 'bin', 'dervala');
 
 export function loadPageScript() {
+  if (!existsSync(join(dist, 'dervala.js'))) {
+    throw new Error(`no page in ${dist}: build it with make web`);
+  }
   return createRequire(import.meta.url)(join(dist, 'dervala.js'));
 }
 
