@@ -27,7 +27,7 @@ deps:
 
 # emscripten's JavaScript optimiser finds Debian's acorn through NODE_PATH.
 web: deps
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 # The page's tests in CTest read web/dist.
