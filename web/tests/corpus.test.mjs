@@ -1,9 +1,12 @@
 // The page's engine gives the results, listings, explanations, tidy forms and LaTeX of
 // `dervala` byte for byte, over the compare corpus, through the functions the page calls.
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { before, test } from 'node:test';
+import { gzipSync } from 'node:zlib';
 
-import { corpus, loadPageScript, runDervala } from './support.mjs';
+import { corpus, dist, loadPageScript, runDervala } from './support.mjs';
 
 let engine;
 let inputs;
@@ -138,4 +141,13 @@ test('nesting deeper than the browser stack allows fails with the engine message
   }
   // The engine still answers afterwards.
   assert.equal(engine.differentiate('x^2').derivative, '2*x');
+});
+
+test('the page is three files within its bounds: 1.5 MB, 500 kB compressed', () => {
+  assert.deepEqual(readdirSync(dist).sort(), ['dervala.js', 'dervala.wasm', 'index.html']);
+  const files = readdirSync(dist).map((file) => readFileSync(join(dist, file)));
+  const size = files.reduce((sum, file) => sum + file.length, 0);
+  const compressed = files.reduce((sum, file) => sum + gzipSync(file, { level: 9 }).length, 0);
+  assert.ok(size <= 1_500_000, `${size} bytes`);
+  assert.ok(compressed <= 500_000, `${compressed} bytes compressed`);
 });

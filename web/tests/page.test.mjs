@@ -28,7 +28,16 @@ async function differentiate(page, input) {
 }
 
 test('typing an expression and pressing Enter shows what dervala diff gives', async () => {
+  const requests = [];
+  const onRequest = (request) => requests.push(request.url());
+  browser.context.on('request', onRequest);
   const page = await openPage(browser.context, server.url);
+  browser.context.off('request', onRequest);
+  // Nothing but the page's own three files.
+  assert.deepEqual(
+    [...new Set(requests)].sort(),
+    ['', 'dervala.js', 'dervala.wasm'].map((file) => server.url + file),
+  );
   const readyAt = await page.evaluate(() => window.dervalaReadyAt);
   console.log(`# ready for input ${readyAt.toFixed(0)} ms after navigation`);
   // Every 60th input of the corpus that is an expression, and one typed key by key.
@@ -101,6 +110,21 @@ test('a text that is no expression gets its message with the character at fault 
   // A good text clears the message again.
   await differentiate(page, 'x');
   assert.equal(await page.isVisible('#fault'), false);
+  await page.close();
+});
+
+test('the deepest nesting that the browser holds gets its answer, deeper its message', async () => {
+  const page = await openPage(browser.context, server.url);
+  await page.click('#tab-0');
+  const nested = (open, depth) => open.repeat(depth) + 'x' + ')'.repeat(depth);
+  for (const open of ['(', 'sin(', '-(']) {
+    await differentiate(page, nested(open, 1000));
+    assert.notEqual(await text(page, '#derivative'), 'Expression nested too deeply', open);
+    await differentiate(page, nested(open, 5000));
+    assert.equal(await text(page, '#derivative'), 'Expression nested too deeply', open);
+  }
+  await differentiate(page, 'x^2');
+  assert.equal(await text(page, '#derivative'), '2*x');
   await page.close();
 });
 
