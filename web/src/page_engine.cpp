@@ -269,17 +269,18 @@ class Sweep {
 
   // {values: Float64Array, codes: Int32Array} at every x of the Float64Array `xs`.
   val Evaluate(const val& xs) const {
-    const std::vector<double> points = emscripten::vecFromJSArray<double>(xs);
+    // One copy of the whole array, not a call per element.
+    const std::vector<double> points = emscripten::convertJSArrayToNumberVector<double>(xs);
     std::vector<double> values(points.size());
     std::vector<int> codes(points.size());
     m_evaluator.EvaluateSweep(points, values, codes);
+    // A typed array made from a view of the memory is a copy, which outlives the vectors.
     val result = val::object();
     result.set("values", val::global("Float64Array")
-                             .new_(val(emscripten::typed_memory_view(values.size(), values.data())))
-                             .call<val>("slice"));
-    result.set("codes", val::global("Int32Array")
-                            .new_(val(emscripten::typed_memory_view(codes.size(), codes.data())))
-                            .call<val>("slice"));
+                             .new_(emscripten::typed_memory_view(values.size(), values.data())));
+    result.set(
+        "codes",
+        val::global("Int32Array").new_(emscripten::typed_memory_view(codes.size(), codes.data())));
     return result;
   }
 
