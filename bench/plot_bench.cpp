@@ -26,15 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
 #include "curve.h"
 #include "device_context.h"
-#include "differentiate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "language/language.h"
 #include "plot_geometry.h"
 #include "plot_inputs.h"
 #include "plot_view.h"
-#include "point_evaluator.h"
 #include "profile.h"
 
 namespace {

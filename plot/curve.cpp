@@ -22,9 +22,8 @@
 #include <cmath>
 #include <limits>
 
-#include "expression_stack.h"
+#include "language/language.h"
 #include "modern_drawing.h"
-#include "number_text.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"

@@ -5,15 +5,14 @@
 #include <optional>
 
 #include "bulk_fit.h"
-#include "calculate.h"
 #include "curve_sampling.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
 #include "function_derivatives.h"
+#include "language/language.h"
 #include "modern_drawing.h"
 #include "plot_geometry.h"
 #include "plot_overlays.h"
-#include "point_evaluator.h"
-#include "syntax_check.h"
 #include "ticks.h"
 
 namespace dervala {

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "device_context.h"
 #include "modern_drawing.h"
 #include "plot_overlays.h"
-#include "tangent.h"
 #include "ticks.h"
 
 namespace dervala {

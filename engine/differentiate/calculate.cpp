@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "driver.h"
-#include "explanation.h"
-#include "expression_text.h"
-#include "stack_walk.h"
+#include "language/language.h"
+#include "recorded_steps.h"
 #include "step_recorder.h"
 
 namespace dervala {
@@ -92,25 +91,6 @@ int ApplyOperator(Operator operation, double a, double b, double& value) {
   return kNotNumeric;
 }
 
-std::string ErrorText(int code) {
-  switch (code) {
-    case kInvalidArgument:
-      return "Invalid argument";
-    case kDivideByZero:
-      return "Divide by zero";
-    case kNotNumeric:
-      return "Not numeric";
-    case kTooLong:
-      return "Expression too long";
-    case kTooDeep:
-      return "Expression nested too deeply";
-    case kOverflow:
-      return "Overflow";
-    default:
-      return "Unknow error";
-  }
-}
-
 double ReadNumber(std::string_view text) {
   std::string_view rest = text;
   bool negative = false;
@@ -155,6 +135,9 @@ double ReadNumber(std::string_view text) {
 }
 
 namespace calculation {
+
+// EvaluateAt of a text of the call.
+int Evaluate(CallContext& call, std::string_view text, double& value);
 
 namespace {
 

@@ -8,13 +8,10 @@
 #include <functional>
 #include <limits>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "live_points.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 #include "point_program.h"
-#include "portable_numbers.h"
 
 namespace dervala {
 

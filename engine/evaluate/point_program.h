@@ -1,12 +1,13 @@
 #pragma once
 
-// The programs of the prepared evaluator: what a step does, and how the walk of a prepared
-// text becomes a program. point_evaluator.cpp runs them.
+// The programs of the prepared evaluator: what a step does, and how the calculation's walk
+// of a prepared text, as RecordEvaluation writes it down, becomes a program.
+// point_evaluator.cpp runs them.
 
 #include <cstdint>
 #include <string_view>
 
-#include "expression_stack.h"
+#include "language/language.h"
 #include "point_evaluator.h"
 
 namespace dervala {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "expression_stack.h"
+#include "language/language.h"
 
 namespace dervala {
 

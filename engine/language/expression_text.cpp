@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "portable_numbers.h"
+#include "context/context.h"
 
 namespace dervala {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "portable_numbers.h"
+#include "context/context.h"
 
 namespace dervala {
 

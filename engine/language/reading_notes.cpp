@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "context/context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
-#include "portable_numbers.h"
 #include "utf8.h"
 
 namespace dervala {

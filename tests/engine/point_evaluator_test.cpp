@@ -1,4 +1,4 @@
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_stack.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

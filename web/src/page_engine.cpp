@@ -8,16 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
-#include "explanation.h"
-#include "expression_stack.h"
-#include "latex.h"
-#include "mathml.h"
-#include "point_evaluator.h"
-#include "reading_notes.h"
-#include "syntax_check.h"
-#include "tidy.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "explain/explain.h"
+#include "language/language.h"
+#include "tidy/tidy.h"
 
 namespace dervala {
 namespace {
