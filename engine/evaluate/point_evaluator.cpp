@@ -12,6 +12,7 @@
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 #include "point_program.h"
+#include "power_products.h"
 
 namespace dervala {
 
@@ -43,6 +44,17 @@ inline int Apply(double a, double b, double& value) {
   } else {
     return ApplyOperator(kOp, a, b, value);
   }
+}
+
+// The top to the power 2 or 3 as the walk's pow gives it: the product where that is
+// provably the same (power_products.h).
+template <bool kCube>
+inline int Raise(double& top) {
+  if (double value = 0; kCube ? CubeAsPow(top, value) : SquareAsPow(top, value)) {
+    top = value;
+    return 0;
+  }
+  return ApplyOperator(Operator::kPower, top, kCube ? 3.0 : 2.0, top);
 }
 
 // Powers of ten up to this one are exact in a double.
@@ -218,6 +230,12 @@ inline int Combine(double*& end) {
       case Kind::kConstantRemainder:
         code = Apply<Operator::kRemainder>(step.constant, end[-1], end[-1]);
         break;
+      case Kind::kSquare:
+        code = Raise<false>(end[-1]);
+        break;
+      case Kind::kCube:
+        code = Raise<true>(end[-1]);
+        break;
       case Kind::kFunction:
         code = step.evaluate(end[-1], end[-1]);
         break;
@@ -247,6 +265,11 @@ inline int Combine(double*& end) {
   std::array<double, kLocalDepth> stack;
   return RunOn(program, number, value, stack.data());
 }
+
+// Points per run of a program in a sweep: its stack levels stay in the first-level cache
+// for shallow programs; deep ones take fewer points at a time.
+constexpr std::size_t kSweepBlock = 256;
+constexpr std::size_t kSweepValues = 4096;
 
 // The sweep: each step runs over `count` points at once, one array of values per stack
 // level (`stride` apart in `levels`). The cheap operators are plain loops over arrays,
@@ -354,6 +377,12 @@ class Lanes {
         case Kind::kConstantRemainder:
           CallOutConstant<true>(top, step.constant, Operator::kRemainder);
           break;
+        case Kind::kSquare:
+          RaiseAll<false>(top);
+          break;
+        case Kind::kCube:
+          RaiseAll<true>(top);
+          break;
         case Kind::kFunction:
         case Kind::kNegatedFunction:
           Functions(top, step);
@@ -443,6 +472,25 @@ class Lanes {
     });
   }
 
+  // The products first, in a loop without calls; pow where they are not provably its value.
+  // A power 2 or 3 never fails.
+  template <bool kCube>
+  void RaiseAll(double* a) {
+    // 1 where proven: a mask of doubles keeps the loop within vector instructions.
+    std::array<double, kSweepBlock> proven;
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      double value = 0;
+      const bool ok = kCube ? CubeAsPow(a[k], value) : SquareAsPow(a[k], value);
+      proven[k] = ok ? 1.0 : 0.0;
+      a[k] = ok ? value : a[k];
+    }
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      if (proven[k] == 0) {
+        Raise<kCube>(a[k]);
+      }
+    }
+  }
+
   // A function writes its value only where it succeeds.
   void Functions(double* a, const Step& step) {
     step.sweep(a, m_pCodes, m_nCount, m_bFailed, step.sign);
@@ -455,11 +503,6 @@ class Lanes {
   int* m_pCodes;
   bool m_bFailed = false;
 };
-
-// Points per run of a program in a sweep: its stack levels stay in the first-level cache
-// for shallow programs; deep ones take fewer points at a time.
-constexpr std::size_t kSweepBlock = 256;
-constexpr std::size_t kSweepValues = 4096;
 
 }  // namespace
 
@@ -554,6 +597,23 @@ PointEvaluator::Path PointEvaluator::WrittenPathAt(double x, double& number) con
     return Path::kTooLong;
   }
   return negative ? Path::kNegative : Path::kPositive;
+}
+
+const PointEvaluator::Program* PointEvaluator::ExactProgramAt(double x) const {
+  double number = 0;
+  if (m_nDecimals < 32) {
+    return nullptr;
+  }
+  switch (PathAt(x, number)) {
+    case Path::kPositive:
+      return &m_positive;
+    case Path::kNegative:
+      return &m_negative;
+    case Path::kTooLong:
+    case Path::kText:
+      break;
+  }
+  return nullptr;
 }
 
 int PointEvaluator::EvaluateText(double x, double& value) const {
