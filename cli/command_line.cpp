@@ -11,14 +11,12 @@
 #endif
 
 #include "analysis_commands.h"
-#include "calculate.h"
 #include "commands.h"
-#include "exit_status.h"
+#include "context/context.h"
+#include "evaluate/evaluate.h"
 #include "expression_commands.h"
-#include "point_evaluator.h"
-#include "reading_notes.h"
+#include "language/language.h"
 #include "standard_input.h"
-#include "syntax_check.h"
 #include "window_program.h"
 
 namespace dervala {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "higher_derivative.h"
+#include "differentiate/differentiate.h"
 #include "json_line.h"
-#include "reading_notes.h"
+#include "language/language.h"
 #include "standard_input.h"
 
 namespace {

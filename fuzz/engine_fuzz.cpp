@@ -21,24 +21,15 @@
 #include <utility>
 #include <vector>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "explain/explain.h"
 #include "explained_lines.h"
-#include "explanation.h"
-#include "explanation_latex.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "latex.h"
+#include "language/language.h"
 #include "latex_reader.h"
-#include "point_evaluator.h"
-#include "reading_notes.h"
 #include "result_invariant.h"
 #include "shown_form.h"
-#include "simplify.h"
-#include "syntax_check.h"
-#include "tidy.h"
-#include "unlimited_evaluation.h"
+#include "tidy/tidy.h"
 
 namespace {
 
@@ -65,7 +56,7 @@ void ExpectPreparedAgrees(std::string_view expression, int decimals) {
     double prepared = 0;
     const std::string substituted = dervala::SubstituteX(expression, kXs[k], decimals);
     const int expectedCode = evaluator.Prepared() && std::isfinite(kXs[k])
-                                 ? dervala::EvaluateAtAnyLength(substituted, expected)
+                                 ? dervala::EvaluateAtX(expression, kXs[k], decimals, expected)
                                  : dervala::EvaluateAt(substituted, expected);
     const int preparedCode = evaluator.EvaluateAt(kXs[k], prepared);
     Expect(expectedCode == preparedCode);

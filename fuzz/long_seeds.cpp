@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "call_context.h"
-#include "higher_derivative.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "differentiate/differentiate.h"
 #include "function_breaks.h"
-#include "higher_derivative.h"
 #include "sign_change.h"
 
 namespace dervala {

@@ -6,11 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "point_evaluator.h"
+#include "analysis_text.h"
+#include "continuity.h"
+#include "evaluate/evaluate.h"
+#include "tangent.h"
 
 // The analysis of a function over a range: its roots, extrema and inflection points, and
 // the poles and jumps on the way, found from the exact texts of its derivatives. The window
-// marks them on the plot; `dervala points` lists them. Both call this same code.
+// marks them on the plot; `dervala points` lists them. Both call this same code. This is
+// the face of the analysis room: with the point lines, continuity and tangents that it
+// includes, it is all that other rooms and folders see of it.
 //
 // The range is sampled in columns, as the plot draws it, and each function (f, f′, f″) is
 // watched for a change of sign from one sample to the next. Each change is narrowed down

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "number_text.h"
+#include "analysis.h"
+#include "language/language.h"
 
 namespace dervala {
 

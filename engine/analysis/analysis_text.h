@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "analysis.h"
-
 namespace dervala {
+
+enum class PointKind;
+struct MarkedPoint;
+struct AnalysedTexts;
 
 // "root", "minimum", "maximum", "inflection", "pole", "jump" or "hole".
 std::string_view PointKindName(PointKind kind);

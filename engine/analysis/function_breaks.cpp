@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "number_text.h"
+#include "language/language.h"
 
 namespace dervala::analysis {
 

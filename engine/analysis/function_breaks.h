@@ -1,7 +1,7 @@
 #pragma once
 
 #include "continuity.h"
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 #include "sign_change.h"
 
 // The analysis's questions of continuity, answered by the one continuity test that the

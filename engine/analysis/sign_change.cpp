@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "calculate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala::analysis {
 

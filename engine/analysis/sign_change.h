@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 
 // The numerical work behind the analysis of a range: a sign change of a function between
 // two sampled x narrowed down to full double precision. Whether the function is

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <functional>
 
-#include "calculate.h"
-#include "number_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "driver.h"
-#include "explanation.h"
-#include "expression_text.h"
-#include "point_evaluator.h"
-#include "stack_walk.h"
+#include "language/language.h"
+#include "recorded_steps.h"
 #include "step_recorder.h"
 
 namespace dervala {
@@ -172,25 +170,6 @@ bool MayFoldNumbers(std::string_view text) {
   return false;
 }
 
-std::string ErrorText(int code) {
-  switch (code) {
-    case kInvalidArgument:
-      return "Invalid argument";
-    case kDivideByZero:
-      return "Divide by zero";
-    case kNotNumeric:
-      return "Not numeric";
-    case kTooLong:
-      return "Expression too long";
-    case kTooDeep:
-      return "Expression nested too deeply";
-    case kOverflow:
-      return "Overflow";
-    default:
-      return "Unknow error";
-  }
-}
-
 double ReadNumber(std::string_view text) {
   std::string_view rest = text;
   bool negative = false;
@@ -235,6 +214,9 @@ double ReadNumber(std::string_view text) {
 }
 
 namespace calculation {
+
+// EvaluateAt of a text of the call.
+int Evaluate(CallContext& call, std::string_view text, double& value);
 
 namespace {
 
@@ -683,16 +665,9 @@ int EvaluateAtX(std::string_view expression, double x, int decimals, double& val
   if (expression.size() > kMaxExpressionLength) {
     return kTooLong;
   }
+  // At any length of the substituted text: x's digits alone may make a text within the
+  // limit longer than it.
   const std::string substituted = SubstituteX(expression, x, decimals);
-  if (substituted.size() <= kMaxExpressionLength) {
-    return EvaluateAt(substituted, value);
-  }
-  // Longer than the limit for x's digits alone. The prepared program reads x without
-  // writing it; a text whose shape depends on the digits ("2x") is worked out as written.
-  if (const PointEvaluator evaluator(expression, decimals);
-      evaluator.Prepared() && std::isfinite(x)) {
-    return evaluator.EvaluateAt(x, value);
-  }
   return RunCall(substituted, {}, [&](CallContext& call) {
     return calculation::Evaluate(call, substituted, value);
   });

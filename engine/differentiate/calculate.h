@@ -5,25 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "call_context.h"
-#include "explanation.h"
-#include "expression_stack.h"
+#include "context/context.h"
+#include "language/language.h"
+#include "recorded_steps.h"
 
 namespace dervala {
 
-// Calculation codes: 0 is success, failures are negative.
-inline constexpr int kInvalidArgument = -1;
-inline constexpr int kDivideByZero = -2;
-inline constexpr int kNotNumeric = -3;
-inline constexpr int kTooLong = -4;
-inline constexpr int kTooDeep = -5;
-// A value too large for a double, or one that is not a number, where a calculation would
-// write it as text.
-inline constexpr int kOverflow = -6;
-
-// The message shown for a calculation code.
-std::string ErrorText(int code);
+class Workspace;
 
 // The calculated form of `text`: numeric parts folded, the rest kept as text. Appends the
 // step listing to `listing`. On failure the result is the failure's message and, when
@@ -67,10 +57,28 @@ int EvaluateAt(std::string_view text, double& value);
 // every point would be worked out as a text longer than the limit (MayBeTooLong).
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
 
-// Inside the engine: the walks of one call, with its context.
-namespace calculation {
-// EvaluateAt of a text of the call.
-int Evaluate(CallContext& call, std::string_view text, double& value);
-}  // namespace calculation
+// One step of EvaluateAt's walk, written down instead of done, so that a program can repeat
+// the walk at many x (the prepared evaluator's).
+struct RecordedStep {
+  enum class Kind { kConstant, kVariable, kNegatedVariable, kFail, kOperator, kFunction };
+  Kind kind = Kind::kConstant;
+  double constant = 0;            // kConstant
+  int code = 0;                   // kFail
+  Operator op = Operator::kNone;  // kOperator
+  int function = 0;               // kFunction
+  int sign = 1;                   // kFunction
+};
+
+// Where a number that x was written as stands in a text.
+struct TextSpan {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The steps of EvaluateAt on `text`, a normalised expression with x written as a number at
+// each of `spans` (in text order), in "(" and ")" when `negative`. A failure that every x
+// meets ends them. False when they could depend on more than the sign of x.
+bool RecordEvaluation(std::string_view text, const std::vector<TextSpan>& spans, bool negative,
+                      std::vector<RecordedStep>& steps);
 
 }  // namespace dervala

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "expression_stack.h"
+#include "language/language.h"
 #include "text_pool.h"
 
 namespace dervala {

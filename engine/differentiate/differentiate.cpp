@@ -12,9 +12,8 @@
 #include "call_context.h"
 #include "derivative_text.h"
 #include "driver.h"
-#include "explanation.h"
-#include "expression_text.h"
-#include "stack_walk.h"
+#include "language/language.h"
+#include "recorded_steps.h"
 #include "step_recorder.h"
 
 namespace dervala {

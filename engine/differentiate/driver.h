@@ -6,7 +6,7 @@
 
 #include "calculate.h"
 #include "call_context.h"
-#include "simplify.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -1,4 +1,4 @@
-#include "higher_derivative.h"
+#include "differentiate.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "call_context.h"
-#include "explanation.h"
+#include "recorded_steps.h"
 
 namespace dervala {
 

@@ -8,12 +8,11 @@
 #include <functional>
 #include <limits>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "live_points.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 #include "point_program.h"
+#include "power_products.h"
 
 namespace dervala {
 
@@ -47,6 +46,17 @@ inline int Apply(double a, double b, double& value) {
   }
 }
 
+// The top to the power 2 or 3 as the walk's pow gives it: the product where that is
+// provably the same (power_products.h).
+template <bool kCube>
+inline int Raise(double& top) {
+  if (double value = 0; kCube ? CubeAsPow(top, value) : SquareAsPow(top, value)) {
+    top = value;
+    return 0;
+  }
+  return ApplyOperator(Operator::kPower, top, kCube ? 3.0 : 2.0, top);
+}
+
 // Powers of ten up to this one are exact in a double.
 constexpr int kMostRoundedDecimals = 22;
 constexpr std::array<double, kMostRoundedDecimals + 1> kPowers = {
@@ -73,7 +83,7 @@ bool RoundToDecimals(double x, int decimals, double& number) {
   if (decimals < 0 || decimals > kMostRoundedDecimals) {
     return false;
   }
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t bits = BitCast<std::uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   int exponent = -1074;  // |x| = mantissa * 2^exponent
@@ -208,6 +218,12 @@ inline int Combine(double*& end) {
       case Kind::kConstantRemainder:
         code = Apply<Operator::kRemainder>(step.constant, end[-1], end[-1]);
         break;
+      case Kind::kSquare:
+        code = Raise<false>(end[-1]);
+        break;
+      case Kind::kCube:
+        code = Raise<true>(end[-1]);
+        break;
       case Kind::kFunction:
         code = step.evaluate(end[-1], end[-1]);
         break;
@@ -237,6 +253,11 @@ inline int Combine(double*& end) {
   std::array<double, kLocalDepth> stack;
   return RunOn(program, number, value, stack.data());
 }
+
+// Points per run of a program in a sweep: its stack levels stay in the first-level cache
+// for shallow programs; deep ones take fewer points at a time.
+constexpr std::size_t kSweepBlock = 256;
+constexpr std::size_t kSweepValues = 4096;
 
 // The sweep: each step runs over `count` points at once, one array of values per stack
 // level (`stride` apart in `levels`). The cheap operators are plain loops over arrays,
@@ -344,6 +365,12 @@ class Lanes {
         case Kind::kConstantRemainder:
           CallOutConstant<true>(top, step.constant, Operator::kRemainder);
           break;
+        case Kind::kSquare:
+          RaiseAll<false>(top);
+          break;
+        case Kind::kCube:
+          RaiseAll<true>(top);
+          break;
         case Kind::kFunction:
         case Kind::kNegatedFunction:
           Functions(top, step);
@@ -433,6 +460,25 @@ class Lanes {
     });
   }
 
+  // The products first, in a loop without calls; pow where they are not provably its value.
+  // A power 2 or 3 never fails.
+  template <bool kCube>
+  void RaiseAll(double* a) {
+    // 1 where proven: a mask of doubles keeps the loop within vector instructions.
+    std::array<double, kSweepBlock> proven;
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      double value = 0;
+      const bool ok = kCube ? CubeAsPow(a[k], value) : SquareAsPow(a[k], value);
+      proven[k] = ok ? 1.0 : 0.0;
+      a[k] = ok ? value : a[k];
+    }
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      if (proven[k] == 0) {
+        Raise<kCube>(a[k]);
+      }
+    }
+  }
+
   // A function writes its value only where it succeeds.
   void Functions(double* a, const Step& step) {
     step.sweep(a, m_pCodes, m_nCount, m_bFailed, step.sign);
@@ -445,11 +491,6 @@ class Lanes {
   int* m_pCodes;
   bool m_bFailed = false;
 };
-
-// Points per run of a program in a sweep: its stack levels stay in the first-level cache
-// for shallow programs; deep ones take fewer points at a time.
-constexpr std::size_t kSweepBlock = 256;
-constexpr std::size_t kSweepValues = 4096;
 
 }  // namespace
 
@@ -512,9 +553,9 @@ namespace {
 // plot's case, tried first. Worked out on the bits, whose order is that of the sizes:
 // false for infinities and NaN.
 inline bool IsDirect(double x) {
-  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(1e-15);
-  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(1e15);
-  const std::uint64_t size = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kLow = BitCast<std::uint64_t>(1e-15);
+  constexpr std::uint64_t kHigh = BitCast<std::uint64_t>(1e15);
+  const std::uint64_t size = BitCast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
   return size - kLow < kHigh - kLow || size == 0;
 }
 
@@ -544,6 +585,23 @@ PointEvaluator::Path PointEvaluator::WrittenPathAt(double x, double& number) con
     number = ReadNumber(text);
   }
   return negative ? Path::kNegative : Path::kPositive;
+}
+
+const PointEvaluator::Program* PointEvaluator::ExactProgramAt(double x) const {
+  double number = 0;
+  if (m_nDecimals < 32) {
+    return nullptr;
+  }
+  switch (PathAt(x, number)) {
+    case Path::kPositive:
+      return &m_positive;
+    case Path::kNegative:
+      return &m_negative;
+    case Path::kTooLong:
+    case Path::kText:
+      break;
+  }
+  return nullptr;
 }
 
 int PointEvaluator::EvaluateText(double x, double& value) const {

@@ -59,6 +59,10 @@ class PointEvaluator {
     std::vector<Step> steps;
     std::size_t depth = 0;  // the most values it holds at once
   };
+  // The program that x takes when it reads x as x itself (to within 5e-33, where 32
+  // decimals round a smaller x), for the interval evaluation of a range of x; null where
+  // x goes through the text, fails on its length, or is rounded to fewer decimals.
+  const Program* ExactProgramAt(double x) const;
 
  private:
   // Which program x takes and the number it reads as, or the length limit, or the text.

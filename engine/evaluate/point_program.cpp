@@ -6,11 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "stack_walk.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 
@@ -20,155 +17,9 @@ using Step = PointEvaluator::Step;
 using Kind = Step::Kind;
 using Program = PointEvaluator::Program;
 
-// What the walk of the prepared text records, before the steps are fused.
-struct Recorded {
-  enum class Kind { kConstant, kVariable, kNegatedVariable, kFail, kOperator, kFunction };
-  Kind kind = Kind::kConstant;
-  double constant = 0;            // kConstant
-  int code = 0;                   // kFail
-  Operator op = Operator::kNone;  // kOperator
-  int function = 0;               // kFunction
-  int sign = 1;                   // kFunction
-};
-
-// Where the substituted numbers stand in the prepared text.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
-
-// Walks the prepared text as EvaluateAt and its nested calls would, and writes down what
-// each step does instead of doing it. A failure that every x meets ends the program.
-class Preparer {
- public:
-  Preparer(std::string text, std::vector<Span> spans, bool negative)
-      : m_text(std::move(text)), m_spans(std::move(spans)), m_negative(negative) {}
-
-  // False when the program could depend on more than the sign of x.
-  bool Prepare(CallContext& call, std::vector<Recorded>& out) {
-    m_call = &call;
-    m_out = &out;
-    Evaluate(m_text, true);
-    return m_ok;
-  }
-
- private:
-  // One EvaluateAt, nested as deep as the call stands; false when the program ends in a
-  // failure here. The top text's length is checked at run time; a nested text is a part
-  // of it, never longer.
-  bool Evaluate(std::string_view text, bool top) {
-    const CallContext::Level level(*m_call);
-    if (level.TooDeep()) {
-      return Fail(kTooDeep);
-    }
-    std::string_view normal = text;
-    if (!top) {
-      normal = m_call->Normalize(text);
-      if (normal.data() != text.data()) {
-        m_ok = false;
-        return false;
-      }
-    }
-    ExpressionStack& stack = m_call->Parse(level, normal);
-    return Walk(stack);
-  }
-
-  // The walk's work: each leaf and each operator is written down as the step it is.
-  struct Work : NothingOpen {
-    using Value = NoValue;
-    static constexpr int kStop = -1;
-
-    Preparer& preparer;
-
-    int Leaf(CStackItem& leaf, int, NoValue&) { return preparer.Leaf(leaf) ? 0 : kStop; }
-    int Combine(Open&, CStackItem& node, const CStackItem&, const CStackItem&, NoValue&, NoValue&) {
-      Recorded combine;
-      combine.kind = Recorded::Kind::kOperator;
-      combine.op = node.m_cOperator;
-      preparer.m_out->push_back(combine);
-      return 0;
-    }
-    int Missing(NoValue&) {
-      preparer.Fail(kNotNumeric);
-      return kStop;
-    }
-  };
-
-  bool Walk(ExpressionStack& stack) {
-    std::size_t cursor = 0;
-    Work work{{}, *this};
-    NoValue nothing;
-    return WalkStack(stack, cursor, work, nothing, m_call->PendingRoom()) == 0;
-  }
-
-  bool Leaf(const CStackItem& item) {
-    const std::string_view leaf = item.m_strExpression;
-    if (item.m_nFunction >= 0 && item.m_nFunction < kFunctionCount) {
-      if (!Evaluate(ArgumentText(leaf), false)) {
-        return false;
-      }
-      Recorded call;
-      call.kind = Recorded::Kind::kFunction;
-      call.function = item.m_nFunction;
-      call.sign = item.m_nSign;
-      m_out->push_back(call);
-      return true;
-    }
-    // Digits stay digits whatever x is, so whether the leaf is a number text does not
-    // depend on x.
-    if (!IsNumericText(leaf)) {
-      return Fail(kNotNumeric);
-    }
-    const std::size_t begin = static_cast<std::size_t>(leaf.data() - m_text.data());
-    const std::size_t end = begin + leaf.size();
-    // The spans are in text order: the first that ends after the leaf's start is the
-    // only one that can begin inside it first.
-    const auto first = std::partition_point(m_spans.begin(), m_spans.end(),
-                                            [&](const Span& span) { return span.end <= begin; });
-    const Span* touched = first != m_spans.end() && first->begin < end ? &*first : nullptr;
-    if (touched != nullptr && std::next(first) != m_spans.end() && std::next(first)->begin < end) {
-      m_ok = false;
-      return false;
-    }
-    Recorded number;
-    if (touched == nullptr) {
-      number.kind = Recorded::Kind::kConstant;
-      number.constant = ReadNumber(leaf);
-    } else if (!m_negative && touched->end == end &&
-               (touched->begin == begin ||
-                (touched->begin == begin + 1 && (leaf.front() == '+' || leaf.front() == '-')))) {
-      number.kind =
-          leaf.front() == '-' ? Recorded::Kind::kNegatedVariable : Recorded::Kind::kVariable;
-    } else if (m_negative && touched->begin + 1 == begin && touched->end == end + 1) {
-      // The inside of "(-digits)": the number text itself, minus sign included.
-      number.kind = Recorded::Kind::kVariable;
-    } else {
-      // The number runs into other digits ("2x", "x.5"): its value depends on them.
-      m_ok = false;
-      return false;
-    }
-    m_out->push_back(number);
-    return true;
-  }
-
-  bool Fail(int code) {
-    Recorded fail;
-    fail.kind = Recorded::Kind::kFail;
-    fail.code = code;
-    m_out->push_back(fail);
-    return false;
-  }
-
-  std::string m_text;
-  std::vector<Span> m_spans;
-  bool m_negative;
-  CallContext* m_call = nullptr;
-  std::vector<Recorded>* m_out = nullptr;
-  bool m_ok = true;
-};
-
 // The text as substitution with `number` writes it, and where each number stands.
-std::string Substitute(std::string_view text, std::string_view number, std::vector<Span>* spans) {
+std::string Substitute(std::string_view text, std::string_view number,
+                       std::vector<TextSpan>* spans) {
   std::string out;
   out.reserve(text.size() + number.size());
   for (char c : text) {
@@ -226,7 +77,7 @@ Kind Fused(Operator op, int form) {
 // all constants is worked out here, with the very operations the walk applies, where it
 // succeeds; where it fails, it stays, so that it fails when the walk would. A group with
 // no sign is its inside.
-Program Compile(const std::vector<Recorded>& recorded) {
+Program Compile(const std::vector<RecordedStep>& recorded) {
   struct Operand {
     bool constant;
     std::size_t at;  // the step that pushed it
@@ -238,32 +89,34 @@ Program Compile(const std::vector<Recorded>& recorded) {
     steps.push_back(step);
     dropped.push_back(false);
   };
-  for (const Recorded& record : recorded) {
+  for (const RecordedStep& record : recorded) {
     Step step;
     switch (record.kind) {
-      case Recorded::Kind::kConstant:
+      case RecordedStep::Kind::kConstant:
         step.kind = Kind::kConstant;
         step.constant = record.constant;
         operands.push_back({true, steps.size()});
         push(step);
         continue;
-      case Recorded::Kind::kVariable:
-      case Recorded::Kind::kNegatedVariable:
-        step.kind = record.kind == Recorded::Kind::kVariable ? Kind::kNumber : Kind::kNegatedNumber;
+      case RecordedStep::Kind::kVariable:
+      case RecordedStep::Kind::kNegatedVariable:
+        step.kind =
+            record.kind == RecordedStep::Kind::kVariable ? Kind::kNumber : Kind::kNegatedNumber;
         operands.push_back({false, steps.size()});
         push(step);
         continue;
-      case Recorded::Kind::kFail:
+      case RecordedStep::Kind::kFail:
         step.kind = Kind::kFail;
         step.code = record.code;
         push(step);
         break;
-      case Recorded::Kind::kFunction: {
+      case RecordedStep::Kind::kFunction: {
         step.kind = record.sign < 0 ? Kind::kNegatedFunction : Kind::kFunction;
         step.evaluate = kFunctionTable[static_cast<std::size_t>(record.function)].evaluate;
         step.sweep = kFunctionSweeps[static_cast<std::size_t>(record.function)]
                                     [step.kind == Kind::kNegatedFunction ? 1 : 0];
         step.sign = record.sign;
+        step.function = record.function;
         Operand& argument = operands.back();
         if (argument.constant) {
           Step& pushed = steps[argument.at];
@@ -278,7 +131,7 @@ Program Compile(const std::vector<Recorded>& recorded) {
         push(step);
         continue;
       }
-      case Recorded::Kind::kOperator: {
+      case RecordedStep::Kind::kOperator: {
         const Operand right = operands.back();
         operands.pop_back();
         Operand& left = operands.back();
@@ -302,6 +155,9 @@ Program Compile(const std::vector<Recorded>& recorded) {
           dropped[left.at] = true;
         }
         step.kind = Fused(record.op, form);
+        if (step.kind == Kind::kPowerConstant && (step.constant == 2 || step.constant == 3)) {
+          step.kind = step.constant == 2 ? Kind::kSquare : Kind::kCube;
+        }
         left = {false, steps.size()};
         push(step);
         continue;
@@ -364,13 +220,10 @@ Program Compile(const std::vector<Recorded>& recorded) {
 
 bool PrepareProgram(std::string_view normalized, std::string_view number, bool negative,
                     Program& program) {
-  std::vector<Span> spans;
-  std::string text = Substitute(normalized, number, &spans);
-  const std::string_view substituted = text;
-  Preparer preparer(std::move(text), std::move(spans), negative);
-  std::vector<Recorded> recorded;
-  const bool prepared =
-      RunCall(substituted, {}, [&](CallContext& call) { return preparer.Prepare(call, recorded); });
+  std::vector<TextSpan> spans;
+  const std::string text = Substitute(normalized, number, &spans);
+  std::vector<RecordedStep> recorded;
+  const bool prepared = RecordEvaluation(text, spans, negative, recorded);
   program = Compile(recorded);
   return prepared;
 }

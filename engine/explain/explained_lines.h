@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "explanation.h"
+#include "explain.h"
 
 // Inside the engine: an explanation as lines, the one shape that both its text and its
 // LaTeX are written from, so that the two always tell the same steps.

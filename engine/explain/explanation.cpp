@@ -1,10 +1,10 @@
-#include "explanation.h"
+#include "explain.h"
 
 #include <cstddef>
 
-#include "call_context.h"
+#include "context/context.h"
 #include "explained_lines.h"
-#include "expression_stack.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -1,4 +1,4 @@
-#include "explanation_latex.h"
+#include "explain.h"
 
 #include <array>
 #include <iterator>

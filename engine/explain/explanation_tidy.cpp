@@ -1,6 +1,6 @@
 #include "explained_lines.h"
 #include "shown_form.h"
-#include "tidy.h"
+#include "tidy/tidy.h"
 
 namespace dervala {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "expression_stack.h"
+#include "language/language.h"
 #include "math_tree.h"
 
 namespace dervala {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "explained_lines.h"
-#include "expression_text.h"
+#include "language/language.h"
 #include "shown_form.h"
 
 // The explanation in main steps: a rendering of the steps the walk recorded, so that it

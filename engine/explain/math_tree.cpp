@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "expression_stack.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 

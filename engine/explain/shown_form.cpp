@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "expression_stack.h"
+#include "language/language.h"
 
 namespace dervala {
 

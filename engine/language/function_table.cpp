@@ -1,7 +1,7 @@
 #include <cmath>
 #include <utility>
 
-#include "calculate.h"
+#include "context/context.h"
 #include "expression_stack.h"
 #include "live_points.h"
 

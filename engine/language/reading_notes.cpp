@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "context/context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
 #include "utf8.h"
@@ -104,13 +105,13 @@ bool IsCallName(std::string_view word) {
   return IsFunctionName(word) || is("x") || is("e") || is("pi");
 }
 
-// A number in decimals, the shortest that reads back, or empty when that would be long.
-std::string Decimals(double value) {
+// A number in decimals, the shortest that reads back, or empty when that would be longer
+// than `longest`.
+std::string Decimals(double value, std::ptrdiff_t longest = 24) {
   std::array<char, 400> buffer{};
   const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  constexpr std::ptrdiff_t kLongest = 24;
-  if (error != std::errc{} || !std::isfinite(value) || end - buffer.data() > kLongest) {
+      ToChars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  if (error != std::errc{} || !std::isfinite(value) || end - buffer.data() > longest) {
     return {};
   }
   return std::string(buffer.data(), end);
@@ -118,13 +119,7 @@ std::string Decimals(double value) {
 
 // The decimals of a number however long, for advice that must be an expression.
 std::string AllDecimals(double value) {
-  std::string decimals = Decimals(value);
-  if (decimals.empty() && std::isfinite(value)) {
-    std::array<char, 400> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed);
-    decimals.assign(buffer.data(), error == std::errc{} ? end : buffer.data());
-  }
+  const std::string decimals = Decimals(value, 400);
   return decimals.empty() ? "0" : decimals;
 }
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "expression_stack.h"
-#include "syntax_check.h"
+#include "language/language.h"
 #include "tidy_algebra.h"
 #include "tidy_check.h"
 #include "tidy_domain.h"

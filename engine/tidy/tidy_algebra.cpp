@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "calculate.h"
+#include "differentiate/differentiate.h"
 
 namespace dervala::tidy {
 

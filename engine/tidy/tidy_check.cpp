@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "calculate.h"
+#include "differentiate/differentiate.h"
 
 namespace dervala::tidy {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "expression_stack.h"
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
+#include "language/language.h"
 #include "tidy.h"
 
 // The check of a tidy form against its result at sample points.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 #include "tidy_check.h"
 #include "tidy_writer.h"
 

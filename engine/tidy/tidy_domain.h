@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 #include "tidy_algebra.h"
 
 // Where a text has a value. Tidying can make a text defined at points where the result

@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "calculate.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "stack_walk.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala::tidy {
 

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

@@ -1,4 +1,4 @@
-#include "reading_notes.h"
+#include "language/language.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "syntax_check.h"
 
 namespace dervala {
 namespace {

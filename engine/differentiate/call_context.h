@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "context/context.h"
 #include "derivative_text.h"
-#include "expression_stack.h"
-#include "simplify.h"
-#include "stack_walk.h"
+#include "differentiate.h"
+#include "language/language.h"
 #include "text_pool.h"
 
 // What one call of an entry point (Calculate, Differentiate, EvaluateAt, the preparation of
@@ -23,17 +23,7 @@
 // two calls never meet.
 namespace dervala {
 
-// Limits that keep any input from exhausting time or memory. Nesting costs one nested run
-// per function call or bracketed group, each on the machine stack, so a text of the
-// longest length nests at most half as deep as it is long: the depth limit is never what
-// such a text meets, only the measured stack (see CallContext::Level) could be.
-inline constexpr std::size_t kMaxExpressionLength = 100'000;
-inline constexpr int kMaxNestingDepth = 50'000;
-// A listing that would be longer than this is replaced by a line that says so.
-inline constexpr std::size_t kMaxListingLength = 10'000'000;
-
 class TextIndex;
-class Workspace;
 
 // The expression stack of the runs at one depth, and the text it is the parse of.
 struct DepthStack {
@@ -191,34 +181,10 @@ class CallContext {
   bool m_bListingFull = false;
 };
 
-// What calls made one after another can share: the containers of each call and the
-// clean-up's. A caller of many calls (the command line's batch) keeps one and hands it to
-// each (Calculate, Differentiate and CalculateAndDifferentiate take it), so that parsing
-// and the clean-up stop asking the allocator for room; a call without one makes its own.
-// A workspace serves one call at a time and keeps nothing a result depends on: every call
-// gives the same with or without it.
-class Workspace {
- public:
-  Workspace();
-  ~Workspace();
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
-
-  CallContext::Buffers& Calls() { return m_calls; }
-  SimplifyBuffers& Simplify() { return m_simplify; }
-
- private:
-  CallContext::Buffers m_calls;
-  SimplifyBuffers m_simplify;
+// The calls' containers that a workspace keeps from one call to the next.
+struct Workspace::Calls {
+  CallContext::Buffers buffers;
 };
-
-// Whether a call on `text` may nest deeper than a thread's ordinary stack allows: every
-// nested run strips at least one "(" from its text.
-bool MayNestDeeply(std::string_view text);
-
-// Runs `work` on a thread whose stack holds kMaxNestingDepth nested runs, with the
-// context's stack limit set for that stack; returns once it has finished.
-void RunOnLargeStack(CallContext& call, void (*work)(void*), void* argument);
 
 // `work(call)` with a context of its own: on this thread for a text that cannot nest
 // deeply, on a large stack otherwise.
@@ -235,9 +201,9 @@ auto RunCall(std::string_view text, CallContext::Options options, Work&& work) {
     std::optional<Result> result;
   } job{call, work, std::nullopt};
   RunOnLargeStack(
-      call,
-      [](void* argument) {
+      [](void* argument, const char* limit) {
         Job& running = *static_cast<Job*>(argument);
+        running.call.SetStackLimit(limit);
         running.result.emplace(running.work(running.call));
       },
       &job);

@@ -85,36 +85,4 @@ struct ExplainedCalculation {
   bool tooLong = false;
 };
 
-// How much an explanation tells. Main steps name the rules that carry the work (product,
-// quotient, chain, power, exponential, a function's own rule, and where a sum or a
-// difference loses a term) in plain words, and fold brackets, constants and the variable
-// into the line of the rule they serve; the forms they show drop factors of one and
-// brackets that change nothing, and say which inside the chain rule calls u. All steps tell
-// every step of the walk, with its texts as the walk wrote them.
-enum class ExplanationLevel { kMain, kAll };
-
-// A step's rule in words: "product rule, right derivative 0", "chain rule (sin:
-// cos(U)·U′)", "numbers folded".
-std::string RuleText(const DerivationStep& step);
-std::string RuleText(const CalculationStep& step);
-
-// The explanation as lines ending in "\r\n", two blanks further in per depth. A step with
-// steps below it reads "rule: d(E) = form", its steps, then "= derivative"; a step without
-// reads "rule: d(E) = derivative". Last comes "cleaned up: " and `result` when the clean-up
-// changed the top step's derivative.
-std::string ExplanationText(const ExplainedDerivation& derivation, std::string_view result);
-// The same for a calculation: "rule: E", the steps below, "= result" or "fails: message";
-// a step without steps below reads "rule: E = result" (only "rule: E" when it is kept).
-std::string ExplanationText(const ExplainedCalculation& calculation, std::string_view result);
-
-// The explanation at `level`; ExplanationLevel::kAll is the text above. Main steps read
-// "rule: d(E) = form", the steps below, "= derivative" as well, but only for the rules that
-// carry the work ("chain rule with u = x^2: d(sin(u)) = cos(u)·u′"), and end with what the
-// last step made, shown as the steps' forms are. For a calculation they tell where numbers
-// were folded ("numbers folded: 2*3 = 6") and end with "= " and the calculated form.
-std::string ExplanationText(const ExplainedDerivation& derivation, std::string_view result,
-                            ExplanationLevel level);
-std::string ExplanationText(const ExplainedCalculation& calculation, std::string_view result,
-                            ExplanationLevel level);
-
 }  // namespace dervala
