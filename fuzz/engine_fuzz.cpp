@@ -6,9 +6,10 @@
 // comes back as its message and code, the plot's prepared evaluation (point by point and
 // swept) gives exactly what the substituted text gives, a text that passes the syntax
 // check parses into what it says, every result that succeeds is itself well-formed and
-// reads back to the value it shows, what LaTeX is written for a text, read back, has the
-// text's value, the notes of what the language reads otherwise stand where they belong,
-// and a tidy form that is offered is an expression that tidies no shorter.
+// reads back to the value it shows and is accepted by every command, what LaTeX is
+// written for a text (ASCII only), read back, has the text's value, the notes of what the
+// language reads otherwise stand where they belong, and a tidy form that is offered is an
+// expression that tidies no shorter.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -40,6 +41,13 @@ void Expect(bool condition) {
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// LaTeX is ASCII, whatever bytes the text holds: every LaTeX reads it.
+void ExpectAscii(std::string_view latex) {
+  for (const char c : latex) {
+    Expect(static_cast<unsigned char>(c) < 0x80);
+  }
+}
 
 // The plot's prepared evaluation must give the very code and bits of the substitution,
 // one point at a time and swept over points of both signs, zero, points that are written
@@ -84,8 +92,8 @@ void ExpectExplanationLevelsHold(const dervala::ExplainedDerivation& derivation,
   using namespace dervala;
   Expect(ExplanationText(derivation, derivative, ExplanationLevel::kAll) ==
          ExplanationText(derivation, derivative));
-  ExplanationLatex(derivation, derivative, ExplanationLevel::kAll);
-  ExplanationLatex(derivation, derivative, ExplanationLevel::kMain);
+  ExpectAscii(ExplanationLatex(derivation, derivative, ExplanationLevel::kAll));
+  ExpectAscii(ExplanationLatex(derivation, derivative, ExplanationLevel::kMain));
   const std::vector<ExplainedLine> lines = MainStepsLines(derivation, derivative);
   if (derivation.steps.empty() || derivation.tooLong) {
     return;
@@ -202,6 +210,7 @@ void ExpectKept(const std::string& fault) {
 // "sinx" would give it one.
 void ExpectLatexMeansText(std::string_view text) {
   const std::string latex = dervala::LatexOf(text);
+  ExpectAscii(latex);
   if (latex.empty()) {
     return;
   }
@@ -301,8 +310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ExplanationText(calculation, calculated);
   ExplanationText(calculation, calculated, ExplanationLevel::kMain);
-  ExplanationLatex(calculation, calculated, ExplanationLevel::kMain);
-  ExplanationLatex(calculation, calculated, ExplanationLevel::kAll);
+  ExpectAscii(ExplanationLatex(calculation, calculated, ExplanationLevel::kMain));
+  ExpectAscii(ExplanationLatex(calculation, calculated, ExplanationLevel::kAll));
 
   double value = 0;
   EvaluateAt(text, value);
