@@ -19,9 +19,9 @@ using namespace tidy;
 
 // Instances longer than this are named by their rule alone.
 constexpr std::size_t kMaxStepLength = 48;
-std::string FunctionName(int function) {
-  const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(function)].prefix;
-  return function == function::kLog ? "ln" : std::string(prefix.substr(0, prefix.size() - 1));
+std::string FunctionName(Function function) {
+  const std::string_view prefix = EntryOf(function).prefix;
+  return function == Function::kLog ? "ln" : std::string(prefix.substr(0, prefix.size() - 1));
 }
 
 // A factor or term as it stands inside a step's instance.
@@ -81,7 +81,7 @@ std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {
                                               : instance;
     }
     case StepKind::kQuotientOfSines:
-      return step.function == function::kTanh ? "sinh(u)/cosh(u) = tanh(u)"
+      return step.function == Function::kTanh ? "sinh(u)/cosh(u) = tanh(u)"
                                               : "sin(u)/cos(u) = tan(u)";
     case StepKind::kOddFunction: {
       const std::string name = FunctionName(step.function);

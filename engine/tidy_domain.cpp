@@ -16,8 +16,8 @@ void Require(Algebra& algebra, NodeId node, Condition condition, std::vector<Res
   // must be above 0 anyway.
   const Node& whole = algebra[node];
   if (condition == Condition::kNonZero && whole.kind == Kind::kCall &&
-      (whole.function == function::kSqrt || whole.function == function::kAbs)) {
-    const bool root = whole.function == function::kSqrt;
+      (whole.function == Function::kSqrt || whole.function == Function::kAbs)) {
+    const bool root = whole.function == Function::kSqrt;
     Require(algebra, whole.left, root ? Condition::kPositive : Condition::kNonZero, out);
     return;
   }
@@ -100,54 +100,45 @@ void AddPowerRestrictions(Algebra& algebra, NodeId base, NodeId exponent,
   Require(algebra, base, value.IsNegative() ? Condition::kPositive : Condition::kNonNegative, out);
 }
 
-void AddCallRestrictions(Algebra& algebra, int function, NodeId argument,
+void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
                          std::vector<Restriction>& out) {
-  switch (function) {
-    case function::kSqrt:
-    case function::kLog:
-    case function::kLn:
-    case function::kLog10:
+  const FunctionEntry& entry = EntryOf(function);
+  const auto squareMinusOne = [&] { return algebra.Negate(OneMinusSquare(algebra, argument)); };
+  switch (entry.domain) {
+    case Domain::kEverywhere:
+      return;
+    case Domain::kNonZero:
+      return;
+    case Domain::kNonNegative:
+    case Domain::kPositive:
       Require(algebra, argument, Condition::kPositive, out);
       return;
-    case function::kAsin:
-    case function::kAcos:
+    case Domain::kUnitInterval:
       Require(algebra, OneMinusSquare(algebra, argument), Condition::kNonNegative, out);
       return;
-    case function::kAtanh:
+    case Domain::kOutsideUnitInterval:
+      Require(algebra, squareMinusOne(), Condition::kNonNegative, out);
+      return;
+    case Domain::kInsideUnitInterval:
       Require(algebra, OneMinusSquare(algebra, argument), Condition::kPositive, out);
       return;
-    case function::kAsec:
-    case function::kAcosec:
-      Require(algebra, algebra.Negate(OneMinusSquare(algebra, argument)), Condition::kNonNegative,
-              out);
+    case Domain::kBeyondUnitInterval:
+      Require(algebra, squareMinusOne(), Condition::kPositive, out);
       return;
-    case function::kAcoth:
-      Require(algebra, algebra.Negate(OneMinusSquare(algebra, argument)), Condition::kPositive,
-              out);
-      return;
-    case function::kAcosh:
+    case Domain::kFromOne:
       Require(algebra, algebra.Subtract(argument, algebra.Integer(1)), Condition::kPositive, out);
       return;
-    case function::kAsech:
+    case Domain::kAboveZeroToOne:
       Require(algebra, argument, Condition::kPositive, out);
       Require(algebra, OneMinusSquare(algebra, argument), Condition::kNonNegative, out);
       return;
-    case function::kSec:
-      Require(algebra, algebra.Call(function::kCos, argument), Condition::kNonZero, out);
+    case Domain::kNoPoleOfTangent:
       return;
-    case function::kCosec:
-      Require(algebra, algebra.Call(function::kSin, argument), Condition::kNonZero, out);
-      return;
-    case function::kCot:
-      Require(algebra, algebra.Call(function::kTan, argument), Condition::kNonZero, out);
-      return;
-    case function::kCosech:
-      Require(algebra, algebra.Call(function::kSinh, argument), Condition::kNonZero, out);
-      return;
-    case function::kCoth:
-      Require(algebra, algebra.Call(function::kTanh, argument), Condition::kNonZero, out);
-      return;
-    default:
+    case Domain::kReciprocal:
+      if (function == Function::kSech) {
+        return;
+      }
+      Require(algebra, algebra.Call(*entry.reciprocal, argument), Condition::kNonZero, out);
       return;
   }
 }

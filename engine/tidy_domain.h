@@ -26,7 +26,7 @@ struct Restriction {
 void AddDivisorRestrictions(Algebra& algebra, NodeId divisor, std::vector<Restriction>& out);
 void AddPowerRestrictions(Algebra& algebra, NodeId base, NodeId exponent,
                           std::vector<Restriction>& out);
-void AddCallRestrictions(Algebra& algebra, int function, NodeId argument,
+void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
                          std::vector<Restriction>& out);
 
 // Every restriction of the tree at `root`.
