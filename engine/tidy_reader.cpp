@@ -67,6 +67,8 @@ class Reader {
             [&] { return AddPowerRestrictions(m_algebra, left, right, m_restrictions), 0; });
         return m_algebra.Power(left, right);
       case Operator::kRemainder:
+        m_algebra.Quietly(
+            [&] { return AddRemainderRestrictions(m_algebra, right, m_restrictions), 0; });
         return m_algebra.Remainder(left, right);
       case Operator::kNone:
         break;
