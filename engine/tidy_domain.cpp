@@ -556,7 +556,8 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
   const std::vector<double> edges = EdgePoints(algebra, conditions, both);
   std::vector<double> points(SamplePoints().begin(), SamplePoints().end());
   points.insert(points.end(), edges.begin(), edges.end());
-  // Each note with the condition it states.
+  // The result's restrictions that the form does not meet, each with the condition to
+  // state.
   std::vector<Restriction> stated;
   for (const Restriction& restriction : result) {
     // Nothing to say where the form has no value anyway, nor what a stronger condition on
@@ -571,38 +572,58 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
         matcher.Implied(restriction, form)) {
       continue;
     }
-    Rational slope;
-    const std::optional<Rational> root = LinearRoot(algebra, restriction.node, slope);
-    std::string note;
+    bool lost = false;
     if (restriction.condition == Condition::kNonZero) {
       // Where every root can be looked at, the note is needed only if the form has a value
       // at one where the result has none.
       const Ends& ends = conditions.EndsOf(algebra, restriction.node);
-      const bool lost = std::any_of(ends.exact.begin(), ends.exact.end(), [&](double x) {
-        double value = 0;
-        return ValueAt(formValue, x, value) && !ValueAt(resultValue, x, value);
-      });
-      if (!ends.exact.empty() && ends.exact.size() == ends.all.size() && !lost) {
-        continue;
-      }
-      note = root ? "x \u2260 " + NumberText(*root) : writer.Text(restriction.node) + " \u2260 0";
+      lost = ends.exact.empty() || ends.exact.size() != ends.all.size() ||
+             std::any_of(ends.exact.begin(), ends.exact.end(), [&](double x) {
+               double value = 0;
+               return ValueAt(formValue, x, value) && !ValueAt(resultValue, x, value);
+             });
     } else {
       // Lost only if the form has a value at some point where the condition fails and the
       // result has none; a power of the base with an exponent that is no number has one
       // wherever the exponent is whole.
-      const bool powered = std::any_of(form.begin(), form.end(), [&](const Restriction& other) {
-        return other.condition == Condition::kRealPower &&
-               matcher.Same(other.node, other.condition, restriction.node, restriction.condition);
-      });
-      const bool lost =
-          powered || std::any_of(points.begin(), points.end(), [&](double x) {
-            double value = 0;
-            return conditions.Hold(restriction.node, restriction.condition, x) == false &&
-                   ValueAt(formValue, x, value) && !ValueAt(resultValue, x, value);
-          });
-      if (!lost) {
-        continue;
+      lost = std::any_of(form.begin(), form.end(),
+                         [&](const Restriction& other) {
+                           return other.condition == Condition::kRealPower &&
+                                  matcher.Same(other.node, other.condition, restriction.node,
+                                               restriction.condition);
+                         }) ||
+             std::any_of(points.begin(), points.end(), [&](double x) {
+               double value = 0;
+               return conditions.Hold(restriction.node, restriction.condition, x) == false &&
+                      ValueAt(formValue, x, value) && !ValueAt(resultValue, x, value);
+             });
+    }
+    if (lost) {
+      stated.push_back(restriction);
+    }
+  }
+  // Not 0 and 0 or more is above 0: one note where there would be two.
+  for (std::size_t k = 0; k < stated.size(); ++k) {
+    if (stated[k].condition != Condition::kNonNegative) {
+      continue;
+    }
+    for (std::size_t j = 0; j < stated.size(); ++j) {
+      if (stated[j].condition == Condition::kNonZero &&
+          matcher.Same(stated[j].node, Condition::kNonZero, stated[k].node, Condition::kNonZero)) {
+        stated[k].condition = Condition::kPositive;
+        stated.erase(stated.begin() + static_cast<std::ptrdiff_t>(j));
+        k -= j < k ? 1 : 0;
+        break;
       }
+    }
+  }
+  for (const Restriction& restriction : stated) {
+    Rational slope;
+    const std::optional<Rational> root = LinearRoot(algebra, restriction.node, slope);
+    std::string note;
+    if (restriction.condition == Condition::kNonZero) {
+      note = root ? "x \u2260 " + NumberText(*root) : writer.Text(restriction.node) + " \u2260 0";
+    } else {
       const bool strict = restriction.condition == Condition::kPositive;
       if (root) {
         const bool rising = !slope.IsNegative();
@@ -613,7 +634,6 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
         note = writer.Text(restriction.node) + (strict ? " > 0" : " \u2265 0");
       }
     }
-    stated.push_back(restriction);
     if (std::find(comparison.notes.begin(), comparison.notes.end(), note) ==
         comparison.notes.end()) {
       comparison.notes.push_back(note);

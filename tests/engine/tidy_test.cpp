@@ -130,8 +130,14 @@ TEST(TidyForm, NotesThePointsItAddedToTheDomain) {
       {"sqrt(x)^2", "x", {"x \u2265 0"}},  // sqrt(0) is 0
       {"e^log(x)", "x", {"x > 0"}},
       {"sin(asin(x))", "x", {"1-x^2 \u2265 0"}},
+      {"tan(x)*0+1", "1", {"cos(x) \u2260 0"}},  // the poles of tan
+      {"x%x*0", "0", {"x^2-1 \u2265 0"}},        // a remainder by a whole part of 0
+      {"acosh(x)*0", "0", {"x \u2265 1"}},       // acosh(1) is 0
+      {"x^pi/x^pi", "1", {"x > 0"}},             // x^pi has a value from 0 on
       // The logarithm keeps x from 0 anyway: nothing to note.
       {"log(x)*x/x", "ln(x)", {}},
+      // -cosech(x) has no value where sinh(x) is 0, as cosech(-x) has none.
+      {"cosech(-x)", "-cosech(x)", {}},
       // Nothing lost.
       {"x/sqrt(x^2+1)", "x/sqrt(x^2+1)", {}},
   };
