@@ -21,23 +21,15 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "explain/explain.h"
 #include "explained_lines.h"
-#include "explanation.h"
-#include "explanation_latex.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "latex.h"
+#include "language/language.h"
 #include "latex_reader.h"
-#include "point_evaluator.h"
-#include "reading_notes.h"
 #include "result_invariant.h"
 #include "shown_form.h"
-#include "simplify.h"
-#include "syntax_check.h"
-#include "tidy.h"
+#include "tidy/tidy.h"
 #include "tidy_domain_oracle.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "differentiate.h"
-#include "syntax_check.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

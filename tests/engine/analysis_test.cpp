@@ -1,4 +1,4 @@
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis_text.h"
 #include "break_cases.h"
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 
 namespace dervala {
 namespace {

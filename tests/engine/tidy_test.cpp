@@ -1,4 +1,4 @@
-#include "tidy.h"
+#include "tidy/tidy.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
 #include "expression_generators.h"
-#include "point_evaluator.h"
-#include "syntax_check.h"
+#include "language/language.h"
 #include "tidy_check.h"
 #include "tidy_domain_oracle.h"
 #include "tidy_reader.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "calculate.h"
-#include "expression_stack.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

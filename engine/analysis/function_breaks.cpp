@@ -1,0 +1,235 @@
+#include "function_breaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include "language/language.h"
+
+namespace dervala::analysis {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Values within this share of the function's change over a column count as equal: a root's
+// neighbours differ from it by a few units in the last place, while a jump or a pole keeps
+// its size however close one comes.
+constexpr double kContinuityShare = 1e-3;
+// And within this share of the function's own size, so that a stretch over which it does
+// not change still has a scale.
+constexpr double kSizeShare = 1e-12;
+// The end of a domain is a root where the last value found there is at most this share of
+// the value a column away, and still shrinks toward the end: 255 times further from the
+// end |f| is at least kEndShrink times as large. Near its end x^(1/3) is some 1e-7 of its
+// size a column away and 6 times smaller than 255 times further; sqrt(x)+1e-6 stops
+// short of 0 and keeps its size.
+constexpr double kEndRootShare = 1e-3;
+constexpr double kEndLookBack = 255;
+constexpr double kEndShrink = 2;
+// JudgeAt looks this share of the column either side of x, or two units in the last place
+// where that is more: close enough that nothing else of the column comes between, far
+// enough that the search below keeps above the steps in which the evaluators read x near
+// 0 (every x within 5e-33 of 0 reads as 0).
+constexpr double kBesideShare = 1e-6;
+// A point without value whose valid neighbours lie within this many units in the last
+// place of each other is one point, not a stretch of the domain.
+constexpr double kPointGap = 8;
+
+// The function's value at x is a number too large for a double (e^(1/x) just right of 0):
+// its values have grown past every bound a double holds.
+bool Overflows(const PointEvaluator& function, double x) {
+  double value = 0;
+  return function.EvaluateAt(x, value) >= 0 && std::isinf(value);
+}
+
+// One side of a short stretch without values is a pole where the test says so, or where
+// the function overflows just beyond it: e^(1/x) stops at 0.0014, past the largest double,
+// with its pole at 0. At the end of a domain overflow alone is no pole (e^x at 709.78).
+bool PoleBeside(const Step& end, const PointEvaluator& function) {
+  return end.kind == StepKind::kPole || Overflows(function, end.gapX);
+}
+
+Sample SampleOf(const CurvePoint& point) {
+  return Sample{point.x, point.valid ? point.value : kNaN};
+}
+
+double Tolerance(std::initializer_list<Sample> samples) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  double size = 0;
+  for (const Sample& sample : samples) {
+    if (Defined(sample)) {
+      low = std::min(low, sample.value);
+      high = std::max(high, sample.value);
+      size = std::max(size, std::fabs(sample.value));
+    }
+  }
+  return low > high ? 0 : kContinuityShare * (high - low) + kSizeShare * size;
+}
+
+// The length of x as written, where the evaluators read it.
+std::size_t Written(double x) { return RoundTripNumber(AsRead(x) + 0.0).size(); }
+
+// Of the x from one neighbour of a break to the other, the one written shortest: 0 when it
+// lies between them, the one x between them when there is just one (the pole of
+// 1/(x-1)^2 at 1, where f has no value), else a neighbour; `first` wins a tie.
+double Place(double first, double second) {
+  const double low = std::min(first, second);
+  const double high = std::max(first, second);
+  std::vector<double> candidates = {first, second};
+  if (low < 0 && high > 0) {
+    candidates.push_back(0);
+  }
+  const double next = std::nextafter(low, high);
+  if (next != high && std::nextafter(next, high) == high) {
+    candidates.push_back(next);
+  }
+  double best = first;
+  for (const double candidate : candidates) {
+    if (Written(candidate) < Written(best)) {
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+Judgement Break(Behaviour behaviour, const CurvePoint& below, const CurvePoint& above,
+                const PointFunction& points) {
+  Judgement judgement;
+  judgement.behaviour = behaviour;
+  const bool aboveFirst = behaviour == Behaviour::kPole && above.valid &&
+                          (!below.valid || std::fabs(above.value) > std::fabs(below.value));
+  const double x = aboveFirst ? Place(above.x, below.x) : Place(below.x, above.x);
+  judgement.at = SampleOf(points(x));
+  judgement.at.x = x;
+  judgement.below = SampleOf(below);
+  judgement.above = SampleOf(above);
+  return judgement;
+}
+
+// Where the test met a stretch without values between a and b: each side followed to its
+// end. A pole on either side is a pole; ends that meet at one point without value are a
+// jump there when their values differ, else a hole; a longer stretch is the domain's own.
+Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tolerance,
+              const PointFunction& points, const PointEvaluator& function) {
+  const Step left = ClassifyEnd(a, gapX, points);
+  const Step right = ClassifyEnd(b, gapX, points);
+  if (PoleBeside(left, function) || PoleBeside(right, function)) {
+    return Break(Behaviour::kPole, left.left, right.left, points);
+  }
+  const double apart = std::fabs(right.left.x - left.left.x);
+  if (apart <= kPointGap * Resolution(std::max(std::fabs(left.left.x), std::fabs(right.left.x))) &&
+      std::fabs(right.left.value - left.left.value) > tolerance) {
+    return Break(Behaviour::kJump, left.left, right.left, points);
+  }
+  Judgement judgement;
+  judgement.behaviour = Behaviour::kGap;
+  judgement.at = Sample{gapX};
+  judgement.below = SampleOf(left.left);
+  judgement.above = SampleOf(right.left);
+  return judgement;
+}
+
+Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
+                const PointFunction& points, const PointEvaluator& function) {
+  if (!a.valid || !b.valid) {
+    Judgement judgement;
+    judgement.behaviour = Behaviour::kGap;
+    if (a.valid != b.valid) {
+      const CurvePoint& valid = a.valid ? a : b;
+      const CurvePoint& invalid = a.valid ? b : a;
+      const Step end = ClassifyEnd(valid, invalid.x, points);
+      if (PoleBeside(end, function)) {
+        return Break(Behaviour::kPole, a.valid ? end.left : invalid, a.valid ? invalid : end.left,
+                     points);
+      }
+    }
+    return judgement;
+  }
+  const Step step = ClassifyStep(a, b, tolerance, points);
+  switch (step.kind) {
+    case StepKind::kContinuous:
+      return Judgement{};
+    case StepKind::kPole:
+      return Break(Behaviour::kPole, step.left, step.right, points);
+    case StepKind::kJump:
+      return Break(Behaviour::kJump, step.left, step.right, points);
+    case StepKind::kGap:
+      return Gap(step.left, step.right, step.gapX, tolerance, points, function);
+  }
+  return Judgement{};
+}
+
+}  // namespace
+
+PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope) {
+  return [&function, slope](double x) {
+    CurvePoint point{x, kNaN, kNaN, false};
+    double value = 0;
+    if (ValueAt(function, x, value)) {
+      point.value = value;
+      point.valid = true;
+    }
+    if (slope != nullptr && ValueAt(*slope, x, value)) {
+      point.slope = value;
+    }
+    return point;
+  };
+}
+
+Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, double x,
+                  Sample left, Sample right) {
+  const PointFunction points = CurvePoints(function, slope);
+  const double beside = std::max(2 * Resolution(x), kBesideShare * std::fabs(right.x - left.x));
+  const CurvePoint at = points(x);
+  const CurvePoint below = points(x - beside);
+  const CurvePoint above = points(x + beside);
+  // The smaller of two scales: the function's size just beside x, since a sample of the
+  // column beside a pole makes the column's change huge; and that change, since a step
+  // of a thousandth of the function's size may be all that the column's change is
+  // (1000+sign(x)/2).
+  double size = 0;
+  for (const CurvePoint& point : {below, above}) {
+    size = std::max(size, point.valid ? std::fabs(point.value) : 0.0);
+  }
+  const double change = Tolerance({left, right}) / kContinuityShare;
+  const double tolerance = kContinuityShare * std::min(size, change) + kSizeShare * size;
+  Judgement judgement = Judge(below, above, tolerance, points, function);
+  if (judgement.behaviour == Behaviour::kContinuous) {
+    judgement.at = SampleOf(at);
+  }
+  return judgement;
+}
+
+Judgement JudgeBetween(const PointEvaluator& function, const PointEvaluator* slope, Sample left,
+                       Sample right) {
+  const PointFunction points = CurvePoints(function, slope);
+  const CurvePoint a = points(left.x);
+  const CurvePoint b = points(right.x);
+  return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), points, function);
+}
+
+DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, Sample valid,
+                   double invalid) {
+  const PointFunction points = CurvePoints(function, slope);
+  const CurvePoint start = points(valid.x);
+  DomainEnd end;
+  if (!start.valid) {
+    return end;
+  }
+  const Step step = ClassifyEnd(start, invalid, points);
+  end.last = SampleOf(step.left);
+  end.end.x = Place(step.left.x, step.gapX);
+  end.end.value = SampleOf(points(end.end.x)).value;
+  if (step.kind == StepKind::kPole) {
+    end.behaviour = Behaviour::kPole;
+  } else if (std::fabs(step.left.value) <= kEndRootShare * std::fabs(start.value)) {
+    const CurvePoint back = points(step.left.x + (step.left.x - step.gapX) * kEndLookBack);
+    end.root = back.valid && std::fabs(back.value) >= kEndShrink * std::fabs(step.left.value);
+  }
+  return end;
+}
+
+}  // namespace dervala::analysis
