@@ -72,10 +72,10 @@ std::uint64_t NameKey(std::string_view name) {
 // The functions by the length of their names: a name is compared with a few, not all.
 struct FunctionsByNameLength {
   static constexpr std::size_t kLongest = 8;  // the bytes of a name's key
-  static_assert(std::ranges::all_of(kFunctionTable,
-                                    [](const FunctionEntry& entry) {
-                                      return entry.prefix.size() <= kLongest + 1;
-                                    }),
+  static_assert(std::all_of(kFunctionTable.begin(), kFunctionTable.end(),
+                            [](const FunctionEntry& entry) {
+                              return entry.prefix.size() <= kLongest + 1;
+                            }),
                 "every function's name fits in a key");
   FunctionsByNameLength() {
     for (int function = 1; function < kFunctionCount; ++function) {
