@@ -1,4 +1,4 @@
-#include "function_table.h"
+#include "language/language.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "point_evaluator.h"
-#include "tidy.h"
+#include "evaluate/evaluate.h"
+#include "language/language.h"
+#include "tidy/tidy.h"
 
 // A check of a tidy form's domain written apart from the tidy form's own: at the edges
 // of the result's domain, the form with its notes has a value exactly where the result
