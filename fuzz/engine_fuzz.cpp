@@ -9,7 +9,8 @@
 // reads back to the value it shows and is accepted by every command, what LaTeX is
 // written for a text (ASCII only), read back, has the text's value, the notes of what the
 // language reads otherwise stand where they belong, and a tidy form that is offered is an
-// expression that tidies no shorter.
+// expression that tidies into itself, with notes that say where its domain differs from
+// the result's.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -31,6 +32,7 @@
 #include "result_invariant.h"
 #include "shown_form.h"
 #include "tidy/tidy.h"
+#include "tidy_domain_oracle.h"
 
 namespace {
 
@@ -182,8 +184,17 @@ void ExpectSyntaxCheckHolds(std::string_view text) {
   }
 }
 
+// A finding prints what broke before it stops, so that its artifact explains itself.
+void ExpectKept(const std::string& fault) {
+  if (!fault.empty()) {
+    std::fprintf(stderr, "%s\n", fault.c_str());
+    std::abort();
+  }
+}
+
 // A tidy form is offered only once checked; it is then an expression of the language,
-// and tidying it again finds nothing shorter.
+// tidying it again changes nothing, and at the edges of the result's domain it has a
+// value exactly where the result has one or a note says otherwise.
 void ExpectTidyFormHolds(std::string_view result) {
   const dervala::TidyForm form = dervala::TidyResult(result);
   Expect(form.Shown() || form.notes.empty());
@@ -192,18 +203,11 @@ void ExpectTidyFormHolds(std::string_view result) {
   }
   Expect(!form.text.empty());
   Expect(dervala::CheckSyntax(form.text).code == 0);
-  Expect(dervala::TidyResult(form.text).text.size() <= form.text.size());
+  Expect(dervala::TidyResult(form.text).text == form.text);
+  ExpectKept(dervala::BrokenTidyDomain(result, form));
 }
 
 constexpr double kPoints[] = {-1.3, 0.7};
-
-// A finding prints what broke before it stops, so that its artifact explains itself.
-void ExpectKept(const std::string& fault) {
-  if (!fault.empty()) {
-    std::fprintf(stderr, "%s\n", fault.c_str());
-    std::abort();
-  }
-}
 
 // The LaTeX of a text it accepts is in the reader's grammar, and read back at the points
 // it has the text's value there. A name has no value: the x that the plot substitutes into

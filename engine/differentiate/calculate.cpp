@@ -360,7 +360,7 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     steps.Rule(step, CalculationRule::kFunctionOfNumber);
     steps.Deeper(1).Evaluation(call, argument);
     double value = 0;
-    int code = entry.evaluate(argumentValue, value);
+    int code = kNumericRules[static_cast<std::size_t>(item.m_nFunction)](argumentValue, value);
     if (code == 0 && out != nullptr) {
       code = Written(value);
     }

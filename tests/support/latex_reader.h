@@ -76,8 +76,8 @@ class LatexReader {
 
   static Reading Apply(int function, Reading argument) {
     Reading result;
-    const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(function)];
-    result.defined = argument.defined && entry.evaluate(argument.value, result.value) == 0;
+    result.defined = argument.defined && kNumericRules[static_cast<std::size_t>(function)](
+                                             argument.value, result.value) == 0;
     return result;
   }
 
