@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <vector>
 
+#include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 #include "point_program.h"
@@ -73,8 +73,8 @@ double NextBelow(double v) {
   if (v == 0) {
     return -std::numeric_limits<double>::denorm_min();
   }
-  const auto bits = std::bit_cast<std::uint64_t>(v);
-  return std::bit_cast<double>(v > 0 ? bits - 1 : bits + 1);
+  const auto bits = BitCast<std::uint64_t>(v);
+  return BitCast<double>(v > 0 ? bits - 1 : bits + 1);
 }
 
 // `units` units in the last place below or above v, and the rounding of that: one more.
@@ -498,7 +498,7 @@ struct IntervalRule {
 };
 
 // Beside each function of the table its rule over intervals, in the table's order; the
-// names must line up (checked once in a debug build).
+// compiler checks that the names line up, so a function without its rule does not compile.
 constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
     {"(", GroupRule},      {"sin(", SinRule},     {"cos(", CosRule},
     {"tan(", TanRule},     {"sec(", SecRule},     {"cosec(", CosecRule},
@@ -513,7 +513,7 @@ constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
     {"abs(", AbsRule},
 }};
 
-bool RulesLineUp() {
+constexpr bool RulesLineUp() {
   for (std::size_t k = 0; k < kFunctionCount; ++k) {
     if (kIntervalRules[k].prefix != kFunctionTable[k].prefix) {
       return false;
@@ -521,6 +521,7 @@ bool RulesLineUp() {
   }
   return true;
 }
+static_assert(RulesLineUp(), "every function of the table has its interval rule, in its place");
 
 // a^b as Power applies it: a negative base takes whole exponents only.
 Range Power(const Range& a, const Range& b, double units) {
@@ -685,10 +686,6 @@ Range FunctionOver(const Step& step, const Range& in) {
 }  // namespace
 
 Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
-#ifndef NDEBUG
-  static const bool kLinedUp = RulesLineUp();
-  assert(kLinedUp);
-#endif
   Enclosure result;
   const PointEvaluator::Program* program = m_evaluator->ExactProgramAt(from);
   if (program == nullptr || !(from <= to) || program != m_evaluator->ExactProgramAt(to)) {
