@@ -21,6 +21,7 @@
 #include "plot_geometry.h"
 #include "plot_overlays.h"
 #include "plot_test_support.h"
+#include "tidy/tidy.h"
 
 namespace dervala {
 namespace {
@@ -200,13 +201,18 @@ TEST_F(CurveOverlays, TidyFormsNameTheDerivativesInTheLegendAndTheSecondDerivati
   EXPECT_GT(second.size(), 60u);
   m_curve->SetTidyForms(true);
   QApplication::processEvents();
-  const std::string tidySecond = "(2*sin(x)-x^2*sin(x)-2*x*cos(x))/x^3";
+  // The tidy forms as the result pages show them.
+  const TidyForm tidy = TidyResult(second);
+  ASSERT_TRUE(tidy.Shown());
+  const std::string tidySecond = WithNotes(tidy);
+  EXPECT_LT(tidySecond.size(), second.size() / 2);
   EXPECT_EQ(m_curve->View().OverlayCaptions().at(0).text, "f\u2033(x) = " + tidySecond);
   m_curve->SetModernDrawing(true);
   QApplication::processEvents();
   EXPECT_EQ(LegendText(*m_curve),
-            "f(x) = sin(x)/x\nf\u2032(x) = (x*cos(x)-sin(x))/x^2\n"
-            "f\u2033(x) = " +
+            "f(x) = sin(x)/x\nf\u2032(x) = " + WithNotes(TidyResult(derivative)) +
+                "\n"
+                "f\u2033(x) = " +
                 tidySecond);
   m_curve->SetTidyForms(false);
   EXPECT_EQ(m_curve->View().OverlayCaptions().at(0).text, "f\u2033(x) = " + second);
