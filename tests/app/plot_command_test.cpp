@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "context/context.h"
 #include "curve.h"
 #include "decimal_comma_locale.h"
 #include "differentiate/differentiate.h"
@@ -148,6 +149,35 @@ TEST(PlotCommand, TextThatIsNoExpressionGetsItsMessageAndNoFile) {
         << run.err;
     EXPECT_FALSE(QFile::exists(path));
   }
+}
+
+// The longest text that the engine takes reaches the window program whole, through any
+// system's limit on an argument's length; a longer one has nothing to draw, as a text that
+// is no expression has not, and gets no file.
+TEST(PlotCommand, DrawsTheLongestExpressionAndRefusesALongerOne) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "2", "32767"});
+  // Only the whole text draws the parabola: a part of it would draw another curve or none.
+  std::string longest = "x^2";
+  while (longest.size() + 2 <= kMaxExpressionLength) {
+    longest += "+0";
+  }
+  longest.resize(kMaxExpressionLength, '0');
+  const QString path = folder.filePath("longest.png");
+  const FinishedRun run = RunPlot(
+      {QString::fromStdString(longest), "--output", path, "--size", "200x150"}, environment);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, longest, false, QSize(200, 150)));
+
+  const QString refused = folder.filePath("refused.png");
+  const FinishedRun longer =
+      RunPlot({QString::fromStdString(longest + "0"), "--output", refused}, environment);
+  EXPECT_EQ(longer.status, 1);
+  EXPECT_EQ(longer.err, "dervala plot: Expression too long\n");
+  EXPECT_FALSE(QFile::exists(refused));
 }
 
 std::string ReadAll(const QString& path) {
