@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,9 +26,12 @@ namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 
-FinishedRun RunPlot(const QStringList& arguments, const QProcessEnvironment& environment =
-                                                      QProcessEnvironment::systemEnvironment()) {
-  return RunProgram(DERVALA_PROGRAM, QStringList{"plot"} + arguments, {}, environment);
+FinishedRun RunPlot(const QStringList& arguments, const EnvironmentChanges& environment = {}) {
+  std::vector<std::string> texts = {"plot"};
+  for (const QString& argument : arguments) {
+    texts.push_back(argument.toStdString());
+  }
+  return RunProgram(DERVALA_PROGRAM, texts, {.environment = environment});
 }
 
 // A configuration folder of the test's own for the program, holding `range`, and the
@@ -40,7 +42,7 @@ struct Range {
   const char* maxY;
 };
 
-QProcessEnvironment UseRange(const QTemporaryDir& folder, MemoryProfile& memory, Range range) {
+EnvironmentChanges UseRange(const QTemporaryDir& folder, MemoryProfile& memory, Range range) {
   QSettings settings(folder.filePath("config/Kestrome/Dervala.conf"), QSettings::IniFormat);
   settings.setValue("Options/Curve/FirstTime", 0);
   settings.setValue("Options/Curve/MinX", range.minX);
@@ -53,9 +55,7 @@ QProcessEnvironment UseRange(const QTemporaryDir& folder, MemoryProfile& memory,
   memory.WriteProfileString(kSection, "MaxX", range.maxX);
   memory.WriteProfileString(kSection, "MaxY", range.maxY);
   memory.WriteProfileInt(kSection, "DrawLines", 1);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
-  return environment;
+  return {{"XDG_CONFIG_HOME", folder.filePath("config").toStdString()}};
 }
 
 QImage WindowPaint(MemoryProfile& profile, const std::string& input, bool derivative, QSize size) {
@@ -73,7 +73,7 @@ TEST(PlotCommand, WritesWhatTheWindowPaintsOnTheProfilesRange) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "8", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-2", "8", "32767"});
   const QString path = folder.filePath("plot.png");
   const FinishedRun run =
       RunPlot({"x^sin(x)", "--derivative", "--output", path, "--size", "320x240"}, environment);
@@ -95,7 +95,7 @@ TEST(PlotCommand, WritesSvgWithTheCaption) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-20", "20", "32767"});
   const QString path = folder.filePath("plot.svg");
   ASSERT_EQ(RunPlot({"sin(10*x)", "--derivative", "--output", path}, environment).status, 0);
   QFile file(path);
@@ -158,7 +158,7 @@ TEST(PlotCommand, DrawsTheLongestExpressionAndRefusesALongerOne) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "2", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-2", "2", "32767"});
   // Only the whole text draws the parabola: a part of it would draw another curve or none.
   std::string longest = "x^2";
   while (longest.size() + 2 <= kMaxExpressionLength) {
@@ -200,7 +200,7 @@ TEST(PlotCommand, ReadsTheStoredPlotSettingsAndNeverWritesTheProfile) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-3", "5", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-3", "5", "32767"});
   const QString profile = folder.filePath("config/Kestrome/Dervala.conf");
   const std::string before = ReadAll(profile);
   ASSERT_FALSE(before.empty());
@@ -231,9 +231,9 @@ TEST(PlotCommand, CreatesNoProfileWhereThereWasNone) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   ASSERT_TRUE(QDir(folder.path()).mkpath("config"));
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
-  environment.insert("HOME", folder.path());
+  const EnvironmentChanges environment = {
+      {"XDG_CONFIG_HOME", folder.filePath("config").toStdString()},
+      {"HOME", folder.path().toStdString()}};
   const QString path = folder.filePath("out/plot.svg");
   ASSERT_TRUE(QDir(folder.path()).mkpath("out"));
   ASSERT_EQ(RunPlot({"sin(x)", "--derivative", "--output", path}, environment).status, 0);
@@ -248,7 +248,7 @@ TEST(PlotCommand, WritesWhatSaveImageOfTheWindowWrites) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-6", "9", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-6", "9", "32767"});
   CCurve curve(memory);
   curve.resize(360, 250);
   curve.show();
@@ -292,9 +292,9 @@ TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
   }
   QTemporaryDir folder;
   MemoryProfile memory;
-  QProcessEnvironment environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
-  environment.insert("LOCPATH", QString::fromStdString(locale.Folder()));
-  environment.insert("LC_ALL", "de_DE.UTF-8");
+  EnvironmentChanges environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
+  environment.push_back({"LOCPATH", locale.Folder()});
+  environment.push_back({"LC_ALL", DecimalCommaLocale::kName});
   const QString path = folder.filePath("comma.png");
   ASSERT_EQ(RunPlot({"x^3", "--output", path, "--size", "300x200"}, environment).status, 0);
   EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
@@ -313,7 +313,7 @@ TEST(PlotCommand, ModernDrawsTheWindowsModernDrawingOnlyWhenAskedFor) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  EnvironmentChanges environment = UseRange(folder, memory, {"-20", "20", "32767"});
   {
     QSettings settings(folder.filePath("config/Kestrome/Dervala.conf"), QSettings::IniFormat);
     settings.setValue("Options/Curve/ModernDrawing", 1);
