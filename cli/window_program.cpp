@@ -193,6 +193,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments, std::string_view
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  const std::string failure = "dervala: cannot start " + path;
   if (pipe(ends) != 0) {
     return CannotStart("cannot start " + path + ": " + std::strerror(errno));
   }
@@ -202,7 +203,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments, std::string_view
     close(ends[0]);
     close(ends[1]);
     execv(path.c_str(), argv.data());
-    std::perror(("dervala: cannot start " + path).c_str());
+    std::perror(failure.c_str());
     _exit(2);
   }
   close(ends[0]);

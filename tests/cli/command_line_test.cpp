@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "context/context.h"
 #include "decimal_comma_locale.h"
+#include "plot_request.h"
 #include "program_run.h"
 
 namespace {
@@ -351,6 +353,45 @@ TEST(CommandLine, TooLargeInputGetsAMessageNotACrash) {
   const Finished nested = RunDervala({"diff", "-"}, deep + "\n");
   EXPECT_EQ(nested.out, "1\n");
   EXPECT_EQ(nested.status, 0);
+}
+
+// `dervala plot` hands the window program its request whole: an expression that starts
+// like an option, holds "=" or is as long as one argument may be, checked fields and all.
+TEST(CommandLine, PlotHandsTheWindowProgramItsRequestWhole) {
+  // A command line of Windows holds at most 32,767 characters.
+#ifdef _WIN32
+  constexpr std::size_t kLongest = 32'000;
+#else
+  constexpr std::size_t kLongest = dervala::kMaxExpressionLength;
+#endif
+  std::string longest = "x";
+  while (longest.size() < kLongest) {
+    longest += longest.size() + 1 < kLongest ? "+x" : "1";
+  }
+  const struct {
+    Arguments arguments;
+    dervala::PlotRequest request;
+  } cases[] = {
+      {{"plot", "sin(x)/x", "--output", "a.png"}, {.output = "a.png", .expression = "sin(x)/x"}},
+      {{"plot", "--derivative", "--modern", "--size", "8192x1", "--output", "a b=c.SVG", "--",
+        "-x^2"},
+       {.output = "a b=c.SVG",
+        .width = 8192,
+        .height = 1,
+        .derivative = true,
+        .modern = true,
+        .expression = "-x^2"}},
+      {{"plot", longest, "--output", "long.png"}, {.output = "long.png", .expression = longest}},
+  };
+  for (const auto& example : cases) {
+    SCOPED_TRACE(Joined(example.arguments).substr(0, 80));
+    const Finished run = dervala::RunProgram(DERVALA_BESIDE_STAND_IN, example.arguments);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    const dervala::DecodedPlotRequest arrived = dervala::DecodePlotRequest(run.out);
+    ASSERT_FALSE(arrived.error) << *arrived.error;
+    EXPECT_TRUE(arrived.request == example.request);
+  }
 }
 
 TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {

@@ -14,6 +14,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cwctype>
 #else
@@ -41,8 +43,6 @@ const Pipe kNoPipe = nullptr;
 
 struct Child {
   HANDLE process = nullptr;
-  // Everything the child starts runs in its job, so that a kill ends them all.
-  HANDLE job = nullptr;
 };
 
 std::wstring Widened(const std::string& text) {
@@ -130,9 +130,7 @@ void ClosePipe(Pipe& pipe) {
   }
 }
 
-// Starts the child with the children's ends of the pipes as its standard streams. Other
-// children started meanwhile by this program could inherit them too: the tests start one
-// at a time.
+// Starts the child with the children's ends of the pipes as its standard streams.
 bool StartChild(const std::string& program, const std::vector<std::string>& arguments,
                 const EnvironmentChanges& environment, Child& child, Pipe streams[3]) {
   Pipe input[2] = {kNoPipe, kNoPipe};
@@ -153,29 +151,33 @@ bool StartChild(const std::string& program, const std::vector<std::string>& argu
     commandLine += L" " + Quoted(Widened(argument));
   }
   std::wstring block = EnvironmentBlock(environment);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input[0];
-  startup.hStdOutput = output[1];
-  startup.hStdError = errors[1];
+  // The child inherits its three ends and no other handle of this program.
+  HANDLE inherited[3] = {input[0], output[1], errors[1]};
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  STARTUPINFOEXW startup = {};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input[0];
+  startup.StartupInfo.hStdOutput = output[1];
+  startup.StartupInfo.hStdError = errors[1];
   PROCESS_INFORMATION process = {};
-  child.job = CreateJobObjectW(nullptr, nullptr);
-  const bool started =
-      child.job != nullptr &&
-      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                     CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-                     nullptr, &startup, &process);
+  bool started = InitializeProcThreadAttributeList(list, 1, 0, &size);
+  if (started) {
+    startup.lpAttributeList = list;
+    started = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                        sizeof inherited, nullptr, nullptr) &&
+              CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                             block.data(), nullptr, &startup.StartupInfo, &process);
+    DeleteProcThreadAttributeList(list);
+  }
   if (!started) {
     closeAll();
-    if (child.job != nullptr) {
-      CloseHandle(child.job);
-      child.job = nullptr;
-    }
     return false;
   }
-  AssignProcessToJobObject(child.job, process.hProcess);
-  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   child.process = process.hProcess;
   ClosePipe(input[0]);
@@ -207,9 +209,37 @@ std::size_t WriteSome(Pipe to, std::string_view text) {
   return WriteFile(to, text.data(), size, &written, nullptr) ? written : 0;
 }
 
+// Kills the child and every process it started, found by their parents.
 void KillChild(Child& child) {
-  if (child.job != nullptr) {
-    TerminateJobObject(child.job, 1);
+  if (child.process == nullptr) {
+    return;
+  }
+  std::vector<PROCESSENTRY32W> processes;
+  if (const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      snapshot != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+      processes.push_back(entry);
+    }
+    CloseHandle(snapshot);
+  }
+  std::vector<DWORD> doomed = {GetProcessId(child.process)};
+  for (std::size_t k = 0; k < doomed.size(); ++k) {
+    for (const PROCESSENTRY32W& process : processes) {
+      if (process.th32ParentProcessID == doomed[k] &&
+          std::find(doomed.begin(), doomed.end(), process.th32ProcessID) == doomed.end()) {
+        doomed.push_back(process.th32ProcessID);
+      }
+    }
+  }
+  TerminateProcess(child.process, 1);
+  for (std::size_t k = 1; k < doomed.size(); ++k) {
+    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, doomed[k])) {
+      TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
   }
 }
 
@@ -228,7 +258,6 @@ std::optional<int> WaitForChild(Child& child, Clock::time_point deadline) {
   DWORD code = 0;
   GetExitCodeProcess(child.process, &code);
   CloseHandle(child.process);
-  CloseHandle(child.job);
   child = {};
   return code >= 0xC0000000u ? -1 : static_cast<int>(code);
 }
