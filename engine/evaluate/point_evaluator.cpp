@@ -12,6 +12,7 @@
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 #include "point_program.h"
+#include "power_products.h"
 
 namespace dervala {
 
@@ -45,6 +46,17 @@ inline int Apply(double a, double b, double& value) {
   }
 }
 
+// The top to the power 2 or 3 as the walk's pow gives it: the product where that is
+// provably the same (power_products.h).
+template <bool kCube>
+inline int Raise(double& top) {
+  if (double value = 0; kCube ? CubeAsPow(top, value) : SquareAsPow(top, value)) {
+    top = value;
+    return 0;
+  }
+  return ApplyOperator(Operator::kPower, top, kCube ? 3.0 : 2.0, top);
+}
+
 // Powers of ten up to this one are exact in a double.
 constexpr int kMostRoundedDecimals = 22;
 constexpr std::array<double, kMostRoundedDecimals + 1> kPowers = {
@@ -54,10 +66,9 @@ constexpr std::array<double, kMostRoundedDecimals + 1> kPowers = {
 // The value that FormatFixed(x, decimals) reads back as, worked out without the text:
 // |x| times 10^decimals rounded to a whole number N, half to even as the formatting
 // rounds, then N / 10^decimals, which the division rounds to the nearest double just as
-// reading the decimal text does. `written` gets the length of the text, sign included.
-// False where N would not be exact in a double or the compiler has no 128-bit integers:
-// the text is written then.
-bool RoundToDecimals(double x, int decimals, double& number, std::size_t& written) {
+// reading the decimal text does. False where N would not be exact in a double or the
+// compiler has no 128-bit integers: the text is written then.
+bool RoundToDecimals(double x, int decimals, double& number) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Wide;
   static constexpr std::array<Wide, kMostRoundedDecimals + 1> kWidePowers = [] {
@@ -72,7 +83,7 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (decimals < 0 || decimals > kMostRoundedDecimals) {
     return false;
   }
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t bits = BitCast<std::uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   int exponent = -1074;  // |x| = mantissa * 2^exponent
@@ -104,22 +115,11 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (std::signbit(x)) {
     number = -number;
   }
-  // N is below 2^53: with 20 decimals or more its whole part is 0, and with fewer the
-  // power of ten fits 64 bits.
-  std::size_t digits = 1;
-  const std::uint64_t integer =
-      decimals < 20 ? static_cast<std::uint64_t>(whole) / static_cast<std::uint64_t>(scale) : 0;
-  for (std::uint64_t rest = integer; rest >= 10; rest /= 10) {
-    ++digits;
-  }
-  written = (std::signbit(x) ? 1 : 0) + digits +
-            (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
   return true;
 #else
   (void)x;
   (void)decimals;
   (void)number;
-  (void)written;
   return false;
 #endif
 }
@@ -218,6 +218,12 @@ inline int Combine(double*& end) {
       case Kind::kConstantRemainder:
         code = Apply<Operator::kRemainder>(step.constant, end[-1], end[-1]);
         break;
+      case Kind::kSquare:
+        code = Raise<false>(end[-1]);
+        break;
+      case Kind::kCube:
+        code = Raise<true>(end[-1]);
+        break;
       case Kind::kFunction:
         code = step.evaluate(end[-1], end[-1]);
         break;
@@ -247,6 +253,11 @@ inline int Combine(double*& end) {
   std::array<double, kLocalDepth> stack;
   return RunOn(program, number, value, stack.data());
 }
+
+// Points per run of a program in a sweep: its stack levels stay in the first-level cache
+// for shallow programs; deep ones take fewer points at a time.
+constexpr std::size_t kSweepBlock = 256;
+constexpr std::size_t kSweepValues = 4096;
 
 // The sweep: each step runs over `count` points at once, one array of values per stack
 // level (`stride` apart in `levels`). The cheap operators are plain loops over arrays,
@@ -354,6 +365,12 @@ class Lanes {
         case Kind::kConstantRemainder:
           CallOutConstant<true>(top, step.constant, Operator::kRemainder);
           break;
+        case Kind::kSquare:
+          RaiseAll<false>(top);
+          break;
+        case Kind::kCube:
+          RaiseAll<true>(top);
+          break;
         case Kind::kFunction:
         case Kind::kNegatedFunction:
           Functions(top, step);
@@ -443,6 +460,25 @@ class Lanes {
     });
   }
 
+  // The products first, in a loop without calls; pow where they are not provably its value.
+  // A power 2 or 3 never fails.
+  template <bool kCube>
+  void RaiseAll(double* a) {
+    // 1 where proven: a mask of doubles keeps the loop within vector instructions.
+    std::array<double, kSweepBlock> proven;
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      double value = 0;
+      const bool ok = kCube ? CubeAsPow(a[k], value) : SquareAsPow(a[k], value);
+      proven[k] = ok ? 1.0 : 0.0;
+      a[k] = ok ? value : a[k];
+    }
+    for (std::size_t k = 0; k < m_nCount; ++k) {
+      if (proven[k] == 0) {
+        Raise<kCube>(a[k]);
+      }
+    }
+  }
+
   // A function writes its value only where it succeeds.
   void Functions(double* a, const Step& step) {
     step.sweep(a, m_pCodes, m_nCount, m_bFailed, step.sign);
@@ -456,11 +492,6 @@ class Lanes {
   bool m_bFailed = false;
 };
 
-// Points per run of a program in a sweep: its stack levels stay in the first-level cache
-// for shallow programs; deep ones take fewer points at a time.
-constexpr std::size_t kSweepBlock = 256;
-constexpr std::size_t kSweepValues = 4096;
-
 }  // namespace
 
 enum class PointEvaluator::Path : unsigned char { kPositive, kNegative, kTooLong, kText };
@@ -470,6 +501,11 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
   // The decimals as FormatFixed writes them: it bounds their number.
   const std::size_t written = FormatFixed(1.5, decimals).size();
   m_nDecimals = written > 2 ? static_cast<int>(written - 2) : 0;
+  // A text that no command accepts has no value anywhere.
+  if (expression.size() > kMaxExpressionLength) {
+    m_bTooLong = true;
+    return;
+  }
   for (char c : expression) {
     m_nVariables += c == 'x' ? 1 : 0;
   }
@@ -490,12 +526,18 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
                prepared;
   }
   m_bPrepared = prepared;
-  // The longest number that x itself stands for: 15 whole digits, the point, the
+  m_bDirect = m_bPrepared && m_nDecimals >= 32;
+}
+
+bool PointEvaluator::MayBeTooLong() const {
+  if (m_bTooLong) {
+    return true;
+  }
+  // The longest number a finite x is written as: 309 whole digits, the point, the
   // decimals, and "(-" ")".
-  const std::size_t longest = 15 + 1 + static_cast<std::size_t>(m_nDecimals) + 3;
-  m_bDirect =
-      m_bPrepared && m_nDecimals >= 32 &&
-      m_strExpression.size() - m_nVariables + m_nVariables * longest <= kMaxExpressionLength;
+  const std::size_t longest = 309 + 1 + static_cast<std::size_t>(m_nDecimals) + 3;
+  return !m_bPrepared &&
+         m_strExpression.size() - m_nVariables + m_nVariables * longest > kMaxExpressionLength;
 }
 
 PointEvaluator::~PointEvaluator() = default;
@@ -511,9 +553,9 @@ namespace {
 // plot's case, tried first. Worked out on the bits, whose order is that of the sizes:
 // false for infinities and NaN.
 inline bool IsDirect(double x) {
-  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(1e-15);
-  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(1e15);
-  const std::uint64_t size = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kLow = BitCast<std::uint64_t>(1e-15);
+  constexpr std::uint64_t kHigh = BitCast<std::uint64_t>(1e15);
+  const std::uint64_t size = BitCast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
   return size - kLow < kHigh - kLow || size == 0;
 }
 
@@ -528,32 +570,38 @@ inline PointEvaluator::Path PointEvaluator::PathAt(double x, double& number) con
 }
 
 PointEvaluator::Path PointEvaluator::WrittenPathAt(double x, double& number) const {
+  if (m_bTooLong) {
+    return Path::kTooLong;
+  }
   if (!m_bPrepared || !std::isfinite(x)) {
     return Path::kText;
   }
   bool negative = std::signbit(x);
-  // The length of the number as written, "(" and ")" included.
-  std::size_t written = 0;
-  const double size = std::fabs(x);
-  if (m_nDecimals >= 32 && IsDirect(x)) {
-    number = x;
-    std::size_t whole = 1;
-    for (double power = 10; power <= size; power *= 10) {
-      ++whole;
-    }
-    written = whole + 1 + static_cast<std::size_t>(m_nDecimals) + (negative ? 3 : 0);
-  } else if (RoundToDecimals(x, m_nDecimals, number, written)) {
-    written += negative ? 2 : 0;
-  } else {
+  // The program reads the number without writing the text around it, so it never meets
+  // the length limit that the substituted text could.
+  if (!RoundToDecimals(x, m_nDecimals, number)) {
     const std::string text = FormatFixed(x, m_nDecimals);
     negative = !text.empty() && text.front() == '-';
     number = ReadNumber(text);
-    written = text.size() + (negative ? 2 : 0);
-  }
-  if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
-    return Path::kTooLong;
   }
   return negative ? Path::kNegative : Path::kPositive;
+}
+
+const PointEvaluator::Program* PointEvaluator::ExactProgramAt(double x) const {
+  double number = 0;
+  if (m_nDecimals < 32) {
+    return nullptr;
+  }
+  switch (PathAt(x, number)) {
+    case Path::kPositive:
+      return &m_positive;
+    case Path::kNegative:
+      return &m_negative;
+    case Path::kTooLong:
+    case Path::kText:
+      break;
+  }
+  return nullptr;
 }
 
 int PointEvaluator::EvaluateText(double x, double& value) const {

@@ -112,10 +112,11 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         break;
       case RecordedStep::Kind::kFunction: {
         step.kind = record.sign < 0 ? Kind::kNegatedFunction : Kind::kFunction;
-        step.evaluate = kFunctionTable[static_cast<std::size_t>(record.function)].evaluate;
+        step.evaluate = kNumericRules[static_cast<std::size_t>(record.function)];
         step.sweep = kFunctionSweeps[static_cast<std::size_t>(record.function)]
                                     [step.kind == Kind::kNegatedFunction ? 1 : 0];
         step.sign = record.sign;
+        step.function = record.function;
         Operand& argument = operands.back();
         if (argument.constant) {
           Step& pushed = steps[argument.at];
@@ -154,6 +155,9 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
           dropped[left.at] = true;
         }
         step.kind = Fused(record.op, form);
+        if (step.kind == Kind::kPowerConstant && (step.constant == 2 || step.constant == 3)) {
+          step.kind = step.constant == 2 ? Kind::kSquare : Kind::kCube;
+        }
         left = {false, steps.size()};
         push(step);
         continue;

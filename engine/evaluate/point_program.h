@@ -41,6 +41,8 @@ struct PointEvaluator::Step {
     kConstantDivide,
     kConstantPower,
     kConstantRemainder,
+    kSquare,           // the top to the power 2, as pow gives it
+    kCube,             // the top to the power 3
     kFunction,         // the top through `evaluate`
     kNegatedFunction,  // the same, times `sign`
     kEnd,              // the top is the value
@@ -53,6 +55,7 @@ struct PointEvaluator::Step {
   int code = 0;
   double constant = 0;
   double sign = -1;  // kNegatedFunction
+  int function = 0;  // kFunction, kNegatedFunction: the index in kFunctionTable
   int (*evaluate)(double argument, double& value) = nullptr;
   FunctionSweep sweep = nullptr;  // `evaluate` over a block of points, with the sign
 };

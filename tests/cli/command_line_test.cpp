@@ -225,17 +225,19 @@ TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
 
 TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
   const Finished eval =
-      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
-  EXPECT_EQ(eval.status, 0);
+      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "0^-1-0^-1", "--at", "0.2"});
+  EXPECT_EQ(eval.status, 1);
   std::vector<Json> objects = JsonLines(eval.out);
-  ASSERT_EQ(objects.size(), 4u);
+  ASSERT_EQ(objects.size(), 5u);
   EXPECT_EQ(objects[0]["value"].get<double>(), 1.0 / 3.0);
   EXPECT_EQ(objects[0]["result"], "0.3333333333333333");
   EXPECT_EQ(objects[1]["value"].get<double>(), 0.2);
-  // JSON has no infinity: the value is null, the result says what it was.
-  EXPECT_TRUE(objects[2]["value"].is_null());
-  EXPECT_EQ(objects[2]["result"], "inf");
-  EXPECT_EQ(objects[2]["failed"], Json(false));
+  // A value too large for a number, or none at all, fails as the calculation's does.
+  for (const std::size_t k : {2u, 4u}) {
+    EXPECT_TRUE(objects[k]["value"].is_null());
+    EXPECT_EQ(objects[k]["result"], "Overflow");
+    EXPECT_EQ(objects[k]["failed"], Json(true));
+  }
   EXPECT_EQ(objects[3]["value"].get<double>(), 0.2 + 0.1);
 
   const Finished failed = RunDervala({"eval", "--json", "x"});
@@ -286,6 +288,12 @@ TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
   const Finished diff = RunDervala({"diff", "-"}, "x^2\n\nsin(x)\r\n1/0");
   EXPECT_EQ(diff.out, "2*x\n0\ncos(x)\nDivide by zero\n");
   EXPECT_EQ(diff.status, 1);
+
+  // A line longer than what one read gives, from the middle of one to the middle of
+  // another, comes whole.
+  const std::string deep = std::string(40000, '(') + "x" + std::string(40000, ')');
+  const Finished spanning = RunDervala({"calc", "-"}, "1\n" + deep + "\r\n2*3");
+  EXPECT_EQ(spanning.out, "1\nx\n6\n");
 
   const Finished mixed = RunDervala({"calc", "2", "-", "3"}, "x\n");
   EXPECT_EQ(mixed.out, "2\nx\n3\n");
@@ -356,36 +364,45 @@ TEST(CommandLine, TooLargeInputGetsAMessageNotACrash) {
 }
 
 // `dervala plot` hands the window program its request whole: an expression that starts
-// like an option, holds "=" or is as long as one argument may be, checked fields and all.
+// like an option, holds "=" or is as long as the engine takes, checked fields and all.
 TEST(CommandLine, PlotHandsTheWindowProgramItsRequestWhole) {
-  // A command line of Windows holds at most 32,767 characters.
+  // A sum whose every term counts, of `length` characters.
+  const auto sum = [](std::size_t length) { return "x^10" + Repeated("+x", (length - 4) / 2); };
+  const std::string longest = sum(dervala::kMaxExpressionLength);
+  // A command line of Windows holds at most 32,767 characters; standard input takes any.
 #ifdef _WIN32
-  constexpr std::size_t kLongest = 32'000;
+  const std::string longestArgument = sum(32'000);
 #else
-  constexpr std::size_t kLongest = dervala::kMaxExpressionLength;
+  const std::string longestArgument = longest;
 #endif
-  std::string longest = "x";
-  while (longest.size() < kLongest) {
-    longest += longest.size() + 1 < kLongest ? "+x" : "1";
-  }
   const struct {
     Arguments arguments;
+    std::string input;
     dervala::PlotRequest request;
   } cases[] = {
-      {{"plot", "sin(x)/x", "--output", "a.png"}, {.output = "a.png", .expression = "sin(x)/x"}},
+      {{"plot", "sin(x)/x", "--output", "a.png"},
+       "",
+       {.output = "a.png", .expression = "sin(x)/x"}},
       {{"plot", "--derivative", "--modern", "--size", "8192x1", "--output", "a b=c.SVG", "--",
         "-x^2"},
+       "",
        {.output = "a b=c.SVG",
         .width = 8192,
         .height = 1,
         .derivative = true,
         .modern = true,
         .expression = "-x^2"}},
-      {{"plot", longest, "--output", "long.png"}, {.output = "long.png", .expression = longest}},
+      {{"plot", longestArgument, "--output", "long.png"},
+       "",
+       {.output = "long.png", .expression = longestArgument}},
+      {{"plot", "-", "--output", "read.png"},
+       longest + "\n",
+       {.output = "read.png", .expression = longest}},
   };
   for (const auto& example : cases) {
     SCOPED_TRACE(Joined(example.arguments).substr(0, 80));
-    const Finished run = dervala::RunProgram(DERVALA_BESIDE_STAND_IN, example.arguments);
+    const Finished run =
+        dervala::RunProgram(DERVALA_BESIDE_STAND_IN, example.arguments, {.input = example.input});
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.status, 0);
     const dervala::DecodedPlotRequest arrived = dervala::DecodePlotRequest(run.out);
@@ -689,6 +706,14 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
        0},
   };
   ExpectOutputs(cases);
+  // A result too long to tidy says so.
+  std::string sum = "x";
+  while (sum.size() < 3000) {
+    sum += "+x";
+  }
+  const Finished withheld = RunDervala({"calc", "--tidy", sum});
+  EXPECT_TRUE(withheld.out.ends_with("+x\nTidy: withheld (longer than 5,000 characters)\n"))
+      << withheld.out.substr(withheld.out.size() - 100);
 
   const Finished diff = RunDervala({"diff", "--json", "--tidy", "x^x", "1/0"});
   std::vector<Json> objects = JsonLines(diff.out);

@@ -61,7 +61,11 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
     constexpr double kUntouched = 1234.5;
     double expected = kUntouched;
     double actual = kUntouched;
-    const int expectedCode = EvaluateAt(SubstituteX(expression, x, decimals), expected);
+    // A prepared program gives the substituted text's value at any length.
+    const std::string substituted = SubstituteX(expression, x, decimals);
+    const int expectedCode = evaluator.Prepared() && std::isfinite(x)
+                                 ? EvaluateAtX(expression, x, decimals, expected)
+                                 : EvaluateAt(substituted, expected);
     const int actualCode = evaluator.EvaluateAt(x, actual);
     if (expectedCode != actualCode ||
         std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(actual)) {
@@ -153,15 +157,19 @@ TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForPlottedExpressio
   }
 }
 
-TEST(PointEvaluator, KeepsTheLimitsOfTheSubstitutedText) {
-  // Ten thousand x: written with six decimals, 1 fits the length limit, -1 does not.
+// Ten thousand x, or x nested as deep as the limit allows: substituted with six
+// decimals, the text at -1 or at large x is longer than the limit, but the expression is
+// not, and the program has the value the text would have. Only what goes through the text
+// (a juxtaposition) and an expression longer than the limit fail for their length.
+TEST(PointEvaluator, GivesValuesWhereTheSubstitutedTextWouldBeTooLong) {
   std::string sum = "x";
   for (int k = 1; k < 10000; ++k) {
     sum += "+x";
   }
   double value = 0;
-  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(1.0, value), 0);
-  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(-1.0, value), kTooLong);
+  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(-1.0, value), 0);
+  EXPECT_EQ(value, -10000.0);
+  EXPECT_FALSE(PointEvaluator(sum, 6).MayBeTooLong());
   std::string deep;
   for (int k = 0; k < kMaxNestingDepth; ++k) {
     deep += "(";
@@ -170,11 +178,27 @@ TEST(PointEvaluator, KeepsTheLimitsOfTheSubstitutedText) {
   for (int k = 0; k < kMaxNestingDepth; ++k) {
     deep += ")";
   }
-  const std::vector<double> xs = {1.0, -1.0, 123456789.0, -0.0};
+  const std::vector<double> xs = {1.0, -1.0, 123456789.0, -0.0, 1e300};
   for (const std::string& expression : {sum, deep}) {
     ExpectSameAsText(expression, xs, 6);
     ExpectSameAsText(expression, xs, 32);
   }
+
+  std::string juxtaposed = "2x";
+  while (juxtaposed.size() < 30000) {
+    juxtaposed += "+2x";
+  }
+  const PointEvaluator text(juxtaposed, 32);
+  EXPECT_FALSE(text.Prepared());
+  EXPECT_TRUE(text.MayBeTooLong());
+  EXPECT_EQ(text.EvaluateAt(1.0, value), kTooLong);
+  ExpectSameAsText(juxtaposed, xs, 32);
+
+  const std::string tooLong = sum + std::string(kMaxExpressionLength, '+') + "x";
+  const PointEvaluator refused(tooLong, 32);
+  EXPECT_TRUE(refused.MayBeTooLong());
+  EXPECT_EQ(refused.EvaluateAt(1.0, value), kTooLong);
+  ExpectSameAsText(tooLong, xs, 32);
 }
 
 // A plot's sweep: columns in order across both signs and zero, more than one block of
@@ -207,6 +231,64 @@ TEST(PointEvaluator, SweepsGiveEachPointsAnswerInAnyOrder) {
       ExpectSweepAgrees(evaluator, columns, expression);
       ExpectSweepAgrees(evaluator, mixed, expression);
     }
+  }
+}
+
+// Squares and cubes are products only where the product is provably what pow returns:
+// the x whose products round nearly halfway between two doubles, whose squares and cubes
+// lie next to a power of two, or are too small or too large for an exact rounding error,
+// all give the bits of the text's pow, one point at a time and in a sweep.
+TEST(PointEvaluator, SquaresAndCubesGivePowsBitsAtAwkwardX) {
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            2.0,
+                            0x1.6a09e667f3bcdp0,
+                            0x1.6a09e667f3bccp0,
+                            0x1.428a2f98d728bp0,
+                            1e-160,
+                            -1e-160,
+                            1e-300,
+                            0x1p-460,
+                            0x1p500,
+                            0x1p511,
+                            -0x1p512,
+                            1e154,
+                            1e103,
+                            1e200,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  // Those whose square or cube rounds with an error near half a unit in the last place,
+  // where the shortcut gives way to pow, and those just inside its margin.
+  std::mt19937_64 random(23);
+  int nearHalf = 0;
+  while (nearHalf < 400) {
+    const double x = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
+                                static_cast<int>(random() % 120) - 60) *
+                     (random() % 2 == 0 ? 1 : -1);
+    const double square = x * x;
+    const double error =
+        std::fma(x, x, -square) / (std::nextafter(std::fabs(square), 1e308) - std::fabs(square));
+    const double cube = square * x;
+    const double cubeError = (std::fma(square, x, -cube) + std::fma(x, x, -square) * x) /
+                             (std::nextafter(std::fabs(cube), 1e308) - std::fabs(cube));
+    if (std::fabs(std::fabs(error) - 0.47) < 0.03 || std::fabs(std::fabs(cubeError) - 0.5) < 0.05) {
+      xs.push_back(x);
+      ++nearHalf;
+    }
+  }
+  for (int column = 0; column <= 1920; ++column) {
+    xs.push_back(-20 + 40.0 * column / 1920);
+  }
+  for (const std::string expression : {"x^2", "x^3", "-x^2", "sqrt(1+x^2)", "(x^3-2*x)/(x^2+1)",
+                                       "sin(x)^2+cos(x)^3", "(x+1)^3", "1/x^2", "x^2^2"}) {
+    SCOPED_TRACE(expression);
+    ExpectSameAsText(expression, xs, 32);
+    ExpectSameAsText(expression, xs, 6);
   }
 }
 
