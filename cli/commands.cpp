@@ -8,13 +8,10 @@
 
 #include "differentiate/differentiate.h"
 #include "language/language.h"
+#include "plot_request.h"
 
 namespace dervala {
 namespace {
-
-// Large enough for any print, small enough that the image (4 bytes a pixel) stays within
-// a few hundred megabytes.
-constexpr int kLargestPlotSide = 8192;
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
 constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
@@ -152,26 +149,13 @@ std::optional<std::string> CheckOrder(Settings& settings) {
 }
 
 std::optional<std::string> CheckOutput(Settings& settings) {
-  const std::string& path = *settings.output;
-  const auto endsWith = [&](std::string_view suffix) {
-    if (path.size() < suffix.size()) {
-      return false;
-    }
-    for (std::size_t k = 0; k < suffix.size(); ++k) {
-      const char c = path[path.size() - suffix.size() + k];
-      if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[k]) {
-        return false;
-      }
-    }
-    return true;
-  };
-  if (!endsWith(".png") && !endsWith(".svg")) {
+  if (!PlotFileFormatOf(*settings.output)) {
     return "the output file must end in .png or .svg";
   }
   return std::nullopt;
 }
 
-// Width and height of 1 to 6 digits each, from 1 to kLargestPlotSide.
+// Width and height of 1 to 6 digits each, each a plot's side.
 std::optional<std::string> CheckSize(Settings& settings) {
   const std::string_view size = *settings.sizeText;
   const std::size_t times = size.find('x');
@@ -180,8 +164,7 @@ std::optional<std::string> CheckSize(Settings& settings) {
       return false;
     }
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc{} && end == digits.data() + digits.size() && value >= 1 &&
-           value <= kLargestPlotSide;
+    return error == std::errc{} && end == digits.data() + digits.size() && IsPlotSide(value);
   };
   if (times == std::string_view::npos || !side(size.substr(0, times), settings.width) ||
       !side(size.substr(times + 1), settings.height)) {
