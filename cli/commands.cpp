@@ -133,7 +133,9 @@ std::optional<std::string> CheckTo(Settings& settings) {
   if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
     return error;
   }
-  if (!(settings.from < settings.to) || !std::isfinite(settings.to - settings.from)) {
+  // Both ends are finite; the width may not be (from -1e308 to 1e308), which the analysis
+  // takes.
+  if (!(settings.from < settings.to)) {
     return "--from must be less than --to, and the range finite";
   }
   return std::nullopt;

@@ -72,6 +72,7 @@ struct PointSearch {
     kStep,        // f changes over a column by more than its slope allows: halved down
     kNoValue,     // f has no value at a sample but has values beside it
     kDomainEnd,   // f has values at one sample and none at the next: followed to its end
+    kOverflow,    // f's values are too large for a double at a stretch of samples
   };
   Way way = Way::kSignChange;
   int order = 0;  // the watched function: 0 for f, 1 for f′, 2 for f″

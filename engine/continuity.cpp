@@ -26,6 +26,49 @@ constexpr double kPoleGrowth = 1.01;
 // past the first look, never beyond where the search began.
 constexpr int kMostLookBacks = 16;
 
+// How far rounding may have moved a point's value, where that is known.
+double Rounding(const CurvePoint& point) { return std::isfinite(point.error) ? point.error : 0; }
+
+// The largest change of the value over the `count` points `step` apart beyond `point`, less
+// what its slope explains: how much its values wander there.
+double Wander(const CurvePoint& point, double step, int count, const PointFunction& function) {
+  double wander = 0;
+  for (int k = 1; k <= count; ++k) {
+    const double x = point.x + step * k;
+    if (!std::isfinite(x)) {
+      break;
+    }
+    const CurvePoint beside = function(x);
+    if (!beside.valid) {
+      break;
+    }
+    const double explained =
+        std::isfinite(point.slope) ? std::fabs(point.slope * (beside.x - point.x)) : 0;
+    wander = std::max(wander, std::fabs(beside.value - point.value) - explained);
+  }
+  return wander;
+}
+
+// Whether the step between two points that nothing more can be told between is larger
+// than rounding explains: than their errors where those are known, else than the values
+// wander over the next points on either side (the written-out (x-1)^2 is 0 or 1e-16 at
+// random near 1). A step from 0 to 0 is none.
+bool StepBeyondRounding(const CurvePoint& left, const CurvePoint& right,
+                        const PointFunction& function) {
+  const double gap = std::fabs(right.value - left.value);
+  if (std::isfinite(left.error) && std::isfinite(right.error)) {
+    return gap > left.error + right.error;
+  }
+  if (!(gap > 0)) {
+    return false;
+  }
+  constexpr int kWanderPoints = 3;
+  const double width = right.x - left.x;
+  const double wander = std::max(Wander(left, -width, kWanderPoints, function),
+                                 Wander(right, width, kWanderPoints, function));
+  return gap > 2 * wander;
+}
+
 // The point at `fraction` of the way from `from` to `to`, if doubles hold one strictly
 // between them.
 bool PointBetween(const CurvePoint& from, double to, double fraction, const PointFunction& function,
@@ -100,6 +143,9 @@ class BreakSearch {
     }
     CurvePoint middle;
     if (depth == kMostHalvings || !PointBetween(left, right.x, 0.5, m_function, middle)) {
+      if (!StepBeyondRounding(left, right, m_function)) {
+        return std::nullopt;
+      }
       return Step{StepKind::kJump, left, right};
     }
     --m_nBudget;
@@ -107,9 +153,11 @@ class BreakSearch {
       const double gapX = middle.x;
       --m_nBudget;
       // Where doubles hold no other point, the break lies beside that one point (the pole
-      // of 1/(x-1)^2 at 1): no stretch without values.
+      // of 1/(x-1)^2 at 1): no stretch without values, and a gap of that one point where
+      // the sides meet.
       if (!PointBetween(left, right.x, kOffMiddle, m_function, middle) || middle.x == gapX) {
-        return Step{StepKind::kJump, left, right};
+        return Step{StepBeyondRounding(left, right, m_function) ? StepKind::kJump : StepKind::kGap,
+                    left, right, gapX};
       }
       if (!middle.valid) {
         return Step{StepKind::kGap, left, right, gapX};
@@ -145,6 +193,7 @@ double ChordDeviation(const CurvePoint& a, const CurvePoint& b) {
 }
 
 bool ChordFits(const CurvePoint& a, const CurvePoint& b, double tolerance) {
+  tolerance += Rounding(a) + Rounding(b);
   if (!std::isfinite(a.slope) || !std::isfinite(b.slope)) {
     return std::fabs(b.value - a.value) <= tolerance;
   }
@@ -158,7 +207,7 @@ bool SteadyBetween(const CurvePoint& a, const CurvePoint& b, double tolerance) {
     return false;
   }
   const double line = (b.value - a.value) / width;
-  const double slack = tolerance / std::fabs(width);
+  const double slack = (tolerance + Rounding(a) + Rounding(b)) / std::fabs(width);
   return line >= std::min(a.slope, b.slope) - slack && line <= std::max(a.slope, b.slope) + slack;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <vector>
 
 #include "number_text.h"
 
@@ -33,6 +32,8 @@ constexpr double kEndShrink = 2;
 // enough that the search below keeps above the steps in which the evaluators read x near
 // 0 (every x within 5e-33 of 0 reads as 0).
 constexpr double kBesideShare = 1e-6;
+// Where f has no value that far beside x, JudgeAt looks this many times closer, and again.
+constexpr double kBesideCloser = 1024;
 // A point without value whose valid neighbours lie within this many units in the last
 // place of each other is one point, not a stretch of the domain.
 constexpr double kPointGap = 8;
@@ -69,31 +70,13 @@ double Tolerance(std::initializer_list<Sample> samples) {
   return low > high ? 0 : kContinuityShare * (high - low) + kSizeShare * size;
 }
 
-// The length of x as written, where the evaluators read it.
-std::size_t Written(double x) { return RoundTripNumber(AsRead(x) + 0.0).size(); }
+// Of the x from one neighbour of a break to the other, the one written shortest as the
+// evaluators read it: -2 for the pole of 1/(x^2-4) between -2.0000000000000004 and
+// -1.9999999999999998; `first` wins a tie.
+double Place(double first, double second) { return AsRead(ShortestBetween(first, second)); }
 
-// Of the x from one neighbour of a break to the other, the one written shortest: 0 when it
-// lies between them, the one x between them when there is just one (the pole of
-// 1/(x-1)^2 at 1, where f has no value), else a neighbour; `first` wins a tie.
-double Place(double first, double second) {
-  const double low = std::min(first, second);
-  const double high = std::max(first, second);
-  std::vector<double> candidates = {first, second};
-  if (low < 0 && high > 0) {
-    candidates.push_back(0);
-  }
-  const double next = std::nextafter(low, high);
-  if (next != high && std::nextafter(next, high) == high) {
-    candidates.push_back(next);
-  }
-  double best = first;
-  for (const double candidate : candidates) {
-    if (Written(candidate) < Written(best)) {
-      best = candidate;
-    }
-  }
-  return best;
-}
+// Whether doubles hold an x strictly between the two.
+bool RoomBetween(double a, double b) { return std::nextafter(a, b) != b; }
 
 Judgement Break(Behaviour behaviour, const CurvePoint& below, const CurvePoint& above,
                 const PointFunction& points) {
@@ -109,10 +92,31 @@ Judgement Break(Behaviour behaviour, const CurvePoint& below, const CurvePoint& 
   return judgement;
 }
 
+// A point without value at x whose sides meet: a hole there with their limit, found within
+// `reach` of x; or, where the limits from the two sides differ beyond what either is known
+// to, a jump.
+Judgement Hole(double x, const CurvePoint& below, const CurvePoint& above, double reach,
+               const PointFunction& points, const PointEvaluator& function) {
+  const Limit left = OneSidedLimit(function, x, -1, reach);
+  const Limit right = OneSidedLimit(function, x, 1, reach);
+  const double low = std::max(left.value - left.uncertainty, right.value - right.uncertainty);
+  const double high = std::min(left.value + left.uncertainty, right.value + right.uncertainty);
+  if (!(low <= high)) {
+    return Break(Behaviour::kJump, below, above, points);
+  }
+  Judgement judgement;
+  judgement.behaviour = Behaviour::kHole;
+  judgement.at = Sample{AsRead(x), ShortestBetween(low, high)};
+  judgement.below = SampleOf(below);
+  judgement.above = SampleOf(above);
+  return judgement;
+}
+
 // Where the test met a stretch without values between a and b: each side followed to its
 // end. A pole on either side is a pole; ends that meet at one point without value are a
-// jump there when their values differ, else a hole; a longer stretch is the domain's own.
-Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tolerance,
+// hole there, or a jump where the sides' limits differ; a longer stretch is the domain's
+// own.
+Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double reach,
               const PointFunction& points, const PointEvaluator& function) {
   const Step left = ClassifyEnd(a, gapX, points);
   const Step right = ClassifyEnd(b, gapX, points);
@@ -120,9 +124,12 @@ Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tole
     return Break(Behaviour::kPole, left.left, right.left, points);
   }
   const double apart = std::fabs(right.left.x - left.left.x);
-  if (apart <= kPointGap * Resolution(std::max(std::fabs(left.left.x), std::fabs(right.left.x))) &&
-      std::fabs(right.left.value - left.left.value) > tolerance) {
-    return Break(Behaviour::kJump, left.left, right.left, points);
+  if (apart <= kPointGap * Resolution(std::max(std::fabs(left.left.x), std::fabs(right.left.x)))) {
+    double x = Place(left.left.x, right.left.x);
+    if (points(x).valid) {
+      x = AsRead(gapX);
+    }
+    return Hole(x, left.left, right.left, reach, points, function);
   }
   Judgement judgement;
   judgement.behaviour = Behaviour::kGap;
@@ -132,7 +139,7 @@ Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tole
   return judgement;
 }
 
-Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
+Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance, double reach,
                 const PointFunction& points, const PointEvaluator& function) {
   if (!a.valid || !b.valid) {
     Judgement judgement;
@@ -157,7 +164,7 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
     case StepKind::kJump:
       return Break(Behaviour::kJump, step.left, step.right, points);
     case StepKind::kGap:
-      return Gap(step.left, step.right, step.gapX, tolerance, points, function);
+      return Gap(step.left, step.right, step.gapX, reach, points, function);
   }
   return Judgement{};
 }
@@ -167,11 +174,13 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
 PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope) {
   return [&function, slope](double x) {
     CurvePoint point{x, kNaN, kNaN, false};
-    double value = 0;
-    if (ValueAt(function, x, value)) {
-      point.value = value;
+    const BoundedSample sample = BoundedAt(function, x);
+    if (!std::isnan(sample.value)) {
+      point.value = sample.value;
+      point.error = sample.error;
       point.valid = true;
     }
+    double value = 0;
     if (slope != nullptr && ValueAt(*slope, x, value)) {
       point.slope = value;
     }
@@ -179,13 +188,44 @@ PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* 
   };
 }
 
+Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, double reach) {
+  // From a column's width down to where x is read as itself: some 110 quarterings.
+  constexpr int kMostSteps = 128;
+  Limit best;
+  double previous = kNaN;
+  double distance = reach;
+  for (int k = 0; k < kMostSteps; ++k, distance /= 4) {
+    const double at = x + direction * distance;
+    if (AsRead(at) == AsRead(x)) {
+      break;
+    }
+    const BoundedSample sample = BoundedAt(function, at);
+    if (!std::isnan(previous) && !std::isnan(sample.value)) {
+      const double uncertainty = sample.error + std::fabs(sample.value - previous);
+      if (uncertainty < best.uncertainty) {
+        best = Limit{sample.value, uncertainty};
+      }
+    }
+    previous = sample.value;
+  }
+  return best;
+}
+
 Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, double x,
                   Sample left, Sample right) {
   const PointFunction points = CurvePoints(function, slope);
-  const double beside = std::max(2 * Resolution(x), kBesideShare * std::fabs(right.x - left.x));
+  const double least = 2 * Resolution(x);
+  double beside = std::max(least, kBesideShare * std::fabs(right.x - left.x));
   const CurvePoint at = points(x);
-  const CurvePoint below = points(x - beside);
-  const CurvePoint above = points(x + beside);
+  CurvePoint below = points(x - beside);
+  CurvePoint above = points(x + beside);
+  // Where f has values at x but not so far beside it (x^2 at 0 in a column of 1e305, past
+  // whose millionth x^2 overflows), nearer.
+  while (at.valid && (!below.valid || !above.valid) && beside > least) {
+    beside = std::max(least, beside / kBesideCloser);
+    below = points(x - beside);
+    above = points(x + beside);
+  }
   // The smaller of two scales: the function's size just beside x, since a sample of the
   // column beside a pole makes the column's change huge; and that change, since a step
   // of a thousandth of the function's size may be all that the column's change is
@@ -196,8 +236,13 @@ Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, d
   }
   const double change = Tolerance({left, right}) / kContinuityShare;
   const double tolerance = kContinuityShare * std::min(size, change) + kSizeShare * size;
-  Judgement judgement = Judge(below, above, tolerance, points, function);
+  const double column = std::fabs(right.x - left.x);
+  Judgement judgement = Judge(below, above, tolerance, column, points, function);
   if (judgement.behaviour == Behaviour::kContinuous) {
+    // Continuous around x but without value at x itself: a hole there.
+    if (!at.valid) {
+      return Hole(x, below, above, column, points, function);
+    }
     judgement.at = SampleOf(at);
   }
   return judgement;
@@ -208,7 +253,8 @@ Judgement JudgeBetween(const PointEvaluator& function, const PointEvaluator* slo
   const PointFunction points = CurvePoints(function, slope);
   const CurvePoint a = points(left.x);
   const CurvePoint b = points(right.x);
-  return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), points, function);
+  return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), std::fabs(right.x - left.x), points,
+               function);
 }
 
 DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, Sample valid,
@@ -228,6 +274,13 @@ DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, 
   } else if (std::fabs(step.left.value) <= kEndRootShare * std::fabs(start.value)) {
     const CurvePoint back = points(step.left.x + (step.left.x - step.gapX) * kEndLookBack);
     end.root = back.valid && std::fabs(back.value) >= kEndShrink * std::fabs(step.left.value);
+    if (end.root && !Defined(end.end)) {
+      // The end lies between two neighbouring doubles: at the last one of the domain.
+      // Where doubles lie between that the evaluators read as the end, f has no value at
+      // the end itself, and the end is no root.
+      end.root = !RoomBetween(step.left.x, step.gapX);
+      end.end = end.last;
+    }
   }
   return end;
 }

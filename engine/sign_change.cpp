@@ -4,8 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include <charconv>
+#include <string>
+#include <system_error>
+
 #include "calculate.h"
 #include "expression_text.h"
+#include "number_text.h"
 
 namespace dervala::analysis {
 
@@ -34,6 +39,14 @@ Sample AtOrBeside(const PointEvaluator& function, double x, double low, double w
   return sample;
 }
 
+// Where the sign is unsure over more than this many units in the last place, the x found
+// is one of many as good, and the one written shortest among them is given; over fewer,
+// the x found is the best guess there is (the root of x^2-3 is not 1.732050807568877).
+constexpr double kWideUnits = 0x1p16;
+// Where the bound is not known (a text that is evaluated as written), this many units in
+// the last place of the value stand for it.
+constexpr double kUnknownErrorUnits = 16;
+
 // The middle of the bracket, or none when it has no x between its ends.
 bool Middle(const Sample& low, const Sample& high, double& middle) {
   const double width = high.x - low.x;
@@ -58,6 +71,57 @@ double AsRead(double x) {
   return ReadNumber(FormatFixed(x, 32)) + 0.0;
 }
 
+BoundedSample BoundedAt(const PointEvaluator& function, double x) {
+  BoundedSample sample{x};
+  double value = 0;
+  RoundingBound bound;
+  if (function.EvaluateWithError(x, value, bound) < 0 || !std::isfinite(value)) {
+    return sample;
+  }
+  sample.value = value;
+  sample.error = std::isnan(bound.error) ? kUnknownErrorUnits *
+                                               std::numeric_limits<double>::epsilon() *
+                                               std::fabs(value)
+                                         : bound.error;
+  sample.underflow = bound.underflow;
+  return sample;
+}
+
+double ShortestBetween(double first, double second) {
+  const double low = std::min(first, second);
+  const double high = std::max(first, second);
+  if (low <= 0 && high >= 0) {
+    return 0;
+  }
+  const auto written = [](double x) { return RoundTripNumber(x).size(); };
+  double best = first;
+  if (written(second) < written(best)) {
+    best = second;
+  }
+  // The number of the fewest digits nearest the middle lies between them if any number of
+  // so many digits does.
+  const double middle = low + (high - low) / 2;
+  for (int digits = 1; digits <= 17; ++digits) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, middle,
+                                            std::chars_format::scientific, digits - 1);
+    if (error != std::errc{}) {
+      break;
+    }
+    double candidate = 0;
+    if (std::from_chars(buffer, end, candidate).ec != std::errc{}) {
+      break;
+    }
+    if (candidate >= low && candidate <= high) {
+      if (written(candidate) < written(best)) {
+        best = candidate;
+      }
+      break;
+    }
+  }
+  return best;
+}
+
 bool ValueAt(const PointEvaluator& function, double x, double& value) {
   double result = 0;
   if (function.EvaluateAt(x, result) < 0 || !std::isfinite(result)) {
@@ -66,6 +130,40 @@ bool ValueAt(const PointEvaluator& function, double x, double& value) {
   value = result;
   return true;
 }
+
+namespace {
+
+// Of the stretch around x where the sign is not sure (x itself is in it), the nearest x of
+// sure signs either side, looked for outward in growing steps from the width that the
+// error and the slope suggest, never beyond the bracket.
+void WidenToSureSigns(const PointEvaluator& function, const PointEvaluator* slope,
+                      const BoundedSample& at, Refinement& refinement) {
+  double derivative = 0;
+  double step = Resolution(at.x);
+  if (slope != nullptr && ValueAt(*slope, at.x, derivative) && derivative != 0) {
+    step = std::max(step, at.error / std::fabs(derivative));
+  }
+  constexpr int kMostWidenings = 64;
+  for (Sample* end : {&refinement.low, &refinement.high}) {
+    const double direction = end->x < at.x ? -1 : 1;
+    double distance = step;
+    for (int k = 0; k < kMostWidenings; ++k, distance *= 4) {
+      const double x = at.x + direction * distance;
+      if (!(direction < 0 ? x > end->x : x < end->x)) {
+        break;
+      }
+      const BoundedSample probe = BoundedAt(function, x);
+      if (SureSign(probe) != 0) {
+        if ((probe.value < 0) == (end->value < 0)) {
+          *end = Sample{probe.x, probe.value};
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator* slope,
                             Sample left, Sample right) {
@@ -80,6 +178,7 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
   double step = right.x - left.x;
   double stepBefore = step;
   double middle = 0;
+  bool widened = false;
   for (int k = 0; k < kMostSteps && Middle(refinement.low, refinement.high, middle); ++k) {
     const double width = refinement.high.x - refinement.low.x;
     double derivative = 0;
@@ -102,22 +201,40 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
     }
     stepBefore = step;
     step = newton ? std::fabs(next - current.x) : width / 2;
-    Sample sample = At(function, next);
-    if (!Defined(sample)) {
+    BoundedSample bounded = BoundedAt(function, next);
+    if (std::isnan(bounded.value)) {
       newton = false;
-      sample = AtOrBeside(function, next, refinement.low.x, width);
+      const Sample beside = AtOrBeside(function, next, refinement.low.x, width);
       // A detour that lands on an end of the bracket narrows nothing: the point without
       // value lies between two x with nothing else between them (the pole of 1/(x-1)^2).
-      if (!Defined(sample) || !(sample.x > refinement.low.x && sample.x < refinement.high.x)) {
+      if (!Defined(beside) || !(beside.x > refinement.low.x && beside.x < refinement.high.x)) {
         ++refinement.bisectionSteps;
         refinement.best = Sample{next};
         return refinement;
       }
+      bounded = BoundedAt(function, beside.x);
     }
     ++(newton ? refinement.newtonSteps : refinement.bisectionSteps);
+    const Sample sample{bounded.x, bounded.value};
     if (sample.value == 0) {
       refinement.best = refinement.low = refinement.high = sample;
       return refinement;
+    }
+    if (!widened && SureSign(bounded) == 0) {
+      // Within rounding of 0: the sign change lies anywhere between the sure signs beside.
+      // Where that stretch is narrow, the narrowing goes on by the signs as they are.
+      widened = true;
+      Refinement wide = refinement;
+      WidenToSureSigns(function, slope, bounded, wide);
+      if (wide.high.x - wide.low.x > kWideUnits * Resolution(sample.x)) {
+        const double shortest = AsRead(ShortestBetween(std::nextafter(wide.low.x, wide.high.x),
+                                                       std::nextafter(wide.high.x, wide.low.x)));
+        wide.best = sample;
+        if (RoundTripNumber(shortest).size() < RoundTripNumber(sample.x).size()) {
+          wide.best = At(function, shortest);
+        }
+        return wide;
+      }
     }
     ((sample.value < 0) == lowNegative ? refinement.low : refinement.high) = sample;
     previous = current;
