@@ -163,6 +163,7 @@ std::string JsonText(const Settings& settings, const std::string& input, const A
     }
   }
   line.AddObjects("points", points);
+  line.AddFlag("complete", answer.analysis.complete);
   line.AddNotes(answer.notes);
   return line.Line();
 }
@@ -184,6 +185,10 @@ int RunAnalysisCommand(const Settings& settings) {
       }
       Write(PlainText(settings, input, answer));
       WriteNotes(answer.notes);
+      if (const std::string note = IncompleteNote(answer.analysis); !note.empty()) {
+        std::fflush(stdout);
+        std::fputs((note + "\n").c_str(), stderr);
+      }
     }
     first = false;
   });

@@ -39,14 +39,12 @@ constexpr int kMostColumns = 1'000'000;
 // this many times, and adds at most this many points per column to the whole range.
 constexpr int kMostRefinements = 12;
 constexpr int kRefinementPointsPerColumn = 4;
+constexpr double kFewUnits = 64;
 // f″ runs steadily over a stretch when the line between its ends rises as its slopes (f‴)
 // at the ends do, give or take this share of its change over the stretch, or of its size
 // where it hardly changes.
 constexpr double kSteadyShare = 1e-3;
 constexpr double kFlatShare = 1e-9;
-// A step of f up to a value that overflows is a pole where the value before it is below
-// the largest double by more than this factor: e^x grows into it, e^(1/x) leaps into it.
-constexpr double kLeapBelowOverflow = 0x1p-20;
 // From the largest ranges of doubles down to neighbouring x: 2100 halvings and more.
 constexpr int kMostHalvings = 2200;
 
@@ -196,57 +194,113 @@ class RangeScan {
     }
   }
 
-  // Whether f″ runs steadily from a to b, as far as its values and slopes (f‴) tell: the
-  // line between its ends rises as the slopes do, both of one sign (or 0 within rounding);
-  // or f″ is rounding noise at both ends. Where either has no value there, the judgement of
-  // breaks and ends is left to the searches of f.
-  bool SteadySecond(Knot& a, Knot& b) const {
-    const double ga = Value(a, 2);
-    const double gb = Value(b, 2);
-    double sa = Value(a, 3);
-    double sb = Value(b, 3);
-    if (!Defined(ga) || !Defined(gb) || !Defined(sa) || !Defined(sb)) {
+  // How f″ runs between two knots, as far as its values and slopes (f‴) tell.
+  enum class Course {
+    kSteady,    // it cannot change sign more than once there
+    kUnsteady,  // its values and sure slopes disagree: it may turn unseen
+    kUntold,    // its slopes are rounding noise (f‴ of sin(x)/x near 0), or one end has no
+                // value: nothing says either way
+  };
+
+  // Whether the function of `order` runs one way from a to b as far as its values and its
+  // slopes (the next order) at the ends tell: the slopes of one sign (or moving it by less
+  // than the slack over the whole stretch, as f‴ of sin(x) does at the double nearest π/2,
+  // where f″ turns) and the line between its ends rising between them, give or take a
+  // thousandth of its change, or of its size where it hardly changes, and `extra`. True
+  // where either has no value at an end.
+  bool RunsOneWay(const Knot& a, const Knot& b, int order, double extra) const {
+    const double va = Value(a, order);
+    const double vb = Value(b, order);
+    const double sa = Value(a, order + 1);
+    const double sb = Value(b, order + 1);
+    if (!Defined(va) || !Defined(vb) || !Defined(sa) || !Defined(sb)) {
       return true;
     }
     const double width = b.x - a.x;
-    const double change = std::fabs(gb - ga);
-    const double tolerance =
-        kSteadyShare * std::max(change, kFlatShare * std::max(std::fabs(ga), std::fabs(gb)));
-    const auto steady = [&](double slack) {
-      const double line = (gb - ga) / width;
-      return sa * sb >= 0 && line >= std::min(sa, sb) - slack / width &&
-             line <= std::max(sa, sb) + slack / width;
-    };
-    if (steady(tolerance)) {
-      return true;
+    const double slack =
+        kSteadyShare *
+            std::max(std::fabs(vb - va), kFlatShare * std::max(std::fabs(va), std::fabs(vb))) +
+        extra;
+    const double line = (vb - va) / width;
+    const double left = std::fabs(sa * width) <= slack ? 0 : sa;
+    const double right = std::fabs(sb * width) <= slack ? 0 : sb;
+    return left * right >= 0 && line >= std::min(sa, sb) - slack / width &&
+           line <= std::max(sa, sb) + slack / width;
+  }
+
+  // f″ runs steadily from a to b where it runs one way there, and so does f′ unless f″
+  // changes sign (a line between slopes can be luck where f″ turns many times unseen, as
+  // x*sin(1/x) near 0; twice seldom is; beside a pole every order runs one way); where f″
+  // is rounding noise at
+  // both ends; where it keeps one sign, further from 0 than its slopes, errors and all, move
+  // it over the stretch; and over a few units in the last place, beyond telling.
+  Course SecondCourse(Knot& a, Knot& b) const {
+    if (std::fabs(b.x - a.x) <=
+        kFewUnits * analysis::Resolution(std::max(std::fabs(a.x), std::fabs(b.x)))) {
+      return Course::kSteady;
+    }
+    const double ga = Value(a, 2);
+    const double gb = Value(b, 2);
+    const double sa = Value(a, 3);
+    const double sb = Value(b, 3);
+    const bool aDefined = Defined(ga) && Defined(sa);
+    const bool bDefined = Defined(gb) && Defined(sb);
+    if (!aDefined || !bDefined) {
+      // Nothing to tell without values at both ends; toward an end that has none the
+      // stretch is halved (sin(1/x) sampled at 0 turns without end beside it).
+      return !aDefined && !bDefined ? Course::kSteady : Course::kUntold;
+    }
+    // Where f″ changes sign, f′ turns once, and runs one way only on either side.
+    const bool inflects = OppositeSigns(ga, gb);
+    if (RunsOneWay(a, b, 2, 0) && (inflects || RunsOneWay(a, b, 1, 0))) {
+      return Course::kSteady;
     }
     const BoundedSample boundA = analysis::BoundedAt(Evaluator(2), a.x);
     const BoundedSample boundB = analysis::BoundedAt(Evaluator(2), b.x);
-    if (analysis::SureSign(boundA) == 0 && analysis::SureSign(boundB) == 0) {
-      return true;
+    const int sign = analysis::SureSign(boundA);
+    if (sign == 0 && analysis::SureSign(boundB) == 0) {
+      return Course::kSteady;
     }
-    // A slope within rounding of 0 turns neither way.
-    if (sa * sb < 0) {
-      if (Sure(3, a) == 0) {
-        sa = 0;
-      }
-      if (Sure(3, b) == 0) {
-        sb = 0;
-      }
+    const BoundedSample slopeA = analysis::BoundedAt(Evaluator(3), a.x);
+    const BoundedSample slopeB = analysis::BoundedAt(Evaluator(3), b.x);
+    // f‴ without any bound (the f‴ of 1/x^100 overflows inside and comes out 0) tells
+    // nothing of how f″ runs.
+    if (!std::isfinite(slopeA.error) || !std::isfinite(slopeB.error)) {
+      return Course::kSteady;
     }
-    return steady(tolerance + boundA.error + boundB.error);
+    const double reach = std::fabs(b.x - a.x) *
+                         std::max(std::fabs(sa) + slopeA.error, std::fabs(sb) + slopeB.error);
+    if (sign != 0 && sign == analysis::SureSign(boundB) &&
+        std::min(std::fabs(ga) - boundA.error, std::fabs(gb) - boundB.error) > reach) {
+      return Course::kSteady;
+    }
+    if (analysis::SureSign(slopeA) == 0 || analysis::SureSign(slopeB) == 0) {
+      return Course::kUntold;
+    }
+    const double firstError = analysis::BoundedAt(Evaluator(1), a.x).error +
+                              analysis::BoundedAt(Evaluator(1), b.x).error;
+    return RunsOneWay(a, b, 2, boundA.error + boundB.error) &&
+                   (inflects || RunsOneWay(a, b, 1, firstError))
+               ? Course::kSteady
+               : Course::kUnsteady;
   }
 
   // Whether the stretch between a and b of `column` tells every sign change of f″ apart:
-  // it runs steadily there, or after halving (or, where f‴ changes sign, after a cut where
-  // it does) every part does, or what still does not is a break of f″. The points cut at
-  // are kept as knots of the column. False when the halvings or the points are spent.
+  // f″ runs steadily there, or after halving (or, where f‴ changes sign, after a cut where
+  // it does) every part does, or what still runs unsteadily when the halvings are spent is
+  // a break of f″, or nothing says it is not steady. The points cut at are kept as knots of
+  // the column. False where the points are spent first, or a part runs unsteadily beyond
+  // telling.
   bool Resolve(std::size_t column, Knot a, Knot b, int depth) {
-    if (SteadySecond(a, b)) {
+    const Course course = SecondCourse(a, b);
+    if (course == Course::kSteady) {
       return true;
     }
-    if (depth == kMostRefinements || m_nRefinementBudget <= 0) {
-      return BreaksBetween(a, b);
+    if (m_nRefinementBudget <= 0) {
+      return false;
+    }
+    if (depth == kMostRefinements) {
+      return course == Course::kUntold || BreaksBetween(a, b);
     }
     double cut = a.x + (b.x - a.x) / 2;
     if (OppositeSigns(Value(a, 3), Value(b, 3)) && Sure(3, a) != 0 && Sure(3, b) != 0) {
@@ -257,7 +311,7 @@ class RangeScan {
       }
     }
     if (!(cut > a.x && cut < b.x)) {
-      return BreaksBetween(a, b);
+      return course == Course::kUntold || BreaksBetween(a, b);
     }
     --m_nRefinementBudget;
     Knot middle = MakeKnot(cut);
@@ -267,16 +321,33 @@ class RangeScan {
     return left && right;
   }
 
-  // f″ breaks (or has no value somewhere) between a and b, which explains why no line fits.
-  bool BreaksBetween(const Knot& a, const Knot& b) const {
-    const PointFunction points = analysis::CurvePoints(Evaluator(2), Slope(2));
-    const CurvePoint left = points(a.x);
-    const CurvePoint right = points(b.x);
-    if (!left.valid || !right.valid) {
-      return true;
+  // f″ or f′ breaks between a and b, which explains why no line fits, where the continuity
+  // test (on the values as they are, whatever their rounding) finds a break with f″ running
+  // steadily beside it; else it turns beyond telling (f″ of sin(1/x) near 0, where the
+  // test finds some step).
+  bool BreaksBetween(Knot& a, Knot& b) {
+    for (const int order : {2, 1}) {
+      const PointFunction bounded = analysis::CurvePoints(Evaluator(order), Slope(order));
+      const PointFunction points = [&bounded](double x) {
+        CurvePoint point = bounded(x);
+        point.error = kNaN;
+        return point;
+      };
+      const CurvePoint left = points(a.x);
+      const CurvePoint right = points(b.x);
+      if (!left.valid || !right.valid) {
+        return true;
+      }
+      const double tolerance = kSteadyShare * std::fabs(right.value - left.value);
+      const Step step = ClassifyStep(left, right, tolerance, points);
+      if (step.kind != StepKind::kContinuous) {
+        Knot below = MakeKnot(step.left.x);
+        Knot above = MakeKnot(step.right.x);
+        return SecondCourse(a, below) != Course::kUnsteady &&
+               SecondCourse(above, b) != Course::kUnsteady;
+      }
     }
-    const double tolerance = kSteadyShare * std::fabs(right.value - left.value);
-    return ClassifyStep(left, right, tolerance, points).kind != StepKind::kContinuous;
+    return false;
   }
 
   // Checks that the columns tell the sign changes of f″ apart, refining those that do not;
@@ -287,17 +358,6 @@ class RangeScan {
       return;
     }
     for (std::size_t column = 0; column + 1 < m_vSamples.size(); ++column) {
-      if (m_nRefinementBudget <= 0) {
-        // The rest of the range goes unchecked: incomplete unless every column runs
-        // steadily as it is.
-        for (std::size_t rest = column; rest + 1 < m_vSamples.size(); ++rest) {
-          if (!SteadySecond(m_vSamples[rest], m_vSamples[rest + 1])) {
-            m_analysis.complete = false;
-            break;
-          }
-        }
-        break;
-      }
       if (!Resolve(column, m_vSamples[column], m_vSamples[column + 1], 0)) {
         m_analysis.complete = false;
       }
@@ -351,7 +411,13 @@ class RangeScan {
         }
       } else if (order == 0 && !Defined(value) && !at.overflow && Defined(Value(before, 0)) &&
                  Defined(Value(after, 0))) {
-        Judged(SearchOver(0, before, after, Way::kNoValue), JudgeBetween(before, after));
+        // A break between the samples beside, else a hole at the sample itself, which the
+        // search between them need not land on.
+        Judgement judgement = JudgeBetween(before, after);
+        if (judgement.behaviour == Behaviour::kContinuous) {
+          judgement = JudgeAt(0, at.x, before, after);
+        }
+        Judged(SearchOver(0, before, after, Way::kNoValue), judgement);
       }
     }
     for (std::size_t column = 0; column < m_vExtra.size(); ++column) {
@@ -543,12 +609,30 @@ class RangeScan {
       return;
     }
     Add(search.leftValue < 0 ? PointKind::kMinimum : PointKind::kMaximum, x, value, search);
-    // f reaches 0 here without changing sign, as far as rounding can tell.
-    const BoundedSample at = analysis::BoundedAt(Evaluator(0), analysis::AsRead(x));
-    if (!std::isnan(at.value) && !at.underflow && analysis::SureSign(at) == 0) {
+    if (Touches(analysis::AsRead(x))) {
       search.way = Way::kTouch;
       Add(PointKind::kRoot, x, value, search);
     }
+  }
+
+  // Whether f reaches 0 at the extremum x without changing sign, as far as rounding and
+  // the doubles can tell: |f| there within its error, or within what f′ and f″ let it
+  // change to the next double, where 0 may lie (sin(x)^2 is 1.5e-32 at the double nearest
+  // π, a double root in between).
+  bool Touches(double x) const {
+    const BoundedSample at = analysis::BoundedAt(Evaluator(0), x);
+    if (std::isnan(at.value) || at.underflow) {
+      return false;
+    }
+    const double step = analysis::Resolution(x);
+    double allowed = at.error;
+    for (int order = 1; order <= 2; ++order) {
+      double value = 0;
+      if (analysis::ValueAt(Evaluator(order), x, value)) {
+        allowed += std::fabs(value) * (order == 1 ? step : step * step / 2);
+      }
+    }
+    return std::fabs(at.value) <= allowed;
   }
 
   // A pole, a jump or a hole where the judgement placed it; a gap of the domain is none.
@@ -678,7 +762,7 @@ class RangeScan {
       }
     }
     if (Defined(outsideValue) &&
-        std::fabs(outsideValue) > kLeapBelowOverflow * std::numeric_limits<double>::max()) {
+        std::fabs(outsideValue) > analysis::kLeapBelowOverflow * std::numeric_limits<double>::max()) {
       return false;
     }
     PointSearch search = SearchOver(0, other, over, Way::kOverflow);

@@ -174,6 +174,14 @@ std::string PointLine(const MarkedPoint& point) {
   }
 }
 
+std::string IncompleteNote(const Analysis& analysis) {
+  if (analysis.complete) {
+    return {};
+  }
+  return "more sign changes than can be told apart: listed " +
+         std::to_string(analysis.points.size()) + "; narrow the range";
+}
+
 std::string ExplainPoint(const MarkedPoint& point, const AnalysedTexts& texts) {
   return FoundLines(point, texts) + VerdictLine(point) + "\r\n";
 }

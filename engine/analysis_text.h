@@ -15,6 +15,10 @@ std::string_view PointKindName(PointKind kind);
 // exact form.
 std::string PointLine(const MarkedPoint& point);
 
+// What an incomplete list says beside its points: "more sign changes than can be told
+// apart: listed 411; narrow the range". Empty for a complete one.
+std::string IncompleteNote(const Analysis& analysis);
+
 // How the point was found, in lines ending in "\r\n": the text whose sign was watched,
 // the samples where it changed, the Newton and bisection steps that narrowed it, and
 // what the judgement of f there made of it.

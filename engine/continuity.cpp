@@ -193,11 +193,13 @@ double ChordDeviation(const CurvePoint& a, const CurvePoint& b) {
 }
 
 bool ChordFits(const CurvePoint& a, const CurvePoint& b, double tolerance) {
-  tolerance += Rounding(a) + Rounding(b);
+  const double rounding = Rounding(a) + Rounding(b);
   if (!std::isfinite(a.slope) || !std::isfinite(b.slope)) {
-    return std::fabs(b.value - a.value) <= tolerance;
+    return std::fabs(b.value - a.value) <= tolerance + rounding;
   }
-  return ChordDeviation(a, b) <= tolerance;
+  // Values moved by their errors tilt the line by their sum over the width, which moves
+  // the deviation by a quarter of it.
+  return ChordDeviation(a, b) <= tolerance + rounding / 4;
 }
 
 bool SteadyBetween(const CurvePoint& a, const CurvePoint& b, double tolerance) {

@@ -148,7 +148,12 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance, doub
       const CurvePoint& valid = a.valid ? a : b;
       const CurvePoint& invalid = a.valid ? b : a;
       const Step end = ClassifyEnd(valid, invalid.x, points);
-      if (PoleBeside(end, function)) {
+      // A pole where the values grow toward the end, or leap from it into values too
+      // large for a double (e^(1/x) at 0, from 0 to overflow).
+      const bool leaps =
+          Overflows(function, invalid.x) &&
+          std::fabs(end.left.value) < kLeapBelowOverflow * std::numeric_limits<double>::max();
+      if (PoleBeside(end, function) || leaps) {
         return Break(Behaviour::kPole, a.valid ? end.left : invalid, a.valid ? invalid : end.left,
                      points);
       }

@@ -11,6 +11,11 @@
 // evaluators of a function and of its exact derivative.
 namespace dervala::analysis {
 
+// f steps up to a value too large for a double: a pole where the value before the step is
+// below the largest double by more than this factor (e^(1/x) leaps from 0 at 0), none
+// where it comes as close as doubles allow (e^x grows into it at 709.78).
+inline constexpr double kLeapBelowOverflow = 0x1p-20;
+
 // The function as the continuity test reads it: its finite value at x and, with `slope`,
 // its derivative's (NaN where that has none). Both must outlive the result.
 PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope);

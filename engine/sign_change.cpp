@@ -216,7 +216,7 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
     }
     ++(newton ? refinement.newtonSteps : refinement.bisectionSteps);
     const Sample sample{bounded.x, bounded.value};
-    if (sample.value == 0) {
+    if (sample.value == 0 && !bounded.underflow) {
       refinement.best = refinement.low = refinement.high = sample;
       return refinement;
     }

@@ -66,14 +66,14 @@ struct Refinement {
 // opposite signs that rounding cannot have made). Newton steps on `slope` (the exact
 // derivative of `function`; with none, secant steps through the last two values) are
 // taken while they stay inside the bracket and shrink it fast enough; otherwise the
-// bracket is halved. A value takes its end of the bracket only where its sign is sure.
-// It ends on a value of exactly 0, a Newton step below the resolution of x, a bracket of
-// two neighbouring x, or a value within its error of 0: then the sign change lies anywhere
-// between the nearest x of sure signs either side, and is placed at the one written
-// shortest there when that stretch is wide and that x shorter ((x-1)^3 written out is 0 within
-// rounding from 0.99999 to 1.00001, and its root is 1). A point without value inside the
-// bracket is stepped around where other points of the bracket have values, and ends the
-// narrowing where none has.
+// bracket is halved. It ends on a value of exactly 0 (not by underflow), a Newton step
+// below the resolution of x, or a bracket of two neighbouring x. The first value within
+// its error of 0 shows where the sign is unsure: where that stretch, between the nearest
+// x of sure signs either side, is wide, the sign change is placed at the x written
+// shortest in it ((x-1)^3 written out is 0 within rounding from 0.99999 to 1.00001, and
+// its root is 1), else the narrowing goes on. A point without value inside the bracket is
+// stepped around where other points of the bracket have values, and ends the narrowing
+// where none has.
 Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator* slope,
                             Sample left, Sample right);
 
