@@ -40,6 +40,8 @@ constexpr int kMostColumns = 1'000'000;
 constexpr int kMostRefinements = 12;
 constexpr int kRefinementPointsPerColumn = 4;
 constexpr double kFewUnits = 64;
+// f is smooth over a stretch where its slopes integrate to its change within this share.
+constexpr double kSmoothShare = 1e-2;
 // f″ runs steadily over a stretch when the line between its ends rises as its slopes (f‴)
 // at the ends do, give or take this share of its change over the stretch, or of its size
 // where it hardly changes.
@@ -60,6 +62,7 @@ struct Knot {
   double x = 0;
   std::array<double, kOrders> values = {kNaN, kNaN, kNaN, kNaN};
   bool overflow = false;  // f's value is too large for a double
+  bool third = false;     // f‴ has been evaluated
   std::array<signed char, kOrders> sure = {kNotYet, kNotYet, kNotYet, kNotYet};
 };
 
@@ -90,10 +93,8 @@ class RangeScan {
     m_vSamples.resize(count);
     std::vector<double> values(count);
     std::vector<int> codes(count);
-    for (std::size_t order = 0; order < kOrders; ++order) {
-      if (m_evaluators[order] == nullptr) {
-        continue;
-      }
+    // f‴ is evaluated only where the refinement asks for it (Third).
+    for (std::size_t order = 0; order < 3; ++order) {
       m_evaluators[order]->EvaluateSweep(xs, values, codes);
       for (std::size_t k = 0; k < count; ++k) {
         Knot& knot = m_vSamples[k];
@@ -146,9 +147,21 @@ class RangeScan {
     return sure;
   }
 
+  // f‴ at the knot, evaluated on first use.
+  void Third(Knot& knot) const {
+    if (!knot.third) {
+      knot.third = true;
+      double value = 0;
+      if (Slope(2) != nullptr && Slope(2)->EvaluateAt(knot.x, value) >= 0 && std::isfinite(value)) {
+        knot.values[3] = value;
+      }
+    }
+  }
+
   Knot MakeKnot(double x) const {
     Knot knot;
     knot.x = x;
+    knot.third = true;
     for (std::size_t order = 0; order < kOrders; ++order) {
       double value = 0;
       if (m_evaluators[order] != nullptr && m_evaluators[order]->EvaluateAt(x, value) >= 0) {
@@ -235,10 +248,16 @@ class RangeScan {
   // both ends; where it keeps one sign, further from 0 than its slopes, errors and all, move
   // it over the stretch; and over a few units in the last place, beyond telling.
   Course SecondCourse(Knot& a, Knot& b) const {
-    if (std::fabs(b.x - a.x) <=
-        kFewUnits * analysis::Resolution(std::max(std::fabs(a.x), std::fabs(b.x)))) {
+    // Where f has no values, the sign changes of f″ mark nothing.
+    if ((!Defined(Value(a, 0)) && !Defined(Value(b, 0))) ||
+        (!Defined(Value(a, 2)) && !Defined(Value(b, 2))) ||
+        std::fabs(b.x - a.x) <=
+            kFewUnits * analysis::Resolution(std::max(std::fabs(a.x), std::fabs(b.x))) ||
+        Smooth(a, b)) {
       return Course::kSteady;
     }
+    Third(a);
+    Third(b);
     const double ga = Value(a, 2);
     const double gb = Value(b, 2);
     const double sa = Value(a, 3);
@@ -285,6 +304,22 @@ class RangeScan {
                : Course::kUnsteady;
   }
 
+  // Whether f runs between a and b as smoothly as the stretch can show: f′ and f″ at its
+  // ends, integrated by the corrected trapezoid rule, give f's change to within a
+  // hundredth of its size. Then every derivative runs smoothly there too. Where f turns
+  // many times in the stretch (sin(x) over a column 520 wide), they give it only by chance;
+  // beside a pole, or across a break, not at all (SecondCourse judges those).
+  bool Smooth(const Knot& a, const Knot& b) const {
+    const double width = b.x - a.x;
+    const double change = Value(b, 0) - Value(a, 0);
+    const double integral = width * (Value(a, 1) + Value(b, 1)) / 2 +
+                            width * width * (Value(a, 2) - Value(b, 2)) / 12;
+    const double size =
+        std::fabs(change) + std::fabs(width) * std::max(std::fabs(Value(a, 1)),
+                                                        std::fabs(Value(b, 1)));
+    return std::fabs(integral - change) <= kSmoothShare * size;
+  }
+
   // Whether the stretch between a and b of `column` tells every sign change of f″ apart:
   // f″ runs steadily there, or after halving (or, where f‴ changes sign, after a cut where
   // it does) every part does, or what still runs unsteadily when the halvings are spent is
@@ -296,6 +331,8 @@ class RangeScan {
     if (course == Course::kSteady) {
       return true;
     }
+    Third(a);
+    Third(b);
     if (m_nRefinementBudget <= 0) {
       return false;
     }
@@ -327,12 +364,7 @@ class RangeScan {
   // test finds some step).
   bool BreaksBetween(Knot& a, Knot& b) {
     for (const int order : {2, 1}) {
-      const PointFunction bounded = analysis::CurvePoints(Evaluator(order), Slope(order));
-      const PointFunction points = [&bounded](double x) {
-        CurvePoint point = bounded(x);
-        point.error = kNaN;
-        return point;
-      };
+      const PointFunction points = analysis::CurvePoints(Evaluator(order), Slope(order), false);
       const CurvePoint left = points(a.x);
       const CurvePoint right = points(b.x);
       if (!left.valid || !right.valid) {

@@ -176,14 +176,20 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance, doub
 
 }  // namespace
 
-PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope) {
-  return [&function, slope](double x) {
+PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope,
+                          bool bounded) {
+  return [&function, slope, bounded](double x) {
     CurvePoint point{x, kNaN, kNaN, false};
-    const BoundedSample sample = BoundedAt(function, x);
-    if (!std::isnan(sample.value)) {
-      point.value = sample.value;
-      point.error = sample.error;
-      point.valid = true;
+    if (bounded) {
+      const BoundedSample sample = BoundedAt(function, x);
+      if (!std::isnan(sample.value)) {
+        point.value = sample.value;
+        point.error = sample.error;
+        point.valid = true;
+      }
+    } else {
+      point.valid = ValueAt(function, x, point.value);
+      point.error = 0;
     }
     double value = 0;
     if (slope != nullptr && ValueAt(*slope, x, value)) {
@@ -216,9 +222,24 @@ Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, 
   return best;
 }
 
-Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, double x,
-                  Sample left, Sample right) {
-  const PointFunction points = CurvePoints(function, slope);
+namespace {
+
+// The test on the values taken as exact finds every break that the test on the values with
+// their errors finds, and the breaks of rounding noise besides (a jump or a pole in the
+// noise of the written-out (x-1)^2 near 1): what it finds is tested again with the errors,
+// which most points, continuous, need not pay for.
+template <class Judging>
+Judgement ConfirmingBreaks(const PointEvaluator& function, const PointEvaluator* slope,
+                           Judging judge) {
+  Judgement judgement = judge(CurvePoints(function, slope, false));
+  if (judgement.behaviour != Behaviour::kContinuous) {
+    judgement = judge(CurvePoints(function, slope, true));
+  }
+  return judgement;
+}
+
+Judgement JudgeAtWith(const PointFunction& points, const PointEvaluator& function, double x,
+                      Sample left, Sample right) {
   const double least = 2 * Resolution(x);
   double beside = std::max(least, kBesideShare * std::fabs(right.x - left.x));
   const CurvePoint at = points(x);
@@ -253,13 +274,23 @@ Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, d
   return judgement;
 }
 
+}  // namespace
+
+Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, double x,
+                  Sample left, Sample right) {
+  return ConfirmingBreaks(function, slope, [&](const PointFunction& points) {
+    return JudgeAtWith(points, function, x, left, right);
+  });
+}
+
 Judgement JudgeBetween(const PointEvaluator& function, const PointEvaluator* slope, Sample left,
                        Sample right) {
-  const PointFunction points = CurvePoints(function, slope);
-  const CurvePoint a = points(left.x);
-  const CurvePoint b = points(right.x);
-  return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), std::fabs(right.x - left.x), points,
-               function);
+  return ConfirmingBreaks(function, slope, [&](const PointFunction& points) {
+    const CurvePoint a = points(left.x);
+    const CurvePoint b = points(right.x);
+    return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), std::fabs(right.x - left.x),
+                 points, function);
+  });
 }
 
 DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, Sample valid,

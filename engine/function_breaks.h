@@ -17,8 +17,10 @@ namespace dervala::analysis {
 inline constexpr double kLeapBelowOverflow = 0x1p-20;
 
 // The function as the continuity test reads it: its finite value at x and, with `slope`,
-// its derivative's (NaN where that has none). Both must outlive the result.
-PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope);
+// its derivative's (NaN where that has none), and the bound on the value's rounding, or
+// without `bounded` an error of 0. Both evaluators must outlive the result.
+PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope,
+                          bool bounded = true);
 
 enum class Behaviour {
   kContinuous,

@@ -20,13 +20,16 @@ constexpr double kUnit = std::numeric_limits<double>::epsilon();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+// An operand's error below this share of it moves a function's value alike either way.
+constexpr double kOneSided = 0x1p-20;
 // Integers up to this size are exact in a double.
 constexpr double kExactIntegers = 9007199254740992.0;
 
+// No default values: the run's stack is not cleared before each run.
 struct Bounded {
-  double value = 0;
-  double error = 0;
-  bool underflow = false;  // the value is 0 or below the normal doubles by underflow
+  double value;
+  double error;
+  bool underflow;  // the value is 0 or below the normal doubles by underflow
 };
 
 // A result below the normal doubles owes that to underflow where its own step or an
@@ -91,27 +94,38 @@ int Divide(const Bounded& a, const Bounded& b, Bounded& result) {
   return 0;
 }
 
-// The largest change of `apply` over the operands moved by their errors, and a unit in the
-// last place of the result; infinite where a moved operand has no value.
+// How far `apply` moves from `result` with each operand moved by its error, summed over
+// the operands; infinite where a moved operand has no value. Of a `continuous` operation
+// an error below a unit in the last place is scaled from a move of one unit.
 template <class Apply>
-double ChangeAcross(const Bounded& a, const Bounded& b, double result, Apply apply) {
-  double change = 0;
-  const auto at = [&](double x, double y) {
-    double moved = 0;
-    if (apply(x, y, moved) < 0 || std::isnan(moved)) {
-      change = kInfinity;
-      return;
+double ChangeAcross(const Bounded& a, const Bounded& b, double result, Apply apply,
+                    bool continuous = true) {
+  // How far the value moves at the moved operands; infinite where it has none there.
+  const auto moved = [&](double x, double y) {
+    double value = 0;
+    if (apply(x, y, value) < 0 || std::isnan(value)) {
+      return kInfinity;
     }
-    change = std::max(change, std::fabs(moved - result));
+    return std::fabs(value - result);
   };
-  if (a.error > 0) {
-    at(a.value - a.error, b.value);
-    at(a.value + a.error, b.value);
-  }
-  if (b.error > 0) {
-    at(a.value, b.value - b.error);
-    at(a.value, b.value + b.error);
-  }
+  // An error far below its operand moves the value alike either way, to first order: one
+  // side, taken twice, tells it.
+  const auto across = [continuous](double value, double error, auto at) {
+    if (error == 0) {
+      return 0.0;
+    }
+    if (continuous && error <= kOneSided * std::fabs(value)) {
+      // Moved by at least a unit in the last place, or it may round back to itself (1 and
+      // its error 1e-16), and scaled back to the error.
+      const double size = std::fabs(value);
+      const double step = std::max(error, std::nextafter(size, kInfinity) - size);
+      return 2 * at(value + step) * (error / step);
+    }
+    return std::max(at(value - error), at(value + error));
+  };
+  const double change =
+      across(a.value, a.error, [&](double x) { return moved(x, b.value); }) +
+      across(b.value, b.error, [&](double y) { return moved(a.value, y); });
   return std::isnan(change) ? kInfinity : change;
 }
 
@@ -149,7 +163,10 @@ int BinaryOperator(Operator op, const Bounded& a, const Bounded& b, Bounded& res
     own = std::isfinite(rounding) ? std::fabs(rounding) : own;
   }
   const double lost = UnderflowError(value, exactZero);
-  result = {value, ChangeAcross(a, b, value, apply) + own + lost,
+  // A remainder steps at whole numbers, which an operand that rounds back to itself does
+  // not reach.
+  const bool continuous = op != Operator::kRemainder;
+  result = {value, ChangeAcross(a, b, value, apply, continuous) + own + lost,
             Underflows(value, lost > 0, a.underflow || b.underflow)};
   return 0;
 }
@@ -162,7 +179,7 @@ int Function(const Step& step, const Bounded& a, Bounded& result) {
   const auto apply = [&step](double x, double, double& moved) {
     return ApplyFunction(step, x, moved);
   };
-  const double error = ChangeAcross(a, Bounded{}, value, apply) + kUnit * std::fabs(value);
+  const double error = ChangeAcross(a, Bounded{0, 0, false}, value, apply) + kUnit * std::fabs(value);
   double lost = 0;
   if (value == 0 && a.value != 0) {
     // Exactly 0 where the neighbours are not (sin(0), sqrt(0)) is an exact zero; 0 where

@@ -101,7 +101,13 @@ double ShortestBetween(double first, double second) {
   // The number of the fewest digits nearest the middle lies between them if any number of
   // so many digits does.
   const double middle = low + (high - low) / 2;
-  for (int digits = 1; digits <= 17; ++digits) {
+  // No number of fewer digits than the stretch's width allows lies in it but one at a
+  // power of ten's edge: the count starts a digit below.
+  const double digitsAllowed = std::floor(std::log10(std::fabs(middle) / (high - low)));
+  const int fewest = std::isfinite(digitsAllowed)
+                         ? static_cast<int>(std::clamp(digitsAllowed, 1.0, 17.0))
+                         : 1;
+  for (int digits = fewest; digits <= 17; ++digits) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, middle,
                                             std::chars_format::scientific, digits - 1);
@@ -178,7 +184,6 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
   double step = right.x - left.x;
   double stepBefore = step;
   double middle = 0;
-  bool widened = false;
   for (int k = 0; k < kMostSteps && Middle(refinement.low, refinement.high, middle); ++k) {
     const double width = refinement.high.x - refinement.low.x;
     double derivative = 0;
@@ -201,40 +206,22 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
     }
     stepBefore = step;
     step = newton ? std::fabs(next - current.x) : width / 2;
-    BoundedSample bounded = BoundedAt(function, next);
-    if (std::isnan(bounded.value)) {
+    Sample sample = At(function, next);
+    if (!Defined(sample)) {
       newton = false;
-      const Sample beside = AtOrBeside(function, next, refinement.low.x, width);
+      sample = AtOrBeside(function, next, refinement.low.x, width);
       // A detour that lands on an end of the bracket narrows nothing: the point without
       // value lies between two x with nothing else between them (the pole of 1/(x-1)^2).
-      if (!Defined(beside) || !(beside.x > refinement.low.x && beside.x < refinement.high.x)) {
+      if (!Defined(sample) || !(sample.x > refinement.low.x && sample.x < refinement.high.x)) {
         ++refinement.bisectionSteps;
         refinement.best = Sample{next};
         return refinement;
       }
-      bounded = BoundedAt(function, beside.x);
     }
     ++(newton ? refinement.newtonSteps : refinement.bisectionSteps);
-    const Sample sample{bounded.x, bounded.value};
-    if (sample.value == 0 && !bounded.underflow) {
+    if (sample.value == 0 && !BoundedAt(function, sample.x).underflow) {
       refinement.best = refinement.low = refinement.high = sample;
-      return refinement;
-    }
-    if (!widened && SureSign(bounded) == 0) {
-      // Within rounding of 0: the sign change lies anywhere between the sure signs beside.
-      // Where that stretch is narrow, the narrowing goes on by the signs as they are.
-      widened = true;
-      Refinement wide = refinement;
-      WidenToSureSigns(function, slope, bounded, wide);
-      if (wide.high.x - wide.low.x > kWideUnits * Resolution(sample.x)) {
-        const double shortest = AsRead(ShortestBetween(std::nextafter(wide.low.x, wide.high.x),
-                                                       std::nextafter(wide.high.x, wide.low.x)));
-        wide.best = sample;
-        if (RoundTripNumber(shortest).size() < RoundTripNumber(sample.x).size()) {
-          wide.best = At(function, shortest);
-        }
-        return wide;
-      }
+      break;
     }
     ((sample.value < 0) == lowNegative ? refinement.low : refinement.high) = sample;
     previous = current;
@@ -243,9 +230,30 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
       break;
     }
   }
-  refinement.best = std::fabs(refinement.low.value) <= std::fabs(refinement.high.value)
-                        ? refinement.low
-                        : refinement.high;
+  if (refinement.best.value != 0) {
+    refinement.best = std::fabs(refinement.low.value) <= std::fabs(refinement.high.value)
+                          ? refinement.low
+                          : refinement.high;
+  }
+  // Within rounding of 0, the sign change lies anywhere between the sure signs beside,
+  // where the signs that led here may have been noise: where that stretch is wide, at the
+  // x written shortest in it.
+  const BoundedSample best = BoundedAt(function, refinement.best.x);
+  if (std::isnan(best.value) || SureSign(best) != 0) {
+    return refinement;
+  }
+  Refinement wide = refinement;
+  wide.low = left;
+  wide.high = right;
+  WidenToSureSigns(function, slope, best, wide);
+  if (wide.high.x - wide.low.x > kWideUnits * Resolution(best.x)) {
+    const double shortest = AsRead(ShortestBetween(std::nextafter(wide.low.x, wide.high.x),
+                                                   std::nextafter(wide.high.x, wide.low.x)));
+    if (RoundTripNumber(shortest).size() < RoundTripNumber(best.x).size()) {
+      wide.best = At(function, shortest);
+      return wide;
+    }
+  }
   return refinement;
 }
 
