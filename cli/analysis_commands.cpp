@@ -70,7 +70,7 @@ Answer Run(const Settings& settings, const std::string& input) {
   }
   if (const int code = TangentAt(input, answer.derivative, *settings.at, answer.tangent);
       code < 0) {
-    answer.message = TangentErrorText(code);
+    answer.message = TangentFailureText(code, *settings.at);
   }
   return answer;
 }
@@ -163,7 +163,9 @@ std::string JsonText(const Settings& settings, const std::string& input, const A
     }
   }
   line.AddObjects("points", points);
-  line.AddFlag("complete", answer.analysis.complete);
+  if (!answer.message) {
+    line.AddFlag("complete", answer.analysis.complete);
+  }
   line.AddNotes(answer.notes);
   return line.Line();
 }

@@ -140,9 +140,9 @@ class RangeScan {
     signed char& sure = knot.sure[static_cast<std::size_t>(order)];
     if (sure == Knot::kNotYet) {
       sure = static_cast<signed char>(
-          Defined(Value(knot, order)) ? analysis::SureSign(analysis::BoundedAt(Evaluator(order),
-                                                                               knot.x))
-                                      : 0);
+          Defined(Value(knot, order))
+              ? analysis::SureSign(analysis::BoundedAt(Evaluator(order), knot.x))
+              : 0);
     }
     return sure;
   }
@@ -287,8 +287,8 @@ class RangeScan {
     if (!std::isfinite(slopeA.error) || !std::isfinite(slopeB.error)) {
       return Course::kSteady;
     }
-    const double reach = std::fabs(b.x - a.x) *
-                         std::max(std::fabs(sa) + slopeA.error, std::fabs(sb) + slopeB.error);
+    const double reach =
+        std::fabs(b.x - a.x) * std::max(std::fabs(sa) + slopeA.error, std::fabs(sb) + slopeB.error);
     if (sign != 0 && sign == analysis::SureSign(boundB) &&
         std::min(std::fabs(ga) - boundA.error, std::fabs(gb) - boundB.error) > reach) {
       return Course::kSteady;
@@ -296,8 +296,8 @@ class RangeScan {
     if (analysis::SureSign(slopeA) == 0 || analysis::SureSign(slopeB) == 0) {
       return Course::kUntold;
     }
-    const double firstError = analysis::BoundedAt(Evaluator(1), a.x).error +
-                              analysis::BoundedAt(Evaluator(1), b.x).error;
+    const double firstError =
+        analysis::BoundedAt(Evaluator(1), a.x).error + analysis::BoundedAt(Evaluator(1), b.x).error;
     return RunsOneWay(a, b, 2, boundA.error + boundB.error) &&
                    (inflects || RunsOneWay(a, b, 1, firstError))
                ? Course::kSteady
@@ -312,11 +312,10 @@ class RangeScan {
   bool Smooth(const Knot& a, const Knot& b) const {
     const double width = b.x - a.x;
     const double change = Value(b, 0) - Value(a, 0);
-    const double integral = width * (Value(a, 1) + Value(b, 1)) / 2 +
-                            width * width * (Value(a, 2) - Value(b, 2)) / 12;
-    const double size =
-        std::fabs(change) + std::fabs(width) * std::max(std::fabs(Value(a, 1)),
-                                                        std::fabs(Value(b, 1)));
+    const double integral =
+        width * (Value(a, 1) + Value(b, 1)) / 2 + width * width * (Value(a, 2) - Value(b, 2)) / 12;
+    const double size = std::fabs(change) +
+                        std::fabs(width) * std::max(std::fabs(Value(a, 1)), std::fabs(Value(b, 1)));
     return std::fabs(integral - change) <= kSmoothShare * size;
   }
 
@@ -394,8 +393,7 @@ class RangeScan {
         m_analysis.complete = false;
       }
       std::vector<Knot>& extra = m_vExtra[column];
-      std::sort(extra.begin(), extra.end(),
-                [](const Knot& a, const Knot& b) { return a.x < b.x; });
+      std::sort(extra.begin(), extra.end(), [](const Knot& a, const Knot& b) { return a.x < b.x; });
     }
   }
 
@@ -518,9 +516,8 @@ class RangeScan {
   bool FoundBetween(int order, double low, double high) const {
     return std::any_of(m_analysis.points.begin(), m_analysis.points.end(),
                        [&](const MarkedPoint& point) {
-                         return point.search.order == order &&
-                                point.search.way != Way::kTouch && point.x >= low &&
-                                point.x <= high;
+                         return point.search.order == order && point.search.way != Way::kTouch &&
+                                point.x >= low && point.x <= high;
                        });
   }
 
@@ -759,8 +756,8 @@ class RangeScan {
       if (last + 1 < samples.size()) {
         found = OverflowEdge(samples[last], samples[last + 1]) || found;
       }
-      const double inside = analysis::AsRead(analysis::ShortestBetween(samples[first].x,
-                                                                       samples[last].x));
+      const double inside =
+          analysis::AsRead(analysis::ShortestBetween(samples[first].x, samples[last].x));
       double value = 0;
       if (!found && Evaluator(0).EvaluateAt(inside, value) < 0) {
         PointSearch search = SearchOver(0, samples[first], samples[last], Way::kOverflow);
@@ -793,8 +790,8 @@ class RangeScan {
         outsideValue = code >= 0 ? value : kNaN;
       }
     }
-    if (Defined(outsideValue) &&
-        std::fabs(outsideValue) > analysis::kLeapBelowOverflow * std::numeric_limits<double>::max()) {
+    if (Defined(outsideValue) && std::fabs(outsideValue) > analysis::kLeapBelowOverflow *
+                                                               std::numeric_limits<double>::max()) {
       return false;
     }
     PointSearch search = SearchOver(0, other, over, Way::kOverflow);
@@ -858,9 +855,9 @@ class RangeScan {
     std::erase_if(kept, [&](const MarkedPoint& point) {
       const int kind = group(point.kind);
       return kind != 3 && std::any_of(breaks.begin(), breaks.end(), [&](const auto& at) {
-               return at.second == PointKind::kHole ? point.x == at.first
-                                                    : kind != 0 &&
-                                                          std::fabs(point.x - at.first) < width;
+               return at.second == PointKind::kHole
+                          ? point.x == at.first
+                          : kind != 0 && std::fabs(point.x - at.first) < width;
              });
     });
     points = std::move(kept);
@@ -869,8 +866,8 @@ class RangeScan {
 
   const std::vector<std::unique_ptr<PointEvaluator>>& m_evaluators;
   double m_dWidth;
-  std::vector<Knot> m_vSamples;              // at the columns' edges
-  std::vector<std::vector<Knot>> m_vExtra;   // inside each column, in the order of x
+  std::vector<Knot> m_vSamples;             // at the columns' edges
+  std::vector<std::vector<Knot>> m_vExtra;  // inside each column, in the order of x
   std::array<std::vector<std::pair<std::size_t, std::size_t>>, 3> m_vNarrowed;
   int m_nRefinementBudget = 0;
   Analysis m_analysis;

@@ -94,7 +94,8 @@ std::string FoundLines(const MarkedPoint& point, const AnalysedTexts& texts) {
              "followed by halving to the end of its domain, x = " + Number(point.x) + "\r\n";
     case Way::kOverflow:
       return Formula(texts, 0) + " is too large for a number at x = " + Number(search.right) +
-             ", and " + (std::isnan(search.leftValue) ? "has no value" : "is " + Number(search.leftValue)) +
+             ", and " +
+             (std::isnan(search.leftValue) ? "has no value" : "is " + Number(search.leftValue)) +
              " at x = " + Number(search.left) + "\r\n" +
              "halved down to where it leaps past the largest number, x = " + Number(point.x) +
              "\r\n";

@@ -11,8 +11,8 @@ namespace dervala {
 std::string_view PointKindName(PointKind kind);
 
 // One point as the command line lists it: "root x = 3.141592653589793, f(x) = 0",
-// "pole x = 1.5707963267948966", "jump x = 0, f from -1 to 1", "hole x = 0, f → 1". Numbers in their shortest
-// exact form.
+// "pole x = 1.5707963267948966", "jump x = 0, f from -1 to 1", "hole x = 0, f → 1". Numbers in
+// their shortest exact form.
 std::string PointLine(const MarkedPoint& point);
 
 // What an incomplete list says beside its points: "more sign changes than can be told

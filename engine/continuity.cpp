@@ -26,7 +26,9 @@ constexpr double kPoleGrowth = 1.01;
 // past the first look, never beyond where the search began.
 constexpr int kMostLookBacks = 16;
 
-// How far rounding may have moved a point's value, where that is known.
+// How far rounding may have moved a point's value, where that is known. An infinite bound
+// (beside the pole of 1/(x-pi)^2, whose place the rounding of pi leaves open by a unit)
+// tells nothing, and allows nothing.
 double Rounding(const CurvePoint& point) { return std::isfinite(point.error) ? point.error : 0; }
 
 // The largest change of the value over the `count` points `step` apart beyond `point`, less
@@ -64,9 +66,25 @@ bool StepBeyondRounding(const CurvePoint& left, const CurvePoint& right,
   }
   constexpr int kWanderPoints = 3;
   const double width = right.x - left.x;
-  const double wander = std::max(Wander(left, -width, kWanderPoints, function),
+  // Noise wanders on both sides; a jump's sides keep still, but for a value of its own at
+  // the step (sign(x) 0 at 0).
+  const double wander = std::min(Wander(left, -width, kWanderPoints, function),
                                  Wander(right, width, kWanderPoints, function));
   return gap > 2 * wander;
+}
+
+// Whether the step between neighbouring x is more than their slopes make over it: the
+// step of abs(x-2) from 2.2e-16 at 1.9999999999999998 to 0 at 2 is its slope's.
+bool StepBeyondSlopes(const CurvePoint& left, const CurvePoint& right) {
+  const double gap = std::fabs(right.value - left.value);
+  const double width = std::fabs(right.x - left.x);
+  double allowed = 0;
+  for (const CurvePoint* point : {&left, &right}) {
+    if (std::isfinite(point->slope)) {
+      allowed = std::max(allowed, 2 * std::fabs(point->slope) * width);
+    }
+  }
+  return gap > allowed;
 }
 
 // The point at `fraction` of the way from `from` to `to`, if doubles hold one strictly
@@ -135,6 +153,9 @@ class BreakSearch {
   BreakSearch(double tolerance, const PointFunction& function, int budget)
       : m_dTolerance(tolerance), m_function(function), m_nBudget(budget) {}
 
+  // The break found lies beside one point without value, between two neighbouring x.
+  bool OnePoint() const { return m_bOnePoint; }
+
   // A break (as a jump or a gap), or none.
   std::optional<Step> Find(const CurvePoint& left, const CurvePoint& right, int depth) {
     if (ChordFits(left, right, m_dTolerance) || SteadyBetween(left, right, m_dTolerance) ||
@@ -153,11 +174,11 @@ class BreakSearch {
       const double gapX = middle.x;
       --m_nBudget;
       // Where doubles hold no other point, the break lies beside that one point (the pole
-      // of 1/(x-1)^2 at 1): no stretch without values, and a gap of that one point where
-      // the sides meet.
+      // of 1/(x-1)^2 at 1): no stretch without values, a jump or a pole there, or a gap of
+      // that one point where the sides meet (ClassifyStep tells which).
       if (!PointBetween(left, right.x, kOffMiddle, m_function, middle) || middle.x == gapX) {
-        return Step{StepBeyondRounding(left, right, m_function) ? StepKind::kJump : StepKind::kGap,
-                    left, right, gapX};
+        m_bOnePoint = true;
+        return Step{StepKind::kJump, left, right, gapX};
       }
       if (!middle.valid) {
         return Step{StepKind::kGap, left, right, gapX};
@@ -177,6 +198,7 @@ class BreakSearch {
   double m_dTolerance;
   const PointFunction& m_function;
   int m_nBudget;
+  bool m_bOnePoint = false;
 };
 
 }  // namespace
@@ -224,6 +246,11 @@ Step ClassifyStep(const CurvePoint& a, const CurvePoint& b, double tolerance,
       (StillGrowing(found->left, found->right.x, a.x, function) ||
        StillGrowing(found->right, found->left.x, b.x, function))) {
     found->kind = StepKind::kPole;
+  } else if (search.OnePoint() && !StepBeyondRounding(found->left, found->right, function)) {
+    found->kind = StepKind::kGap;
+  } else if (found->kind == StepKind::kJump && !search.OnePoint() &&
+             !StepBeyondSlopes(found->left, found->right)) {
+    return Step{StepKind::kContinuous, a, b};
   }
   return *found;
 }

@@ -61,10 +61,11 @@ struct Step {
 // pole when the values beside it still grow as they near it. Values closer than
 // `tolerance` count as equal. A jump needs a step that rounding cannot explain: larger
 // than the errors of the points beside it where they are known, else than the values
-// wander over the next few points on either side; a step from 0 to 0 is none. The derivative makes the test fast where the function is
-// smooth and tells a steep continuous rise (whose halves fit sooner or later) from a jump.
-// A jump costs one evaluation per halving, as the halves beside its path fit at once; a
-// stretch that needs more than `budget` evaluations (sin(1/x) near 0) counts as continuous.
+// wander over the next few points on either side; a step from 0 to 0 is none. The derivative makes
+// the test fast where the function is smooth and tells a steep continuous rise (whose halves fit
+// sooner or later) from a jump. A jump costs one evaluation per halving, as the halves beside its
+// path fit at once; a stretch that needs more than `budget` evaluations (sin(1/x) near 0) counts as
+// continuous.
 inline constexpr int kStepSearchBudget = 256;
 Step ClassifyStep(const CurvePoint& a, const CurvePoint& b, double tolerance,
                   const PointFunction& function, int budget = kStepSearchBudget);

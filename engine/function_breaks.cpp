@@ -32,6 +32,11 @@ constexpr double kEndShrink = 2;
 // enough that the search below keeps above the steps in which the evaluators read x near
 // 0 (every x within 5e-33 of 0 reads as 0).
 constexpr double kBesideShare = 1e-6;
+// A limit is found where the values' changes have shrunk below this share of their first.
+constexpr double kSettled = 0.5;
+// A pole found on values taken as exact stands where the values this many times its
+// neighbours' distance further out are sure.
+constexpr double kSureFurther = 256;
 // Where f has no value that far beside x, JudgeAt looks this many times closer, and again.
 constexpr double kBesideCloser = 1024;
 // A point without value whose valid neighbours lie within this many units in the last
@@ -99,6 +104,14 @@ Judgement Hole(double x, const CurvePoint& below, const CurvePoint& above, doubl
                const PointFunction& points, const PointEvaluator& function) {
   const Limit left = OneSidedLimit(function, x, -1, reach);
   const Limit right = OneSidedLimit(function, x, 1, reach);
+  if (!left.converges || !right.converges) {
+    Judgement judgement;
+    judgement.behaviour = Behaviour::kGap;
+    judgement.at = Sample{x};
+    judgement.below = SampleOf(below);
+    judgement.above = SampleOf(above);
+    return judgement;
+  }
   const double low = std::max(left.value - left.uncertainty, right.value - right.uncertainty);
   const double high = std::min(left.value + left.uncertainty, right.value + right.uncertainty);
   if (!(low <= high)) {
@@ -204,21 +217,38 @@ Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, 
   constexpr int kMostSteps = 128;
   Limit best;
   double previous = kNaN;
+  double previousRead = AsRead(x);
+  double firstChange = kNaN;
+  double bestChange = kNaN;
   double distance = reach;
   for (int k = 0; k < kMostSteps; ++k, distance /= 4) {
     const double at = x + direction * distance;
-    if (AsRead(at) == AsRead(x)) {
+    // Below 1e-15 the evaluators read x in steps of 1e-32: where the step is not read, the
+    // values have ended.
+    const double read = AsRead(at);
+    if (read == AsRead(x) || read == previousRead) {
       break;
     }
+    previousRead = read;
     const BoundedSample sample = BoundedAt(function, at);
     if (!std::isnan(previous) && !std::isnan(sample.value)) {
-      const double uncertainty = sample.error + std::fabs(sample.value - previous);
+      const double change = std::fabs(sample.value - previous);
+      if (std::isnan(firstChange)) {
+        firstChange = change;
+      }
+      const double uncertainty = sample.error + change;
       if (uncertainty < best.uncertainty) {
         best = Limit{sample.value, uncertainty};
+        bestChange = change;
       }
     }
     previous = sample.value;
   }
+  // A limit is where the values settle: their changes have shrunk from the first. They
+  // shrink by a quarter or a half each time toward a limit (until rounding stops them),
+  // and keep their size or grow toward none (ln(x) and 1/(2*sqrt(x)) toward 0).
+  best.converges =
+      std::isfinite(best.uncertainty) && (firstChange == 0 || bestChange <= kSettled * firstChange);
   return best;
 }
 
@@ -228,14 +258,28 @@ namespace {
 // their errors finds, and the breaks of rounding noise besides (a jump or a pole in the
 // noise of the written-out (x-1)^2 near 1): what it finds is tested again with the errors,
 // which most points, continuous, need not pay for.
+// A pole stands as it is found where the values a little further out are sure of their
+// size: rounding may move a pole (the rounding of pi leaves the place of the pole of
+// 1/(x-pi)^2 open by a unit, where the values beside have no bound), never make one.
 template <class Judging>
 Judgement ConfirmingBreaks(const PointEvaluator& function, const PointEvaluator* slope,
                            Judging judge) {
   Judgement judgement = judge(CurvePoints(function, slope, false));
-  if (judgement.behaviour != Behaviour::kContinuous) {
-    judgement = judge(CurvePoints(function, slope, true));
+  if (judgement.behaviour == Behaviour::kContinuous) {
+    return judgement;
   }
-  return judgement;
+  if (judgement.behaviour == Behaviour::kPole) {
+    const double apart =
+        std::max(std::fabs(judgement.above.x - judgement.below.x), Resolution(judgement.at.x));
+    const double low = std::min(judgement.below.x, judgement.above.x);
+    const double high = std::max(judgement.below.x, judgement.above.x);
+    for (const double x : {low - kSureFurther * apart, high + kSureFurther * apart}) {
+      if (SureSign(BoundedAt(function, x)) != 0) {
+        return judgement;
+      }
+    }
+  }
+  return judge(CurvePoints(function, slope, true));
 }
 
 Judgement JudgeAtWith(const PointFunction& points, const PointEvaluator& function, double x,
@@ -288,8 +332,8 @@ Judgement JudgeBetween(const PointEvaluator& function, const PointEvaluator* slo
   return ConfirmingBreaks(function, slope, [&](const PointFunction& points) {
     const CurvePoint a = points(left.x);
     const CurvePoint b = points(right.x);
-    return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), std::fabs(right.x - left.x),
-                 points, function);
+    return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), std::fabs(right.x - left.x), points,
+                 function);
   });
 }
 

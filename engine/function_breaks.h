@@ -60,10 +60,12 @@ Judgement JudgeBetween(const PointEvaluator& function, const PointEvaluator* slo
 // quarters, each known to within its rounding error and its change since the d before;
 // the value where that sum is least, with the sum. Near x the values of sin(x)/x are 1,
 // those of (1-cos(x))/x^2 rounding noise: their limits 1 and 0.5 are read where the sum is
-// smallest. NaN where the function has no values there.
+// smallest. NaN where the function has no values there; `converges` false where the values
+// do not settle (1/(2*sqrt(x)) and ln(x) toward 0), or there are none.
 struct Limit {
   double value = std::numeric_limits<double>::quiet_NaN();
   double uncertainty = std::numeric_limits<double>::infinity();
+  bool converges = false;
 };
 Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, double reach);
 

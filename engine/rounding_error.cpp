@@ -65,11 +65,10 @@ Bounded Multiply(const Bounded& a, const Bounded& b) {
   const double product = a.value * b.value;
   const double rounding = std::fma(a.value, b.value, -product);
   const double own = std::isfinite(rounding) ? std::fabs(rounding) : kUnit * std::fabs(product);
-  const double carried = std::fabs(a.value) * b.error + std::fabs(b.value) * a.error +
-                         a.error * b.error;
+  const double carried =
+      std::fabs(a.value) * b.error + std::fabs(b.value) * a.error + a.error * b.error;
   const double lost = UnderflowError(product, a.value == 0 || b.value == 0);
-  return {product, carried + own + lost,
-          Underflows(product, lost > 0, a.underflow || b.underflow)};
+  return {product, carried + own + lost, Underflows(product, lost > 0, a.underflow || b.underflow)};
 }
 
 // The quotient, or the failure of a zero divisor; a divisor within its error of 0 leaves
@@ -85,9 +84,8 @@ int Divide(const Bounded& a, const Bounded& b, Bounded& result) {
     own = kUnit * std::fabs(quotient);
   }
   const double size = std::fabs(b.value);
-  const double carried = b.error < size
-                             ? (a.error + std::fabs(quotient) * b.error) / (size - b.error)
-                             : kInfinity;
+  const double carried =
+      b.error < size ? (a.error + std::fabs(quotient) * b.error) / (size - b.error) : kInfinity;
   const double lost = UnderflowError(quotient, a.value == 0);
   result = {quotient, 2 * kUnit * own + own + carried + lost,
             Underflows(quotient, lost > 0, a.underflow || b.underflow)};
@@ -123,9 +121,8 @@ double ChangeAcross(const Bounded& a, const Bounded& b, double result, Apply app
     }
     return std::max(at(value - error), at(value + error));
   };
-  const double change =
-      across(a.value, a.error, [&](double x) { return moved(x, b.value); }) +
-      across(b.value, b.error, [&](double y) { return moved(a.value, y); });
+  const double change = across(a.value, a.error, [&](double x) { return moved(x, b.value); }) +
+                        across(b.value, b.error, [&](double y) { return moved(a.value, y); });
   return std::isnan(change) ? kInfinity : change;
 }
 
@@ -179,7 +176,8 @@ int Function(const Step& step, const Bounded& a, Bounded& result) {
   const auto apply = [&step](double x, double, double& moved) {
     return ApplyFunction(step, x, moved);
   };
-  const double error = ChangeAcross(a, Bounded{0, 0, false}, value, apply) + kUnit * std::fabs(value);
+  const double error =
+      ChangeAcross(a, Bounded{0, 0, false}, value, apply) + kUnit * std::fabs(value);
   double lost = 0;
   if (value == 0 && a.value != 0) {
     // Exactly 0 where the neighbours are not (sin(0), sqrt(0)) is an exact zero; 0 where

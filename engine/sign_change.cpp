@@ -79,10 +79,10 @@ BoundedSample BoundedAt(const PointEvaluator& function, double x) {
     return sample;
   }
   sample.value = value;
-  sample.error = std::isnan(bound.error) ? kUnknownErrorUnits *
-                                               std::numeric_limits<double>::epsilon() *
-                                               std::fabs(value)
-                                         : bound.error;
+  sample.error =
+      std::isnan(bound.error)
+          ? kUnknownErrorUnits * std::numeric_limits<double>::epsilon() * std::fabs(value)
+          : bound.error;
   sample.underflow = bound.underflow;
   return sample;
 }
@@ -104,9 +104,8 @@ double ShortestBetween(double first, double second) {
   // No number of fewer digits than the stretch's width allows lies in it but one at a
   // power of ten's edge: the count starts a digit below.
   const double digitsAllowed = std::floor(std::log10(std::fabs(middle) / (high - low)));
-  const int fewest = std::isfinite(digitsAllowed)
-                         ? static_cast<int>(std::clamp(digitsAllowed, 1.0, 17.0))
-                         : 1;
+  const int fewest =
+      std::isfinite(digitsAllowed) ? static_cast<int>(std::clamp(digitsAllowed, 1.0, 17.0)) : 1;
   for (int digits = fewest; digits <= 17; ++digits) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, middle,
@@ -119,7 +118,10 @@ double ShortestBetween(double first, double second) {
       break;
     }
     if (candidate >= low && candidate <= high) {
-      if (written(candidate) < written(best)) {
+      // Of equals, one between the ends (the one point without value between two
+      // neighbours of a pole) before an end.
+      const bool inside = candidate > low && candidate < high;
+      if (written(candidate) < written(best) || (inside && written(candidate) == written(best))) {
         best = candidate;
       }
       break;

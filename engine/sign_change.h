@@ -50,7 +50,8 @@ inline int SureSign(const BoundedSample& sample) {
 }
 
 // Of the x from `first` to `second` (either order, both included), the one written
-// shortest: 0 where they enclose it, 2 rather than 1.9999999999999996; `first` of equals.
+// shortest: 0 where they enclose it, 2 rather than 1.9999999999999996; of equals, one
+// between them, else `first`.
 double ShortestBetween(double first, double second);
 
 // What the narrowing of one sign change ended with.

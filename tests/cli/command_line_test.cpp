@@ -771,7 +771,9 @@ TEST(CommandLine, PointsListsEachPointWithItsKindXAndValue) {
   EXPECT_EQ(json.status, 1);
   const std::vector<QJsonObject> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(objects[0].keys(), (QStringList{"failed", "from", "input", "points", "to"}));
+  EXPECT_EQ(objects[0].keys(),
+            (QStringList{"complete", "failed", "from", "input", "points", "to"}));
+  EXPECT_TRUE(objects[0]["complete"].toBool());
   EXPECT_EQ(objects[0]["from"].toDouble(), -2);
   EXPECT_EQ(objects[0]["to"].toDouble(), 2);
   const QJsonObject jump = objects[0]["points"].toArray().at(0).toObject();
