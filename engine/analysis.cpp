@@ -40,6 +40,9 @@ constexpr int kMostColumns = 1'000'000;
 constexpr int kMostRefinements = 12;
 constexpr int kRefinementPointsPerColumn = 4;
 constexpr double kFewUnits = 64;
+// A narrowed sign change is one where the watched function is within this share of its
+// size at the bracket's ends.
+constexpr double kNearZeroShare = 1e-3;
 // f is smooth over a stretch where its slopes integrate to its change within this share.
 constexpr double kSmoothShare = 1e-2;
 // f″ runs steadily over a stretch when the line between its ends rises as its slopes (f‴)
@@ -612,7 +615,9 @@ class RangeScan {
     search.watchedBreaks = watchedBreaks;
     if (search.order == 0) {
       if (watched.behaviour == Behaviour::kContinuous) {
-        Add(PointKind::kRoot, x, watched.at.value, search);
+        if (NearZero(0, x, left, right)) {
+          Add(PointKind::kRoot, x, watched.at.value, search);
+        }
       } else {
         Judged(search, watched);
       }
@@ -632,6 +637,9 @@ class RangeScan {
       Judged(search, function);
       return;
     }
+    if (!watchedBreaks && !NearZero(search.order, x, left, right)) {
+      return;
+    }
     const double value = function.at.value;
     if (search.order == 2) {
       Add(PointKind::kInflection, x, value, search);
@@ -642,6 +650,20 @@ class RangeScan {
       search.way = Way::kTouch;
       Add(PointKind::kRoot, x, value, search);
     }
+  }
+
+  // Whether the watched function is as near 0 at the narrowed x as a sign change makes it:
+  // a thousandth of its size at the bracket's ends, or its error where that is as small.
+  // Where its values are noise of their own size (sin(1/x) near 0, whose narrowing ends
+  // anywhere), the x is no root of it.
+  bool NearZero(int order, double x, const Knot& left, const Knot& right) const {
+    const BoundedSample at = analysis::BoundedAt(Evaluator(order), analysis::AsRead(x));
+    if (std::isnan(at.value)) {
+      return true;
+    }
+    const double ends =
+        kNearZeroShare * std::max(std::fabs(Value(left, order)), std::fabs(Value(right, order)));
+    return std::fabs(at.value) <= ends || (analysis::SureSign(at) == 0 && at.error <= ends);
   }
 
   // Whether f reaches 0 at the extremum x without changing sign, as far as rounding and

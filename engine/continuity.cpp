@@ -31,11 +31,13 @@ constexpr int kMostLookBacks = 16;
 // tells nothing, and allows nothing.
 double Rounding(const CurvePoint& point) { return std::isfinite(point.error) ? point.error : 0; }
 
-// The largest change of the value over the `count` points `step` apart beyond `point`, less
-// what its slope explains: how much its values wander there.
+// How much the values wander over the `count` points `step` apart beyond `point`, less what
+// its slope explains: the largest change from the first of them. The point itself is left
+// out, as it may be a value of its own at a step (sign(x) is 0 at 0).
 double Wander(const CurvePoint& point, double step, int count, const PointFunction& function) {
   double wander = 0;
-  for (int k = 1; k <= count; ++k) {
+  std::optional<CurvePoint> first;
+  for (int k = 1; k <= count + 1; ++k) {
     const double x = point.x + step * k;
     if (!std::isfinite(x)) {
       break;
@@ -44,9 +46,13 @@ double Wander(const CurvePoint& point, double step, int count, const PointFuncti
     if (!beside.valid) {
       break;
     }
+    if (!first) {
+      first = beside;
+      continue;
+    }
     const double explained =
-        std::isfinite(point.slope) ? std::fabs(point.slope * (beside.x - point.x)) : 0;
-    wander = std::max(wander, std::fabs(beside.value - point.value) - explained);
+        std::isfinite(point.slope) ? std::fabs(point.slope * (beside.x - first->x)) : 0;
+    wander = std::max(wander, std::fabs(beside.value - first->value) - explained);
   }
   return wander;
 }
@@ -64,11 +70,9 @@ bool StepBeyondRounding(const CurvePoint& left, const CurvePoint& right,
   if (!(gap > 0)) {
     return false;
   }
-  constexpr int kWanderPoints = 3;
+  constexpr int kWanderPoints = 4;
   const double width = right.x - left.x;
-  // Noise wanders on both sides; a jump's sides keep still, but for a value of its own at
-  // the step (sign(x) 0 at 0).
-  const double wander = std::min(Wander(left, -width, kWanderPoints, function),
+  const double wander = std::max(Wander(left, -width, kWanderPoints, function),
                                  Wander(right, width, kWanderPoints, function));
   return gap > 2 * wander;
 }
