@@ -29,7 +29,7 @@ constexpr double kLineMargin = 2;
 
 bool Markable(PointKind kind) {
   return kind == PointKind::kRoot || kind == PointKind::kMinimum || kind == PointKind::kMaximum ||
-         kind == PointKind::kInflection;
+         kind == PointKind::kInflection || kind == PointKind::kHole;
 }
 
 }  // namespace
@@ -279,6 +279,21 @@ void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
     }
     dc.TextOut(label.rect.left(), label.rect.top(), label.text);
   }
+}
+
+void DrawMarksNote(DeviceContext& dc, QSize client, const std::string& note, bool smooth) {
+  if (note.empty()) {
+    return;
+  }
+  const MarkStyle style(dc);
+  const QSize size = dc.GetTextExtent(note);
+  const QRect rect(client.width() - size.width() - kMarkLabelGap, kMarkLabelGap, size.width(),
+                   size.height());
+  if (smooth) {
+    dc.DrawRoundedRect(QRectF(rect).adjusted(-2, 0, 2, 0), 2, kMarkLabelBackground,
+                       QColor(255, 255, 255, 0));
+  }
+  dc.TextOut(rect.left(), rect.top(), note);
 }
 
 QRect TraceMarkerArea(QPoint centre) { return QRect(centre - QPoint(4, 4), QSize(9, 9)); }

@@ -57,7 +57,7 @@ void DrawStraightLine(DeviceContext& dc, const PlotFrame& frame, double slope, d
 
 // The marks at one place of the window: the points found there and their names.
 struct MarkGroup {
-  std::vector<MarkedPoint> points;  // roots, extrema and inflection points only
+  std::vector<MarkedPoint> points;  // roots, extrema, inflection points and holes only
   std::string label;                // "root", "maximum", "root, inflection"
   QPoint at;                        // the pixel
 };
@@ -75,6 +75,10 @@ QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
 // costs little.
 void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
                const std::vector<PlacedLabel>& labels, const QRect& update, bool smooth);
+
+// What the marks leave out, when the analysis could not tell every sign change apart
+// (IncompleteNote): in the marks' font at the top right. Nothing for an empty note.
+void DrawMarksNote(DeviceContext& dc, QSize client, const std::string& note, bool smooth);
 
 // The trace's marker: a black square ring around `centre` with the curve's colour inside.
 QRect TraceMarkerArea(QPoint centre);

@@ -538,6 +538,10 @@ const std::vector<MarkedPoint>& CPlotView::Marks(int width) const {
   return m_overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
 }
 
+std::string CPlotView::MarksNote() const {
+  return m_bMarkPoints && m_overlays ? m_overlays->derivatives.PointsNote() : std::string();
+}
+
 const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
   static const std::vector<MarkGroup> kNone;
   if (!m_bMarkPoints || !m_overlays) {
@@ -630,6 +634,7 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
   const std::vector<PlacedLabel>& labels =
       MarkLabels(dc, client.size(), m_vExpressions.empty() ? QRect() : captions);
   DrawMarks(dc, MarkGroups(client.size()), labels, update, false);
+  DrawMarksNote(dc, client.size(), MarksNote(), false);
   painted.markLabels = labels;
 }
 
@@ -653,6 +658,7 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
   const QSize client(frame.width, frame.height);
   painted.markLabels = MarkLabels(dc, client, painted.legend);
   DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
+  DrawMarksNote(dc, client, MarksNote(), true);
 }
 
 double CPlotView::XAt(int column, int width) const {
