@@ -712,6 +712,13 @@ class RangeScan {
     point.kind = kind;
     point.x = analysis::AsRead(x) + 0.0;  // as the evaluators read it, and no -0
     point.value = value + 0.0;
+    // f at the x as listed, where x itself was not (a text that writes a digit after x
+    // reads more than x's 32 decimals).
+    if (point.x != x && kind != PointKind::kHole && kind != PointKind::kPole &&
+        kind != PointKind::kJump) {
+      double there = 0;
+      point.value = analysis::ValueAt(Evaluator(0), point.x, there) ? there + 0.0 : kNaN;
+    }
     point.left = point.right = kNaN;
     point.search = search;
     return point;
