@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "explanation.h"
+#include "explain/explain.h"
+#include "language/language.h"
 #include "profile.h"
-#include "reading_notes.h"
 
 class QAction;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "help_sections.h"
 
 #include "curve.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 

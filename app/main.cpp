@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "context/context.h"
 #include "dervala_app.h"
-#include "exit_status.h"
 #include "plot_command.h"
 
 // Started by `dervala`: with no arguments the window; with the checked arguments of

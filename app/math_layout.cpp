@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "expression_stack.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "math_tree.h"
+#include "explain/explain.h"
 
 // Two-dimensional mathematics from an expression's tree, in the manner of TeX's boxes:
 // every box has a width, an ascent above its baseline and a descent below it, and rows,

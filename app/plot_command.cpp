@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "differentiate.h"
-#include "exit_status.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
 #include "plot_image.h"
 #include "plot_settings.h"
 #include "plot_view.h"

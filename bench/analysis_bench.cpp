@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "plot_inputs.h"
 
 namespace {

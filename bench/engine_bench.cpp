@@ -20,9 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 
 namespace {
 

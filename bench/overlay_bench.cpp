@@ -16,7 +16,7 @@
 
 #include "curve.h"
 #include "device_context.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "plot_inputs.h"
 #include "profile.h"
 

@@ -26,15 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
 #include "curve.h"
 #include "device_context.h"
-#include "differentiate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "language/language.h"
 #include "plot_geometry.h"
 #include "plot_inputs.h"
 #include "plot_view.h"
-#include "point_evaluator.h"
 #include "profile.h"
 
 namespace {
@@ -63,6 +62,50 @@ void FullRepaint(benchmark::State& state, bool modern) {
 }
 BENCHMARK_CAPTURE(FullRepaint, Specified, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullRepaint, Modern, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The inputs whose columns hold many turns, poles or steep rises, each on its range, in the
+// modern drawing with their derivatives: compare with FullRepaint/Specified/N of the same
+// run (and the 16 ms of a frame).
+struct HardInput {
+  const char* function;
+  const char* minX;
+  const char* maxX;
+};
+constexpr std::array<HardInput, 8> kHardInputs = {{
+    {"sin(x)", "-1e9", "1e9"},
+    {"sin(x)", "-4.6e8", "4.6e8"},
+    {"sin(1/x)", "-0.1", "0.1"},
+    {"x*sin(1/x)", "-0.1", "0.1"},
+    {"tan(x)", "-1e4", "1e4"},
+    {"e^(1/x)", "-20", "20"},
+    {"x^sin(x)", "-20", "20"},
+    {"sin(x^2)", "0", "100"},
+}};
+
+void HardRepaint(benchmark::State& state) {
+  const HardInput& hard = kHardInputs[static_cast<std::size_t>(state.range(0))];
+  const std::string input = hard.function;
+  const std::string derivative = DerivativeOf(input);
+  state.SetLabel(input + " on [" + hard.minX + ", " + hard.maxX + "] and " + derivative);
+  MemoryProfile profile;
+  // The section of the plot's settings, as plot_settings.cpp names it.
+  constexpr std::string_view kCurveSection = "Options\\Curve";
+  profile.WriteProfileString(kCurveSection, "MinX", hard.minX);
+  profile.WriteProfileString(kCurveSection, "MaxX", hard.maxX);
+  CCurve curve(profile);
+  curve.SetModernDrawing(true);
+  QImage image(kSize, QImage::Format_RGB32);
+  for (auto _ : state) {
+    state.PauseTiming();
+    curve.ClearExpressions();
+    curve.AddExpression(input);
+    curve.AddExpression(derivative);
+    state.ResumeTiming();
+    DeviceContext dc(image);
+    curve.Render(dc, kSize);
+  }
+}
+BENCHMARK(HardRepaint)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // The specified picture drawn with QPainter alone: the same grid lines, labels, axes,
 // caption and polylines from the same values, in the window's font. The range is the one

@@ -12,8 +12,7 @@
 #include <array>
 #include <string>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 
 namespace dervala::plot_bench {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "tidy.h"
+#include "tidy/tidy.h"
 
 namespace {
 

@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "analysis_text.h"
-#include "calculate.h"
-#include "differentiate.h"
-#include "exit_status.h"
+#include "analysis/analysis.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
 #include "json_line.h"
-#include "number_text.h"
+#include "language/language.h"
 #include "output_text.h"
-#include "reading_notes.h"
 #include "standard_input.h"
-#include "syntax_check.h"
-#include "tangent.h"
 
 namespace dervala {
 namespace {

@@ -12,10 +12,9 @@
 
 #include "analysis_commands.h"
 #include "commands.h"
-#include "exit_status.h"
+#include "context/context.h"
 #include "expression_commands.h"
-#include "reading_notes.h"
-#include "syntax_check.h"
+#include "language/language.h"
 #include "window_program.h"
 
 namespace dervala {

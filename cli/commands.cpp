@@ -6,9 +6,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "calculate.h"
-#include "expression_text.h"
-#include "higher_derivative.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

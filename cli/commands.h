@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "explanation.h"
+#include "explain/explain.h"
 
 // Every command and option of `dervala`, declared once: parsing, value checks, the
 // commands each option applies to and the help all come from these declarations.

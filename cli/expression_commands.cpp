@@ -6,21 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
-#include "exit_status.h"
-#include "explanation.h"
-#include "explanation_latex.h"
-#include "higher_derivative.h"
+#include "context/context.h"
+#include "differentiate/differentiate.h"
+#include "explain/explain.h"
 #include "json_line.h"
-#include "latex.h"
-#include "number_text.h"
+#include "language/language.h"
 #include "output_text.h"
-#include "reading_notes.h"
-#include "simplify.h"
 #include "standard_input.h"
-#include "syntax_check.h"
-#include "tidy.h"
+#include "tidy/tidy.h"
 
 namespace dervala {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "utf8.h"
+#include "language/language.h"
 
 namespace dervala {
 

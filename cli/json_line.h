@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading_notes.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading_notes.h"
+#include "language/language.h"
 
 namespace dervala {
 

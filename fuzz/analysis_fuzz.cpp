@@ -7,8 +7,8 @@
 // point lies in the range in the order of x; a root, an extremum or an inflection point
 // is where f has a value, and that value is the one listed; a hole is where f has none; a
 // jump's sides differ; the continuity test's break lies between the points it was asked
-// about; the narrowing stays in its bracket; a tangent has finite numbers, a refusal a
-// message.
+// about; a tangent has finite numbers, a refusal a message. The narrowing runs within the
+// analysis, whose points it places.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,15 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "analysis.h"
-#include "analysis_text.h"
-#include "continuity.h"
-#include "function_breaks.h"
-#include "higher_derivative.h"
-#include "point_evaluator.h"
-#include "sign_change.h"
-#include "syntax_check.h"
-#include "tangent.h"
+#include "analysis/analysis.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "language/language.h"
 
 namespace {
 
@@ -108,13 +103,32 @@ void CheckAnalysis(const dervala::AnalysedTexts& texts, const Choice& choice) {
   Expect(analysis.complete == IncompleteNote(analysis).empty());
 }
 
-// The continuity test between two samples of f, and the narrowing of a sign change between
-// them where their signs are sure.
+// f and its derivative as the continuity test reads them, with the bounds of the values'
+// rounding.
+dervala::PointFunction CurvePoints(const dervala::PointEvaluator& f,
+                                   const dervala::PointEvaluator& slope) {
+  return [&f, &slope](double x) {
+    dervala::CurvePoint point{x, 0, NAN, false};
+    dervala::RoundingBound bound;
+    double value = 0;
+    point.valid = f.EvaluateWithError(x, value, bound) == 0 && std::isfinite(value);
+    point.value = value;
+    point.error = bound.error;
+    double derivative = 0;
+    if (slope.EvaluateAt(x, derivative) == 0 && std::isfinite(derivative)) {
+      point.slope = derivative;
+    }
+    return point;
+  };
+}
+
+// The continuity test between two samples of f, and the end of its domain from one that
+// has a value toward one that has none.
 void CheckContinuity(const dervala::AnalysedTexts& texts, const Choice& choice) {
   using namespace dervala;
   const PointEvaluator f(texts.function, 32);
   const PointEvaluator slope(texts.first, 32);
-  const PointFunction points = analysis::CurvePoints(f, &slope);
+  const PointFunction points = CurvePoints(f, slope);
   const double a = choice.from;
   const double b = choice.from + (choice.to - choice.from) / choice.columns * 3;
   const CurvePoint left = points(a);
@@ -127,15 +141,6 @@ void CheckContinuity(const dervala::AnalysedTexts& texts, const Choice& choice) 
     }
     if (step.kind == StepKind::kGap) {
       Expect(inside(step.gapX));
-    }
-    const analysis::BoundedSample low = analysis::BoundedAt(f, a);
-    const analysis::BoundedSample high = analysis::BoundedAt(f, b);
-    const int lowSign = analysis::SureSign(low);
-    if (lowSign != 0 && lowSign == -analysis::SureSign(high)) {
-      const analysis::Refinement refinement =
-          analysis::RefineSignChange(f, &slope, {a, low.value}, {b, high.value});
-      Expect(refinement.best.x >= a && refinement.best.x <= b);
-      Expect(refinement.low.x >= a && refinement.high.x <= b);
     }
   }
   if (left.valid && !right.valid) {

@@ -8,7 +8,8 @@
 // check parses into what it says, every result that succeeds is itself well-formed and
 // reads back to the value it shows, what LaTeX is written for a text, read back, has the
 // text's value, the notes of what the language reads otherwise stand where they belong,
-// and a tidy form that is offered is an expression that tidies no shorter.
+// and a tidy form that is offered is an expression that tidies into itself, with notes
+// that say where its domain differs from the result's.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -20,23 +21,16 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "call_context.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
+#include "explain/explain.h"
 #include "explained_lines.h"
-#include "explanation.h"
-#include "explanation_latex.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "latex.h"
+#include "language/language.h"
 #include "latex_reader.h"
-#include "point_evaluator.h"
-#include "reading_notes.h"
 #include "result_invariant.h"
 #include "shown_form.h"
-#include "simplify.h"
-#include "syntax_check.h"
-#include "tidy.h"
+#include "tidy/tidy.h"
+#include "tidy_domain_oracle.h"
 
 namespace {
 
@@ -167,8 +161,17 @@ void ExpectSyntaxCheckHolds(std::string_view text) {
   }
 }
 
+// A finding prints what broke before it stops, so that its artifact explains itself.
+void ExpectKept(const std::string& fault) {
+  if (!fault.empty()) {
+    std::fprintf(stderr, "%s\n", fault.c_str());
+    std::abort();
+  }
+}
+
 // A tidy form is offered only once checked; it is then an expression of the language,
-// and tidying it again finds nothing shorter.
+// tidying it again changes nothing, and at the edges of the result's domain it has a
+// value exactly where the result has one or a note says otherwise.
 void ExpectTidyFormHolds(std::string_view result) {
   const dervala::TidyForm form = dervala::TidyResult(result);
   Expect(form.Shown() || form.notes.empty());
@@ -177,18 +180,11 @@ void ExpectTidyFormHolds(std::string_view result) {
   }
   Expect(!form.text.empty());
   Expect(dervala::CheckSyntax(form.text).code == 0);
-  Expect(dervala::TidyResult(form.text).text.size() <= form.text.size());
+  Expect(dervala::TidyResult(form.text).text == form.text);
+  ExpectKept(dervala::BrokenTidyDomain(result, form));
 }
 
 constexpr double kPoints[] = {-1.3, 0.7};
-
-// A finding prints what broke before it stops, so that its artifact explains itself.
-void ExpectKept(const std::string& fault) {
-  if (!fault.empty()) {
-    std::fprintf(stderr, "%s\n", fault.c_str());
-    std::abort();
-  }
-}
 
 // The LaTeX of a text it accepts is in the reader's grammar, and read back at the points
 // it has the text's value there. A name has no value: the x that the plot substitutes into

@@ -10,18 +10,6 @@ namespace dervala {
 
 namespace {
 
-// `coverage` of 255 parts of the opaque `color` over `pixel`, two channels at a time; the
-// alpha channel too, which an opaque colour over a premultiplied pixel blends the same way.
-quint32 Mix(quint32 pixel, quint32 color, quint32 coverage) {
-  const quint32 rest = 255 - coverage;
-  quint32 low = (color & 0x00FF00FF) * coverage + (pixel & 0x00FF00FF) * rest + 0x00800080;
-  low = ((low + ((low >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-  quint32 high =
-      ((color >> 8) & 0x00FF00FF) * coverage + ((pixel >> 8) & 0x00FF00FF) * rest + 0x00800080;
-  high = (high + ((high >> 8) & 0x00FF00FF)) & 0xFF00FF00;
-  return low | high;
-}
-
 // floor and ceil without a call to the library, of values held within the range of int: a
 // segment that the clip brings back from far outside can still end far beyond the window
 // (the clip's arithmetic loses the window's digits beside those of 1e20).
@@ -247,7 +235,7 @@ void CoverageStroke::BlendBand(int bandTop, int lastRow, QRgb color) {
         const int bit = kLittle ? std::countr_zero(eight) : 63 - std::countl_zero(eight);
         const int column = chunk + (kLittle ? bit / 8 : 7 - bit / 8);
         const quint32 level = coverage[column];
-        pixels[column] = level == 255 ? color : Mix(pixels[column], color, level);
+        pixels[column] = level == 255 ? color : MixCoverage(pixels[column], color, level);
         eight &= ~(quint64{0xFF} << (bit / 8 * 8));
       }
     }

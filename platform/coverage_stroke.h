@@ -8,6 +8,18 @@
 
 namespace dervala {
 
+// `coverage` of 255 parts of the opaque `color` over `pixel`, two channels at a time; the
+// alpha channel too, which an opaque colour over a premultiplied pixel blends the same way.
+inline quint32 MixCoverage(quint32 pixel, quint32 color, quint32 coverage) {
+  const quint32 rest = 255 - coverage;
+  quint32 low = (color & 0x00FF00FF) * coverage + (pixel & 0x00FF00FF) * rest + 0x00800080;
+  low = ((low + ((low >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  quint32 high =
+      ((color >> 8) & 0x00FF00FF) * coverage + ((pixel >> 8) & 0x00FF00FF) * rest + 0x00800080;
+  high = (high + ((high >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+  return low | high;
+}
+
 // An antialiased line with round joins and ends, set straight into the 32-bit pixels of an
 // image (premultiplied, or without alpha) at one pixel a unit. A pixel takes the line's
 // opaque colour by how much of it the line covers: fully within half the width less half a

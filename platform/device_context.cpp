@@ -489,6 +489,52 @@ void DeviceContext::DrawSmoothPolyline(const std::vector<QPointF>& points, const
   m_painterPen = PainterPen::kNone;
 }
 
+void DeviceContext::DrawColumnRuns(const std::vector<ColumnRun>& runs, const QColor& color) {
+  if (runs.empty()) {
+    return;
+  }
+  const double height = m_size.height();
+  if (Direct() && m_bPremultiplied && color.alpha() == 255) {
+    const int scale = m_nScale;
+    const QRgb rgb = color.rgba();
+    for (const ColumnRun& run : runs) {
+      const double top = std::max(run.top, -1.0) * scale;
+      const double bottom = std::min(run.bottom, height + 1) * scale;
+      if (!(top < bottom)) {
+        continue;
+      }
+      const int left = std::max(run.column * scale, m_rcPixels.left());
+      const int right = std::min(run.column * scale + scale - 1, m_rcPixels.right());
+      const int first = std::max(static_cast<int>(std::floor(top)), m_rcPixels.top());
+      const int last = std::min(static_cast<int>(std::ceil(bottom)) - 1, m_rcPixels.bottom());
+      for (int row = first; row <= last; ++row) {
+        const double covered =
+            std::min(bottom, row + 1.0) - std::max(top, static_cast<double>(row));
+        const auto level = static_cast<quint32>(std::lround(std::clamp(covered, 0.0, 1.0) * 255));
+        if (level == 0) {
+          continue;
+        }
+        auto* pixels = reinterpret_cast<quint32*>(m_pixels + row * m_nBytesPerLine);
+        for (int column = left; column <= right; ++column) {
+          pixels[column] = level == 255 ? rgb : MixCoverage(pixels[column], rgb, level);
+        }
+      }
+    }
+    return;
+  }
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const ColumnRun& run : runs) {
+    const double top = std::max(run.top, -1.0);
+    const double bottom = std::min(run.bottom, height + 1);
+    if (top < bottom) {
+      m_painter.fillRect(QRectF(run.column, top, 1, bottom - top), color);
+    }
+  }
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
 void DeviceContext::DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color,
                                    qreal diameter) {
   const QRectF box(-diameter, -diameter, m_size.width() + 2 * diameter,

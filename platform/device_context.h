@@ -101,6 +101,15 @@ class DeviceContext {
   // line of an opaque colour is laid by its coverage straight into the pixels; everywhere
   // else (high density, SVG) the painter strokes it.
   void DrawSmoothPolyline(const std::vector<QPointF>& points, const QColor& color, qreal width);
+  // Runs down pixel columns, each from `top` to `bottom` (fractional rows) in column
+  // `column`, antialiased at their ends only, so that no ink leaves its column. The runs of
+  // one call must not overlap.
+  struct ColumnRun {
+    int column = 0;
+    double top = 0;
+    double bottom = 0;
+  };
+  void DrawColumnRuns(const std::vector<ColumnRun>& runs, const QColor& color);
   // A round dot of `diameter` at each of `points` that is near the target.
   void DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color, qreal diameter);
   // A rectangle with rounded corners, filled and outlined with a line of one pixel.

@@ -16,15 +16,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "expression_stack.h"
+#include "language/language.h"
 #include "modern_drawing.h"
-#include "number_text.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"
@@ -262,7 +262,10 @@ void CCurve::OnPaint() {
   dc.SetClipRect(update);
   if (m_view.Modern()) {
     m_view.FitIfNeeded(size());
+    m_view.SetStepwise(m_bInkStepwise);
     dc.CopyImage(CleanImage(), update);
+    m_view.SetStepwise(false);
+    ContinueInking();
   } else {
     Paint(dc, rect(), update);
   }
@@ -275,6 +278,32 @@ void CCurve::OnPaint() {
       update.intersects(TraceMarkerArea(m_ptMarker))) {
     DrawTraceMarker(dc, m_ptMarker, m_markerColor);
   }
+}
+
+// After a zoom or a move, each frame inks the curves' columns for a share of a frame's time
+// and shows the rest as lines between the columns' ends, so that the window answers at once;
+// a zero timer inks on between events, frame by frame.
+void CCurve::InkStepwise() {
+  m_bInkStepwise = true;
+  m_view.InkFor(kInkStep);
+}
+
+void CCurve::ContinueInking() {
+  if (!m_bInkStepwise || m_bInkQueued) {
+    return;
+  }
+  if (m_view.Inked(size())) {
+    m_bInkStepwise = false;
+    return;
+  }
+  m_bInkQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_bInkQueued = false;
+    if (m_bInkStepwise) {
+      m_view.InkFor(kInkStep);
+      Repaint();
+    }
+  });
 }
 
 void CCurve::Render(DeviceContext& dc, QSize size) {
@@ -426,6 +455,7 @@ void CCurve::OnLButtonUp(QPoint) {
   }
   PushRange(CurrentRange());
   m_view.SetXRange(std::min(x1, x2), std::max(x1, x2), true);
+  InkStepwise();
   m_bStoredRange = false;
   InvalidateRect(rect());
   UpdateWindow();
@@ -484,6 +514,7 @@ void CCurve::ZoomAround(double x, double scale, bool out) {
   PushRange(CurrentRange());
   m_view.SetXRange(minX, maxX, false);
   m_view.FitY(size());
+  InkStepwise();
   m_bStoredRange = false;
   Repaint();
 }
@@ -495,6 +526,7 @@ void CCurve::MoveRange(double minX, double maxX) {
   }
   PushRange(CurrentRange());
   m_view.SetXRange(minX, maxX, false);
+  InkStepwise();
   m_bStoredRange = false;
   Repaint();
 }
@@ -558,6 +590,7 @@ void CCurve::OnMButtonMove(QPoint position) {
     m_bPanPushed = true;
   }
   m_view.SetXRange(minX, maxX, false);
+  InkStepwise();
   m_bStoredRange = false;
   InvalidateRect(rect());
 }

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,6 +194,8 @@ class CCurve : public QWidget {
   void OnPaint();
   // Fits the range if it is not yet, draws, and keeps what the paint tells the readout.
   void Paint(DeviceContext& dc, const QRect& client, const QRect& update);
+  void InkStepwise();
+  void ContinueInking();
   // The modern drawing's plot without overlays, drawn anew when the view has changed.
   const QImage& CleanImage();
   void OnLButtonDown(QPoint position);
@@ -277,6 +280,10 @@ class CCurve : public QWidget {
   std::optional<QPoint> m_ptTangentPress;
   QPoint m_ptMenu;
   int m_nPaints = 0;
+  // Inking the curves frame by frame after a zoom or a move (plot_view.h: SetStepwise).
+  static constexpr std::chrono::milliseconds kInkStep{10};
+  bool m_bInkStepwise = false;
+  bool m_bInkQueued = false;
 
   // The ranges left, the latest last.
   std::vector<ShownRange> m_vHistory;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "continuity.h"
-#include "point_evaluator.h"
+#include "analysis/analysis.h"
+#include "evaluate/evaluate.h"
 
 // The curves of the modern drawing: the function at the edge of every pixel column, one
 // sweep for its values and one for its exact derivative, then more points where the

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "analysis_text.h"
-#include "differentiate.h"
-#include "syntax_check.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "tangent.h"
+#include "analysis/analysis.h"
 
 // What the plot asks of the function it plots beyond its values: its derivatives as
 // Differentiate forms them, tangents from the exact derivative and the points that the

@@ -78,6 +78,36 @@ class LabelPlacer {
   std::vector<PlacedLabel> m_vLabels;
 };
 
+// The runs of one column: its spans in rows, a pixel wider at either end, held near the
+// window, and joined where they overlap, so that no pixel takes the colour twice.
+void AddColumnRuns(const PlotFrame& frame, int column, const std::vector<ValueSpan>& spans,
+                   std::vector<DeviceContext::ColumnRun>& runs) {
+  const std::size_t first = runs.size();
+  const double reach = kCurveWidth / 2;
+  for (const ValueSpan& span : spans) {
+    const double a = frame.Row(span.low);
+    const double b = frame.Row(span.high);
+    const double top = std::max(std::min(a, b) - reach, -reach);
+    const double bottom = std::min(std::max(a, b) + reach, frame.height + reach);
+    if (top < bottom) {
+      runs.push_back(DeviceContext::ColumnRun{column, top, bottom});
+    }
+  }
+  std::sort(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end(),
+            [](const DeviceContext::ColumnRun& p, const DeviceContext::ColumnRun& q) {
+              return p.top < q.top;
+            });
+  std::size_t kept = first;
+  for (std::size_t k = first; k < runs.size(); ++k) {
+    if (kept > first && runs[k].top <= runs[kept - 1].bottom) {
+      runs[kept - 1].bottom = std::max(runs[kept - 1].bottom, runs[k].bottom);
+    } else {
+      runs[kept++] = runs[k];
+    }
+  }
+  runs.resize(kept);
+}
+
 }  // namespace
 
 double PlotFrame::Column(double x) const { return (x - minX) / (maxX - minX) * width; }
@@ -205,18 +235,25 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
     return;
   }
   std::vector<QPointF> points;
+  std::vector<DeviceContext::ColumnRun> runs;
   for (const ModernCurve& curve : curves) {
+    if (curve.lines) {
+      if (curve.ink != nullptr) {
+        runs.clear();
+        for (std::size_t column = 0; column < curve.ink->size(); ++column) {
+          AddColumnRuns(frame, static_cast<int>(column), (*curve.ink)[column], runs);
+        }
+        dc.DrawColumnRuns(runs, curve.color);
+      }
+      continue;
+    }
     for (const CurvePiece& piece : curve.pieces) {
       points.clear();
       points.reserve(piece.size());
       for (const PlotPoint& point : piece) {
         points.emplace_back(frame.Column(point.x), frame.Row(point.y));
       }
-      if (curve.lines && points.size() > 1) {
-        dc.DrawSmoothPolyline(points, curve.color, kCurveWidth);
-      } else {
-        dc.DrawSmoothDots(points, curve.color, kCurveWidth);
-      }
+      dc.DrawSmoothDots(points, curve.color, kCurveWidth);
     }
   }
 }

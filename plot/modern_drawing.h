@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "column_ink.h"
 #include "curve_sampling.h"
 #include "device_context.h"
 
@@ -55,12 +56,16 @@ std::vector<PlacedLabel> DrawModernLabels(DeviceContext& dc, const PlotFrame& fr
                                           const std::vector<QRect>& reserved);
 
 struct ModernCurve {
-  std::vector<CurvePiece> pieces;
+  std::vector<CurvePiece> pieces;  // the dots, where there are no lines
   QColor color;
-  bool lines = true;  // false: a dot at each point instead
+  bool lines = true;  // false: a dot at each point of `pieces` instead
+  // With lines: the values inked in each pixel column (column_ink.h).
+  const std::vector<std::vector<ValueSpan>>* ink = nullptr;
 };
 
-// Antialiased lines two pixels wide.
+// Each column's spans a pixel wider at either end, antialiased at their ends: a curve two
+// pixels thick where it runs level, and a solid band where a column holds many turns. No
+// ink leaves its column. Or the dots, round and two pixels wide.
 void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
                       const std::vector<ModernCurve>& curves);
 

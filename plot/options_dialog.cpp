@@ -11,7 +11,7 @@
 #include <charconv>
 
 #include "dialog_units.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "calculate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
-#include "analysis_text.h"
-#include "number_text.h"
+#include "analysis/analysis.h"
+#include "language/language.h"
 #include "plot_geometry.h"
 
 namespace dervala {

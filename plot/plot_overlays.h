@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "device_context.h"
 #include "modern_drawing.h"
-#include "tangent.h"
 
 // What the plot draws over its curves when asked to: the curve of f″, tangents, the marks
 // of f's roots, extrema and inflection points, and the trace's marker; with the lines that

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "calculate.h"
+#include "differentiate/differentiate.h"
 
 namespace dervala {
 

@@ -1,19 +1,19 @@
 #include "plot_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
 #include "bulk_fit.h"
-#include "calculate.h"
 #include "curve_sampling.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
 #include "function_derivatives.h"
+#include "language/language.h"
 #include "modern_drawing.h"
 #include "plot_geometry.h"
 #include "plot_overlays.h"
-#include "point_evaluator.h"
-#include "syntax_check.h"
 #include "ticks.h"
 
 namespace dervala {
@@ -40,14 +40,23 @@ TickFormat ReadoutFormat(double from, double to) {
 QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kLaterCurveColor; }
 
 // Each text prepared once for the "%f" substitution of the fit and the "%.32f" one of the
-// drawing, and for the modern drawing its derivative.
+// drawing, and for the modern drawing its derivative, with the bounds of both over
+// intervals.
 struct CPlotView::Evaluators {
-  explicit Evaluators(const std::string& text) : fitting(text, 6), drawing(text, 32) {}
+  explicit Evaluators(const std::string& text)
+      : fitting(text, 6), drawing(text, 32), values(drawing) {}
 
   PointEvaluator fitting;
   PointEvaluator drawing;
+  IntervalEvaluator values;
   std::unique_ptr<PointEvaluator> slope;
+  std::unique_ptr<IntervalEvaluator> slopes;
   bool slopeFormed = false;
+
+  void SetSlope(const std::string& text) {
+    slope = std::make_unique<PointEvaluator>(text, 32);
+    slopes = std::make_unique<IntervalEvaluator>(*slope);
+  }
 
   CurveFunction Function() const { return CurveFunction{&drawing, slope.get()}; }
 
@@ -63,20 +72,69 @@ struct CPlotView::Evaluators {
     }
     return columns.points;
   }
-  // The curve as the modern drawing lays it: traced within `tolerance` in lines, else a dot
-  // at each column.
-  ModernCurve Traced(const PlotFrame& frame, double tolerance, const QColor& color,
-                     bool lines) const {
+
+  // The ink of each column for `frame`: first the line between the column's ends, then,
+  // column by column from the left, what InkColumn finds, until `until`. A text without a
+  // prepared program is traced whole at once.
+  const std::vector<std::vector<ValueSpan>>& Ink(
+      const PlotFrame& frame, std::chrono::steady_clock::time_point until) const {
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
-    ModernCurve curve{{}, color, lines};
-    if (lines) {
-      curve.pieces = TraceCurve(points, Function(), tolerance, frame.bottom, frame.top);
-    } else {
-      CurvePiece& dots = curve.pieces.emplace_back();
-      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-        if (points[k].valid) {
-          dots.push_back(PlotPoint{points[k].x, points[k].value});
+    InkCache& inked = ink;
+    if (!inked.started || !SameFrame(inked.frame, frame)) {
+      inked = InkCache{};
+      inked.started = true;
+      inked.frame = frame;
+      if (!drawing.Prepared()) {
+        const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
+        std::vector<double> edges;
+        for (const CurvePoint& point : points) {
+          edges.push_back(point.x);
         }
+        inked.columns =
+            InkOfPieces(TraceCurve(points, Function(), tolerance, frame.bottom, frame.top), edges);
+        inked.next = inked.columns.size();
+        return inked.columns;
+      }
+      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        inked.columns.push_back(QuickInk(points[k], points[k + 1]));
+      }
+    }
+    const InkFunction function{Function(), &values, slopes.get()};
+    const InkScale scale{std::min(frame.bottom, frame.top), std::max(frame.bottom, frame.top),
+                         std::fabs(frame.top - frame.bottom) / frame.height};
+    // The clock is read every few columns: a column takes microseconds.
+    constexpr std::size_t kColumnsBetweenLooks = 16;
+    while (inked.next < inked.columns.size()) {
+      const std::size_t k = inked.next++;
+      inked.columns[k] = InkColumn(function, points[k], points[k + 1], scale);
+      if (inked.next % kColumnsBetweenLooks == 0 && std::chrono::steady_clock::now() >= until) {
+        break;
+      }
+    }
+    return inked.columns;
+  }
+  bool InkedFully(const PlotFrame& frame) const {
+    return ink.started && SameFrame(ink.frame, frame) && ink.next >= ink.columns.size();
+  }
+
+  static bool SameFrame(const PlotFrame& a, const PlotFrame& b) {
+    return a.minX == b.minX && a.maxX == b.maxX && a.bottom == b.bottom && a.top == b.top &&
+           a.width == b.width && a.height == b.height;
+  }
+
+  // The curve as the modern drawing lays it: the columns' ink, else a dot at each column.
+  ModernCurve Curve(const PlotFrame& frame, std::chrono::steady_clock::time_point until,
+                    const QColor& color, bool lines) const {
+    ModernCurve curve{{}, color, lines, nullptr};
+    if (lines) {
+      curve.ink = &Ink(frame, until);
+      return curve;
+    }
+    const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
+    CurvePiece& dots = curve.pieces.emplace_back();
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+      if (points[k].valid) {
+        dots.push_back(PlotPoint{points[k].x, points[k].value});
       }
     }
     return curve;
@@ -88,6 +146,13 @@ struct CPlotView::Evaluators {
     std::vector<CurvePoint> points;
   };
   mutable ColumnCache columns;
+  struct InkCache {
+    bool started = false;
+    PlotFrame frame;
+    std::vector<std::vector<ValueSpan>> columns;
+    std::size_t next = 0;  // the columns before it are inked in full
+  };
+  mutable InkCache ink;
 };
 
 // What the overlays know of f, the first text: its derivatives, formed on first use, and
@@ -148,12 +213,13 @@ void CPlotView::FormSlopes() {
     }
     evaluators.slopeFormed = true;
     evaluators.columns = {};
+    evaluators.ink = {};
     if (CheckSyntax(m_vExpressions[k]).code != 0) {
       continue;
     }
     const CalculatedDerivative formed = CalculateAndDifferentiate(m_vExpressions[k], true, false);
     if (formed.failure == 0) {
-      evaluators.slope = std::make_unique<PointEvaluator>(formed.derivative, 32);
+      evaluators.SetSlope(formed.derivative);
     }
   }
 }
@@ -437,10 +503,9 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 
   std::vector<ModernCurve> curves;
   if (frame.Drawable()) {
-    const double tolerance = std::fabs(m_dMaxY - m_dMinY) / client.height() / 2;
+    const auto until = InkDeadline();
     for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-      curves.push_back(
-          m_vEvaluators[i]->Traced(frame, tolerance, CurveColor(i), m_bDrawLines != 0));
+      curves.push_back(m_vEvaluators[i]->Curve(frame, until, CurveColor(i), m_bDrawLines != 0));
     }
   }
 
@@ -487,7 +552,7 @@ void CPlotView::FormSecondDerivative() {
   }
   m_overlays->second = std::make_unique<Evaluators>(texts->second);
   if (texts->third) {
-    m_overlays->second->slope = std::make_unique<PointEvaluator>(*texts->third, 32);
+    m_overlays->second->SetSlope(*texts->third);
   }
   m_overlays->second->slopeFormed = true;
 }
@@ -646,10 +711,9 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
   }
   if (const std::vector<const Evaluators*> plotted = Plotted();
       plotted.size() > m_vEvaluators.size()) {
-    const double tolerance = std::fabs(m_dMaxY - m_dMinY) / frame.height / 2;
     DrawModernCurves(
         dc, frame,
-        {plotted.back()->Traced(frame, tolerance, kSecondDerivativeColor, m_bDrawLines != 0)});
+        {plotted.back()->Curve(frame, InkDeadline(), kSecondDerivativeColor, m_bDrawLines != 0)});
   }
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
@@ -659,6 +723,33 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
   painted.markLabels = MarkLabels(dc, client, painted.legend);
   DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
   DrawMarksNote(dc, client, MarksNote(), true);
+}
+
+std::chrono::steady_clock::time_point CPlotView::InkDeadline() const {
+  return m_bStepwise ? m_inkUntil : std::chrono::steady_clock::time_point::max();
+}
+
+void CPlotView::SetStepwise(bool stepwise) { m_bStepwise = stepwise; }
+
+bool CPlotView::Inked(QSize client) const {
+  if (!m_bModern || m_bDrawLines == 0) {
+    return true;
+  }
+  const PlotFrame frame = Frame(client);
+  if (!frame.Drawable()) {
+    return true;
+  }
+  for (const Evaluators* evaluators : Plotted()) {
+    if (!evaluators->InkedFully(frame)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CPlotView::InkFor(std::chrono::nanoseconds time) {
+  m_inkUntil = std::chrono::steady_clock::now() + time;
+  Changed();
 }
 
 double CPlotView::XAt(int column, int width) const {

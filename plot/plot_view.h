@@ -4,16 +4,16 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "device_context.h"
 #include "modern_drawing.h"
 #include "plot_overlays.h"
-#include "tangent.h"
 #include "ticks.h"
 
 namespace dervala {
@@ -140,6 +140,15 @@ class CPlotView {
   double XAt(int column, int width) const;
   double YAt(int row, int height) const;
 
+  // Stepwise, a modern Render inks the curves' columns only until the time InkFor last
+  // gave, and draws the rest of each column as the line between its ends; the window
+  // calls InkFor again, between frames, until Inked. Otherwise (files, tests) every Render
+  // inks every column.
+  void SetStepwise(bool stepwise);
+  bool Inked(QSize client) const;
+  // The next Render may ink for `time` from now; what it draws changes.
+  void InkFor(std::chrono::nanoseconds time);
+
   // Changes whenever what Render would draw changes.
   std::uint64_t Generation() const { return m_nGeneration; }
 
@@ -148,6 +157,7 @@ class CPlotView {
   struct Overlays;
 
   void Changed() { ++m_nGeneration; }
+  std::chrono::steady_clock::time_point InkDeadline() const;
   void FormSlopes();
   // The evaluators of every curve drawn, f″'s last.
   std::vector<const Evaluators*> Plotted() const;
@@ -180,6 +190,8 @@ class CPlotView {
   bool m_bMarkPoints = false;
   std::vector<Tangent> m_vTangents;
   std::unique_ptr<Overlays> m_overlays;
+  bool m_bStepwise = false;
+  std::chrono::steady_clock::time_point m_inkUntil;
 };
 
 }  // namespace dervala

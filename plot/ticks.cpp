@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 

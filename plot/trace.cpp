@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "calculate.h"
-#include "number_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 #include "plot_geometry.h"
 #include "plot_overlays.h"
 

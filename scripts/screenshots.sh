@@ -130,6 +130,17 @@ modern 'tan(x)' alt+d screenshot-modern-tan.png
 modern 'ln(x)' alt+d screenshot-modern-ln.png
 modern 'x^2+100' alt+r screenshot-modern-parabola.png
 
+# sin(x) zoomed out to ±4.6e8 in the modern drawing, where each column holds some 77,000
+# periods: drawn by the command line from a profile of that range.
+mkdir -p "$scratch/band/Kestrome"
+printf '%s\n' '[Options]' 'Curve\FirstTime=0' 'Curve\DrawLines=1' 'Curve\MinX=-4.6e8' \
+  'Curve\MaxX=4.6e8' >"$scratch/band/Kestrome/Dervala.conf"
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/band" XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$program" plot 'sin(x)' --modern --size 1000x500 --output "$scratch/band.png"
+convert "$scratch/band.png" -strip -define png:exclude-chunks=date,time \
+  "$folder/screenshot-modern-sin-band.png"
+echo "wrote $folder/screenshot-modern-sin-band.png"
+
 # Typeset and Explain steps from the profile, and an input of the textbook's in the history,
 # on the Differentiation Stack page of a window large enough to show the whole explanation.
 kill "$window_program"

@@ -214,7 +214,7 @@ def generate(count, seed, depth=3):
 
 # From SymPy back to Dervala's language, for comparing the length of SymPy's results
 # with Dervala's tidy forms. The text is written by the rules the tidy form is written
-# by (engine/tidy_writer.cpp), so that only the forms differ, not the writing: brackets
+# by (engine/tidy/tidy_writer.cpp), so that only the forms differ, not the writing: brackets
 # only where Dervala's precedence needs them, with (a^b)^c and -(x^2) kept bracketed; a
 # positive term first where there is one; factors with negative exponents under one "/";
 # a number as a decimal when that is no longer than its fraction.

@@ -21,12 +21,10 @@
 #include <vector>
 
 #include "base_combo_box.h"
-#include "calculate.h"
 #include "curve.h"
 #include "dervala_dlg.h"
-#include "differentiate.h"
-#include "explanation.h"
-#include "explanation_latex.h"
+#include "differentiate/differentiate.h"
+#include "explain/explain.h"
 #include "help_sections.h"
 #include "options_dialog.h"
 #include "profile.h"

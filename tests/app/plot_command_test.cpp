@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
 #include "curve.h"
 #include "decimal_comma_locale.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "plot_test_support.h"
 #include "profile.h"
 #include "program_run.h"

@@ -1,4 +1,4 @@
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis_text.h"
 #include "break_cases.h"
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "point_finder.h"
 
 namespace dervala {

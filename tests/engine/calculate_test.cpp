@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

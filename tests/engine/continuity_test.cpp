@@ -1,4 +1,4 @@
-#include "continuity.h"
+#include "analysis/analysis.h"
 
 #include <gtest/gtest.h>
 

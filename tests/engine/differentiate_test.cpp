@@ -4,11 +4,10 @@
 #include <random>
 #include <string>
 
-#include "calculate.h"
 #include "central_difference.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

@@ -6,15 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "explain/explain.h"
 #include "explained_lines.h"
-#include "explanation.h"
-#include "explanation_latex.h"
 #include "expression_generators.h"
-#include "expression_text.h"
+#include "language/language.h"
 #include "shown_form.h"
-#include "syntax_check.h"
 
 namespace dervala {
 namespace {

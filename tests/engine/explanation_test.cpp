@@ -1,4 +1,4 @@
-#include "explanation.h"
+#include "explain/explain.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "simplify.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

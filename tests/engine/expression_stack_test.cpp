@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "text_index.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

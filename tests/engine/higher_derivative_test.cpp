@@ -1,4 +1,4 @@
-#include "higher_derivative.h"
+#include "differentiate/differentiate.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,7 @@
 #include <random>
 #include <string>
 
-#include "calculate.h"
 #include "central_difference.h"
-#include "differentiate.h"
 #include "expression_generators.h"
 
 namespace dervala {

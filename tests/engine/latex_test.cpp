@@ -1,4 +1,4 @@
-#include "latex.h"
+#include "explain/explain.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_stack.h"
+#include "language/language.h"
 #include "latex_reader.h"
 
 namespace dervala {

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "calculate.h"
 #include "decimal_comma_locale.h"
-#include "differentiate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

@@ -1,4 +1,4 @@
-#include "math_tree.h"
+#include "explain/explain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "point_evaluator.h"
+#include "evaluate/evaluate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_stack.h"
-#include "expression_text.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {
@@ -209,6 +207,64 @@ TEST(PointEvaluator, SweepsGiveEachPointsAnswerInAnyOrder) {
       ExpectSweepAgrees(evaluator, columns, expression);
       ExpectSweepAgrees(evaluator, mixed, expression);
     }
+  }
+}
+
+// Squares and cubes are products only where the product is provably what pow returns:
+// the x whose products round nearly halfway between two doubles, whose squares and cubes
+// lie next to a power of two, or are too small or too large for an exact rounding error,
+// all give the bits of the text's pow, one point at a time and in a sweep.
+TEST(PointEvaluator, SquaresAndCubesGivePowsBitsAtAwkwardX) {
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            2.0,
+                            0x1.6a09e667f3bcdp0,
+                            0x1.6a09e667f3bccp0,
+                            0x1.428a2f98d728bp0,
+                            1e-160,
+                            -1e-160,
+                            1e-300,
+                            0x1p-460,
+                            0x1p500,
+                            0x1p511,
+                            -0x1p512,
+                            1e154,
+                            1e103,
+                            1e200,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  // Those whose square or cube rounds with an error near half a unit in the last place,
+  // where the shortcut gives way to pow, and those just inside its margin.
+  std::mt19937_64 random(23);
+  int nearHalf = 0;
+  while (nearHalf < 400) {
+    const double x = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
+                                static_cast<int>(random() % 120) - 60) *
+                     (random() % 2 == 0 ? 1 : -1);
+    const double square = x * x;
+    const double error =
+        std::fma(x, x, -square) / (std::nextafter(std::fabs(square), 1e308) - std::fabs(square));
+    const double cube = square * x;
+    const double cubeError = (std::fma(square, x, -cube) + std::fma(x, x, -square) * x) /
+                             (std::nextafter(std::fabs(cube), 1e308) - std::fabs(cube));
+    if (std::fabs(std::fabs(error) - 0.47) < 0.03 || std::fabs(std::fabs(cubeError) - 0.5) < 0.05) {
+      xs.push_back(x);
+      ++nearHalf;
+    }
+  }
+  for (int column = 0; column <= 1920; ++column) {
+    xs.push_back(-20 + 40.0 * column / 1920);
+  }
+  for (const std::string expression : {"x^2", "x^3", "-x^2", "sqrt(1+x^2)", "(x^3-2*x)/(x^2+1)",
+                                       "sin(x)^2+cos(x)^3", "(x+1)^3", "1/x^2", "x^2^2"}) {
+    SCOPED_TRACE(expression);
+    ExpectSameAsText(expression, xs, 32);
+    ExpectSameAsText(expression, xs, 6);
   }
 }
 

@@ -1,14 +1,12 @@
-#include "reading_notes.h"
+#include "language/language.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "syntax_check.h"
 
 namespace dervala {
 namespace {

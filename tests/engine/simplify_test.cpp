@@ -4,10 +4,9 @@
 #include <random>
 #include <string>
 
-#include "calculate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
-#include "expression_text.h"
-#include "simplify.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

@@ -1,12 +1,11 @@
-#include "syntax_check.h"
+#include "language/language.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 #include "expression_generators.h"
 
 namespace dervala {

@@ -1,11 +1,10 @@
-#include "tangent.h"
+#include "analysis/analysis.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "calculate.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
 
 namespace dervala {
 namespace {

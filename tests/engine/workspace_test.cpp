@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
 #include "call_context.h"
-#include "differentiate.h"
-#include "explanation.h"
+#include "differentiate/differentiate.h"
+#include "explain/explain.h"
 #include "expression_generators.h"
-#include "simplify.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {

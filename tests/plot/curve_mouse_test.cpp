@@ -13,7 +13,7 @@
 
 #include "curve.h"
 #include "decimal_comma_locale.h"
-#include "expression_stack.h"
+#include "language/language.h"
 #include "options_dialog.h"
 #include "plot_geometry.h"
 #include "plot_test_support.h"

@@ -14,10 +14,10 @@
 #include <cmath>
 #include <functional>
 
-#include "analysis.h"
-#include "calculate.h"
+#include "analysis/analysis.h"
 #include "curve.h"
-#include "number_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 #include "plot_geometry.h"
 #include "plot_overlays.h"
 #include "plot_test_support.h"

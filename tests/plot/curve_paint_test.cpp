@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
 #include "curve.h"
+#include "differentiate/differentiate.h"
 #include "plot_geometry.h"
 #include "plot_test_support.h"
 

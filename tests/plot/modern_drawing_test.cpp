@@ -14,12 +14,12 @@
 #include "break_cases.h"
 #include "bulk_fit.h"
 #include "curve_sampling.h"
-#include "differentiate.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
 #include "modern_drawing.h"
 #include "plot_geometry.h"
 #include "plot_test_support.h"
 #include "plot_view.h"
-#include "point_evaluator.h"
 #include "ticks.h"
 
 namespace dervala {

@@ -3,7 +3,7 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 // The breaks of functions over ranges, as the one continuity test tells them: the modern
 // drawing draws no line across any of them, and the analysis of the range lists exactly

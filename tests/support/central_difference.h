@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "calculate.h"
-#include "expression_text.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "expression_stack.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "calculate.h"
-#include "expression_stack.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 
@@ -74,8 +74,8 @@ class LatexReader {
 
   static Reading Apply(int function, Reading argument) {
     Reading result;
-    const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(function)];
-    result.defined = argument.defined && entry.evaluate(argument.value, result.value) == 0;
+    result.defined = argument.defined && kNumericRules[static_cast<std::size_t>(function)](
+                                             argument.value, result.value) == 0;
     return result;
   }
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "differentiate.h"
-#include "point_evaluator.h"
+#include "analysis/analysis.h"
+#include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
 
 namespace dervala::point_finder {
 

@@ -18,12 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "calculate.h"
 #include "central_difference.h"
-#include "differentiate.h"
-#include "expression_stack.h"
-#include "expression_text.h"
-#include "syntax_check.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
 
 namespace dervala {
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dervala {
+
+enum class PointKind;
+struct MarkedPoint;
+struct AnalysedTexts;
+struct Analysis;
+
+// "root", "minimum", "maximum", "inflection", "pole", "jump" or "hole".
+std::string_view PointKindName(PointKind kind);
+
+// One point as the command line lists it: "root x = 3.141592653589793, f(x) = 0",
+// "pole x = 1.5707963267948966", "jump x = 0, f from -1 to 1", "hole x = 0, f → 1". Numbers in
+// their shortest exact form.
+std::string PointLine(const MarkedPoint& point);
+
+// What an incomplete list says beside its points: "more sign changes than can be told
+// apart: listed 411; narrow the range". Empty for a complete one.
+std::string IncompleteNote(const Analysis& analysis);
+
+// How the point was found, in lines ending in "\r\n": the text whose sign was watched,
+// the samples where it changed, the Newton and bisection steps that narrowed it, and
+// what the judgement of f there made of it.
+std::string ExplainPoint(const MarkedPoint& point, const AnalysedTexts& texts);
+
+}  // namespace dervala

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/context.h"
+#include "language/language.h"
+#include "recorded_steps.h"
+
+namespace dervala {
+
+class Workspace;
+
+// The calculated form of `text`: numeric parts folded, the rest kept as text. Appends the
+// step listing to `listing`. On failure the result is the failure's message and, when
+// `failure` is given, the code is stored there (0 on success).
+std::string Calculate(std::string_view text, std::string& listing, bool simplify,
+                      int* failure = nullptr);
+// The same; with `listing` null no listing is written, which saves its cost. With
+// `explanation`, the steps of the calculation are recorded there as the walks make them,
+// up to the step that failed, if one did. With `workspace`, the call reuses its room.
+std::string Calculate(std::string_view text, std::string* listing, bool simplify,
+                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
+                      Workspace* workspace = nullptr);
+
+// One binary operator on two values, as the numeric walk and the folding of numbers apply
+// it: 0 and the value, or kDivideByZero / kInvalidArgument.
+int ApplyOperator(Operator operation, double a, double b, double& value);
+
+// Truncation toward zero to a 32-bit integer, where the value has one (not for values
+// outside the range, infinities or not-a-number).
+std::optional<std::int32_t> TruncateToInt32(double value);
+
+// The value of a number text: an optional sign, then "e", "pi" or a decimal number
+// (longest valid prefix, optional exponent); 0 when there is none. Locale-independent.
+double ReadNumber(std::string_view text);
+
+// The numeric value of a whole expression text; `value` is written only on success.
+int EvaluateAt(std::string_view text, double& value);
+
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX). A
+// caller that asks for many x prepares a PointEvaluator instead, which gives the same.
+int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
+
+// One step of EvaluateAt's walk, written down instead of done, so that a program can repeat
+// the walk at many x (the prepared evaluator's).
+struct RecordedStep {
+  enum class Kind { kConstant, kVariable, kNegatedVariable, kFail, kOperator, kFunction };
+  Kind kind = Kind::kConstant;
+  double constant = 0;            // kConstant
+  int code = 0;                   // kFail
+  Operator op = Operator::kNone;  // kOperator
+  int function = 0;               // kFunction
+  int sign = 1;                   // kFunction
+};
+
+// Where a number that x was written as stands in a text.
+struct TextSpan {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The steps of EvaluateAt on `text`, a normalised expression with x written as a number at
+// each of `spans` (in text order), in "(" and ")" when `negative`. A failure that every x
+// meets ends them. False when they could depend on more than the sign of x.
+bool RecordEvaluation(std::string_view text, const std::vector<TextSpan>& spans, bool negative,
+                      std::vector<RecordedStep>& steps);
+
+}  // namespace dervala

@@ -1,0 +1,825 @@
+#include "interval_evaluator.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "context/context.h"
+#include "differentiate/differentiate.h"
+#include "language/language.h"
+#include "point_program.h"
+
+namespace dervala {
+
+namespace {
+
+using Step = PointEvaluator::Step;
+using Kind = Step::Kind;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kPi = 3.141592653589793;
+
+// One value of the program over the interval of x.
+struct Range {
+  double low = 0;
+  double high = 0;
+  double innerLow = 1;  // values certainly taken; none when innerLow > innerHigh
+  double innerHigh = 0;
+  bool varies = false;     // depends on x
+  bool defined = true;     // every point has a value
+  bool continuous = true;  // defined, and without a break
+  bool none = false;       // no point has a value
+
+  bool HasInner() const { return innerLow <= innerHigh; }
+  void ClearInner() {
+    innerLow = 1;
+    innerHigh = 0;
+  }
+};
+
+Range Constant(double value) {
+  Range range;
+  range.low = range.high = range.innerLow = range.innerHigh = value;
+  return range;
+}
+
+Range None() {
+  Range range;
+  range.none = true;
+  range.defined = false;
+  range.continuous = false;
+  return range;
+}
+
+// Nothing is known of the values, but whether some point has one.
+Range Unbounded(bool defined) {
+  Range range;
+  range.low = -kInfinity;
+  range.high = kInfinity;
+  range.varies = true;
+  range.defined = defined;
+  range.continuous = false;
+  range.ClearInner();
+  return range;
+}
+
+// The next double below a finite v, by its bits; the smallest subnormal below zero.
+double NextBelow(double v) {
+  if (v == 0) {
+    return -std::numeric_limits<double>::denorm_min();
+  }
+  const auto bits = BitCast<std::uint64_t>(v);
+  return BitCast<double>(v > 0 ? bits - 1 : bits + 1);
+}
+
+// `units` units in the last place below or above v, and the rounding of that: one more.
+double Below(double v, double units) {
+  return std::isfinite(v) ? NextBelow(v - std::fabs(v) * units * 0x1p-52) : v;
+}
+double Above(double v, double units) {
+  return std::isfinite(v) ? -NextBelow(-(v + std::fabs(v) * units * 0x1p-52)) : v;
+}
+
+// A bound that is not a number (inf - inf, 0 * inf) bounds nothing.
+Range Sane(Range range) {
+  if (std::isnan(range.low) || std::isnan(range.high)) {
+    const bool defined = range.defined;
+    range = Unbounded(defined);
+  }
+  if (std::isnan(range.innerLow) || std::isnan(range.innerHigh)) {
+    range.ClearInner();
+  }
+  return range;
+}
+
+// The flags of a value worked out from `a` and `b`.
+Range Joined(const Range& a, const Range& b) {
+  Range range;
+  range.varies = a.varies || b.varies;
+  range.defined = a.defined && b.defined;
+  range.continuous = a.continuous && b.continuous;
+  range.none = a.none || b.none;
+  return range;
+}
+
+// g over the range, g rising (or falling) over all of it, within `units` of its error.
+template <class Function>
+Range Monotone(const Range& in, Function g, bool rising, double units) {
+  Range out = in;
+  double low = g(in.low);
+  double high = g(in.high);
+  if (!rising) {
+    std::swap(low, high);
+  }
+  out.low = Below(low, units);
+  out.high = Above(high, units);
+  out.ClearInner();
+  if (in.HasInner()) {
+    double innerLow = g(in.innerLow);
+    double innerHigh = g(in.innerHigh);
+    if (!rising) {
+      std::swap(innerLow, innerHigh);
+    }
+    out.innerLow = Above(innerLow, units);
+    out.innerHigh = Below(innerHigh, units);
+  }
+  return Sane(out);
+}
+
+// The least and the most of g from `from` to `to`, g falling up to 0 and rising after it.
+template <class Function>
+void FromZeroBetween(double from, double to, Function g, double& low, double& high) {
+  if (from >= 0) {
+    low = g(from);
+    high = g(to);
+  } else if (to <= 0) {
+    low = g(to);
+    high = g(from);
+  } else {
+    low = g(0.0);
+    high = std::max(g(from), g(to));
+  }
+}
+
+// g falling up to 0 and rising after it (cosh, abs, a square).
+template <class Function>
+Range FromZero(const Range& in, Function g, double units) {
+  Range out = in;
+  double low = 0;
+  double high = 0;
+  FromZeroBetween(in.low, in.high, g, low, high);
+  out.low = Below(low, units);
+  out.high = Above(high, units);
+  out.ClearInner();
+  if (in.HasInner()) {
+    FromZeroBetween(in.innerLow, in.innerHigh, g, low, high);
+    out.innerLow = Above(low, units);
+    out.innerHigh = Below(high, units);
+  }
+  return Sane(out);
+}
+
+// The values of a function on a part of its domain: fails beyond it.
+Range Restricted(Range range, bool whole) {
+  if (!whole) {
+    range.defined = false;
+    range.continuous = false;
+  }
+  return range;
+}
+
+Range Add(const Range& a, const Range& b) {
+  Range out = Joined(a, b);
+  out.low = Below(a.low + b.low, 0);
+  out.high = Above(a.high + b.high, 0);
+  out.ClearInner();
+  if (!a.varies && b.HasInner()) {
+    out.innerLow = Above(a.low + b.innerLow, 0);
+    out.innerHigh = Below(a.low + b.innerHigh, 0);
+  } else if (!b.varies && a.HasInner()) {
+    out.innerLow = Above(a.innerLow + b.low, 0);
+    out.innerHigh = Below(a.innerHigh + b.low, 0);
+  }
+  return Sane(out);
+}
+
+Range Negate(Range range) {
+  range.low = -range.low;
+  range.high = -range.high;
+  std::swap(range.low, range.high);
+  range.innerLow = -range.innerLow;
+  range.innerHigh = -range.innerHigh;
+  std::swap(range.innerLow, range.innerHigh);
+  return range;
+}
+
+Range Subtract(const Range& a, const Range& b) { return Add(a, Negate(b)); }
+
+// The least and the most of four corners.
+void Corners(double p, double q, double r, double s, double& low, double& high) {
+  low = std::min({p, q, r, s});
+  high = std::max({p, q, r, s});
+  if (std::isnan(p) || std::isnan(q) || std::isnan(r) || std::isnan(s)) {
+    low = high = std::nan("");
+  }
+}
+
+// A constant operand of a product or quotient scales the other's certain values.
+void ScaledInner(const Range& scaled, double factor, bool divide, Range& out) {
+  out.ClearInner();
+  if (!scaled.HasInner()) {
+    return;
+  }
+  double low = divide ? scaled.innerLow / factor : scaled.innerLow * factor;
+  double high = divide ? scaled.innerHigh / factor : scaled.innerHigh * factor;
+  if (low > high) {
+    std::swap(low, high);
+  }
+  out.innerLow = Above(low, 0);
+  out.innerHigh = Below(high, 0);
+}
+
+Range Multiply(const Range& a, const Range& b) {
+  Range out = Joined(a, b);
+  double low = 0;
+  double high = 0;
+  Corners(a.low * b.low, a.low * b.high, a.high * b.low, a.high * b.high, low, high);
+  out.low = Below(low, 0);
+  out.high = Above(high, 0);
+  out.ClearInner();
+  if (!a.varies) {
+    ScaledInner(b, a.low, false, out);
+  } else if (!b.varies) {
+    ScaledInner(a, b.low, false, out);
+  }
+  return Sane(out);
+}
+
+Range Divide(const Range& a, const Range& b) {
+  if (b.low <= 0 && b.high >= 0) {
+    if (b.low == 0 && b.high == 0) {
+      return None();  // every divisor is 0
+    }
+    return Unbounded(false);  // a pole, or a divisor of 0 somewhere
+  }
+  Range out = Joined(a, b);
+  double low = 0;
+  double high = 0;
+  Corners(a.low / b.low, a.low / b.high, a.high / b.low, a.high / b.high, low, high);
+  out.low = Below(low, 0);
+  out.high = Above(high, 0);
+  out.ClearInner();
+  if (!b.varies) {
+    ScaledInner(a, b.low, true, out);
+  } else if (!a.varies && b.HasInner()) {
+    // c / w is monotone where w keeps one sign.
+    Corners(a.low / b.innerLow, a.low / b.innerHigh, a.low / b.innerLow, a.low / b.innerHigh, low,
+            high);
+    out.innerLow = Above(low, 0);
+    out.innerHigh = Below(high, 0);
+  }
+  return Sane(out);
+}
+
+Range Reciprocal(const Range& in) { return Divide(Constant(1), in); }
+
+bool IsWhole(double v) { return std::trunc(v) == v; }
+
+// The integers from `low` to `high` that leave `rest` divided by 4.
+bool HoldsQuarter(double low, double high, int rest) {
+  if (!(low <= high)) {
+    return false;
+  }
+  if (high - low >= 4) {
+    return true;
+  }
+  const double first = std::ceil(low);
+  const double shift = rest - first;
+  const double offset = shift - 4 * std::floor(shift / 4);  // in 0..3
+  return first + offset <= high;
+}
+
+// sin, or cos with `shift` 1: the turning points are where x / (pi/2) is a whole number
+// (shifted by one for cos): maxima at 1 mod 4, minima at 3 mod 4. Whether one lies inside
+// is judged with the error of x / (pi/2) on either side: possibly for the outer bounds,
+// certainly for the certain values.
+Range Periodic(const Range& in, double (*g)(double), int shift) {
+  Range out = in;
+  const auto turns = [&](double from, double to, bool certain, double& low, double& high) {
+    low = std::min(g(from), g(to));
+    high = std::max(g(from), g(to));
+    const double slack = (std::fabs(from) + std::fabs(to)) * 0x1p-50 + 0x1p-1000;
+    if (!(std::isfinite(from) && std::isfinite(to))) {
+      // Unbounded: any value, and none for certain.
+      low = certain ? 1 : -1;
+      high = certain ? -1 : 1;
+      return;
+    }
+    if (to - from > 2 * kPi + 1e-9) {
+      low = -1;
+      high = 1;
+      return;
+    }
+    const double a = from * (2 / kPi) + (certain ? slack : -slack);
+    const double b = to * (2 / kPi) + (certain ? -slack : slack);
+    if (HoldsQuarter(a, b, 1 - shift)) {
+      high = 1;
+    }
+    if (HoldsQuarter(a, b, 3 - shift)) {
+      low = -1;
+    }
+  };
+  double low = 0;
+  double high = 0;
+  turns(in.low, in.high, false, low, high);
+  out.low = std::max(-1.0, Below(low, kLibraryUlps));
+  out.high = std::min(1.0, Above(high, kLibraryUlps));
+  out.ClearInner();
+  if (in.HasInner()) {
+    // The ends are x's own where x itself is the argument: g is not asked twice there.
+    if (in.innerLow == in.low && in.innerHigh == in.high) {
+      const double slack = (std::fabs(in.low) + std::fabs(in.high)) * 0x1p-50 + 0x1p-1000;
+      const bool spans =
+          std::isfinite(in.low) && std::isfinite(in.high) && in.high - in.low > 2 * kPi + 1e-9;
+      const double a = in.low * (2 / kPi) + slack;
+      const double b = in.high * (2 / kPi) - slack;
+      const double endLow = out.low == -1 && !spans ? std::min(g(in.low), g(in.high)) : low;
+      const double endHigh = out.high == 1 && !spans ? std::max(g(in.low), g(in.high)) : high;
+      low = spans || HoldsQuarter(a, b, 3 - shift) ? -1 : endLow;
+      high = spans || HoldsQuarter(a, b, 1 - shift) ? 1 : endHigh;
+    } else {
+      turns(in.innerLow, in.innerHigh, true, low, high);
+    }
+    out.innerLow = low == -1 ? -1 : Above(low, kLibraryUlps);
+    out.innerHigh = high == 1 ? 1 : Below(high, kLibraryUlps);
+  }
+  return Sane(out);
+}
+
+double Sin(double v) { return std::sin(v); }
+double Cos(double v) { return std::cos(v); }
+
+Range SinRule(const Range& in) { return Periodic(in, Sin, 0); }
+Range CosRule(const Range& in) { return Periodic(in, Cos, 1); }
+
+// tan rises between its poles, where x / (pi/2) is odd.
+Range TanRule(const Range& in) {
+  const double slack = (std::fabs(in.low) + std::fabs(in.high)) * 0x1p-50 + 0x1p-1000;
+  const double a = in.low * (2 / kPi) - slack;
+  const double b = in.high * (2 / kPi) + slack;
+  if (!(std::isfinite(a) && std::isfinite(b)) || HoldsQuarter(a, b, 1) || HoldsQuarter(a, b, 3)) {
+    return Unbounded(in.defined);
+  }
+  return Monotone(
+      in, [](double v) { return std::tan(v); }, true, kLibraryUlps);
+}
+
+// Within a domain from `from` to `to` (closed): the part of the range inside, and whether
+// all of it is.
+template <class Function>
+Range Within(const Range& in, double from, double to, Function g, bool rising, double units) {
+  if (in.high < from || in.low > to) {
+    return None();
+  }
+  Range part = in;
+  part.low = std::max(in.low, from);
+  part.high = std::min(in.high, to);
+  if (part.HasInner()) {
+    part.innerLow = std::max(part.innerLow, from);
+    part.innerHigh = std::min(part.innerHigh, to);
+  }
+  return Restricted(Monotone(part, g, rising, units), in.low >= from && in.high <= to);
+}
+
+Range SqrtRule(const Range& in) {
+  // sqrt(-0) is -0: the domain starts at zero of either sign.
+  return Within(
+      in, -0.0, kInfinity, [](double v) { return std::sqrt(v); }, true, 0);
+}
+
+// Above 0, open: log(0) fails.
+template <class Function>
+Range Positive(const Range& in, Function g) {
+  if (in.high <= 0) {
+    return None();
+  }
+  Range part = in;
+  part.low = std::max(in.low, std::numeric_limits<double>::denorm_min());
+  if (part.HasInner()) {
+    part.innerLow = std::max(part.innerLow, part.low);
+  }
+  return Restricted(Monotone(part, g, true, kLibraryUlps), in.low > 0);
+}
+
+Range LogRule(const Range& in) {
+  return Positive(in, [](double v) { return std::log(v); });
+}
+Range Log10Rule(const Range& in) {
+  return Positive(in, [](double v) { return std::log10(v); });
+}
+
+Range SquareOf(const Range& in) {
+  return FromZero(
+      in, [](double v) { return v * v; }, 0);
+}
+
+// The rules below follow the numeric rules of function_table.cpp step by step, so that
+// their bounds hold the values those give.
+Range GroupRule(const Range& in) { return in; }
+Range SecRule(const Range& in) { return Reciprocal(CosRule(in)); }
+Range CosecRule(const Range& in) { return Reciprocal(SinRule(in)); }
+Range CotRule(const Range& in) { return Reciprocal(TanRule(in)); }
+Range SinhRule(const Range& in) {
+  return Monotone(
+      in, [](double v) { return std::sinh(v); }, true, kLibraryUlps);
+}
+Range CoshRule(const Range& in) {
+  return FromZero(
+      in, [](double v) { return std::cosh(v); }, kLibraryUlps);
+}
+Range TanhRule(const Range& in) {
+  return Monotone(
+      in, [](double v) { return std::tanh(v); }, true, kLibraryUlps);
+}
+Range SechRule(const Range& in) { return Reciprocal(CoshRule(in)); }
+Range CosechRule(const Range& in) { return Reciprocal(SinhRule(in)); }
+Range CothRule(const Range& in) { return Reciprocal(TanhRule(in)); }
+Range AsinRule(const Range& in) {
+  return Within(
+      in, -1, 1, [](double v) { return std::asin(v); }, true, kLibraryUlps);
+}
+Range AcosRule(const Range& in) {
+  return Within(
+      in, -1, 1, [](double v) { return std::acos(v); }, false, kLibraryUlps);
+}
+Range AtanRule(const Range& in) {
+  return Monotone(
+      in, [](double v) { return std::atan(v); }, true, kLibraryUlps);
+}
+// asec(v) = acos(1/v), failing at 0 and where |1/v| > 1.
+Range AsecRule(const Range& in) { return AcosRule(Reciprocal(in)); }
+Range AcosecRule(const Range& in) { return AsinRule(Reciprocal(in)); }
+Range AcotRule(const Range& in) { return AtanRule(Reciprocal(in)); }
+Range AsinhRule(const Range& in) {
+  return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(1)))));
+}
+Range AcoshRule(const Range& in) {
+  return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(-1)))));
+}
+Range AtanhRule(const Range& in) {
+  return Divide(LogRule(Divide(Add(Constant(1), in), Subtract(Constant(1), in))), Constant(2));
+}
+Range AsechRule(const Range& in) {
+  return LogRule(Divide(Add(SqrtRule(Add(Negate(SquareOf(in)), Constant(1))), Constant(1)), in));
+}
+Range SignRule(const Range& in);
+Range AcosechRule(const Range& in) {
+  return LogRule(Divide(
+      Add(Multiply(SignRule(in), SqrtRule(Add(SquareOf(in), Constant(1)))), Constant(1)), in));
+}
+Range AcothRule(const Range& in) {
+  return Divide(LogRule(Divide(Add(in, Constant(1)), Add(in, Constant(-1)))), Constant(2));
+}
+Range SignRule(const Range& in) {
+  if (in.high < 0) {
+    Range out = Constant(-1);
+    out.defined = in.defined;
+    out.continuous = in.continuous;
+    return out;
+  }
+  if (in.low >= 0) {
+    Range out = Constant(1);
+    out.defined = in.defined;
+    out.continuous = in.continuous;
+    return out;
+  }
+  Range out = Constant(0);
+  out.low = -1;
+  out.high = 1;
+  out.varies = true;
+  out.defined = in.defined;
+  out.continuous = false;
+  out.ClearInner();
+  return out;
+}
+Range AbsRule(const Range& in) {
+  return FromZero(
+      in, [](double v) { return std::fabs(v); }, 0);
+}
+
+struct IntervalRule {
+  std::string_view prefix;
+  Range (*rule)(const Range&);
+};
+
+// Beside each function of the table its rule over intervals, in the table's order; the
+// compiler checks that the names line up, so a function without its rule does not compile.
+constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
+    {"(", GroupRule},      {"sin(", SinRule},     {"cos(", CosRule},
+    {"tan(", TanRule},     {"sec(", SecRule},     {"cosec(", CosecRule},
+    {"cot(", CotRule},     {"sinh(", SinhRule},   {"cosh(", CoshRule},
+    {"tanh(", TanhRule},   {"sech(", SechRule},   {"cosech(", CosechRule},
+    {"coth(", CothRule},   {"asin(", AsinRule},   {"acos(", AcosRule},
+    {"atan(", AtanRule},   {"asec(", AsecRule},   {"acosec(", AcosecRule},
+    {"acot(", AcotRule},   {"asinh(", AsinhRule}, {"acosh(", AcoshRule},
+    {"atanh(", AtanhRule}, {"asech(", AsechRule}, {"acosech(", AcosechRule},
+    {"acoth(", AcothRule}, {"sqrt(", SqrtRule},   {"log10(", Log10Rule},
+    {"log(", LogRule},     {"ln(", LogRule},      {"sign(", SignRule},
+    {"abs(", AbsRule},
+}};
+
+constexpr bool RulesLineUp() {
+  for (std::size_t k = 0; k < kFunctionCount; ++k) {
+    if (kIntervalRules[k].prefix != kFunctionTable[k].prefix) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(RulesLineUp(), "every function of the table has its interval rule, in its place");
+
+// a^b as Power applies it: a negative base takes whole exponents only.
+Range Power(const Range& a, const Range& b, double units) {
+  if (!b.varies) {
+    const double exponent = b.low;
+    const auto g = [exponent](double v) { return std::pow(v, exponent); };
+    if (exponent == 0) {
+      Range out = Constant(1);
+      out.defined = a.defined;
+      out.continuous = a.continuous;
+      return out;
+    }
+    if (IsWhole(exponent)) {
+      const bool even = std::fmod(exponent, 2) == 0;
+      if (exponent < 0 && a.low <= 0 && a.high >= 0) {
+        return Unbounded(a.defined);  // a pole at zero
+      }
+      if (even) {
+        // |v|^n: falls to zero and turns there; for n < 0, zero is left out above, and the
+        // power rises below it and falls above it.
+        return exponent > 0 ? FromZero(a, g, units) : Monotone(a, g, a.high < 0, units);
+      }
+      // Odd: rises throughout, or for n < 0 falls on either side of zero.
+      return Monotone(a, g, exponent > 0, units);
+    }
+    if (exponent < 0 && a.low <= 0) {
+      return Unbounded(false);
+    }
+    return Within(a, -0.0, kInfinity, g, exponent > 0, units);
+  }
+  if (!a.varies) {
+    const double base = a.low;
+    if (base > 0) {
+      const auto g = [base](double v) { return std::pow(base, v); };
+      return base == 1 ? Constant(1) : Monotone(b, g, base > 1, units);
+    }
+    if (base == 0 && b.low > 0) {
+      Range out = Constant(0);
+      out.defined = b.defined;
+      out.continuous = b.continuous;
+      return out;
+    }
+    if (base < 0 && std::floor(b.high) < b.low) {
+      return None();  // no whole exponent
+    }
+    return Unbounded(false);
+  }
+  if (a.low > 0) {
+    // exp(b * log(a)): b * log(a) is bilinear, so its extremes lie at the corners.
+    Range out = Joined(a, b);
+    double low = 0;
+    double high = 0;
+    Corners(std::pow(a.low, b.low), std::pow(a.low, b.high), std::pow(a.high, b.low),
+            std::pow(a.high, b.high), low, high);
+    out.low = Below(low, units);
+    out.high = Above(high, units);
+    out.ClearInner();
+    return Sane(out);
+  }
+  if (a.high < 0 && std::floor(b.high) < b.low) {
+    return None();
+  }
+  return Unbounded(false);
+}
+
+// The remainder of the truncated operands: constant where neither truncation changes.
+Range Remainder(const Range& a, const Range& b) {
+  const bool steady = std::trunc(a.low) == std::trunc(a.high) &&
+                      std::trunc(b.low) == std::trunc(b.high) && std::isfinite(a.low) &&
+                      std::isfinite(a.high) && std::isfinite(b.low) && std::isfinite(b.high);
+  if (steady) {
+    double value = 0;
+    if (ApplyOperator(Operator::kRemainder, a.low, b.low, value) < 0) {
+      return None();
+    }
+    Range out = Constant(value);
+    const Range flags = Joined(a, b);
+    out.defined = flags.defined;
+    out.continuous = flags.continuous;
+    return out;
+  }
+  const double most = std::max(std::fabs(std::trunc(b.low)), std::fabs(std::trunc(b.high)));
+  Range out = Unbounded(false);
+  out.low = -most;
+  out.high = most;
+  return out;
+}
+
+Range ApplyBinary(Operator op, const Range& a, const Range& b, double units);
+
+// pow(v, 2) and pow(v, 3) from products: pow is within 0.54 of a unit in the last place of
+// the power, the square product within 0.5 and the cube's two within about 1.5, so two and
+// three units more hold pow's values.
+Range SquareOver(const Range& in) {
+  if (in.none || !in.varies) {
+    return ApplyBinary(Operator::kPower, in, Constant(2), 1);
+  }
+  return FromZero(
+      in, [](double v) { return v * v; }, 2);
+}
+Range CubeOver(const Range& in) {
+  if (in.none || !in.varies) {
+    return ApplyBinary(Operator::kPower, in, Constant(3), 1);
+  }
+  return Monotone(
+      in, [](double v) { return v * v * v; }, true, 3);
+}
+
+Range ApplyBinary(Operator op, const Range& a, const Range& b, double units) {
+  if (a.none || b.none) {
+    return None();
+  }
+  if (!a.varies && !b.varies) {
+    double value = 0;
+    return ApplyOperator(op, a.low, b.low, value) < 0 ? None() : Constant(value);
+  }
+  switch (op) {
+    case Operator::kAdd:
+      return Add(a, b);
+    case Operator::kSubtract:
+      return Subtract(a, b);
+    case Operator::kMultiply:
+      return Multiply(a, b);
+    case Operator::kDivide:
+      return Divide(a, b);
+    case Operator::kPower:
+      return Power(a, b, units);
+    case Operator::kRemainder:
+      return Remainder(a, b);
+    case Operator::kNone:
+      break;
+  }
+  return Unbounded(false);
+}
+
+Range FunctionOver(const Step& step, const Range& in) {
+  if (in.none) {
+    return None();
+  }
+  Range out;
+  if (!in.varies) {
+    double value = 0;
+    if (ApplyFunction(step, in.low, value) < 0) {
+      return None();
+    }
+    return Constant(value);
+  }
+  out = kIntervalRules[static_cast<std::size_t>(step.function)].rule(in);
+  if (out.none) {
+    return out;
+  }
+  if (step.kind == Kind::kNegatedFunction) {
+    out = Negate(out);
+  }
+  // A rule sees its argument's flags; a value that fails or breaks there keeps that.
+  out.defined = out.defined && in.defined;
+  out.continuous = out.continuous && in.continuous;
+  out.varies = true;
+  return out;
+}
+
+}  // namespace
+
+Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
+  Enclosure result;
+  const PointEvaluator::Program* program = m_evaluator->ExactProgramAt(from);
+  if (program == nullptr || !(from <= to) || program != m_evaluator->ExactProgramAt(to)) {
+    return result;
+  }
+  Range number;
+  number.low = number.innerLow = from;
+  number.high = number.innerHigh = to;
+  number.varies = from != to;
+  std::vector<Range> stack;
+  stack.reserve(program->depth + 1);
+  const auto operator_of = [](Kind kind) {
+    switch (kind) {
+      case Kind::kAdd:
+      case Kind::kAddConstant:
+      case Kind::kConstantAdd:
+        return Operator::kAdd;
+      case Kind::kSubtract:
+      case Kind::kSubtractConstant:
+      case Kind::kConstantSubtract:
+        return Operator::kSubtract;
+      case Kind::kMultiply:
+      case Kind::kMultiplyConstant:
+      case Kind::kConstantMultiply:
+        return Operator::kMultiply;
+      case Kind::kDivide:
+      case Kind::kDivideConstant:
+      case Kind::kConstantDivide:
+        return Operator::kDivide;
+      case Kind::kPower:
+      case Kind::kPowerConstant:
+      case Kind::kConstantPower:
+      case Kind::kSquare:
+      case Kind::kCube:
+        return Operator::kPower;
+      case Kind::kRemainder:
+      case Kind::kRemainderConstant:
+      case Kind::kConstantRemainder:
+        return Operator::kRemainder;
+      case Kind::kConstant:
+      case Kind::kNumber:
+      case Kind::kNegatedNumber:
+      case Kind::kFail:
+      case Kind::kFunction:
+      case Kind::kNegatedFunction:
+      case Kind::kEnd:
+        break;
+    }
+    return Operator::kNone;
+  };
+  for (const Step& step : program->steps) {
+    switch (step.push) {
+      case Step::Push::kNothing:
+        break;
+      case Step::Push::kNumber:
+        stack.push_back(number);
+        break;
+      case Step::Push::kNegatedNumber:
+        stack.push_back(Negate(number));
+        break;
+    }
+    switch (step.kind) {
+      case Kind::kConstant:
+        stack.push_back(Constant(step.constant));
+        break;
+      case Kind::kNumber:
+        stack.push_back(number);
+        break;
+      case Kind::kNegatedNumber:
+        stack.push_back(Negate(number));
+        break;
+      case Kind::kFail:
+        result.known = true;
+        result.none = true;
+        return result;
+      case Kind::kAdd:
+      case Kind::kSubtract:
+      case Kind::kMultiply:
+      case Kind::kDivide:
+      case Kind::kPower:
+      case Kind::kRemainder: {
+        const Range right = stack.back();
+        stack.pop_back();
+        stack.back() = ApplyBinary(operator_of(step.kind), stack.back(), right, kLibraryUlps);
+        break;
+      }
+      case Kind::kAddConstant:
+      case Kind::kSubtractConstant:
+      case Kind::kMultiplyConstant:
+      case Kind::kDivideConstant:
+      case Kind::kPowerConstant:
+      case Kind::kRemainderConstant:
+        stack.back() = ApplyBinary(operator_of(step.kind), stack.back(), Constant(step.constant),
+                                   kLibraryUlps);
+        break;
+      case Kind::kSquare:
+      case Kind::kCube:
+        stack.back() =
+            step.kind == Kind::kSquare ? SquareOver(stack.back()) : CubeOver(stack.back());
+        break;
+      case Kind::kConstantAdd:
+      case Kind::kConstantSubtract:
+      case Kind::kConstantMultiply:
+      case Kind::kConstantDivide:
+      case Kind::kConstantPower:
+      case Kind::kConstantRemainder:
+        stack.back() = ApplyBinary(operator_of(step.kind), Constant(step.constant), stack.back(),
+                                   kLibraryUlps);
+        break;
+      case Kind::kFunction:
+      case Kind::kNegatedFunction:
+        stack.back() = FunctionOver(step, stack.back());
+        break;
+      case Kind::kEnd: {
+        const Range& top = stack.back();
+        result.known = true;
+        result.none = top.none;
+        result.low = top.low;
+        result.high = top.high;
+        result.continuous = top.continuous && top.defined && !top.none;
+        if (top.HasInner()) {
+          result.innerLow = top.innerLow;
+          result.innerHigh = top.innerHigh;
+        }
+        return result;
+      }
+    }
+    if (!stack.empty() && stack.back().none) {
+      result.known = true;
+      result.none = true;
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace dervala

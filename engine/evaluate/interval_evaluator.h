@@ -1,0 +1,55 @@
+#pragma once
+
+#include "point_evaluator.h"
+
+// What an expression does over a whole interval of x, from its prepared program run on
+// intervals: bounds that hold every value the evaluator gives there, values that it
+// certainly takes, and whether it has a value everywhere and runs on without a break. The
+// plot's modern drawing inks each pixel column from this.
+//
+// Each operation's interval is widened outward by its rounding: a half unit in the last
+// place for +, -, *, / and sqrt, which round correctly, one for a square or a cube that is
+// pow's (within 0.54 of a unit, power_products.h), and kLibraryUlps for the functions of
+// the C library (sin, cos, tan, their hyperbolic forms, asin, acos, atan, exp's pow, log,
+// log10). glibc's manual tabulates the largest errors known for its double functions on
+// x86-64, a few units at most for these; MinGW's and emscripten's state none, and are taken
+// to be as good.
+namespace dervala {
+
+struct Enclosure {
+  // Every value the evaluator gives on the interval lies from `low` to `high` (infinite
+  // where nothing bounds it).
+  double low = 0;
+  double high = 0;
+  // Every value from `innerLow` to `innerHigh` is taken somewhere on the interval, to
+  // within the rounding of one evaluation; none when innerLow > innerHigh.
+  double innerLow = 1;
+  double innerHigh = 0;
+  // Every point of the interval has a value, and the values run on without a break
+  // (continuous, as far as the operations tell: bounds that cross a pole or a jump of an
+  // operation say no).
+  bool continuous = false;
+  // No point of the interval has a value.
+  bool none = false;
+  // The program could be run over the interval at all.
+  bool known = false;
+
+  bool HasInner() const { return innerLow <= innerHigh; }
+};
+
+inline constexpr double kLibraryUlps = 4;
+
+// Reads the programs of `evaluator`, which must outlive it.
+class IntervalEvaluator {
+ public:
+  explicit IntervalEvaluator(const PointEvaluator& evaluator) : m_evaluator(&evaluator) {}
+
+  // f over [from, to], from <= to; unknown (known false) where the two ends take different
+  // programs (x of both signs: split the interval at zero) or no program at all.
+  Enclosure EvaluateOver(double from, double to) const;
+
+ private:
+  const PointEvaluator* m_evaluator;
+};
+
+}  // namespace dervala

@@ -1,0 +1,82 @@
+#pragma once
+
+// The programs of the prepared evaluator: what a step does, and how the calculation's walk
+// of a prepared text, as RecordEvaluation writes it down, becomes a program.
+// point_evaluator.cpp runs them.
+
+#include <cstdint>
+#include <string_view>
+
+#include "language/language.h"
+#include "point_evaluator.h"
+
+namespace dervala {
+
+// A stack machine whose arithmetic is written out per operator, and whose operators with a
+// constant operand take it from the instruction instead of the stack.
+struct PointEvaluator::Step {
+  enum class Kind : std::uint8_t {
+    kConstant,       // push `constant`
+    kNumber,         // push the number that x is written as
+    kNegatedNumber,  // push its negation: a leaf "-x"
+    kFail,           // every x fails here with `code`
+    // Below the top, the top: they become one.
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kPower,
+    kRemainder,
+    // The top and `constant`.
+    kAddConstant,
+    kSubtractConstant,
+    kMultiplyConstant,
+    kDivideConstant,
+    kPowerConstant,
+    kRemainderConstant,
+    // `constant` and the top.
+    kConstantAdd,
+    kConstantSubtract,
+    kConstantMultiply,
+    kConstantDivide,
+    kConstantPower,
+    kConstantRemainder,
+    kSquare,           // the top to the power 2, as pow gives it
+    kCube,             // the top to the power 3
+    kFunction,         // the top through `evaluate`
+    kNegatedFunction,  // the same, times `sign`
+    kEnd,              // the top is the value
+  };
+  // Pushed before the step runs: a number step merged into the step after it, which
+  // saves a turn of the loop.
+  enum class Push : std::uint8_t { kNothing, kNumber, kNegatedNumber };
+  Kind kind = Kind::kConstant;
+  Push push = Push::kNothing;
+  int code = 0;
+  double constant = 0;
+  double sign = -1;  // kNegatedFunction
+  int function = 0;  // kFunction, kNegatedFunction: the index in kFunctionTable
+  int (*evaluate)(double argument, double& value) = nullptr;
+  FunctionSweep sweep = nullptr;  // `evaluate` over a block of points, with the sign
+};
+
+// A function leaf's value: the function's times the leaf's sign, as the walk has it. The
+// sign is a multiplication by a value the compiler does not know: it would write a known
+// -1 as a negation, which flips the sign of a NaN where the multiplication keeps it.
+// Multiplying by 1 changes no bit, not even of a NaN, and is left out.
+inline int ApplyFunction(const PointEvaluator::Step& step, double argument, double& value) {
+  double result = 0;
+  if (const int code = step.evaluate(argument, result); code < 0) {
+    return code;
+  }
+  value = step.kind == PointEvaluator::Step::Kind::kNegatedFunction ? result * step.sign : result;
+  return 0;
+}
+
+// The program of `normalized` with x written as `number`, "(" and ")" around it when
+// `negative`; false when the program could depend on more than the sign of x, when every
+// point goes through the text.
+bool PrepareProgram(std::string_view normalized, std::string_view number, bool negative,
+                    PointEvaluator::Program& program);
+
+}  // namespace dervala

@@ -1,0 +1,216 @@
+#include "explain.h"
+
+#include <string>
+#include <vector>
+
+#include "explained_lines.h"
+#include "latex.h"
+#include "shown_form.h"
+
+namespace dervala {
+
+namespace {
+
+constexpr std::string_view kPrime = "′";
+constexpr std::string_view kDot = "·";
+
+// Words inside \text{}, with LaTeX's special characters written as such.
+std::string TextLatex(std::string_view words) {
+  std::string latex = "\\text{";
+  for (const char c : words) {
+    switch (c) {
+      case '\\':
+        latex += "\\textbackslash{}";
+        break;
+      case '{':
+      case '}':
+      case '$':
+      case '&':
+      case '#':
+      case '_':
+      case '%':
+        latex += '\\';
+        latex += c;
+        break;
+      case '^':
+        latex += "\\^{}";
+        break;
+      case '~':
+        latex += "\\~{}";
+        break;
+      default:
+        latex += c;
+        break;
+    }
+  }
+  latex += "}";
+  return latex;
+}
+
+// Names that stand in for what the LaTeX writer does not read, "d(E)" and "u′", while it
+// writes the rest: letters only, of a kind no function name holds, after a stem that the
+// text does not contain.
+class StandIns {
+ public:
+  explicit StandIns(std::string_view text) {
+    while (text.find(m_strStem) != std::string_view::npos) {
+      m_strStem += 'z';
+    }
+  }
+
+  // A new name for `latex`.
+  std::string Add(std::string latex) {
+    std::string name = m_strStem;
+    constexpr std::string_view kLetters = "jkwy";
+    std::size_t number = m_vLatex.size();
+    do {
+      name += kLetters[number % kLetters.size()];
+      number /= kLetters.size();
+    } while (number > 0);
+    m_vLatex.push_back(std::move(latex));
+    m_vNames.push_back(name);
+    return name;
+  }
+
+  // `latex` with every name, as the writer sets a name of several letters, replaced.
+  std::string Replace(std::string latex) const {
+    for (std::size_t k = 0; k < m_vNames.size(); ++k) {
+      const std::string written = "\\mathrm{" + m_vNames[k] + "}";
+      for (std::size_t at = latex.find(written); at != std::string::npos;
+           at = latex.find(written, at + m_vLatex[k].size())) {
+        latex.replace(at, written.size(), m_vLatex[k]);
+      }
+    }
+    return latex;
+  }
+
+ private:
+  std::string m_strStem = "zz";
+  std::vector<std::string> m_vNames;
+  std::vector<std::string> m_vLatex;
+};
+
+std::string MathsPartLatex(std::string_view text, bool derivatives);
+
+// "d(E)" as d/dx of E.
+std::string DerivativeLatex(std::string_view inside) {
+  return "\\frac{d}{dx}\\left(" + MathsPartLatex(inside, false) + "\\right)";
+}
+
+// One side of an equation. With `derivatives`, "d(E)" is read as the derivative of E (not
+// again inside it).
+std::string MathsPartLatex(std::string_view text, bool derivatives) {
+  StandIns standIns(text);
+  std::string readable;
+  readable.reserve(text.size());
+  // The next "d(" is looked for again only once the walk has passed it: looked for at every
+  // character, a long text without one would be scanned to its end once per character.
+  std::size_t mark = derivatives ? FindPendingDerivative(text, 0) : std::string_view::npos;
+  for (std::size_t k = 0; k < text.size();) {
+    if (mark != std::string_view::npos && mark < k) {
+      mark = FindPendingDerivative(text, k);
+    }
+    if (mark == k) {
+      const std::size_t close = ClosingBracket(text, k + 1);
+      if (close != std::string_view::npos) {
+        readable += standIns.Add(DerivativeLatex(text.substr(k + 2, close - k - 2)));
+        k = close + 1;
+        continue;
+      }
+    }
+    const std::string_view rest = text.substr(k);
+    if (rest[0] == ' ') {
+      ++k;  // the blanks that set a rule's terms apart
+    } else if (rest[0] >= 'A' && rest[0] <= 'Z' && !rest.substr(1).starts_with(kPrime)) {
+      readable += standIns.Add(std::string(1, rest[0]));  // U, a function's inside
+      ++k;
+    } else if (rest.starts_with(kDot)) {
+      readable += '*';
+      k += kDot.size();
+    } else if (rest.size() > kPrime.size() && rest.substr(1).starts_with(kPrime) &&
+               ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'))) {
+      readable += standIns.Add(std::string(1, rest[0]) + "'");
+      k += 1 + kPrime.size();
+    } else {
+      readable += text[k];
+      ++k;
+    }
+  }
+  const std::string latex = LatexOf(readable);
+  if (latex.empty()) {
+    return TextLatex(text);
+  }
+  return standIns.Replace(latex);
+}
+
+// Maths that may hold " = " between its sides.
+std::string MathsLatex(std::string_view text) {
+  constexpr std::string_view kEquals = " = ";
+  std::string latex;
+  for (std::size_t start = 0;;) {
+    const std::size_t equals = text.find(kEquals, start);
+    latex += MathsPartLatex(text.substr(start, equals - start), true);
+    if (equals == std::string_view::npos) {
+      return latex;
+    }
+    latex += " = ";
+    start = equals + kEquals.size();
+  }
+}
+
+std::string PhraseLatex(const Phrase& phrase) {
+  std::string latex;
+  std::string words;
+  for (const Piece& piece : phrase) {
+    if (!piece.maths) {
+      words += piece.text;
+      continue;
+    }
+    if (!words.empty()) {
+      latex += TextLatex(words);
+      words.clear();
+    }
+    latex += MathsLatex(piece.text);
+  }
+  return words.empty() ? latex : latex + TextLatex(words);
+}
+
+std::string LinesLatex(const std::vector<ExplainedLine>& lines) {
+  std::string latex = "\\begin{align*}\r\n";
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ExplainedLine& line = lines[k];
+    latex += "&";
+    for (int depth = 0; depth < line.depth; ++depth) {
+      latex += "\\quad ";
+    }
+    if (line.left) {
+      latex += MathsLatex(*line.left);
+    }
+    if (line.right) {
+      latex += line.left ? " = " : "= ";
+      latex += MathsLatex(*line.right);
+    }
+    if (!line.failure.empty()) {
+      latex += TextLatex((line.left || line.right ? ", fails: " : "fails: ") + line.failure);
+    }
+    if (!line.rule.empty()) {
+      latex += " &&" + PhraseLatex(line.rule);
+    }
+    latex += k + 1 < lines.size() ? "\\\\\r\n" : "\r\n";
+  }
+  return latex + "\\end{align*}\r\n";
+}
+
+}  // namespace
+
+std::string ExplanationLatex(const ExplainedDerivation& derivation, std::string_view result,
+                             ExplanationLevel level) {
+  return LinesLatex(ExplanationLines(derivation, result, level));
+}
+
+std::string ExplanationLatex(const ExplainedCalculation& calculation, std::string_view result,
+                             ExplanationLevel level) {
+  return LinesLatex(ExplanationLines(calculation, result, level));
+}
+
+}  // namespace dervala

@@ -1,0 +1,27 @@
+#include "explained_lines.h"
+#include "shown_form.h"
+#include "tidy/tidy.h"
+
+namespace dervala {
+
+// "now simplify (x*1 = x, cancel 2): x/sqrt(x^2+1)", then "for x ≠ 0" under it where the
+// tidy form has a value the result lacks. Nothing when no checked tidy form says more than
+// the shown result already does, or when tidying only put the terms in another order.
+std::vector<ExplainedLine> TidyEnding(std::string_view result) {
+  const TidyForm tidy = TidyResult(result);
+  if (!tidy.Shown() || tidy.steps.empty() || tidy.text == ShownForm(result)) {
+    return {};
+  }
+  std::vector<ExplainedLine> lines(1);
+  ExplainedLine& simplified = lines.front();
+  simplified.rule = {{"now simplify (" + Joined(tidy.steps) + ")", false}};
+  simplified.right = tidy.text;
+  if (!tidy.notes.empty()) {
+    ExplainedLine& domain = lines.emplace_back();
+    domain.depth = 1;
+    domain.rule = {{"for " + Joined(tidy.notes), false}};
+  }
+  return lines;
+}
+
+}  // namespace dervala

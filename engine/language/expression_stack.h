@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "function_table.h"
+
+namespace dervala {
+
+class CallContext;
+class TextIndex;
+
+// The binary operators, by the characters that write them. Every rule over operators is a
+// switch without a default, so that a missing one does not compile.
+enum class Operator : char {
+  kNone = 0,  // a leaf
+  kAdd = '+',
+  kSubtract = '-',
+  kMultiply = '*',
+  kDivide = '/',
+  kPower = '^',
+  kRemainder = '%',
+};
+
+inline char OperatorChar(Operator op) { return static_cast<char>(op); }
+
+// The precedence group of an operator character, lowest first: 0 for "+-", 1 for "*/",
+// 2 for "^%"; -1 for any other character.
+inline int OperatorGroup(char c) {
+  switch (c) {
+    case '+':
+    case '-':
+      return 0;
+    case '*':
+    case '/':
+      return 1;
+    case '^':
+    case '%':
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+// Whether a "+" or "-" right after `before` is a sign of the operand that follows rather
+// than an operator: after an operator of a tighter group than "+-" ("*/^%"). A "+" or "-"
+// at the start of a text is a sign too; one after another "+" or "-" is an operator whose
+// left operand is empty, and reads as 0 there.
+inline bool SignMayFollow(char before) { return OperatorGroup(before) > 0; }
+
+// One node of an expression stack: an operator node (m_cOperator set) or a leaf.
+struct CStackItem {
+  explicit CStackItem(std::string_view expression) : m_strExpression(expression) {}
+
+  Operator m_cOperator = Operator::kNone;
+  std::string_view m_strExpression;  // the sub-expression, a view into the parsed text
+  std::string m_strResult;           // calculated text or derivative, as the listing shows it
+  double m_dValue = 0.0;             // numeric value
+  std::int32_t m_nNote = -1;         // the nested listing printed under the node's line
+  std::int32_t m_nFunction = -1;     // -1 plain leaf, else the Function of the table
+  std::int32_t m_nSign = 1;          // -1 when the leaf's text starts with "-"
+
+  bool IsOperator() const { return m_cOperator != Operator::kNone; }
+};
+
+// The nodes in pre-order: a node, its left operand's subtree, its right operand's subtree.
+using ExpressionStack = std::vector<CStackItem>;
+
+// Splits the normalised text at its binary operators into `stack`, which must be empty.
+// Never rejects a text; returns 0. The nodes view their texts inside `text`, which must
+// outlive the stack: a long sum then costs no copy of every prefix. With an index of a
+// text that holds `text`, every split and every closing bracket is found without a scan.
+int ParseExpression(std::string_view text, ExpressionStack& stack,
+                    const TextIndex* index = nullptr);
+// The same, with the parser's work list handed in, so that parse after parse reuses it.
+int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index,
+                    std::vector<std::string_view>& pending);
+
+// The index at which the text splits: the rightmost operator of the lowest group ("+-",
+// then "*/", then "^%") outside brackets, where a "+" or "-" at the start or right after
+// "*/^%" is a sign and never counts; or -1.
+int FindOperator(std::string_view text);
+
+// The function index of a leaf text: -1 for none, else the position of its entry in
+// kFunctionTable (0 the group); writes -1 or 1 into `sign` when the text starts with "-"
+// or "+".
+int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* index = nullptr);
+
+// The inside of a call or group leaf: between its first "(" and the last ")" after it.
+std::string_view ArgumentText(std::string_view leaf);
+
+}  // namespace dervala

@@ -1,0 +1,16 @@
+#pragma once
+
+// The room of the expression language: its texts and their normal form, the parse into an
+// expression stack and the one walk over it, the syntax check and the notes on reading, the
+// clean-up of results, the function table, and the writing of numbers. It uses the context
+// alone. This face is all that other rooms and folders see of it.
+#include "expression_stack.h"
+#include "expression_text.h"
+#include "live_points.h"
+#include "number_text.h"
+#include "reading_notes.h"
+#include "simplify.h"
+#include "stack_walk.h"
+#include "syntax_check.h"
+#include "text_index.h"
+#include "utf8.h"

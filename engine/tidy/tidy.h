@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The tidy form of a result: the same function, written as short as a careful person
+// would write it, in the language itself, so that it can be typed back in. Numbers are
+// folded, factors and powers of one and needless brackets dropped, like terms and like
+// factors collected (x*x^(x-1) is x^x), common factors cancelled and signs gathered in
+// front ((x^2)*-1/x^2 is -1), quotients kept as quotients. The result's own text stays
+// as it is: the tidy form is shown beside it.
+namespace dervala {
+
+// Results longer than this get no tidy form: it would be no easier to read.
+inline constexpr std::size_t kMaxTidyLength = 5'000;
+
+enum class TidyOutcome {
+  kShown,        // it agreed with the result at the sample points: it may be shown
+  kCheckFailed,  // it gave another value, or none where the result has one: never show it
+  kLosesValues,  // it has no value at an end of the result's domain where the result has one
+  // It has values where the result has none, in a way no note states (x^(2*x) has one at
+  // -2.5, where (x^x)^2 has none).
+  kDomainUnstated,
+  kNotCheckable,  // the result has a value at too few sample points to tell
+  kNoExpression,  // the text is a message, or holds what the tidying does not read ("2x")
+  kTooLong,       // longer than kMaxTidyLength, or it grew too large while being tidied
+};
+
+struct TidyForm {
+  TidyOutcome outcome = TidyOutcome::kNoExpression;
+  // The tidy form as it was worked out, whatever the check said; callers show it only
+  // when Shown().
+  std::string text;
+  // Where tidying gave the form a value that the result does not have: "x ≠ 0" (x/x is
+  // 1, also at 0). The result has a value exactly where the form has one and every note
+  // holds. In UTF-8.
+  std::vector<std::string> notes;
+  // The tidying steps by name, in the order they were taken: "cancel 2", "x^1 = x".
+  // Empty when the form is the result's own text.
+  std::vector<std::string> steps;
+
+  bool Shown() const { return outcome == TidyOutcome::kShown; }
+};
+
+// Why no tidy form is shown, in a few words: "it gave another value than the result"; the
+// empty text for kShown.
+std::string_view WithheldText(TidyOutcome outcome);
+
+// The notes or the steps of a form one after another: "x ≠ 0, x ≠ 1".
+std::string Joined(const std::vector<std::string>& parts);
+// The form with its notes in brackets, as the window and the command line show it:
+// "1 (x ≠ 0)".
+std::string WithNotes(const TidyForm& form);
+
+// The tidy form of a result text as Calculate or Differentiate returns it. Before it is
+// offered it is checked against the result at sample points: the same value wherever
+// both have one, and a value wherever the result has one.
+TidyForm TidyResult(std::string_view result);
+
+}  // namespace dervala

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tidy_algebra.h"
+
+namespace dervala::tidy {
+
+// Writes nodes as texts of the language, with its precedence: every operator is
+// left-associative ("^" too) and a leading sign binds tighter than every operator, so
+// -(x^2) keeps its brackets and (x^2)^3 is never written x^2^3, which the language would
+// read the same way but a person would not. Brackets stand only where the language needs
+// them otherwise. Terms are written with the powers of x first, highest first, and a
+// positive term in front where there is one; factors with the numbers first, then x,
+// names, sums, exponentials and calls; factors with negative exponents under one "/".
+// Each 1/cos(u), 1/sin(u), ... becomes sec(u), cosec(u), ... where that is shorter.
+// How a product writes its number (above 0): above the line, below it, either empty.
+struct NumberParts {
+  std::string top;
+  std::string bottom;
+};
+// The ways of writing it: a fraction p/q, a decimal, a small number over a decimal
+// (3/1.037315).
+std::vector<NumberParts> NumberForms(Rational size);
+
+class Writer {
+ public:
+  explicit Writer(Algebra& algebra) : m_algebra(algebra) {}
+
+  const std::string& Text(NodeId id);
+
+  // How tightly a written text binds, loosest first: a sum, a product or quotient, a
+  // power or remainder, an atom (a number, a name, a call, brackets).
+  enum class Level { kSum, kProduct, kPower, kAtom };
+  struct Written {
+    std::string text;
+    Level level = Level::kAtom;
+    bool leadingMinus = false;  // starts with a sign: "-x", "-2*x"
+  };
+  const Written& Write(NodeId id);
+
+ private:
+  struct Piece {
+    NodeId base;
+    NodeId exponent;                                 // above 0, or not a number
+    std::optional<Function> renamed = std::nullopt;  // a reciprocal written instead of the base
+  };
+  Written WriteNode(NodeId id);
+  Written WriteSum(const Node& node);
+  Written WriteProduct(Rational coefficient, const std::vector<Factor>& factors);
+  Written Arrange(Rational coefficient, const NumberParts& form, std::vector<Piece> top,
+                  std::vector<Piece> bottom);
+  Written Assemble(Rational coefficient, const NumberParts& form, std::vector<Piece> numerator,
+                   std::vector<Piece> denominator);
+  std::string PieceText(const Piece& piece, Level& level);
+  static bool SquareRoot(Rational value, Rational& root);
+  std::string Operand(NodeId id, Level needed, bool signAllowed);
+  int FactorClass(NodeId base, NodeId exponent) const;
+  bool Before(const Piece& a, const Piece& b) const;
+
+  Algebra& m_algebra;
+  std::unordered_map<NodeId, Written> m_vWritten;
+};
+
+// A number as the language writes it: the shortest of its forms, a decimal where it is
+// as short as a fraction.
+std::string NumberText(Rational value);
+
+}  // namespace dervala::tidy

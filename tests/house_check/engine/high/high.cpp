@@ -1,0 +1,4 @@
+#include "high.h"
+
+#include "low/inside.h"
+#include "missing.h"
