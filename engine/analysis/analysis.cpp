@@ -827,9 +827,14 @@ class RangeScan {
     search.watchedBreaks = true;
     const double x = analysis::AsRead(analysis::ShortestBetween(outside, inside));
     MarkedPoint& point = Add(PointKind::kPole, x, kNaN, search);
-    // f beside the pole: the value it leaps from on one side, none that a double holds on
-    // the other.
-    (other.x < over.x ? point.left : point.right) = outsideValue;
+    // f beside the pole: the value it leaps from on one side (at the end of the halving, or
+    // just beside the pole where that has none), none that a double holds on the other.
+    double beside = outsideValue;
+    if (!Defined(beside)) {
+      const double step = 2 * analysis::Resolution(x);
+      analysis::ValueAt(Evaluator(0), other.x < over.x ? x - step : x + step, beside);
+    }
+    (other.x < over.x ? point.left : point.right) = beside;
     double value = 0;
     if (Evaluator(0).EvaluateAt(x, value) >= 0 && std::isfinite(value)) {
       point.value = value;
@@ -841,6 +846,11 @@ class RangeScan {
   // pole, a few units in the last place apart.
   Analysis Tidy() {
     std::vector<MarkedPoint>& points = m_analysis.points;
+    // A break that halving placed at the range's end may lie a unit beyond it.
+    const double from = m_vSamples.front().x;
+    const double to = m_vSamples.back().x;
+    std::erase_if(points,
+                  [&](const MarkedPoint& point) { return !(point.x >= from && point.x <= to); });
     std::stable_sort(points.begin(), points.end(), [](const MarkedPoint& a, const MarkedPoint& b) {
       return a.x < b.x || (a.x == b.x && a.kind < b.kind);
     });
