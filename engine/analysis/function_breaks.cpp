@@ -115,7 +115,13 @@ Judgement Hole(double x, const CurvePoint& below, const CurvePoint& above, doubl
   const double low = std::max(left.value - left.uncertainty, right.value - right.uncertainty);
   const double high = std::min(left.value + left.uncertainty, right.value + right.uncertainty);
   if (!(low <= high)) {
-    return Break(Behaviour::kJump, below, above, points);
+    // The sides are the limits, which differ, whatever the nearest values happen to be.
+    Judgement jump = Break(Behaviour::kJump, below, above, points);
+    jump.below.value =
+        ShortestBetween(left.value - left.uncertainty, left.value + left.uncertainty);
+    jump.above.value =
+        ShortestBetween(right.value - right.uncertainty, right.value + right.uncertainty);
+    return jump;
   }
   Judgement judgement;
   judgement.behaviour = Behaviour::kHole;
