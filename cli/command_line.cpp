@@ -13,8 +13,10 @@
 #include "analysis_commands.h"
 #include "commands.h"
 #include "context/context.h"
+#include "evaluate/evaluate.h"
 #include "expression_commands.h"
 #include "language/language.h"
+#include "standard_input.h"
 #include "window_program.h"
 
 namespace dervala {
@@ -40,11 +42,27 @@ int UsageError(const std::optional<Command>& command, const std::string& message
 // `dervala plot`: checked here, drawn by the window program, which gets the checked values
 // in a fixed order.
 int RunPlot(const Settings& settings) {
-  const std::string& input = settings.expressions.front();
+  std::string input = settings.expressions.front();
+  // "-" is the one line of standard input.
+  if (input == "-") {
+    StandardInputLines lines;
+    std::string extra;
+    if (!lines.Next(input)) {
+      return UsageError(Command::kPlot, "EXPR is missing");
+    }
+    if (lines.Next(extra)) {
+      return UsageError(Command::kPlot, "one EXPR only");
+    }
+  }
   // A text that is no expression has nothing to draw: no file is written, so that no
-  // picture of a made-up curve stands where the script expects the plot.
+  // picture of a made-up curve stands where the script expects the plot. Nor has a text
+  // whose points could fail for its length alone.
   if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
     Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
+    return kSomeInputFailed;
+  }
+  if (PointEvaluator(input, 32).MayBeTooLong()) {
+    Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
     return kSomeInputFailed;
   }
   for (const ReadingNote& note : ReadingNotes(input)) {

@@ -498,6 +498,21 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simpl
   result.derivative =
       Differentiate(result.calculation, listings ? &result.derivativeListing : nullptr, simplify,
                     &result.failure, explanation, workspace);
+  // The derivative is worked out as text, its numbers unfolded: one that its calculation
+  // refuses (the product 1e308*10 of x*10^308*10, the quotient 1/0 of x/0) has no value,
+  // and fails with the message the calculation gives, as it would when typed in again.
+  if (result.failure == 0 &&
+      (result.derivative.size() > kMaxExpressionLength / 2 || MayFoldNumbers(result.derivative))) {
+    int refused = 0;
+    Calculate(result.derivative, nullptr, false, &refused, nullptr, workspace);
+    if (refused < 0) {
+      if (explanation != nullptr) {
+        *explanation = {};
+      }
+      result.derivative = ErrorText(refused);
+      result.failure = refused;
+    }
+  }
   return result;
 }
 

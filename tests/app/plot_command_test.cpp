@@ -26,9 +26,11 @@ namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 
-FinishedRun RunPlot(const QStringList& arguments, const QProcessEnvironment& environment =
-                                                      QProcessEnvironment::systemEnvironment()) {
-  return RunProgram(DERVALA_PROGRAM, QStringList{"plot"} + arguments, {}, environment);
+FinishedRun RunPlot(
+    const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    const QByteArray& input = {}) {
+  return RunProgram(DERVALA_PROGRAM, QStringList{"plot"} + arguments, input, environment);
 }
 
 // A configuration folder of the test's own for the program, holding `range`, and the
@@ -148,6 +150,51 @@ TEST(PlotCommand, TextThatIsNoExpressionGetsItsMessageAndNoFile) {
         << run.err;
     EXPECT_FALSE(QFile::exists(path));
   }
+}
+
+// "-" is the one line of standard input, as for every command. A text longer than the
+// substituted numbers allow is drawn, as its values need no written number; one whose
+// values go through such a text (a number written against x, "2x") is refused.
+TEST(PlotCommand, ReadsStandardInputAndDrawsLongTexts) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  const QString typed = folder.filePath("typed.png");
+  const QString read = folder.filePath("read.png");
+  ASSERT_EQ(RunPlot({"x^2", "--output", typed}, environment).status, 0);
+  const FinishedRun piped = RunPlot({"-", "--output", read}, environment, "x^2\n");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(QImage(read), QImage(typed));
+  for (const QByteArray& input : {QByteArray(), QByteArray("x\nx^2\n")}) {
+    EXPECT_EQ(RunPlot({"-", "--output", folder.filePath("none.png")}, environment, input).status,
+              2);
+  }
+  EXPECT_FALSE(QFile::exists(folder.filePath("none.png")));
+
+  std::string sum = "x";
+  while (sum.size() < 5715) {
+    sum += "+x";
+  }
+  const QString longPath = folder.filePath("long.png");
+  ASSERT_EQ(RunPlot({QString::fromStdString(sum), "--output", longPath}, environment).status, 0);
+  EXPECT_EQ(QImage(longPath).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, sum, false, QSize(800, 600)));
+  // Not the picture of a text without values.
+  const QString empty = folder.filePath("empty.png");
+  ASSERT_EQ(RunPlot({"y", "--output", empty}, environment).status, 0);
+  EXPECT_NE(QImage(longPath), QImage(empty));
+
+  std::string juxtaposed = "2x";
+  while (juxtaposed.size() < 9000) {
+    juxtaposed += "+2x";
+  }
+  const QString refusedPath = folder.filePath("refused.png");
+  const FinishedRun refused =
+      RunPlot({QString::fromStdString(juxtaposed), "--output", refusedPath}, environment);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("dervala plot: Expression too long\n"), std::string::npos);
+  EXPECT_FALSE(QFile::exists(refusedPath));
 }
 
 std::string ReadAll(const QString& path) {

@@ -170,17 +170,19 @@ TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
 
 TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
   const Finished eval =
-      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
-  EXPECT_EQ(eval.status, 0);
+      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "0^-1-0^-1", "--at", "0.2"});
+  EXPECT_EQ(eval.status, 1);
   const std::vector<QJsonObject> objects = JsonLines(eval.out);
-  ASSERT_EQ(objects.size(), 4u);
+  ASSERT_EQ(objects.size(), 5u);
   EXPECT_EQ(objects[0]["value"].toDouble(), 1.0 / 3.0);
   EXPECT_EQ(objects[0]["result"].toString(), "0.3333333333333333");
   EXPECT_EQ(objects[1]["value"].toDouble(), 0.2);
-  // JSON has no infinity: the value is null, the result says what it was.
-  EXPECT_TRUE(objects[2]["value"].isNull());
-  EXPECT_EQ(objects[2]["result"].toString(), "inf");
-  EXPECT_EQ(objects[2]["failed"], QJsonValue(false));
+  // A value too large for a number, or none at all, fails as the calculation's does.
+  for (const std::size_t k : {2u, 4u}) {
+    EXPECT_TRUE(objects[k]["value"].isNull());
+    EXPECT_EQ(objects[k]["result"].toString(), "Overflow");
+    EXPECT_EQ(objects[k]["failed"], QJsonValue(true));
+  }
   EXPECT_EQ(objects[3]["value"].toDouble(), 0.2 + 0.1);
 
   const Finished failed = RunDervala({"eval", "--json", "x"});
@@ -281,6 +283,13 @@ TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
   const Finished diff = RunDervala({"diff", "-"}, "x^2\n\nsin(x)\r\n1/0");
   EXPECT_EQ(diff.out, "2*x\n0\ncos(x)\nDivide by zero\n");
   EXPECT_EQ(diff.status, 1);
+
+  // A line longer than what one read gives, from the middle of one to the middle of
+  // another, comes whole.
+  const std::string deep = std::string(40000, '(') + "x" + std::string(40000, ')');
+  const Finished spanning =
+      RunDervala({"calc", "-"}, QByteArray::fromStdString("1\n" + deep + "\r\n2*3"));
+  EXPECT_EQ(spanning.out, "1\nx\n6\n");
 
   const Finished mixed = RunDervala({"calc", "2", "-", "3"}, "x\n");
   EXPECT_EQ(mixed.out, "2\nx\n3\n");
@@ -650,6 +659,14 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
        0},
   };
   ExpectOutputs(cases);
+  // A result too long to tidy says so.
+  std::string sum = "x";
+  while (sum.size() < 3000) {
+    sum += "+x";
+  }
+  const Finished withheld = RunDervala({"calc", "--tidy", QString::fromStdString(sum)});
+  EXPECT_TRUE(withheld.out.ends_with("+x\nTidy: withheld (longer than 5,000 characters)\n"))
+      << withheld.out.substr(withheld.out.size() - 100);
 
   const Finished diff = RunDervala({"diff", "--json", "--tidy", "x^x", "1/0"});
   const std::vector<QJsonObject> objects = JsonLines(diff.out);
