@@ -29,9 +29,8 @@ constexpr bool EveryOperatorGroupsFromTheLeft() {
 }
 static_assert(EveryOperatorGroupsFromTheLeft());
 
-// What each character is to the scan: an operator's group (as the table gives it), a
-// bracket, or nothing.
-constexpr std::int8_t kNothing = -1;
+// What each character is to the scan: an operator's group as the table gives it, a
+// bracket, or -1 for nothing.
 constexpr std::int8_t kOpening = kOperatorGroups;
 constexpr std::int8_t kClosing = kOperatorGroups + 1;
 constexpr std::int8_t kLoosestGroup = static_cast<std::int8_t>(Precedence::kSum);
@@ -49,14 +48,16 @@ constexpr std::array<std::int8_t, 256> kScanClass = [] {
 std::int8_t ScanClass(char c) { return kScanClass[static_cast<unsigned char>(c)]; }
 
 Scan ScanFromTheRight(std::string_view text) {
-  // The rightmost operator of each group tighter than the loosest.
-  std::array<int, kOperatorGroups> rightmost;
-  rightmost.fill(-1);
+  static_assert(kOperatorGroups == 3, "the scan keeps the rightmost of each tighter group");
+  constexpr std::int8_t kMiddleGroup = static_cast<std::int8_t>(Precedence::kProduct);
+  constexpr std::int8_t kTightestGroup = static_cast<std::int8_t>(Precedence::kPower);
+  int middle = -1;
+  int tightest = -1;
   int depth = 0;
   int lowest = 0;            // the lowest count so far
   int lowestBeforeOpen = 0;  // the lowest before the last "(" taken
   for (std::size_t k = text.size(); k-- > 0;) {
-    switch (const std::int8_t group = ScanClass(text[k])) {
+    switch (ScanClass(text[k])) {
       case kClosing:
         ++depth;
         break;
@@ -65,26 +66,27 @@ Scan ScanFromTheRight(std::string_view text) {
         --depth;
         lowest = depth < lowest ? depth : lowest;
         break;
-      case kNothing:
-        break;
       case kLoosestGroup:
         // Nothing can beat the first one taken; a sign is not taken.
         if (depth == 0 && k > 0 && !SignMayFollow(text[k - 1])) {
           return {static_cast<int>(k), false};
         }
         break;
-      default:
-        if (depth == 0 && rightmost[static_cast<std::size_t>(group)] < 0) {
-          rightmost[static_cast<std::size_t>(group)] = static_cast<int>(k);
+      case kMiddleGroup:
+        if (depth == 0 && middle < 0) {
+          middle = static_cast<int>(k);
         }
+        break;
+      case kTightestGroup:
+        if (depth == 0 && tightest < 0) {
+          tightest = static_cast<int>(k);
+        }
+        break;
+      default:
         break;
     }
   }
-  int split = -1;
-  for (std::size_t group = kLoosestGroup + 1; group < rightmost.size() && split < 0; ++group) {
-    split = rightmost[group];
-  }
-  return {split, lowestBeforeOpen <= depth};
+  return {middle >= 0 ? middle : tightest, lowestBeforeOpen <= depth};
 }
 
 bool IsNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
