@@ -37,8 +37,9 @@ std::string SecondDerivativeCaption(const std::string& text) {
   return "f\xE2\x80\xB3(x) = " + text;
 }
 
-std::string TangentCaption(const Tangent& tangent) {
-  return "tangent at x = " + SignificantNumber(tangent.point, kReadoutDigits) + ": " +
+std::string TangentCaption(const Tangent& tangent, const std::string& function) {
+  return "tangent " + (function.empty() ? std::string() : "to " + function + " ") +
+         "at x = " + SignificantNumber(tangent.point, kReadoutDigits) + ": " +
          TangentEquation(tangent, kReadoutDigits);
 }
 
@@ -69,7 +70,7 @@ void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve) {
     const int column = curve.firstColumn + static_cast<int>(k);
     const std::optional<int> row =
         curve.codes[k] < 0 ? std::nullopt : RowOfValue(curve.values[k], curve.maxY, curve.height);
-    if (!row || *row < 0 || *row > curve.height) {
+    if (!row || *row < 0 || *row > curve.height || !curve.dash.Inks(column)) {
       gap = true;
     } else if (!curve.lines) {
       dc.SetPixel(column, *row, curve.color);

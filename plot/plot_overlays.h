@@ -28,8 +28,8 @@ QColor TangentColor(std::size_t index);
 
 // "f″(x) = " and the text.
 std::string SecondDerivativeCaption(const std::string& text);
-// "tangent at x = 1: y = 2*x - 1".
-std::string TangentCaption(const Tangent& tangent);
+// "tangent at x = 1: y = 2*x - 1"; with the name of its function, "tangent to g at x = 1: …".
+std::string TangentCaption(const Tangent& tangent, const std::string& function = {});
 
 // The lines of the specified drawing's caption area beyond its caption: the first just
 // above the caption, each further one above that, left-aligned at column 2. Returns the
@@ -47,6 +47,7 @@ struct ColumnCurve {
   double maxY = 0;
   int height = 0;
   bool lines = true;
+  ColumnDash dash = {};
 };
 void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve);
 
@@ -57,8 +58,9 @@ void DrawStraightLine(DeviceContext& dc, const PlotFrame& frame, double slope, d
 // The marks at one place of the window: the points found there and their names.
 struct MarkGroup {
   std::vector<MarkedPoint> points;
-  std::string label;  // "root", "maximum", "root, inflection", "pole"
-  QPoint at;          // the pixel
+  std::string label;         // "root", "maximum", "root, inflection", "pole"
+  QPoint at;                 // the pixel
+  std::size_t function = 0;  // the plot's function whose points these are
 };
 // The points that the frame shows, those on one pixel together, in the order of x. A
 // root, an extremum, an inflection point and a hole stand at (x, f(x)); a jump at its

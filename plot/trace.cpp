@@ -116,17 +116,58 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool 
     after = view.XAt(cursor.x() + 1, client.width());
     reading.text = "x = " + ApartText(reading.x, before, after);
   }
+  // With several functions shown, the text names the one whose curve is nearest the cursor
+  // (or whose mark it is at), with its derivatives.
+  const std::size_t curves = view.CurveCount();
+  std::optional<std::size_t> markCurve;
+  for (std::size_t curve = 0; mark && curve < curves && !markCurve; ++curve) {
+    if (view.FunctionOfCurve(curve) == mark->function) {
+      markCurve = curve;
+    }
+  }
+  std::vector<CurveReading> values(curves);
   double nearest = std::numeric_limits<double>::infinity();
-  const std::size_t curves = view.CurveCount();  // CurveCount lists the plotted curves
+  std::optional<std::size_t> nearestCurve;
   for (std::size_t curve = 0; curve < curves; ++curve) {
-    CurveReading value;
+    CurveReading& value = values[curve];
     value.code = view.CurveValueAt(curve, reading.x, value.value);
+    if (value.code < 0 || !std::isfinite(value.value)) {
+      continue;
+    }
+    const double row = RowOf(view, frame, value.value);
+    const double distance = std::fabs(row - cursor.y());
+    if (curve == markCurve) {
+      // At a mark the marker sits on its function, where the mark is.
+      nearest = -1;
+      nearestCurve = curve;
+      reading.marker = true;
+      reading.markerAt = mark->at;
+      reading.color = view.ColorOfCurve(curve);
+    } else if (distance < nearest && row >= 0 && row < client.height()) {
+      nearest = distance;
+      nearestCurve = curve;
+      reading.marker = true;
+      reading.markerAt = QPoint(column, static_cast<int>(row));
+      reading.color = view.ColorOfCurve(curve);
+    }
+  }
+  const bool several = view.ShownFunctions() > 1;
+  const std::size_t named = mark           ? mark->function
+                            : nearestCurve ? view.FunctionOfCurve(*nearestCurve)
+                            : curves > 0   ? view.FunctionOfCurve(0)
+                                           : 0;
+  for (std::size_t curve = 0; curve < curves; ++curve) {
+    if (several && view.FunctionOfCurve(curve) != named) {
+      continue;
+    }
+    const CurveReading& value = values[curve];
     reading.text += ", " + view.CurveName(curve) + " = ";
     if (value.code < 0) {
       reading.text += ErrorText(value.code);
       // A hole has a limit where f has no value.
-      if (mark && curve == 0 && mark->points.front().kind == PointKind::kHole) {
-        reading.text += ", f \xE2\x86\x92 " + RoundTripNumber(mark->points.front().value);
+      if (curve == markCurve && mark->points.front().kind == PointKind::kHole) {
+        reading.text += ", " + FunctionName(mark->function) + " \xE2\x86\x92 " +
+                        RoundTripNumber(mark->points.front().value);
       }
       continue;
     }
@@ -137,20 +178,6 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool 
     reading.text += mark ? RoundTripNumber(value.value + 0.0)
                          : ApartText(value.value, ValueOrNan(view, curve, before),
                                      ValueOrNan(view, curve, after));
-    const double row = RowOf(view, frame, value.value);
-    const double distance = std::fabs(row - cursor.y());
-    if (mark && curve == 0) {
-      // At a mark the marker sits on f, where the mark is.
-      nearest = -1;
-      reading.marker = true;
-      reading.markerAt = mark->at;
-      reading.color = view.ColorOfCurve(0);
-    } else if (distance < nearest && row >= 0 && row < client.height()) {
-      nearest = distance;
-      reading.marker = true;
-      reading.markerAt = QPoint(column, static_cast<int>(row));
-      reading.color = view.ColorOfCurve(curve);
-    }
   }
   return reading;
 }
