@@ -1,5 +1,6 @@
 #include "plot_settings.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "differentiate/differentiate.h"
@@ -9,6 +10,11 @@ namespace dervala {
 namespace {
 
 constexpr std::string_view kCurveSection = "Options\\Curve";
+constexpr std::string_view kFunctionsSection = "Options\\Functions";
+
+std::string Numbered(std::string_view name, std::size_t index) {
+  return std::string(name) + std::to_string(index + 1);
+}
 
 }  // namespace
 
@@ -45,6 +51,44 @@ bool ReadModernDrawing(const Profile& profile) {
 
 void WriteModernDrawing(Profile& profile, bool modern) {
   WriteSwitch(profile, PlotAction::kModernDrawing, modern);
+}
+
+std::vector<StoredFunction> ReadStoredFunctions(const Profile& profile) {
+  std::vector<StoredFunction> functions;
+  const int count = profile.GetProfileInt(kFunctionsSection, "Count", 0);
+  if (count < 2) {
+    return functions;
+  }
+  const std::size_t read = std::min(static_cast<std::size_t>(count), kMaxFunctions);
+  for (std::size_t k = 0; k < read; ++k) {
+    const auto flag = [&](std::string_view name, int byDefault) {
+      return profile.GetProfileInt(kFunctionsSection, Numbered(name, k), byDefault) != 0;
+    };
+    functions.push_back(
+        StoredFunction{profile.GetProfileString(kFunctionsSection, Numbered("Function", k)),
+                       FunctionChoices{flag("Shown", 1), flag("FirstDerivative", 0),
+                                       flag("SecondDerivative", 0)}});
+  }
+  return functions;
+}
+
+void WriteStoredFunctions(Profile& profile, const std::vector<StoredFunction>& functions) {
+  if (functions.size() < 2) {
+    if (profile.GetProfileInt(kFunctionsSection, "Count", 0) != 0) {
+      profile.WriteProfileInt(kFunctionsSection, "Count", 0);
+    }
+    return;
+  }
+  profile.WriteProfileInt(kFunctionsSection, "Count", static_cast<int>(functions.size()));
+  for (std::size_t k = 0; k < functions.size(); ++k) {
+    const FunctionChoices& choices = functions[k].choices;
+    profile.WriteProfileString(kFunctionsSection, Numbered("Function", k), functions[k].text);
+    profile.WriteProfileInt(kFunctionsSection, Numbered("Shown", k), choices.shown ? 1 : 0);
+    profile.WriteProfileInt(kFunctionsSection, Numbered("FirstDerivative", k),
+                            choices.first ? 1 : 0);
+    profile.WriteProfileInt(kFunctionsSection, Numbered("SecondDerivative", k),
+                            choices.second ? 1 : 0);
+  }
 }
 
 }  // namespace dervala

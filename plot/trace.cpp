@@ -156,6 +156,7 @@ TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool 
                             : nearestCurve ? view.FunctionOfCurve(*nearestCurve)
                             : curves > 0   ? view.FunctionOfCurve(0)
                                            : 0;
+  reading.function = named;
   for (std::size_t curve = 0; curve < curves; ++curve) {
     if (several && view.FunctionOfCurve(curve) != named) {
       continue;
