@@ -69,6 +69,15 @@ int DrawPlot(char* argv[], const PlotRequest& request) {
       status = kSomeInputFailed;
     }
   }
+  // The further functions as "Add to plot" adds them, their derivatives formed alike.
+  for (const std::string& function : request.functions) {
+    view.AddFunction(function, FunctionChoices{true, request.derivative, false});
+    const std::string failure = view.FirstDerivativeFailure(view.FunctionCount() - 1);
+    if (!failure.empty()) {
+      std::cerr << "dervala plot: " << failure << "\n";
+      status = kSomeInputFailed;
+    }
+  }
   const QString path = QString::fromLocal8Bit(request.output.c_str());
   const PlotImageFormat format = PlotFileFormatOf(request.output) == PlotFileFormat::kSvg
                                      ? PlotImageFormat::kSvg

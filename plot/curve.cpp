@@ -167,7 +167,11 @@ void CCurve::FunctionsEdited() {
   if (m_view.RangeFitted()) {
     m_view.FitY(size());
   }
-  Repaint();
+  // A window not yet shown has no size to fit its range to.
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
   if (m_bTrace && m_ptMouse && rect().contains(*m_ptMouse)) {
     OnMouseMove(*m_ptMouse);
   }

@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <string>
 
+#include "context/context.h"
+
 // The functions that one plot shows side by side: how many it takes, what each is called
 // and how its curves look.
 namespace dervala {
 
 // "Add to plot" takes functions up to this many, the first included.
-inline constexpr std::size_t kMaxFunctions = 16;
+inline constexpr std::size_t kMaxFunctions = kMaxPlotFunctions;
 
 // What the list under the plot lets a user choose for each function.
 struct FunctionChoices {

@@ -143,8 +143,8 @@ TEST_F(CurveFunctions, MarksAndTangentsGoToEveryShownFunction) {
   for (const MarkGroup& group : m_curve->View().MarkGroups(kSize)) {
     labels.push_back(group.label);
   }
-  EXPECT_EQ(labels, (std::vector<std::string>{"root of f", "minimum of f", "root of f",
-                                              "root of g", "minimum of g", "root of g"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"root of f", "minimum of f", "root of f", "root of g",
+                                              "minimum of g", "root of g"}));
   // Ctrl+click beside g, at x = 1.5: the tangent to g, named so.
   const int column = *ColumnOfX(1.5, -3, 3, kSize.width());
   QTest::mouseClick(m_curve.get(), Qt::LeftButton, Qt::ControlModifier,
