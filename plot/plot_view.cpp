@@ -334,11 +334,11 @@ void CPlotView::FormDerivatives(Function& function) {
     if (const SyntaxFault fault = CheckSyntax(function.Text()); fault.code != 0) {
       function.firstFailure = SyntaxErrorText(function.Text(), fault);
     } else {
-      const CalculatedDerivative formed = CalculateAndDifferentiate(function.Text(), true, false);
+      const FormedText formed = DerivativeOf(function.Text());
       if (formed.failure == 0) {
-        function.first = std::make_unique<Evaluators>(formed.derivative);
+        function.first = std::make_unique<Evaluators>(formed.text);
       } else {
-        function.firstFailure = formed.derivative;
+        function.firstFailure = formed.text;
       }
     }
   }
@@ -383,9 +383,9 @@ void CPlotView::FormSlopes() {
       if (CheckSyntax(evaluators->text).code != 0) {
         continue;
       }
-      const CalculatedDerivative formed = CalculateAndDifferentiate(evaluators->text, true, false);
+      const FormedText formed = DerivativeOf(evaluators->text);
       if (formed.failure == 0) {
-        evaluators->SetSlope(formed.derivative);
+        evaluators->SetSlope(formed.text);
       }
     }
   }
