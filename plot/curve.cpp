@@ -27,6 +27,7 @@
 #include "language/language.h"
 #include "modern_drawing.h"
 #include "options_dialog.h"
+#include "parameters_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"
 #include "plot_overlays.h"
@@ -62,6 +63,7 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
   m_view.SetEqualAxes(ReadSwitch(m_profile, PlotAction::kEqualAxes));
   LoadRange();
+  m_view.SetParameters(ReadStoredParameters(m_profile));
   RestoreFunctions();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -156,6 +158,32 @@ void CCurve::SetFunctionChoices(std::size_t index, FunctionChoices choices) {
     WriteSwitch(m_profile, PlotAction::kSecondDerivative, m_view.SecondDerivative());
   }
   FunctionsEdited();
+}
+
+void CCurve::SetParameters(const std::vector<PlotParameter>& parameters) {
+  WriteStoredParameters(m_profile, parameters);
+  m_view.SetParameters(parameters);
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  emit FunctionsChanged();
+}
+
+// Inked as after a zoom, so that a drag over many values never waits for a hard input.
+void CCurve::SetParameterValue(std::size_t index, double value) {
+  if (!m_view.SetParameterValue(index, value)) {
+    return;
+  }
+  WriteStoredParameters(m_profile, m_view.Parameters());
+  InkStepwise();
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  if (m_bTrace && m_ptMouse && rect().contains(*m_ptMouse)) {
+    OnMouseMove(*m_ptMouse);
+  }
 }
 
 void CCurve::FunctionsEdited() {
@@ -907,7 +935,7 @@ void CCurve::RunAction(PlotAction action) {
       emit AddToPlotRequested();
       break;
     case PlotAction::kParameters:
-      emit ParametersRequested();
+      OnParameters();
       break;
     case PlotAction::kZoomIn:
       ZoomAround(middle, kZoomStep, false);
@@ -1002,6 +1030,14 @@ void CCurve::OnOptions() {
   }
   m_view.SetDrawLines(dialog.m_bDrawLines);
   InvalidateRect(rect());
+}
+
+void CCurve::OnParameters() {
+  CParametersDialog dialog(window());
+  dialog.m_vParameters = m_view.Parameters();
+  if (dialog.exec() == QDialog::Accepted) {
+    SetParameters(dialog.m_vParameters);
+  }
 }
 
 // PNG or SVG by the chosen filter; the filter's suffix is added to a name without it. The

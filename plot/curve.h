@@ -114,6 +114,13 @@ class CCurve : public QWidget {
   // A message in the readout's place, until the cursor moves away from where it is.
   void ShowNote(const std::string& message);
 
+  // The parameters, kept in the profile and read back when the window is made; the list
+  // beside the plot gives each a slider. A new plot keeps them.
+  void SetParameters(const std::vector<PlotParameter>& parameters);
+  // A slider moved: every function that uses the parameter is drawn again at once, the
+  // range as it was.
+  void SetParameterValue(std::size_t index, double value);
+
   const CPlotView& View() const { return m_view; }
   double MinX() const { return m_view.MinX(); }
   double MaxX() const { return m_view.MaxX(); }
@@ -194,12 +201,11 @@ class CCurve : public QWidget {
   void RunAction(PlotAction action);
 
  signals:
-  // The functions or their choices changed: the list beside the plot follows.
+  // The functions, their choices or the parameters changed (not a parameter's value): the
+  // list beside the plot follows.
   void FunctionsChanged();
   // "Add to plot": the owner hands the input to AddFunction, after its checks.
   void AddToPlotRequested();
-  // "Parameters ...": the owner opens the parameters' dialog.
-  void ParametersRequested();
 
  public:
   // A switch's state, and whether an action can run now (as the menu greys it).
@@ -235,6 +241,8 @@ class CCurve : public QWidget {
   void OnRButtonDown(QPoint screenPosition);
   void OnFunction(int command);
   void OnOptions();
+  // "Parameters ...": the dialog of the parameters, whose OK sets them.
+  void OnParameters();
   // The wheel zooms around the x under the cursor; with Ctrl, y alone around the y there;
   // with Shift, it moves y, up for a turn away from the user.
   void OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers);

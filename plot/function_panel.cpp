@@ -5,23 +5,30 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "curve.h"
+#include "language/language.h"
 #include "plot_functions.h"
+#include "plot_overlays.h"
 
 namespace dervala {
 
 namespace {
 
 // The panel's width in average characters of its font.
-constexpr int kPanelCharacters = 26;
+constexpr int kPanelCharacters = 32;
+// Play's frames, 25 a second.
+constexpr std::chrono::milliseconds kPlayFrame{40};
 
 // A short line in a function's colour and dashes, as the legend draws it, at the screen's
 // pixel ratio.
@@ -52,12 +59,17 @@ CFunctionPanel::CFunctionPanel(CCurve& curve, QWidget* parent) : QWidget(parent)
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(m_scroll);
+  m_pPlayTimer = new QTimer(this);
+  m_pPlayTimer->setInterval(kPlayFrame);
+  connect(m_pPlayTimer, &QTimer::timeout, this, &CFunctionPanel::OnPlayFrame);
   connect(&m_curve, &CCurve::FunctionsChanged, this, &CFunctionPanel::Refresh);
   Rebuild();
   m_bHadContent = HasContent();
 }
 
-bool CFunctionPanel::HasContent() const { return m_curve.View().FunctionCount() > 1; }
+bool CFunctionPanel::HasContent() const {
+  return m_curve.View().FunctionCount() > 1 || !m_curve.View().Parameters().empty();
+}
 
 int CFunctionPanel::PreferredWidth() const {
   return fontMetrics().averageCharWidth() * kPanelCharacters;
@@ -68,7 +80,7 @@ void CFunctionPanel::Refresh() {
   for (std::size_t k = 0; k < m_curve.View().FunctionCount(); ++k) {
     texts.push_back(m_curve.View().FunctionText(k));
   }
-  if (texts == m_vShown && HasContent()) {
+  if (texts == m_vShown && HasContent() && m_vBuiltParameters == m_curve.View().Parameters()) {
     UpdateRows();
   } else {
     Rebuild();
@@ -95,8 +107,13 @@ void CFunctionPanel::Rebuild() {
   grid->setVerticalSpacing(0);
   const int swatch = fontMetrics().height();
   const qreal ratio = devicePixelRatioF();
-  const int room = PreferredWidth() - 3 * swatch;
-  for (std::size_t k = 0; HasContent() && k < view.FunctionCount(); ++k) {
+  // Beside the box, the swatch and the remove button.
+  const int room = PreferredWidth() - 4 * swatch - 16;
+  StopPlaying();
+  m_vParameters.clear();
+  m_vBuiltParameters = view.Parameters();
+  const bool listed = view.FunctionCount() > 1;
+  for (std::size_t k = 0; listed && k < view.FunctionCount(); ++k) {
     m_vShown.push_back(view.FunctionText(k));
     const std::size_t slot = view.ColorSlot(k);
     const QString name = QString::fromStdString(FunctionName(k));
@@ -108,6 +125,8 @@ void CFunctionPanel::Rebuild() {
     shown->setToolTip(text);
     shown->setIcon(Swatch(FunctionColor(slot, CurveOrder::kFunction), {}, swatch, ratio));
     shown->setAccessibleName("Show " + text);
+    // The row takes the panel's width, whatever the text: its tooltip holds it whole.
+    shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* first = new QCheckBox(name + "\u2032");
     first->setObjectName("first" + number);
     first->setIcon(Swatch(FunctionColor(slot, CurveOrder::kFirst),
@@ -145,6 +164,7 @@ void CFunctionPanel::Rebuild() {
             [choose](bool on) { choose([on](FunctionChoices& c) { c.second = on; }); });
     connect(remove, &QToolButton::clicked, this, [this, k] { m_curve.RemoveFunction(k); });
   }
+  AddParameterRows(*grid);
   grid->setColumnMinimumWidth(0, swatch);
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(grid->rowCount(), 1);
@@ -168,6 +188,98 @@ void CFunctionPanel::Rebuild() {
       m_curve.setFocus();
     }
   }
+}
+
+// Below the functions: the name and value over the slider, Play beside it.
+void CFunctionPanel::AddParameterRows(QGridLayout& grid) {
+  const std::vector<PlotParameter>& parameters = m_curve.View().Parameters();
+  for (std::size_t k = 0; k < parameters.size(); ++k) {
+    const PlotParameter& parameter = parameters[k];
+    const QString number = QString::number(k);
+    const QString name = QString::fromStdString(parameter.name);
+    ParameterRow row;
+    row.label = new QLabel;
+    row.label->setObjectName("value" + number);
+    row.label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row.slider = new QSlider(Qt::Horizontal);
+    row.slider->setObjectName("slider" + number);
+    row.slider->setRange(0, SliderSteps(parameter));
+    row.slider->setPageStep(std::max(1, SliderSteps(parameter) / 10));
+    row.slider->setValue(StepOfValue(parameter, parameter.value));
+    row.slider->setAccessibleName("Parameter " + name);
+    row.slider->setFocusPolicy(Qt::StrongFocus);
+    row.slider->setMinimumWidth(fontMetrics().averageCharWidth() * 6);
+    row.label->setBuddy(row.slider);
+    row.label->setText(QString::fromStdString(parameter.name + " = " +
+                                              SignificantNumber(parameter.value, kReadoutDigits)));
+    row.play = new QToolButton;
+    row.play->setObjectName("play" + number);
+    row.play->setCheckable(true);
+    row.play->setText("Play");
+    row.play->setAccessibleName("Play " + name);
+    row.play->setToolTip("Sweep " + name + " from its minimum to its maximum and back");
+    row.play->setFocusPolicy(Qt::StrongFocus);
+    const int top = grid.rowCount();
+    grid.addWidget(row.label, top, 0, 1, 4);
+    grid.addWidget(row.slider, top + 1, 0, 1, 3);
+    grid.addWidget(row.play, top + 1, 3);
+    connect(row.slider, &QSlider::valueChanged, this,
+            [this, k](int position) { OnSliderMoved(k, position); });
+    connect(row.play, &QToolButton::toggled, this, [this, k](bool on) {
+      ParameterRow& played = m_vParameters[k];
+      played.play->setText(on ? "Stop" : "Play");
+      const bool any = std::any_of(m_vParameters.begin(), m_vParameters.end(),
+                                   [](const ParameterRow& r) { return r.play->isChecked(); });
+      if (any && !m_pPlayTimer->isActive()) {
+        m_pPlayTimer->start();
+      } else if (!any) {
+        m_pPlayTimer->stop();
+      }
+    });
+    m_vParameters.push_back(row);
+  }
+}
+
+void CFunctionPanel::OnSliderMoved(std::size_t parameter, int position) {
+  const std::vector<PlotParameter>& parameters = m_curve.View().Parameters();
+  if (parameter >= parameters.size() || parameter >= m_vParameters.size()) {
+    return;
+  }
+  m_curve.SetParameterValue(parameter, ValueAtStep(parameters[parameter], position));
+  m_vParameters[parameter].label->setText(
+      QString::fromStdString(parameters[parameter].name + " = " +
+                             SignificantNumber(parameters[parameter].value, kReadoutDigits)));
+}
+
+void CFunctionPanel::OnPlayFrame() {
+  const std::vector<PlotParameter>& parameters = m_curve.View().Parameters();
+  for (std::size_t k = 0; k < m_vParameters.size() && k < parameters.size(); ++k) {
+    ParameterRow& row = m_vParameters[k];
+    if (row.play->isChecked()) {
+      row.slider->setValue(NextPlayStep(parameters[k], row.slider->value(), row.down));
+    }
+  }
+}
+
+void CFunctionPanel::StopPlaying() {
+  for (ParameterRow& row : m_vParameters) {
+    row.play->setChecked(false);
+  }
+  m_pPlayTimer->stop();
+}
+
+QSlider* CFunctionPanel::Slider(std::size_t parameter) const {
+  return parameter < m_vParameters.size() ? m_vParameters[parameter].slider : nullptr;
+}
+
+QToolButton* CFunctionPanel::PlayButton(std::size_t parameter) const {
+  return parameter < m_vParameters.size() ? m_vParameters[parameter].play : nullptr;
+}
+
+// Nothing plays where nobody sees it.
+void CFunctionPanel::hideEvent(QHideEvent* event) {
+  StopPlaying();
+  QWidget::hideEvent(event);
 }
 
 void CFunctionPanel::UpdateRows() {

@@ -5,17 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "plot_parameters.h"
+
 class QGridLayout;
+class QLabel;
 class QScrollArea;
+class QSlider;
+class QTimer;
+class QToolButton;
 
 namespace dervala {
 
 class CCurve;
 
-// Beside the plot, while it holds more than one function: the list of them, each a row with
-// a check box that shows or hides it (its name, text and colour), its f′ and f″, and a
-// button that removes it. Every control takes the keyboard focus in the order shown; the
-// list follows the plot's FunctionsChanged.
+// Beside the plot, while it holds more than one function or any parameter: the list of the
+// functions, each a row with a check box that shows or hides it (its name, text and
+// colour), its f′ and f″, and a button that removes it; then a slider for each parameter,
+// with its value and a "Play" button that sweeps it from its minimum to its maximum and
+// back until pressed again. Every control takes the keyboard focus in the order shown; the
+// panel follows the plot's FunctionsChanged.
 class CFunctionPanel : public QWidget {
   Q_OBJECT
 
@@ -26,6 +34,13 @@ class CFunctionPanel : public QWidget {
   bool HasContent() const;
   // The width it asks for beside the plot, from its font.
   int PreferredWidth() const;
+  // One frame of Play for every parameter that plays.
+  void OnPlayFrame();
+  QSlider* Slider(std::size_t parameter) const;
+  QToolButton* PlayButton(std::size_t parameter) const;
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
 
  signals:
   // HasContent may have changed: the owner places the plot and the panel again.
@@ -36,6 +51,9 @@ class CFunctionPanel : public QWidget {
   void Rebuild();
   // The states of the existing rows, where the list is still the one they show.
   void UpdateRows();
+  void AddParameterRows(QGridLayout& grid);
+  void OnSliderMoved(std::size_t parameter, int position);
+  void StopPlaying();
 
   CCurve& m_curve;
   QScrollArea* m_scroll = nullptr;
@@ -44,6 +62,15 @@ class CFunctionPanel : public QWidget {
   // (and the control that has the focus).
   std::vector<std::string> m_vShown;
   bool m_bHadContent = false;
+  struct ParameterRow {
+    QLabel* label = nullptr;
+    QSlider* slider = nullptr;
+    QToolButton* play = nullptr;
+    bool down = false;  // Play's way
+  };
+  std::vector<ParameterRow> m_vParameters;
+  std::vector<PlotParameter> m_vBuiltParameters;
+  QTimer* m_pPlayTimer = nullptr;
 };
 
 }  // namespace dervala

@@ -5,6 +5,7 @@
 
 #include "plot_actions.h"
 #include "plot_functions.h"
+#include "plot_parameters.h"
 #include "profile.h"
 
 // The plot's values in the profile, section "Options\Curve": read here, with their
@@ -44,5 +45,13 @@ struct StoredFunction {
 // At most kMaxFunctions, each text as it was stored; empty unless two or more.
 std::vector<StoredFunction> ReadStoredFunctions(const Profile& profile);
 void WriteStoredFunctions(Profile& profile, const std::vector<StoredFunction>& functions);
+
+// The parameters, in section "Options\Parameters": "Count", then from 1 on "Name%d",
+// "Value%d", "Minimum%d", "Maximum%d" and "Step%d", the numbers as texts that read back
+// exactly. Nothing is written while no parameter was ever declared. What a damaged profile
+// holds that no dialog would take (a name that is no parameter's, one given twice, numbers
+// that do not hold together) is left out.
+std::vector<PlotParameter> ReadStoredParameters(const Profile& profile);
+void WriteStoredParameters(Profile& profile, const std::vector<PlotParameter>& parameters);
 
 }  // namespace dervala

@@ -44,8 +44,14 @@ QColor CurveColor(std::size_t index) {
 // drawing, and for the modern drawing its derivative, with the bounds of both over
 // intervals.
 struct CPlotView::Evaluators {
-  explicit Evaluators(const std::string& text)
-      : text(text), fitting(text, 6), drawing(text, 32), values(drawing) {}
+  // `prepared` is the text with the parameters' values in it, which is evaluated; `text`
+  // names the curve.
+  Evaluators(const std::string& text, const std::string& prepared)
+      : text(text),
+        prepared(prepared),
+        fitting(prepared, 6),
+        drawing(prepared, 32),
+        values(drawing) {}
 
   // The text's tidy form with its notes where one is shown, else the text; worked out on
   // first use.
@@ -58,6 +64,7 @@ struct CPlotView::Evaluators {
   }
 
   std::string text;
+  std::string prepared;
   mutable std::optional<std::string> tidy;
   PointEvaluator fitting;
   PointEvaluator drawing;
@@ -183,8 +190,9 @@ struct CPlotView::Overlays {
 // first; for the others f alone), its f′ where none was handed, formed as Differentiate
 // forms it, and what the overlays know of it.
 struct CPlotView::Function {
-  Function(const std::string& text, std::size_t slot) : slot(slot), overlays(text) {
-    texts.push_back(std::make_unique<Evaluators>(text));
+  Function(const std::string& text, const std::string& prepared, std::size_t slot)
+      : slot(slot), overlays(std::make_unique<Overlays>(prepared)) {
+    texts.push_back(std::make_unique<Evaluators>(text, prepared));
   }
   const std::string& Text() const { return texts.front()->text; }
 
@@ -194,7 +202,8 @@ struct CPlotView::Function {
   bool firstFormed = false;
   std::string firstFailure;
   std::unique_ptr<Evaluators> first;
-  Overlays overlays;
+  // Of the text with the parameters' values in it: the marks and tangents are numbers.
+  std::unique_ptr<Overlays> overlays;
 };
 
 // A curve drawn, with what it belongs to and how it looks.
@@ -226,12 +235,12 @@ void CPlotView::AddExpression(const std::string& text) {
   m_bulks = {};
   m_vExpressions.push_back(text);
   if (m_vFunctions.empty()) {
-    m_vFunctions.push_back(std::make_unique<Function>(text, 0));
+    m_vFunctions.push_back(std::make_unique<Function>(text, Prepared(text), 0));
     m_vFunctions.front()->choices.second = m_bSecondDerivative;
     FormDerivatives(*m_vFunctions.front());
   } else {
     Function& first = *m_vFunctions.front();
-    first.texts.push_back(std::make_unique<Evaluators>(text));
+    first.texts.push_back(std::make_unique<Evaluators>(text, Prepared(text)));
     if (first.texts.size() == 2) {
       first.choices.first = true;
     }
@@ -258,7 +267,7 @@ bool CPlotView::AddFunction(const std::string& text, FunctionChoices choices) {
     ++slot;
   }
   m_bulks = {};
-  m_vFunctions.push_back(std::make_unique<Function>(text, slot));
+  m_vFunctions.push_back(std::make_unique<Function>(text, Prepared(text), slot));
   m_vFunctions.back()->choices = choices;
   FormDerivatives(*m_vFunctions.back());
   if (m_bModern) {
@@ -326,6 +335,81 @@ void CPlotView::SetChoices(std::size_t index, FunctionChoices choices) {
   Changed();
 }
 
+std::string CPlotView::Prepared(const std::string& text) const {
+  return WithParameterValues(text, m_vParameters);
+}
+
+void CPlotView::SetParameters(const std::vector<PlotParameter>& parameters) {
+  if (parameters == m_vParameters) {
+    return;
+  }
+  std::vector<std::string> changed;
+  for (const PlotParameter& parameter : parameters) {
+    const auto old = std::find_if(m_vParameters.begin(), m_vParameters.end(),
+                                  [&](const PlotParameter& p) { return p.name == parameter.name; });
+    if (old == m_vParameters.end() || old->value != parameter.value) {
+      changed.push_back(parameter.name);
+    }
+  }
+  for (const PlotParameter& parameter : m_vParameters) {
+    if (std::none_of(parameters.begin(), parameters.end(),
+                     [&](const PlotParameter& p) { return p.name == parameter.name; })) {
+      changed.push_back(parameter.name);
+    }
+  }
+  m_vParameters = parameters;
+  PrepareAnew(changed);
+}
+
+bool CPlotView::SetParameterValue(std::size_t index, double value) {
+  if (index >= m_vParameters.size() || m_vParameters[index].value == value) {
+    return false;
+  }
+  m_vParameters[index].value = value;
+  PrepareAnew({m_vParameters[index].name});
+  return true;
+}
+
+bool CPlotView::UsesParameter(std::size_t function, std::size_t parameter) const {
+  return parameter < m_vParameters.size() &&
+         UsesName(m_vFunctions.at(function)->Text(), m_vParameters[parameter].name);
+}
+
+// Each text of a function that names one of them is prepared again, once, with the values
+// as they are now; what was formed from it (its f′ and f″, the analysis of its marks and
+// tangents, the fit's samples) goes with it and is formed again as it is asked for. The
+// range stays, so that a slider moves the curves in a frame that holds still.
+void CPlotView::PrepareAnew(const std::vector<std::string>& names) {
+  bool any = false;
+  for (const std::unique_ptr<Function>& function : m_vFunctions) {
+    const bool uses = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return std::any_of(function->texts.begin(), function->texts.end(),
+                         [&](const auto& text) { return UsesName(text->text, name); });
+    });
+    if (!uses) {
+      continue;
+    }
+    any = true;
+    for (std::unique_ptr<Evaluators>& text : function->texts) {
+      text = std::make_unique<Evaluators>(text->text, Prepared(text->text));
+    }
+    function->first.reset();
+    function->firstFormed = false;
+    function->firstFailure.clear();
+    function->overlays = std::make_unique<Overlays>(function->texts.front()->prepared);
+    FormDerivatives(*function);
+  }
+  if (!any) {
+    return;
+  }
+  if (m_bModern) {
+    FormSlopes();
+  }
+  m_bulks = {};
+  m_grouped = {};
+  Changed();
+}
+
 // f′ as Differentiate forms it, from the calculated form; a text that is no expression, or
 // whose derivative fails, has none, and says why.
 void CPlotView::FormDerivatives(Function& function) {
@@ -334,15 +418,15 @@ void CPlotView::FormDerivatives(Function& function) {
     if (const SyntaxFault fault = CheckSyntax(function.Text()); fault.code != 0) {
       function.firstFailure = SyntaxErrorText(function.Text(), fault);
     } else {
-      const FormedText formed = DerivativeOf(function.Text());
+      const FormedText formed = DerivativeOf(function.texts.front()->prepared);
       if (formed.failure == 0) {
-        function.first = std::make_unique<Evaluators>(formed.text);
+        function.first = std::make_unique<Evaluators>(formed.text, formed.text);
       } else {
         function.firstFailure = formed.text;
       }
     }
   }
-  Overlays& overlays = function.overlays;
+  Overlays& overlays = *function.overlays;
   if (!function.choices.second || overlays.secondFormed) {
     return;
   }
@@ -351,7 +435,7 @@ void CPlotView::FormDerivatives(Function& function) {
   if (texts == nullptr) {
     return;
   }
-  overlays.second = std::make_unique<Evaluators>(texts->second);
+  overlays.second = std::make_unique<Evaluators>(texts->second, texts->second);
   if (texts->third) {
     overlays.second->SetSlope(*texts->third);
   }
@@ -380,10 +464,10 @@ void CPlotView::FormSlopes() {
       evaluators->slopeFormed = true;
       evaluators->columns = {};
       evaluators->ink = {};
-      if (CheckSyntax(evaluators->text).code != 0) {
+      if (CheckSyntax(evaluators->prepared).code != 0) {
         continue;
       }
-      const FormedText formed = DerivativeOf(evaluators->text);
+      const FormedText formed = DerivativeOf(evaluators->prepared);
       if (formed.failure == 0) {
         evaluators->SetSlope(formed.text);
       }
@@ -904,10 +988,10 @@ std::string CPlotView::SecondDerivativeText() const {
     return {};
   }
   const Function& f = *m_vFunctions.front();
-  if (!f.choices.shown || !f.choices.second || !f.overlays.second) {
+  if (!f.choices.shown || !f.choices.second || !f.overlays->second) {
     return {};
   }
-  return m_bTidyForms ? f.overlays.second->Tidy() : f.overlays.second->text;
+  return m_bTidyForms ? f.overlays->second->Tidy() : f.overlays->second->text;
 }
 
 void CPlotView::SetTidyForms(bool on) {
@@ -935,8 +1019,8 @@ std::vector<CPlotView::PlottedCurve> CPlotView::Curves() const {
     for (std::size_t k = 2; k < function.texts.size(); ++k) {
       add(function.texts[k].get(), CurveOrder::kFirst, true);
     }
-    if (function.choices.second && function.overlays.second) {
-      add(function.overlays.second.get(), CurveOrder::kSecond, false);
+    if (function.choices.second && function.overlays->second) {
+      add(function.overlays->second.get(), CurveOrder::kSecond, false);
     }
   }
   return curves;
@@ -958,7 +1042,7 @@ bool CPlotView::AddTangentTo(std::size_t function, double a, std::string& messag
     return false;
   }
   Tangent tangent;
-  if (!m_vFunctions[function]->overlays.derivatives.TangentAt(a, tangent, message)) {
+  if (!m_vFunctions[function]->overlays->derivatives.TangentAt(a, tangent, message)) {
     return false;
   }
   m_vTangents.push_back(tangent);
@@ -977,7 +1061,7 @@ const std::vector<MarkedPoint>& CPlotView::Marks(int width) const {
   if (!m_bMarkPoints || m_vFunctions.empty() || width <= 0) {
     return kNone;
   }
-  return m_vFunctions.front()->overlays.derivatives.Points(m_dMinX, m_dMaxX, width);
+  return m_vFunctions.front()->overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
 }
 
 std::string CPlotView::MarksNote() const { return m_bMarkPoints ? m_grouped.note : std::string(); }
@@ -1017,7 +1101,7 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
       if (!function.choices.shown || client.width() <= 0) {
         continue;
       }
-      FunctionDerivatives& derivatives = function.overlays.derivatives;
+      FunctionDerivatives& derivatives = function.overlays->derivatives;
       const std::string name = OfFunction(index);
       for (MarkGroup& group :
            GroupMarks(derivatives.Points(m_dMinX, m_dMaxX, client.width()), frame)) {
@@ -1066,7 +1150,7 @@ void CPlotView::AddFunctionCaptions(std::size_t index, std::vector<LegendEntry>&
     add(CurveOrder::kFirst,
         name + "\xE2\x80\xB2(x) = ", m_bTidyForms ? first->Tidy() : first->text);
   }
-  if (const auto& second = function.overlays.second; function.choices.second && second) {
+  if (const auto& second = function.overlays->second; function.choices.second && second) {
     add(CurveOrder::kSecond,
         name + "\xE2\x80\xB3(x) = ", m_bTidyForms ? second->Tidy() : second->text);
   }

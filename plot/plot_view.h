@@ -17,6 +17,7 @@
 #include "modern_drawing.h"
 #include "plot_functions.h"
 #include "plot_overlays.h"
+#include "plot_parameters.h"
 #include "ticks.h"
 
 namespace dervala {
@@ -65,6 +66,14 @@ class CPlotView {
   std::size_t ColorSlot(std::size_t index) const;
   // Why function `index` has no f′ to show ("Divide by zero"), or nothing.
   std::string FirstDerivativeFailure(std::size_t index) const;
+
+  // The parameters, whose values every text that names them is evaluated with: each text is
+  // prepared once per change of a value it uses, never per point. A change keeps the range.
+  void SetParameters(const std::vector<PlotParameter>& parameters);
+  const std::vector<PlotParameter>& Parameters() const { return m_vParameters; }
+  // False, with nothing changed, for no such parameter or the value it has.
+  bool SetParameterValue(std::size_t index, double value);
+  bool UsesParameter(std::size_t function, std::size_t parameter) const;
 
   double MinX() const { return m_dMinX; }
   double MaxX() const { return m_dMaxX; }
@@ -222,6 +231,9 @@ class CPlotView {
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
   void FormSlopes();
+  // `text` with the parameters' values in it, as it is evaluated.
+  std::string Prepared(const std::string& text) const;
+  void PrepareAnew(const std::vector<std::string>& names);
   // Every curve drawn, in CurveCount's order, and their evaluators alone.
   std::vector<PlottedCurve> Curves() const;
   std::vector<const Evaluators*> Plotted() const;
@@ -254,6 +266,7 @@ class CPlotView {
 
   std::vector<std::string> m_vExpressions;
   std::vector<std::unique_ptr<Function>> m_vFunctions;
+  std::vector<PlotParameter> m_vParameters;
   bool m_bRangeFitted = false;
   double m_dMaxY = 0;
   double m_dMinX = 0;
