@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -182,6 +184,8 @@ TEST_F(CurveFunctions, TheListAndItsChoicesSurviveARestart) {
   m_curve->AddFunction("x^2");
   m_curve->SetFunctionChoices(1, FunctionChoices{false, true, true});
   m_curve->SetFunctionChoices(0, FunctionChoices{true, true, false});
+  const std::vector<PlotParameter> parameters = {{.name = "k", .value = 0.25}};
+  m_curve->SetParameters(parameters);
   m_curve.reset();
 
   CCurve restarted(m_profile);
@@ -195,12 +199,51 @@ TEST_F(CurveFunctions, TheListAndItsChoicesSurviveARestart) {
   // f and f′ (formed as Differentiate forms it), then x^2: cos(x) is hidden.
   EXPECT_EQ(restarted.View().CurveCount(), 3u);
   EXPECT_EQ(restarted.View().CurveName(1), "f\u2032(x)");
+  EXPECT_EQ(restarted.View().Parameters(), parameters);
 
   // A new plot is one function again, and so is the next window.
   restarted.ClearExpressions();
   EXPECT_EQ(m_profile.GetProfileInt(kFunctions, "Count", -1), 0);
   CCurve again(m_profile);
   EXPECT_EQ(again.View().FunctionCount(), 0u);
+}
+
+// A slider moves the functions that name its parameter, in the range as it was; Play
+// sweeps it to the maximum and back.
+TEST_F(CurveFunctions, ASliderRedrawsTheFunctionsThatUseItAndPlaySweepsIt) {
+  const PlotParameter a{.name = "a", .value = 1, .minimum = -2, .maximum = 2, .step = 0.5};
+  WriteStoredParameters(m_profile, {a});
+  Show("a+x*0");
+  m_curve->AddFunction("x*0-1");
+  ASSERT_TRUE(m_panel->HasContent());
+  const double maxY = m_curve->MaxY();
+  const int other = RowOf(-1);
+  const QImage before = m_curve->ClientImage().copy();
+  EXPECT_EQ(PixelAt(before, 100, RowOf(1)), kGreen);
+
+  m_panel->Slider(0)->setValue(StepOfValue(a, 0.5));
+  EXPECT_EQ(m_curve->View().Parameters()[0].value, 0.5);
+  EXPECT_EQ(m_panel->findChild<QLabel*>("value0")->text(), "a = 0.5");
+  EXPECT_EQ(m_profile.GetProfileString("Options\\Parameters", "Value1"), "0.5");
+  const QImage after = m_curve->ClientImage().copy();
+  EXPECT_EQ(m_curve->MaxY(), maxY);
+  EXPECT_EQ(PixelAt(after, 100, RowOf(0.5)), kGreen);
+  EXPECT_NE(PixelAt(after, 100, RowOf(1)), kGreen);
+  EXPECT_EQ(after.copy(0, other - 1, kSize.width(), 3),
+            before.copy(0, other - 1, kSize.width(), 3));
+
+  QToolButton* play = m_panel->PlayButton(0);
+  play->click();
+  EXPECT_EQ(play->text(), "Stop");
+  std::vector<double> values;
+  for (int frame = 0; frame < 6; ++frame) {
+    m_panel->OnPlayFrame();
+    values.push_back(m_curve->View().Parameters()[0].value);
+  }
+  EXPECT_EQ(values, (std::vector<double>{1, 1.5, 2, 1.5, 1, 0.5}));
+  EXPECT_EQ(PixelAt(m_curve->ClientImage(), 100, RowOf(0.5)), kGreen);
+  play->click();
+  EXPECT_EQ(play->text(), "Play");
 }
 
 TEST_F(CurveFunctions, APlotHoldsSixteenFunctionsAndSaysSoAtTheSeventeenth) {
