@@ -514,13 +514,15 @@ CalculatedDerivative CalculateAndDifferentiateOnce(std::string_view text,
 }
 
 // The request for one order of a walk up to `request.order`: listings and explanations
-// are formed for the last order only.
+// are formed for the last order only, and the rest of the request holds for every order.
 DerivationRequest OrderRequest(const DerivationRequest& request, int order) {
   const bool last = order == request.order;
-  return {.simplify = request.simplify,
-          .listings = request.listings && last,
-          .explanation = last ? request.explanation : nullptr,
-          .workspace = request.workspace};
+  DerivationRequest step = request;
+  step.order = 1;
+  step.listings = request.listings && last;
+  step.explanation = last ? request.explanation : nullptr;
+  step.earlier = nullptr;
+  return step;
 }
 
 }  // namespace
