@@ -700,6 +700,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   number.varies = from != to;
   std::vector<Range> stack;
   stack.reserve(program->depth + 1);
+  std::vector<Range> kept(program->kept);
   const auto operator_of = [](Kind kind) {
     switch (kind) {
       case Kind::kAdd:
@@ -734,6 +735,8 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kFail:
       case Kind::kFunction:
       case Kind::kNegatedFunction:
+      case Kind::kKeep:
+      case Kind::kReuse:
       case Kind::kEnd:
         break;
     }
@@ -801,6 +804,12 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kFunction:
       case Kind::kNegatedFunction:
         stack.back() = FunctionOver(step, stack.back());
+        break;
+      case Kind::kKeep:
+        kept[static_cast<std::size_t>(step.code)] = stack.back();
+        break;
+      case Kind::kReuse:
+        stack.push_back(kept[static_cast<std::size_t>(step.code)]);
         break;
       case Kind::kEnd: {
         const Range& top = stack.back();

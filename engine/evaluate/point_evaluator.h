@@ -49,6 +49,7 @@ class PointEvaluator {
   struct Program {
     std::vector<Step> steps;
     std::size_t depth = 0;  // the most values it holds at once
+    std::size_t kept = 0;   // values kept for kReuse
   };
   // The program that x takes when it reads x as x itself (to within 5e-33, where 32
   // decimals round a smaller x), for the interval evaluation of a range of x; null where
