@@ -6,6 +6,7 @@
 #   make package-check  lintian on the .deb, then install, start and remove it on a clean
 #                       Debian 12 (root, the network and minutes: no part of make test)
 #   make screenshots    the README's pictures of the window, docs/screenshot-*.png
+#   make web    the page: the engine as WebAssembly (emscripten), into web/dist
 JOBS ?= $(shell nproc)
 SECONDS ?= 60
 DEBUG_DIR := build/debug
@@ -13,17 +14,24 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 WINDOWS_DIR := build/windows
+WEB_DIR := build/web
 # bench-peers: the program to measure (default: $(BENCH_DIR)/bin/dervala), runs per program.
 DERVALA ?=
 RUNS ?= 11
 
-.PHONY: deps test run release bench-build bench bench-peers bench-tidy fuzz package package-check \
+.PHONY: deps web test run release bench-build bench bench-peers bench-tidy fuzz package package-check \
 	screenshots windows-deps windows-test clean
 
 deps:
 	@./scripts/install-deps.sh
 
-test: deps
+# emscripten's JavaScript optimiser finds Debian's acorn through NODE_PATH.
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The page's tests in CTest read web/dist.
+test: deps web
 	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DDERVALA_SANITIZE=ON -DDERVALA_TESTS=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -206,12 +206,20 @@ bool MayNestDeeply(std::string_view text) {
 
 void RunOnLargeStack(void (*work)(void*, const char*), void* argument) {
   LargeStackJob job{work, argument, nullptr};
+#ifdef __EMSCRIPTEN__
+  // No threads: the work runs here. kNestingDepthHere bounds it on the browser's stack;
+  // the stack in memory, made 8 MB at link time, gets a budget as well, since nothing
+  // guards its end.
+  constexpr std::size_t kMemoryStack = 4 * 1024 * 1024;
+  RunJob(job, FrameAddress(), kMemoryStack + kStackReserve);
+#else
   if (!LargeStackThread::Instance().Run(job)) {
     // No thread to be had: the work runs here, with a budget that any thread's stack
     // allows, so that a text nested too deep for it fails instead of overflowing.
     constexpr std::size_t kOrdinaryStack = 256 * 1024;
     RunJob(job, FrameAddress(), kOrdinaryStack + kStackReserve);
   }
+#endif
   if (job.failure) {
     std::rethrow_exception(job.failure);
   }

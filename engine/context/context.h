@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "portable_numbers.h"
+
 // What every call of the engine is held to, whichever room it runs in: the limits on its
-// input, the codes its failures travel as, and the guard that keeps deep nesting off the
-// machine stack. This room uses no other.
+// input, the codes its failures travel as, the guard that keeps deep nesting off the
+// machine stack, and the library's number conversions where a toolchain lacks them
+// (portable_numbers.h). This room uses no other.
 namespace dervala {
 
 // Limits that keep any input from exhausting time or memory. Nesting costs one nested run
@@ -15,6 +18,14 @@ namespace dervala {
 // such a text meets, only the measured stack could be.
 inline constexpr std::size_t kMaxExpressionLength = 100'000;
 inline constexpr int kMaxNestingDepth = 50'000;
+// The deepest nesting that runs here. WebAssembly's calls take the browser's own stack,
+// about a megabyte that no page can enlarge and no frame address measures; a nested run
+// takes some 500 bytes of it (2,000 levels fit in Node and Chromium): half of that.
+#ifdef __EMSCRIPTEN__
+inline constexpr int kNestingDepthHere = 1'000;
+#else
+inline constexpr int kNestingDepthHere = kMaxNestingDepth;
+#endif
 // A listing that would be longer than this is replaced by a line that says so.
 inline constexpr std::size_t kMaxListingLength = 10'000'000;
 

@@ -72,7 +72,7 @@ CallContext::Level::Level(CallContext& call) : m_call(call), m_depth(call.m_nLev
     stacks.push_back(std::make_unique<DepthStack>());
   }
   m_pStack = stacks[static_cast<std::size_t>(m_depth)].get();
-  m_bTooDeep = m_call.m_nLevel > kMaxNestingDepth + 1 ||
+  m_bTooDeep = m_call.m_nLevel > kNestingDepthHere + 1 ||
                (m_call.m_pStackLimit != nullptr && FrameAddress() < m_call.m_pStackLimit);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 #include "point_program.h"
@@ -73,8 +74,8 @@ double NextBelow(double v) {
   if (v == 0) {
     return -std::numeric_limits<double>::denorm_min();
   }
-  const auto bits = std::bit_cast<std::uint64_t>(v);
-  return std::bit_cast<double>(v > 0 ? bits - 1 : bits + 1);
+  const auto bits = BitCast<std::uint64_t>(v);
+  return BitCast<double>(v > 0 ? bits - 1 : bits + 1);
 }
 
 // `units` units in the last place below or above v, and the rounding of that: one more.

@@ -84,7 +84,7 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (decimals < 0 || decimals > kMostRoundedDecimals) {
     return false;
   }
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t bits = BitCast<std::uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   int exponent = -1074;  // |x| = mantissa * 2^exponent
@@ -294,7 +294,7 @@ template <bool kCube>
   // From the bits of the mask, as a sum of doubles would not vectorise.
   std::uint64_t all = ~std::uint64_t{0};
   for (std::size_t k = 0; k < count; ++k) {
-    all &= std::bit_cast<std::uint64_t>(proven[k]);
+    all &= BitCast<std::uint64_t>(proven[k]);
   }
   return all != 0;
 }
@@ -605,9 +605,9 @@ namespace {
 // plot's case, tried first. Worked out on the bits, whose order is that of the sizes:
 // false for infinities and NaN.
 inline bool IsDirect(double x) {
-  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(1e-15);
-  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(1e15);
-  const std::uint64_t size = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kLow = BitCast<std::uint64_t>(1e-15);
+  constexpr std::uint64_t kHigh = BitCast<std::uint64_t>(1e15);
+  const std::uint64_t size = BitCast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
   return size - kLow < kHigh - kLow || size == 0;
 }
 

@@ -1,7 +1,6 @@
 #include "point_program.h"
 
 #include <algorithm>
-#include <bit>
 #include <compare>
 #include <cstdint>
 #include <iterator>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 
@@ -187,7 +187,7 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         }
         const PartKey key{step.kind,
                           reinterpret_cast<std::uintptr_t>(step.evaluate),
-                          std::bit_cast<std::uint64_t>(step.sign),
+                          BitCast<std::uint64_t>(step.sign),
                           0,
                           argument.constant ? -3 : argument.part,
                           0};
@@ -233,7 +233,7 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         const PartKey key{step.kind,
                           0,
                           0,
-                          std::bit_cast<std::uint64_t>(step.constant),
+                          BitCast<std::uint64_t>(step.constant),
                           form == 2 ? -3 : left.part,
                           form == 1 ? -3 : right.part};
         const std::size_t first = left.first;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "context/context.h"
+
 // x^2 and x^3 as products, where the product is provably the value that pow(x, 2) or
 // pow(x, 3) returns, so that a sweep gives the very bits of the single point's pow.
 //
@@ -61,7 +63,7 @@ inline bool InRange(double product) {
 // them vectorises.
 inline bool Provable(double product, double error) {
   constexpr std::uint64_t kExponent = 0x7FF0000000000000;
-  const double power = std::bit_cast<double>(std::bit_cast<std::uint64_t>(product) & kExponent);
+  const double power = BitCast<double>(BitCast<std::uint64_t>(product) & kExponent);
   const double magnitude = std::fabs(product);
   const double margin = (magnitude >= 0x1p-64) & (magnitude < 0x1p64) ? 0.48 : 0.44;
   return InRange(product) & (magnitude != power) & (std::fabs(error) <= margin * 0x1p-52 * power);
@@ -92,7 +94,7 @@ inline bool CubeAsPow(double x, double& value) {
   const double product = square * x;
   const double error = power_products::ProductError(square, x, product) + squareError * x;
   const double ulp =
-      std::bit_cast<double>(std::bit_cast<std::uint64_t>(product) & 0x7FF0000000000000) * 0x1p-52;
+      BitCast<double>(BitCast<std::uint64_t>(product) & 0x7FF0000000000000) * 0x1p-52;
   // Written as a product of the comparisons, which vectorises where a choice does not.
   const double step =
       ulp * (static_cast<double>(error > ulp / 2) - static_cast<double>(error < -ulp / 2));

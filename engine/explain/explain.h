@@ -6,6 +6,7 @@
 #include "differentiate/differentiate.h"
 #include "latex.h"
 #include "math_tree.h"
+#include "mathml.h"
 
 // The room that tells how a result came about: the steps that the walks recorded, written
 // as text or as LaTeX, in all steps or in main steps, and the LaTeX of a result itself. This

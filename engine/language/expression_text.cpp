@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "context/context.h"
+
 namespace dervala {
 
 namespace {
@@ -52,7 +54,7 @@ std::size_t ReadDecimal(std::string_view text, double& value) {
   double magnitude = 0;
   const char* first = text.data() + start;
   const auto [end, error] =
-      std::from_chars(first, text.data() + text.size(), magnitude, std::chars_format::general);
+      FromChars(first, text.data() + text.size(), magnitude, std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
     // Too large or too small for a double: strtod gives infinity or zero there.
     long long exponent = 0;
@@ -157,8 +159,8 @@ std::string FormatFixed(double value, int decimals) {
   if (std::isinf(value)) {
     return value < 0 ? "-inf" : "inf";
   }
-  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed, decimals);
+  auto [end, error] = ToChars(buffer.data(), buffer.data() + buffer.size(), value,
+                              std::chars_format::fixed, decimals);
   if (error != std::errc{}) {
     return "nan";
   }

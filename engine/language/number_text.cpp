@@ -4,11 +4,13 @@
 #include <charconv>
 #include <system_error>
 
+#include "context/context.h"
+
 namespace dervala {
 
 std::string RoundTripNumber(double value) {
   std::array<char, 64> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  const auto [end, error] = ToChars(buffer.data(), buffer.data() + buffer.size(), value);
   if (error != std::errc{}) {
     return "nan";
   }
@@ -17,8 +19,8 @@ std::string RoundTripNumber(double value) {
 
 std::string SignificantNumber(double value, int digits) {
   std::array<char, 64> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value + 0.0,
-                                          std::chars_format::general, digits);
+  const auto [end, error] = ToChars(buffer.data(), buffer.data() + buffer.size(), value + 0.0,
+                                    std::chars_format::general, digits);
   if (error != std::errc{}) {
     return "nan";
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "context/context.h"
 #include "expression_stack.h"
 #include "expression_text.h"
 #include "utf8.h"
@@ -108,7 +109,7 @@ bool IsCallName(std::string_view word) {
 std::string Decimals(double value) {
   std::array<char, 400> buffer{};
   const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+      ToChars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   constexpr std::ptrdiff_t kLongest = 24;
   if (error != std::errc{} || !std::isfinite(value) || end - buffer.data() > kLongest) {
     return {};

@@ -1,0 +1,71 @@
+// The engine as the page and its tests use it: startDervala() resolves to an object whose
+// functions return what the window shows, as plain objects of texts. Runs in a browser
+// and in Node alike.
+'use strict';
+
+// The .wasm's bytes from the copy in this script: a page opened as a local file may not
+// read the .wasm beside it.
+function dervalaEmbeddedWasm() {
+  const text = atob(dervalaWasmBytes);
+  const bytes = new Uint8Array(text.length);
+  for (let k = 0; k < text.length; ++k) {
+    bytes[k] = text.charCodeAt(k);
+  }
+  return bytes;
+}
+
+// Whether this browser runs WebAssembly at all: some turn it off by policy.
+function dervalaHasWebAssembly() {
+  try {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      return false;
+    }
+    const empty = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]);
+    return new WebAssembly.Module(empty) instanceof WebAssembly.Module;
+  } catch (error) {
+    return false;
+  }
+}
+
+async function startDervala() {
+  if (!dervalaHasWebAssembly()) {
+    throw new Error('WebAssembly is not available');
+  }
+  const settings = {};
+  if (typeof location === 'object' && location.protocol === 'file:') {
+    settings.wasmBinary = dervalaEmbeddedWasm();
+  }
+  const dervala = await createDervala(settings);
+  const engine = new dervala.PageEngine();
+  return {
+    // What "Differentiate" shows for `text`. `wanted`: {listings, tidy, typeset: true or
+    // false; explain: 'main', 'all' or 'none'}, each on unless said otherwise.
+    differentiate: (text, wanted = {}) => engine.differentiate(text, wanted),
+    // `dervala diff -` of a text of one expression a line: the derivatives, or the
+    // messages, a line each, made without a call per line.
+    differentiateLines: (text) => engine.differentiateLines(text),
+    // What "Draw" shows beside the plot: the calculation, its listing, explanation, tidy form.
+    calculate: (text, wanted = {}) => engine.calculate(text, wanted),
+    // The syntax check's fault of `text`, {code, position, message}, or null.
+    checkInput: (text) => engine.checkInput(text),
+    // Where the language reads `text` otherwise than a person would: [{position, message, line}].
+    notes: (text) => engine.notes(text),
+    helpText: () => dervala.helpText(),
+    errorText: (code) => dervala.errorText(code),
+    // MathML and LaTeX of a result, an explanation's "d(E)" and "u′" included; '' for no
+    // expression.
+    mathMlOf: (text) => dervala.mathMlOf(text),
+    latexOf: (text) => dervala.latexOf(text),
+    // An expression prepared for many x, as the plot evaluates it, x written with
+    // `decimals` decimals: evaluate(Float64Array xs) gives {values: Float64Array, codes:
+    // Int32Array} (NaN and a negative code where a point fails). Call free() when done.
+    prepareSweep: (expression, decimals) => {
+      const sweep = new dervala.Sweep(expression, decimals);
+      return { evaluate: (xs) => sweep.evaluate(xs), free: () => sweep.delete() };
+    },
+  };
+}
+
+if (typeof module === 'object' && module.exports) {
+  module.exports = { startDervala, dervalaHasWebAssembly };
+}
