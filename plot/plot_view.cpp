@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "bulk_fit.h"
 #include "curve_sampling.h"
@@ -74,47 +75,48 @@ struct CPlotView::Evaluators {
   }
 
   // The ink of each column for `frame`: first the line between the column's ends, then,
-  // column by column from the left, what InkColumn finds, until `until`. A text without a
+  // run by run from the left, what InkColumns finds, until `until`. A text without a
   // prepared program is traced whole at once.
-  const std::vector<std::vector<ValueSpan>>& Ink(
-      const PlotFrame& frame, std::chrono::steady_clock::time_point until) const {
+  const ColumnSpans& Ink(const PlotFrame& frame,
+                         std::chrono::steady_clock::time_point until) const {
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
     InkCache& inked = ink;
     if (!inked.started || !SameFrame(inked.frame, frame)) {
-      inked = InkCache{};
       inked.started = true;
       inked.frame = frame;
+      inked.columns = points.empty() ? 0 : points.size() - 1;
+      inked.inked.Clear();
+      inked.quick.Clear();
       if (!drawing.Prepared()) {
         const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
         std::vector<double> edges;
         for (const CurvePoint& point : points) {
           edges.push_back(point.x);
         }
-        inked.columns =
+        inked.inked =
             InkOfPieces(TraceCurve(points, Function(), tolerance, frame.bottom, frame.top), edges);
-        inked.next = inked.columns.size();
-        return inked.columns;
+        return inked.inked;
       }
-      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-        inked.columns.push_back(QuickInk(points[k], points[k + 1]));
-      }
+      QuickInk(points, inked.quick);
     }
     const InkFunction function{Function(), &values, slopes.get()};
     const InkScale scale{std::min(frame.bottom, frame.top), std::max(frame.bottom, frame.top),
                          std::fabs(frame.top - frame.bottom) / frame.height};
-    // The clock is read every few columns: a column takes microseconds.
-    constexpr std::size_t kColumnsBetweenLooks = 16;
-    while (inked.next < inked.columns.size()) {
-      const std::size_t k = inked.next++;
-      inked.columns[k] = InkColumn(function, points[k], points[k + 1], scale);
-      if (inked.next % kColumnsBetweenLooks == 0 && std::chrono::steady_clock::now() >= until) {
+    // The clock is read between runs of columns: a column takes microseconds.
+    constexpr std::size_t kColumnsBetweenLooks = 32;
+    const std::span<const CurvePoint> edges(points);
+    while (inked.inked.Columns() < inked.columns) {
+      const std::size_t first = inked.inked.Columns();
+      const std::size_t count = std::min(kColumnsBetweenLooks, inked.columns - first);
+      InkColumns(function, edges.subspan(first, count + 1), scale, inked.inked);
+      if (std::chrono::steady_clock::now() >= until) {
         break;
       }
     }
-    return inked.columns;
+    return inked.inked;
   }
   bool InkedFully(const PlotFrame& frame) const {
-    return ink.started && SameFrame(ink.frame, frame) && ink.next >= ink.columns.size();
+    return ink.started && SameFrame(ink.frame, frame) && ink.inked.Columns() >= ink.columns;
   }
 
   static bool SameFrame(const PlotFrame& a, const PlotFrame& b) {
@@ -125,9 +127,10 @@ struct CPlotView::Evaluators {
   // The curve as the modern drawing lays it: the columns' ink, else a dot at each column.
   ModernCurve Curve(const PlotFrame& frame, std::chrono::steady_clock::time_point until,
                     const QColor& color, bool lines) const {
-    ModernCurve curve{{}, color, lines, nullptr};
+    ModernCurve curve{{}, color, lines};
     if (lines) {
       curve.ink = &Ink(frame, until);
+      curve.beyond = &ink.quick;
       return curve;
     }
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
@@ -149,8 +152,9 @@ struct CPlotView::Evaluators {
   struct InkCache {
     bool started = false;
     PlotFrame frame;
-    std::vector<std::vector<ValueSpan>> columns;
-    std::size_t next = 0;  // the columns before it are inked in full
+    std::size_t columns = 0;
+    ColumnSpans inked;  // the columns from the left that are inked in full
+    ColumnSpans quick;  // every column's line between its ends
   };
   mutable InkCache ink;
 };
