@@ -18,6 +18,14 @@ constexpr int kColumnWork = 160;
 // A part is halved this often at most: a 2^-24 share of a column is a break or a turn
 // that no pixel shows apart.
 constexpr int kMostHalvings = 24;
+// A part with a value at one end only is halved this often at most: the trace follows
+// the end of the values from there.
+constexpr int kMostEndHalvings = 8;
+// A part that runs on, with slopes known to lie from L to H, is also told by its values at
+// evenly spread points, where the lines from each point keep within a pixel of them: with
+// up to this many stretches between the points. One sweep of points costs less than the
+// bounds of a few halvings (sin(x)/x near 0, whose bounds lose most of their digits).
+constexpr int kMostStretches = 48;
 // Parts with no value at either end and nothing that bounds them are searched this far,
 // for a stretch of values inside (sqrt(1e-6-x^2) in a wide column).
 constexpr int kBlindHalvings = 3;
@@ -165,6 +173,13 @@ class ColumnInker {
     double most = -kInfinity;
     bool rising = true;
     bool falling = true;
+    bool none = true;
+    for (std::size_t k = first; k <= last && none; ++k) {
+      none = !m_edges[k].valid;
+    }
+    if (none) {
+      return TellRunWithoutValues(first, last);
+    }
     for (std::size_t k = first; k <= last; ++k) {
       const CurvePoint& point = m_edges[k];
       if (!point.valid) {
@@ -205,6 +220,21 @@ class ColumnInker {
         const CurvePoint& b = m_edges[k + 1];
         m_ink.Add(ValueSpan{std::min(a.value, b.value), std::max(a.value, b.value)});
       }
+      m_ink.EndColumn();
+    }
+    return true;
+  }
+
+  // A run without a value at any column's end: told at once where no point of it has one.
+  bool TellRunWithoutValues(std::size_t first, std::size_t last) {
+    if (m_function.values == nullptr) {
+      return false;
+    }
+    const Enclosure values = m_function.values->EvaluateOver(m_edges[first].x, m_edges[last].x);
+    if (!values.known || !values.none) {
+      return false;
+    }
+    for (std::size_t k = first; k < last; ++k) {
       m_ink.EndColumn();
     }
     return true;
@@ -298,13 +328,15 @@ class ColumnInker {
     double innerLow = std::min(part.a.value, part.b.value);
     double innerHigh = std::max(part.a.value, part.b.value);
     bool slopesAsked = false;
+    bool slopesKnown = false;
+    double least = 0;
+    double most = 0;
     // Within a part known to run on, the slopes alone may tell it.
     const auto narrow = [&] {
       slopesAsked = true;
-      double least = 0;
-      double most = 0;
       work -= m_function.slopes != nullptr ? 1 : 0;
-      if (SlopeBounds(m_function, from, to, least, most)) {
+      slopesKnown = SlopeBounds(m_function, from, to, least, most);
+      if (slopesKnown) {
         NarrowBySlopes(part.a, part.b, least, most, low, high);
       }
     };
@@ -339,6 +371,9 @@ class ColumnInker {
       if (!slopesAsked && !m_reach.Tight(low, high, innerLow, innerHigh)) {
         narrow();
       }
+      if (!m_reach.Tight(low, high, innerLow, innerHigh) && slopesKnown) {
+        TellByPoints(part, least, most, low, high, innerLow, innerHigh, work);
+      }
       if (m_reach.Tight(low, high, innerLow, innerHigh)) {
         m_vSpans.push_back(ValueSpan{innerLow, innerHigh});
         return;
@@ -351,7 +386,8 @@ class ColumnInker {
     if (!part.a.valid && !part.b.valid && !bounded && part.halvings >= kBlindHalvings) {
       return;  // as the trace, nothing between two points without a value
     }
-    if (part.halvings >= kMostHalvings || work <= 0) {
+    const int mostHalvings = part.a.valid != part.b.valid ? kMostEndHalvings : kMostHalvings;
+    if (part.halvings >= mostHalvings || work <= 0) {
       m_vUntold.push_back(part);
       return;
     }
@@ -372,6 +408,54 @@ class ColumnInker {
     m_vPending.push_back(first);
   }
 
+  // The part's values at evenly spread points, as many as make the lines from each point
+  // with slopes from `least` to `most` keep within a pixel, narrow its bounds and widen
+  // the values certainly taken; nothing where that takes too many points, or one of them
+  // has no value.
+  void TellByPoints(const Part& part, double least, double most, double& low, double& high,
+                    double& innerLow, double& innerHigh, int& work) {
+    const double width = part.b.x - part.a.x;
+    const double needed = std::ceil((most - least) * width / (4 * m_reach.tightness));
+    if (!(needed <= kMostStretches) || needed < 2 || work < static_cast<int>(needed)) {
+      return;
+    }
+    const auto stretches = static_cast<std::size_t>(needed);
+    m_vXs.resize(stretches + 1);
+    m_vValues.resize(stretches + 1);
+    m_vCodes.resize(stretches + 1);
+    for (std::size_t k = 1; k < stretches; ++k) {
+      m_vXs[k] = part.a.x + width * static_cast<double>(k) / static_cast<double>(stretches);
+    }
+    m_vXs.front() = part.a.x;
+    m_vXs.back() = part.b.x;
+    m_function.points.value->EvaluateSweep(std::span<const double>(m_vXs).subspan(1, stretches - 1),
+                                           std::span<double>(m_vValues).subspan(1, stretches - 1),
+                                           std::span<int>(m_vCodes).subspan(1, stretches - 1));
+    work -= static_cast<int>(stretches) - 1;
+    m_vValues.front() = part.a.value;
+    m_vValues.back() = part.b.value;
+    double top = -kInfinity;
+    double bottom = kInfinity;
+    for (std::size_t k = 1; k < stretches; ++k) {
+      if (m_vCodes[k] < 0 || !std::isfinite(m_vValues[k])) {
+        return;
+      }
+    }
+    for (std::size_t k = 0; k < stretches; ++k) {
+      const CurvePoint a{m_vXs[k], m_vValues[k], 0, true};
+      const CurvePoint b{m_vXs[k + 1], m_vValues[k + 1], 0, true};
+      double stretchLow = -kInfinity;
+      double stretchHigh = kInfinity;
+      NarrowBySlopes(a, b, least, most, stretchLow, stretchHigh);
+      top = std::max(top, stretchHigh);
+      bottom = std::min(bottom, stretchLow);
+      innerLow = std::min(innerLow, m_vValues[k + 1]);
+      innerHigh = std::max(innerHigh, m_vValues[k + 1]);
+    }
+    high = std::min(high, top);
+    low = std::max(low, bottom);
+  }
+
   const InkFunction& m_function;
   std::span<const CurvePoint> m_edges;
   const InkScale& m_scale;
@@ -380,6 +464,9 @@ class ColumnInker {
   std::vector<ValueSpan> m_vSpans;
   std::vector<Part> m_vPending;
   std::vector<Part> m_vUntold;
+  std::vector<double> m_vXs;
+  std::vector<double> m_vValues;
+  std::vector<int> m_vCodes;
 };
 
 }  // namespace
