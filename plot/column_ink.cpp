@@ -132,6 +132,11 @@ bool Covered(std::vector<ValueSpan>& spans, double low, double high, const InkSc
   return false;
 }
 
+// The sign of the slope at a point with a value, 0 where it is zero or not known.
+int SlopeSign(const CurvePoint& point) {
+  return !point.valid ? 0 : point.slope > 0 ? 1 : point.slope < 0 ? -1 : 0;
+}
+
 // Inks runs of columns, told at once where the run allows, else column by column. The
 // lists it works in are kept from column to column.
 class ColumnInker {
@@ -140,9 +145,27 @@ class ColumnInker {
               ColumnSpans& ink)
       : m_function(function), m_edges(edges), m_scale(scale), m_reach(scale), m_ink(ink) {}
 
+  // In runs where the slopes at the columns' ends keep one sign, and runs between them.
   void Ink() {
-    if (m_edges.size() > 1) {
-      Run(0, m_edges.size() - 1);
+    const std::size_t columns = m_edges.size() > 1 ? m_edges.size() - 1 : 0;
+    const auto steady = [&](std::size_t column) {
+      const int sign = SlopeSign(m_edges[column]);
+      return sign != 0 && sign == SlopeSign(m_edges[column + 1]);
+    };
+    for (std::size_t first = 0; first < columns;) {
+      std::size_t last = first + 1;
+      if (steady(first)) {
+        while (last < columns && steady(last) &&
+               SlopeSign(m_edges[last]) == SlopeSign(m_edges[first])) {
+          ++last;
+        }
+      } else {
+        while (last < columns && !steady(last)) {
+          ++last;
+        }
+      }
+      Run(first, last);
+      first = last;
     }
   }
 
