@@ -23,9 +23,11 @@ constexpr int kMostHalvings = 24;
 constexpr int kMostEndHalvings = 8;
 // A part that runs on, with slopes known to lie from L to H, is also told by its values at
 // evenly spread points, where the lines from each point keep within a pixel of them: with
-// up to this many stretches between the points. One sweep of points costs less than the
-// bounds of a few halvings (sin(x)/x near 0, whose bounds lose most of their digits).
-constexpr int kMostStretches = 48;
+// up to this many stretches between the points. A point of a sweep costs about an eighth
+// of an interval's bounds, so one sweep costs less than a few halvings (sin(x)/x near 0,
+// whose bounds lose most of their digits).
+constexpr int kMostStretches = 512;
+constexpr int kPointsPerWork = 8;
 // Parts with no value at either end and nothing that bounds them are searched this far,
 // for a stretch of values inside (sqrt(1e-6-x^2) in a wide column).
 constexpr int kBlindHalvings = 3;
@@ -405,6 +407,10 @@ class ColumnInker {
     if (Covered(m_vSpans, low, high, m_scale)) {
       return;  // whatever the part does, it inks nothing new
     }
+    if (slopesKnown && HopelessButSmooth(part, least, most, work)) {
+      m_vUntold.push_back(part);
+      return;
+    }
     const bool bounded = std::isfinite(low) && std::isfinite(high);
     if (!part.a.valid && !part.b.valid && !bounded && part.halvings >= kBlindHalvings) {
       return;  // as the trace, nothing between two points without a value
@@ -431,6 +437,19 @@ class ColumnInker {
     m_vPending.push_back(first);
   }
 
+  // Bounds that lose most of their digits to cancellation (the derivative of sin(x)/x near
+  // 0) would take more work to narrow than is left, halving and sampling as cheaply as
+  // can be, while the ends' values and slopes show a curve that the line between them
+  // follows within half a pixel: the trace draws that without the proof.
+  bool HopelessButSmooth(const Part& part, double least, double most, int work) const {
+    const double needed = (most - least) * (part.b.x - part.a.x) / (4 * m_reach.tightness);
+    // Halved into n parts, with a sweep in each: needed / (n * kPointsPerWork) + 3 * n at
+    // the best n.
+    const double cheapest = std::sqrt(12 * needed / kPointsPerWork);
+    return part.a.valid && part.b.valid && !(cheapest <= work) &&
+           ChordFits(part.a, part.b, m_scale.pixel / 2);
+  }
+
   // The part's values at evenly spread points, as many as make the lines from each point
   // with slopes from `least` to `most` keep within a pixel, narrow its bounds and widen
   // the values certainly taken; nothing where that takes too many points, or one of them
@@ -439,7 +458,8 @@ class ColumnInker {
                     double& innerLow, double& innerHigh, int& work) {
     const double width = part.b.x - part.a.x;
     const double needed = std::ceil((most - least) * width / (4 * m_reach.tightness));
-    if (!(needed <= kMostStretches) || needed < 2 || work < static_cast<int>(needed)) {
+    const int cost = static_cast<int>(needed) / kPointsPerWork + 1;
+    if (!(needed <= kMostStretches) || needed < 2 || work < cost) {
       return;
     }
     const auto stretches = static_cast<std::size_t>(needed);
@@ -454,7 +474,7 @@ class ColumnInker {
     m_function.points.value->EvaluateSweep(std::span<const double>(m_vXs).subspan(1, stretches - 1),
                                            std::span<double>(m_vValues).subspan(1, stretches - 1),
                                            std::span<int>(m_vCodes).subspan(1, stretches - 1));
-    work -= static_cast<int>(stretches) - 1;
+    work -= cost;
     m_vValues.front() = part.a.value;
     m_vValues.back() = part.b.value;
     double top = -kInfinity;
