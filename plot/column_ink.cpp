@@ -28,6 +28,9 @@ constexpr int kMostEndHalvings = 8;
 // whose bounds lose most of their digits).
 constexpr int kMostStretches = 512;
 constexpr int kPointsPerWork = 8;
+// The work a part may take to be proven where its ends' values and slopes already show a
+// curve that the line between them follows within half a pixel.
+constexpr int kSmoothWork = 16;
 // Parts with no value at either end and nothing that bounds them are searched this far,
 // for a stretch of values inside (sqrt(1e-6-x^2) in a wide column).
 constexpr int kBlindHalvings = 3;
@@ -222,19 +225,33 @@ class ColumnInker {
     if (!(steady || level) || m_function.values == nullptr) {
       return false;
     }
+    // A steady run that moves more than a pixel is told by its slopes or not at all: they
+    // are asked first, as they fail more often than the values' bounds.
+    bool monotone = false;
+    if (steady && !level) {
+      double slopeLeast = 0;
+      double slopeMost = 0;
+      monotone = SlopeBounds(m_function, start.x, end.x, slopeLeast, slopeMost) &&
+                 (slopeLeast >= 0 || slopeMost <= 0);
+      if (!monotone) {
+        return false;
+      }
+    }
     const Enclosure values = m_function.values->EvaluateOver(start.x, end.x);
     if (!values.known || values.none || !values.continuous) {
       return false;
     }
-    bool monotone = false;
-    if (!Settles(first, last, values, false)) {
-      double least = 0;
-      double most = 0;
-      monotone = steady && SlopeBounds(m_function, start.x, end.x, least, most) &&
-                 (least >= 0 || most <= 0);
-      if (!monotone || !Settles(first, last, values, true)) {
+    if (!monotone && !Settles(first, last, values, false)) {
+      double slopeLeast = 0;
+      double slopeMost = 0;
+      monotone = steady && SlopeBounds(m_function, start.x, end.x, slopeLeast, slopeMost) &&
+                 (slopeLeast >= 0 || slopeMost <= 0);
+      if (!monotone) {
         return false;
       }
+    }
+    if (!Settles(first, last, values, monotone)) {
+      return false;
     }
     for (std::size_t k = first; k < last; ++k) {
       double low = 0;
@@ -438,15 +455,15 @@ class ColumnInker {
   }
 
   // Bounds that lose most of their digits to cancellation (the derivative of sin(x)/x near
-  // 0) would take more work to narrow than is left, halving and sampling as cheaply as
-  // can be, while the ends' values and slopes show a curve that the line between them
+  // 0) would take more work to narrow than is left, or than kSmoothWork, halving and sampling as
+  // cheaply as can be, while the ends' values and slopes show a curve that the line between them
   // follows within half a pixel: the trace draws that without the proof.
   bool HopelessButSmooth(const Part& part, double least, double most, int work) const {
     const double needed = (most - least) * (part.b.x - part.a.x) / (4 * m_reach.tightness);
     // Halved into n parts, with a sweep in each: needed / (n * kPointsPerWork) + 3 * n at
     // the best n.
     const double cheapest = std::sqrt(12 * needed / kPointsPerWork);
-    return part.a.valid && part.b.valid && !(cheapest <= work) &&
+    return part.a.valid && part.b.valid && !(cheapest <= std::min(work, kSmoothWork)) &&
            ChordFits(part.a, part.b, m_scale.pixel / 2);
   }
 
