@@ -45,16 +45,22 @@ QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kL
 // intervals.
 struct CPlotView::Evaluators {
   explicit Evaluators(const std::string& text)
-      : fitting(text, 6), drawing(text, 32), values(drawing) {}
+      : text(text), fitting(text, 6), drawing(text, 32), values(drawing) {}
 
+  std::string text;
   PointEvaluator fitting;
   PointEvaluator drawing;
   IntervalEvaluator values;
+  std::string slopeText;
   std::unique_ptr<PointEvaluator> slope;
   std::unique_ptr<IntervalEvaluator> slopes;
   bool slopeFormed = false;
+  // Another curve drawn whose text is the derivative's (f′ beside f): its samples are the
+  // slopes' too.
+  const Evaluators* slopeCurve = nullptr;
 
   void SetSlope(const std::string& text) {
+    slopeText = text;
     slope = std::make_unique<PointEvaluator>(text, 32);
     slopes = std::make_unique<IntervalEvaluator>(*slope);
   }
@@ -66,7 +72,14 @@ struct CPlotView::Evaluators {
   const std::vector<CurvePoint>& Columns(double minX, double maxX, int width) const {
     if (columns.points.empty() || columns.minX != minX || columns.maxX != maxX ||
         columns.width != width) {
-      columns.points = SampleColumns(Function(), minX, maxX, width);
+      // A curve whose derivative is this one's own text (e^x) does not ask itself back.
+      const std::vector<CurvePoint>* slopeSamples = nullptr;
+      if (slopeCurve != nullptr && !slopeCurve->columns.sampling) {
+        columns.sampling = true;
+        slopeSamples = &slopeCurve->Columns(minX, maxX, width);
+        columns.sampling = false;
+      }
+      columns.points = SampleColumns(Function(), minX, maxX, width, slopeSamples);
       columns.minX = minX;
       columns.maxX = maxX;
       columns.width = width;
@@ -147,6 +160,7 @@ struct CPlotView::Evaluators {
     double maxX = 0;
     int width = 0;
     std::vector<CurvePoint> points;
+    bool sampling = false;
   };
   mutable ColumnCache columns;
   struct InkCache {
@@ -204,6 +218,7 @@ void CPlotView::AddExpression(const std::string& text) {
   if (m_bModern) {
     FormSlopes();
   }
+  LinkSlopeCurves();
   Changed();
 }
 
@@ -224,6 +239,26 @@ void CPlotView::FormSlopes() {
     const CalculatedDerivative formed = CalculateAndDifferentiate(m_vExpressions[k], true, false);
     if (formed.failure == 0) {
       evaluators.SetSlope(formed.derivative);
+    }
+  }
+}
+
+void CPlotView::LinkSlopeCurves() {
+  const std::vector<const Evaluators*> plotted = Plotted();
+  std::vector<Evaluators*> all;
+  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+    all.push_back(evaluators.get());
+  }
+  if (m_overlays && m_overlays->second) {
+    all.push_back(m_overlays->second.get());
+  }
+  for (Evaluators* evaluators : all) {
+    evaluators->slopeCurve = nullptr;
+    for (const Evaluators* other : plotted) {
+      if (other != evaluators && evaluators->slope && other->text == evaluators->slopeText) {
+        evaluators->slopeCurve = other;
+        break;
+      }
     }
   }
 }
@@ -267,6 +302,7 @@ void CPlotView::SetModern(bool modern) {
   if (modern) {
     FormSlopes();
   }
+  LinkSlopeCurves();
   Changed();
 }
 
@@ -542,6 +578,7 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 void CPlotView::SetSecondDerivative(bool on) {
   m_bSecondDerivative = on;
   FormSecondDerivative();
+  LinkSlopeCurves();
   Changed();
 }
 

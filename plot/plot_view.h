@@ -157,6 +157,8 @@ class CPlotView {
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
   void FormSlopes();
+  // Which curve's samples are another's slopes, after the curves drawn change.
+  void LinkSlopeCurves();
   // The evaluators of every curve drawn, f″'s last.
   std::vector<const Evaluators*> Plotted() const;
   // f″'s evaluators, when it is on and can be formed.
