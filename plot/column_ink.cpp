@@ -175,14 +175,37 @@ class ColumnInker {
   }
 
  private:
-  // Columns `first` to `last`, the last one left out.
+  enum class RunTold { kTold, kHalve, kEachColumn };
+
+  // Columns `first` to `last`, the last one left out. A run is tried at most twice as long
+  // as the last one told: where bounds widen with the width of a run (x more than once),
+  // longer ones fail, and each failure costs the bounds of a run.
   void Run(std::size_t first, std::size_t last) {
     if (last - first == 1) {
       Column(m_edges[first], m_edges[last]);
-    } else if (!TellRun(first, last)) {
-      const std::size_t middle = first + (last - first) / 2;
-      Run(first, middle);
-      Run(middle, last);
+      return;
+    }
+    if (const std::size_t longest = 2 * m_nLongestTold; last - first > longest) {
+      for (std::size_t from = first; from < last; from += longest) {
+        Run(from, std::min(last, from + longest));
+      }
+      return;
+    }
+    switch (TellRun(first, last)) {
+      case RunTold::kTold:
+        m_nLongestTold = last - first;
+        break;
+      case RunTold::kHalve: {
+        const std::size_t middle = first + (last - first) / 2;
+        Run(first, middle);
+        Run(middle, last);
+        break;
+      }
+      case RunTold::kEachColumn:
+        for (std::size_t k = first; k < last; ++k) {
+          Column(m_edges[k], m_edges[k + 1]);
+        }
+        break;
     }
   }
 
@@ -191,11 +214,11 @@ class ColumnInker {
   // slope keeps one sign; false, and nothing inked, where they do not. The samples tell
   // first whether that can be: a run whose slopes change sign, or whose values move more
   // than a pixel in sight, is not asked about.
-  bool TellRun(std::size_t first, std::size_t last) {
+  RunTold TellRun(std::size_t first, std::size_t last) {
     const CurvePoint& start = m_edges[first];
     const CurvePoint& end = m_edges[last];
     if (start.x < 0 && end.x >= 0) {
-      return false;  // each sign of x has its program
+      return RunTold::kHalve;  // each sign of x has its program
     }
     double least = kInfinity;
     double most = -kInfinity;
@@ -211,7 +234,7 @@ class ColumnInker {
     for (std::size_t k = first; k <= last; ++k) {
       const CurvePoint& point = m_edges[k];
       if (!point.valid) {
-        return false;
+        return RunTold::kHalve;
       }
       least = std::min(least, point.value);
       most = std::max(most, point.value);
@@ -223,7 +246,7 @@ class ColumnInker {
         m_reach.OutOfSight(least, most) ||
         std::min(most, m_reach.high) - std::max(least, m_reach.low) <= m_reach.tightness;
     if (!(steady || level) || m_function.values == nullptr) {
-      return false;
+      return RunTold::kHalve;
     }
     // A steady run that moves more than a pixel is told by its slopes or not at all: they
     // are asked first, as they fail more often than the values' bounds.
@@ -234,12 +257,12 @@ class ColumnInker {
       monotone = SlopeBounds(m_function, start.x, end.x, slopeLeast, slopeMost) &&
                  (slopeLeast >= 0 || slopeMost <= 0);
       if (!monotone) {
-        return false;
+        return RunTold::kHalve;
       }
     }
     const Enclosure values = m_function.values->EvaluateOver(start.x, end.x);
     if (!values.known || values.none || !values.continuous) {
-      return false;
+      return RunTold::kHalve;
     }
     if (!monotone && !Settles(first, last, values, false)) {
       double slopeLeast = 0;
@@ -247,11 +270,11 @@ class ColumnInker {
       monotone = steady && SlopeBounds(m_function, start.x, end.x, slopeLeast, slopeMost) &&
                  (slopeLeast >= 0 || slopeMost <= 0);
       if (!monotone) {
-        return false;
+        return RunTold::kHalve;
       }
     }
     if (!Settles(first, last, values, monotone)) {
-      return false;
+      return RunTold::kHalve;
     }
     for (std::size_t k = first; k < last; ++k) {
       double low = 0;
@@ -264,22 +287,24 @@ class ColumnInker {
       }
       m_ink.EndColumn();
     }
-    return true;
+    return RunTold::kTold;
   }
 
-  // A run without a value at any column's end: told at once where no point of it has one.
-  bool TellRunWithoutValues(std::size_t first, std::size_t last) {
+  // A run without a value at any column's end: told at once where no point of it has one,
+  // else column by column, each of which is searched only a little (halving such a run
+  // would ask the same of every half).
+  RunTold TellRunWithoutValues(std::size_t first, std::size_t last) {
     if (m_function.values == nullptr) {
-      return false;
+      return RunTold::kEachColumn;
     }
     const Enclosure values = m_function.values->EvaluateOver(m_edges[first].x, m_edges[last].x);
     if (!values.known || !values.none) {
-      return false;
+      return RunTold::kEachColumn;
     }
     for (std::size_t k = first; k < last; ++k) {
       m_ink.EndColumn();
     }
-    return true;
+    return RunTold::kTold;
   }
 
   // The bounds of column k within a run whose bounds are `values`: where the function is
@@ -527,6 +552,7 @@ class ColumnInker {
   std::vector<double> m_vXs;
   std::vector<double> m_vValues;
   std::vector<int> m_vCodes;
+  std::size_t m_nLongestTold = std::numeric_limits<std::size_t>::max() / 4;
 };
 
 }  // namespace

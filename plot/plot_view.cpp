@@ -116,7 +116,7 @@ struct CPlotView::Evaluators {
     const InkScale scale{std::min(frame.bottom, frame.top), std::max(frame.bottom, frame.top),
                          std::fabs(frame.top - frame.bottom) / frame.height};
     // The clock is read between runs of columns: a column takes microseconds.
-    constexpr std::size_t kColumnsBetweenLooks = 32;
+    constexpr std::size_t kColumnsBetweenLooks = 128;
     const std::span<const CurvePoint> edges(points);
     while (inked.inked.Columns() < inked.columns) {
       const std::size_t first = inked.inked.Columns();

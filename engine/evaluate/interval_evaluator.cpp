@@ -566,15 +566,26 @@ Range Power(const Range& a, const Range& b, double units) {
     return Unbounded(false);
   }
   if (a.low > 0) {
-    // exp(b * log(a)): b * log(a) is bilinear, so its extremes lie at the corners.
+    // exp(b * log(a)): b * log(a) is bilinear, so its extremes lie at the corners. Two
+    // logarithms and two exponentials cost less than four powers: the logarithms' bounds
+    // and their products are rounded outward, so that they hold b * log(a) itself, and the
+    // exponentials' hold a^b, which pow gives within a unit.
     Range out = Joined(a, b);
+    out.ClearInner();
+    const double logLow = Below(std::log(a.low), kLibraryUlps);
+    const double logHigh = Above(std::log(a.high), kLibraryUlps);
     double low = 0;
     double high = 0;
+    Corners(b.low * logLow, b.low * logHigh, b.high * logLow, b.high * logHigh, low, high);
+    if (std::isfinite(low) && std::isfinite(high)) {
+      out.low = Below(std::exp(Below(low, 0)), units + 1);
+      out.high = Above(std::exp(Above(high, 0)), units + 1);
+      return Sane(out);
+    }
     Corners(std::pow(a.low, b.low), std::pow(a.low, b.high), std::pow(a.high, b.low),
             std::pow(a.high, b.high), low, high);
     out.low = Below(low, units);
     out.high = Above(high, units);
-    out.ClearInner();
     return Sane(out);
   }
   if (a.high < 0 && std::floor(b.high) < b.low) {
