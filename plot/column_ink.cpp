@@ -185,9 +185,11 @@ class ColumnInker {
       Column(m_edges[first], m_edges[last]);
       return;
     }
-    if (const std::size_t longest = 2 * m_nLongestTold; last - first > longest) {
-      for (std::size_t from = first; from < last; from += longest) {
-        Run(from, std::min(last, from + longest));
+    if (last - first > 2 * m_nLongestTold) {
+      for (std::size_t from = first; from < last;) {
+        const std::size_t to = std::min(last, from + 2 * m_nLongestTold);
+        Run(from, to);
+        from = to;
       }
       return;
     }
