@@ -266,7 +266,7 @@ class ColumnInker {
     if (!values.known || values.none || !values.continuous) {
       return RunTold::kHalve;
     }
-    if (!monotone && !Settles(first, last, values, false)) {
+    if (!monotone && !Settles(first, last, values)) {
       double slopeLeast = 0;
       double slopeMost = 0;
       monotone = steady && SlopeBounds(m_function, start.x, end.x, slopeLeast, slopeMost) &&
@@ -275,17 +275,15 @@ class ColumnInker {
         return RunTold::kHalve;
       }
     }
-    if (!Settles(first, last, values, monotone)) {
-      return RunTold::kHalve;
-    }
+    // Where the function is monotone each column holds what its ends' values hold, give or
+    // take their rounding; else the run's bounds are tight about them all.
     for (std::size_t k = first; k < last; ++k) {
-      double low = 0;
-      double high = 0;
-      ColumnBounds(k, values, monotone, low, high);
-      if (!m_reach.OutOfSight(low, high)) {
-        const CurvePoint& a = m_edges[k];
-        const CurvePoint& b = m_edges[k + 1];
-        m_ink.Add(ValueSpan{std::min(a.value, b.value), std::max(a.value, b.value)});
+      const CurvePoint& a = m_edges[k];
+      const CurvePoint& b = m_edges[k + 1];
+      const ValueSpan ends{std::min(a.value, b.value), std::max(a.value, b.value)};
+      if (monotone ? !m_reach.OutOfSight(ends.low, ends.high)
+                   : !m_reach.OutOfSight(values.low, values.high)) {
+        m_ink.Add(ends);
       }
       m_ink.EndColumn();
     }
@@ -309,28 +307,15 @@ class ColumnInker {
     return RunTold::kTold;
   }
 
-  // The bounds of column k within a run whose bounds are `values`: where the function is
-  // monotone, its ends' values.
-  void ColumnBounds(std::size_t k, const Enclosure& values, bool monotone, double& low,
-                    double& high) const {
-    low = values.low;
-    high = values.high;
-    if (monotone) {
-      NarrowBySlopes(m_edges[k], m_edges[k + 1], 0, 0, low, high);
-    }
-  }
-
-  // Every column of the run is out of sight, or its ends' values are tight within its
-  // bounds.
-  bool Settles(std::size_t first, std::size_t last, const Enclosure& values, bool monotone) const {
+  // Every column of the run is out of sight within the run's bounds, or its ends' values
+  // are tight within them.
+  bool Settles(std::size_t first, std::size_t last, const Enclosure& values) const {
     for (std::size_t k = first; k < last; ++k) {
       const CurvePoint& a = m_edges[k];
       const CurvePoint& b = m_edges[k + 1];
-      double low = 0;
-      double high = 0;
-      ColumnBounds(k, values, monotone, low, high);
-      if (!m_reach.OutOfSight(low, high) &&
-          !m_reach.Tight(low, high, std::min(a.value, b.value), std::max(a.value, b.value))) {
+      if (!m_reach.OutOfSight(values.low, values.high) &&
+          !m_reach.Tight(values.low, values.high, std::min(a.value, b.value),
+                         std::max(a.value, b.value))) {
         return false;
       }
     }
