@@ -1,6 +1,7 @@
 #include "column_ink.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -31,6 +32,8 @@ constexpr int kPointsPerWork = 8;
 // The work a part may take to be proven where its ends' values and slopes already show a
 // curve that the line between them follows within half a pixel.
 constexpr int kSmoothWork = 16;
+// The clock is read after runs of about this many columns: a column takes microseconds.
+constexpr std::size_t kColumnsBetweenLooks = 16;
 // Parts with no value at either end and nothing that bounds them are searched this far,
 // for a stretch of values inside (sqrt(1e-6-x^2) in a wide column).
 constexpr int kBlindHalvings = 3;
@@ -147,8 +150,13 @@ int SlopeSign(const CurvePoint& point) {
 class ColumnInker {
  public:
   ColumnInker(const InkFunction& function, std::span<const CurvePoint> edges, const InkScale& scale,
-              ColumnSpans& ink)
-      : m_function(function), m_edges(edges), m_scale(scale), m_reach(scale), m_ink(ink) {}
+              ColumnSpans& ink, std::chrono::steady_clock::time_point until)
+      : m_function(function),
+        m_edges(edges),
+        m_scale(scale),
+        m_reach(scale),
+        m_ink(ink),
+        m_until(until) {}
 
   // In runs where the slopes at the columns' ends keep one sign, and runs between them.
   void Ink() {
@@ -157,7 +165,14 @@ class ColumnInker {
       const int sign = SlopeSign(m_edges[column]);
       return sign != 0 && sign == SlopeSign(m_edges[column + 1]);
     };
+    std::size_t look = m_ink.Columns() + kColumnsBetweenLooks;
     for (std::size_t first = 0; first < columns;) {
+      if (m_ink.Columns() >= look) {
+        if (std::chrono::steady_clock::now() >= m_until) {
+          return;
+        }
+        look = m_ink.Columns() + kColumnsBetweenLooks;
+      }
       std::size_t last = first + 1;
       if (steady(first)) {
         while (last < columns && steady(last) &&
@@ -165,7 +180,8 @@ class ColumnInker {
           ++last;
         }
       } else {
-        while (last < columns && !steady(last)) {
+        // Columns that turn may each take long: a few at a time between looks at the clock.
+        while (last < columns && last - first < kColumnsBetweenLooks && !steady(last)) {
           ++last;
         }
       }
@@ -540,6 +556,7 @@ class ColumnInker {
   std::vector<double> m_vValues;
   std::vector<int> m_vCodes;
   std::size_t m_nLongestTold = std::numeric_limits<std::size_t>::max() / 4;
+  std::chrono::steady_clock::time_point m_until;
 };
 
 }  // namespace
@@ -570,8 +587,19 @@ void QuickInk(std::span<const CurvePoint> edges, ColumnSpans& ink) {
 }
 
 void InkColumns(const InkFunction& function, std::span<const CurvePoint> edges,
-                const InkScale& scale, ColumnSpans& ink) {
-  ColumnInker(function, edges, scale, ink).Ink();
+                const InkScale& scale, ColumnSpans& ink,
+                std::chrono::steady_clock::time_point until) {
+  ColumnInker(function, edges, scale, ink, until).Ink();
+}
+
+std::span<const ValueSpan> InkedColumns::Column(std::size_t column) const {
+  if (parts != nullptr && partColumns > 0) {
+    const std::size_t part = column / partColumns;
+    if (part < parts->size() && column - part * partColumns < (*parts)[part].Columns()) {
+      return (*parts)[part].Column(column - part * partColumns);
+    }
+  }
+  return lines->Column(column);
 }
 
 ColumnSpans InkOfPieces(const std::vector<CurvePiece>& pieces, const std::vector<double>& edges) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -54,9 +55,23 @@ struct InkScale {
 };
 
 // The spans of the columns whose edges are `edges` (the function there, x rising: one more
-// than the columns), added to `ink` column by column.
-void InkColumns(const InkFunction& function, std::span<const CurvePoint> edges,
-                const InkScale& scale, ColumnSpans& ink);
+// than the columns), added to `ink` column by column; once `until` has passed, it stops
+// after the run of columns in hand, and the rest are for another call.
+void InkColumns(
+    const InkFunction& function, std::span<const CurvePoint> edges, const InkScale& scale,
+    ColumnSpans& ink,
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+
+// A row of columns inked in parts, each part from its left as far as it has come, and the
+// columns past that as `lines` has them (the line between their ends).
+struct InkedColumns {
+  const std::vector<ColumnSpans>* parts = nullptr;
+  std::size_t partColumns = 0;  // every part but the last holds this many when inked whole
+  const ColumnSpans* lines = nullptr;
+
+  std::size_t Columns() const { return lines != nullptr ? lines->Columns() : 0; }
+  std::span<const ValueSpan> Column(std::size_t column) const;
+};
 
 // A first picture before InkColumns: the line between each column's ends.
 void QuickInk(std::span<const CurvePoint> edges, ColumnSpans& ink);

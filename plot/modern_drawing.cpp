@@ -242,15 +242,10 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
   std::vector<DeviceContext::ColumnRun> runs;
   for (const ModernCurve& curve : curves) {
     if (curve.lines) {
-      if (curve.ink != nullptr) {
+      if (curve.ink.lines != nullptr) {
         runs.clear();
-        const std::size_t inked = curve.ink->Columns();
-        const std::size_t columns =
-            std::max(inked, curve.beyond != nullptr ? curve.beyond->Columns() : 0);
-        for (std::size_t column = 0; column < columns; ++column) {
-          AddColumnRuns(frame, static_cast<int>(column),
-                        column < inked ? curve.ink->Column(column) : curve.beyond->Column(column),
-                        runs);
+        for (std::size_t column = 0; column < curve.ink.Columns(); ++column) {
+          AddColumnRuns(frame, static_cast<int>(column), curve.ink.Column(column), runs);
         }
         dc.DrawColumnRuns(runs, curve.color);
       }

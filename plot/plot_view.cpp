@@ -87,49 +87,67 @@ struct CPlotView::Evaluators {
     return columns.points;
   }
 
-  // The ink of each column for `frame`: first the line between the column's ends, then,
-  // run by run from the left, what InkColumns finds, until `until`. A text without a
-  // prepared program is traced whole at once.
-  const ColumnSpans& Ink(const PlotFrame& frame,
-                         std::chrono::steady_clock::time_point until) const {
+  // The ink for `frame` begins as the line between each column's ends; the parts of
+  // kInkPartColumns columns that InkPart inks then take its place, each from its left. A
+  // text without a prepared program is traced whole at once.
+  void StartInk(const PlotFrame& frame) const {
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
     InkCache& inked = ink;
-    if (!inked.started || !SameFrame(inked.frame, frame)) {
-      inked.started = true;
-      inked.frame = frame;
-      inked.columns = points.empty() ? 0 : points.size() - 1;
-      inked.inked.Clear();
-      inked.quick.Clear();
-      if (!drawing.Prepared()) {
-        const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
-        std::vector<double> edges;
-        for (const CurvePoint& point : points) {
-          edges.push_back(point.x);
-        }
-        inked.inked =
-            InkOfPieces(TraceCurve(points, Function(), tolerance, frame.bottom, frame.top), edges);
-        return inked.inked;
+    if (inked.started && SameFrame(inked.frame, frame)) {
+      return;
+    }
+    inked.started = true;
+    inked.frame = frame;
+    const std::size_t columns = points.empty() ? 0 : points.size() - 1;
+    inked.parts.clear();
+    inked.lines.Clear();
+    if (!drawing.Prepared()) {
+      const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
+      std::vector<double> edges;
+      for (const CurvePoint& point : points) {
+        edges.push_back(point.x);
       }
-      QuickInk(points, inked.quick);
+      inked.lines =
+          InkOfPieces(TraceCurve(points, Function(), tolerance, frame.bottom, frame.top), edges);
+      return;
+    }
+    QuickInk(points, inked.lines);
+    inked.parts.resize((columns + kInkPartColumns - 1) / kInkPartColumns);
+  }
+  // The columns of `part` not yet inked, as far as `until` allows. Parts of one or of
+  // several curves may be inked at once, each on a thread of its own: the part reads what
+  // StartInk left and writes its own spans alone.
+  void InkPart(std::size_t part, std::chrono::steady_clock::time_point until) const {
+    const PlotFrame& frame = ink.frame;
+    const std::size_t columns = PartColumns(part);
+    ColumnSpans& spans = ink.parts[part];
+    const std::size_t done = spans.Columns();
+    if (done >= columns) {
+      return;
     }
     const InkFunction function{Function(), &values, slopes.get()};
     const InkScale scale{std::min(frame.bottom, frame.top), std::max(frame.bottom, frame.top),
                          std::fabs(frame.top - frame.bottom) / frame.height};
-    // The clock is read between runs of columns: a column takes microseconds.
-    constexpr std::size_t kColumnsBetweenLooks = 128;
-    const std::span<const CurvePoint> edges(points);
-    while (inked.inked.Columns() < inked.columns) {
-      const std::size_t first = inked.inked.Columns();
-      const std::size_t count = std::min(kColumnsBetweenLooks, inked.columns - first);
-      InkColumns(function, edges.subspan(first, count + 1), scale, inked.inked);
-      if (std::chrono::steady_clock::now() >= until) {
-        break;
+    const std::span<const CurvePoint> edges(this->columns.points);
+    InkColumns(function, edges.subspan(part * kInkPartColumns + done, columns - done + 1), scale,
+               spans, until);
+  }
+  std::size_t PartColumns(std::size_t part) const {
+    const std::size_t all = ink.lines.Columns();
+    return std::min(kInkPartColumns, all - std::min(all, part * kInkPartColumns));
+  }
+  // The parts StartInk left that are not inked in full.
+  std::vector<std::size_t> UnfinishedParts() const {
+    std::vector<std::size_t> unfinished;
+    for (std::size_t part = 0; part < ink.parts.size(); ++part) {
+      if (ink.parts[part].Columns() < PartColumns(part)) {
+        unfinished.push_back(part);
       }
     }
-    return inked.inked;
+    return unfinished;
   }
   bool InkedFully(const PlotFrame& frame) const {
-    return ink.started && SameFrame(ink.frame, frame) && ink.inked.Columns() >= ink.columns;
+    return ink.started && SameFrame(ink.frame, frame) && UnfinishedParts().empty();
   }
 
   static bool SameFrame(const PlotFrame& a, const PlotFrame& b) {
@@ -137,13 +155,13 @@ struct CPlotView::Evaluators {
            a.width == b.width && a.height == b.height;
   }
 
-  // The curve as the modern drawing lays it: the columns' ink, else a dot at each column.
-  ModernCurve Curve(const PlotFrame& frame, std::chrono::steady_clock::time_point until,
-                    const QColor& color, bool lines) const {
+  // The curve as the modern drawing lays it: the columns' ink as far as it has come, else a
+  // dot at each column.
+  ModernCurve Curve(const PlotFrame& frame, const QColor& color, bool lines) const {
     ModernCurve curve{{}, color, lines};
     if (lines) {
-      curve.ink = &Ink(frame, until);
-      curve.beyond = &ink.quick;
+      StartInk(frame);
+      curve.ink = InkedColumns{&ink.parts, kInkPartColumns, &ink.lines};
       return curve;
     }
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
@@ -163,12 +181,12 @@ struct CPlotView::Evaluators {
     bool sampling = false;
   };
   mutable ColumnCache columns;
+  static constexpr std::size_t kInkPartColumns = 128;
   struct InkCache {
     bool started = false;
     PlotFrame frame;
-    std::size_t columns = 0;
-    ColumnSpans inked;  // the columns from the left that are inked in full
-    ColumnSpans quick;  // every column's line between its ends
+    std::vector<ColumnSpans> parts;
+    ColumnSpans lines;  // every column's line between its ends, or the trace's ink
   };
   mutable InkCache ink;
 };
@@ -543,9 +561,9 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 
   std::vector<ModernCurve> curves;
   if (frame.Drawable()) {
-    const auto until = InkDeadline();
+    InkCurves(frame);
     for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-      curves.push_back(m_vEvaluators[i]->Curve(frame, until, CurveColor(i), m_bDrawLines != 0));
+      curves.push_back(m_vEvaluators[i]->Curve(frame, CurveColor(i), m_bDrawLines != 0));
     }
   }
 
@@ -747,9 +765,8 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
   }
   if (const std::vector<const Evaluators*> plotted = Plotted();
       plotted.size() > m_vEvaluators.size()) {
-    DrawModernCurves(
-        dc, frame,
-        {plotted.back()->Curve(frame, InkDeadline(), kSecondDerivativeColor, m_bDrawLines != 0)});
+    DrawModernCurves(dc, frame,
+                     {plotted.back()->Curve(frame, kSecondDerivativeColor, m_bDrawLines != 0)});
   }
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
@@ -758,6 +775,30 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
   const QSize client(frame.width, frame.height);
   painted.markLabels = MarkLabels(dc, client, painted.legend);
   DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
+}
+
+void CPlotView::InkCurves(const PlotFrame& frame) const {
+  if (m_bDrawLines == 0) {
+    return;
+  }
+  std::vector<std::pair<const Evaluators*, std::size_t>> parts;
+  for (const Evaluators* evaluators : Plotted()) {
+    evaluators->StartInk(frame);
+    for (const std::size_t part : evaluators->UnfinishedParts()) {
+      parts.emplace_back(evaluators, part);
+    }
+  }
+  // From the left, every curve's part of a stretch before the next stretch: a paint cut
+  // short by the deadline has the curves inked as far as each other.
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const auto& p, const auto& q) { return p.second < q.second; });
+  const auto until = InkDeadline();
+  for (const auto& [evaluators, part] : parts) {
+    evaluators->InkPart(part, until);
+    if (std::chrono::steady_clock::now() >= until) {
+      break;
+    }
+  }
 }
 
 std::chrono::steady_clock::time_point CPlotView::InkDeadline() const {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -156,6 +157,8 @@ class CPlotView {
 
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
+  // Inks what is left of the curves' columns for `frame`, until InkDeadline.
+  void InkCurves(const PlotFrame& frame) const;
   void FormSlopes();
   // Which curve's samples are another's slopes, after the curves drawn change.
   void LinkSlopeCurves();

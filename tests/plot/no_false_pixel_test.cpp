@@ -47,7 +47,9 @@ QImage InkedCurve(const HardInput& input, int width, int height) {
   image.fill(Qt::white);
   DeviceContext dc(image);
   const PlotFrame frame{input.minX, input.maxX, input.bottom, input.top, width, height};
-  ModernCurve curve{{}, QColor(0, 192, 0), true, &ink, nullptr};
+  const std::vector<ColumnSpans> parts{ink};
+  const InkedColumns inked{&parts, ink.Columns(), &ink};
+  ModernCurve curve{{}, QColor(0, 192, 0), true, inked};
   DrawModernCurves(dc, frame, {curve});
   return image;
 }
