@@ -589,6 +589,7 @@ void QuickInk(std::span<const CurvePoint> edges, ColumnSpans& ink) {
 void InkColumns(const InkFunction& function, std::span<const CurvePoint> edges,
                 const InkScale& scale, ColumnSpans& ink,
                 std::chrono::steady_clock::time_point until) {
+  ClearUpperVectorState();
   ColumnInker(function, edges, scale, ink, until).Ink();
 }
 

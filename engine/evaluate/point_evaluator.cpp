@@ -557,6 +557,20 @@ class Lanes {
 
 }  // namespace
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+namespace {
+[[gnu::target("avx")]] void ZeroUpperHalves() { __builtin_ia32_vzeroupper(); }
+}  // namespace
+
+void ClearUpperVectorState() {
+  if (__builtin_cpu_supports("avx")) {
+    ZeroUpperHalves();
+  }
+}
+#else
+void ClearUpperVectorState() {}
+#endif
+
 enum class PointEvaluator::Path : unsigned char { kPositive, kNegative, kTooLong, kText };
 
 PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
@@ -682,6 +696,7 @@ int PointEvaluator::EvaluateAt(double x, double& value) const {
 
 void PointEvaluator::EvaluateSweep(std::span<const double> xs, std::span<double> values,
                                    std::span<int> codes) const {
+  ClearUpperVectorState();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   // The values are the bottom of the program's stack: where they are written over the
   // xs, the xs are read from a copy.

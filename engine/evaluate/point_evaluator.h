@@ -8,6 +8,13 @@
 
 namespace dervala {
 
+// Code of the plain SSE kind, as the engine is compiled, runs about twice as slow on some
+// processors after code that used the upper halves of the wider AVX registers and left
+// them so (Qt's painting does). The sweep clears them first; so may a caller before a
+// stretch of work with the engine, such as inking a plot's columns. Nothing where the
+// processor has no AVX.
+void ClearUpperVectorState();
+
 // An expression prepared once for evaluation at many x. EvaluateAt(x) gives exactly the
 // value and the code of EvaluateAt on the expression with x substituted (SubstituteX),
 // without writing, normalising and parsing the substituted text each time.
