@@ -19,9 +19,10 @@ constexpr int kColumnWork = 160;
 // A part is halved this often at most: a 2^-24 share of a column is a break or a turn
 // that no pixel shows apart.
 constexpr int kMostHalvings = 24;
-// A part with a value at one end only is halved this often at most: the trace follows
-// the end of the values from there.
+// A part with a value at one end only is halved this often at most, and then followed to
+// the end of its values with this many more halvings.
 constexpr int kMostEndHalvings = 8;
+constexpr int kEndSteps = 40;
 // A part that runs on, with slopes known to lie from L to H, is also told by its values at
 // evenly spread points, where the lines from each point keep within a pixel of them: with
 // up to this many stretches between the points. A point of a sweep costs about an eighth
@@ -367,6 +368,10 @@ class ColumnInker {
       TellPart(part, work);
     }
     for (const Part& part : m_vUntold) {
+      if (part.a.valid != part.b.valid) {
+        FollowToEnd(part.a.valid ? part.a : part.b, part.a.valid ? part.b.x : part.a.x);
+        continue;
+      }
       const std::vector<CurvePiece> pieces = TraceCurve(
           {part.a, part.b}, m_function.points, m_scale.pixel / 2, m_scale.low, m_scale.high);
       for (const CurvePiece& piece : pieces) {
@@ -480,6 +485,37 @@ class ColumnInker {
     second.b = part.b;
     m_vPending.push_back(second);
     m_vPending.push_back(first);
+  }
+
+  // The values from `valid` toward `invalidX`, where they end: the stretch between halved
+  // kEndSteps times, always keeping a point with a value and one without. Values still
+  // moving by more than a pixel at the last step grow toward a pole at the end, and are
+  // inked to the window's edge in the way they go. (The trace follows an end to the last
+  // double, through the text where x is too small to be its own number; the columns need
+  // no more than their pixels.)
+  void FollowToEnd(const CurvePoint& valid, double invalidX) {
+    CurvePoint near = valid;
+    double previous = valid.value;
+    ValueSpan span{valid.value, valid.value};
+    for (int step = 0; step < kEndSteps; ++step) {
+      const CurvePoint middle = m_function.points.At(near.x + (invalidX - near.x) / 2);
+      if (!middle.valid) {
+        invalidX = middle.x;
+        continue;
+      }
+      previous = near.value;
+      near = middle;
+      span.low = std::min(span.low, near.value);
+      span.high = std::max(span.high, near.value);
+    }
+    if (near.value - previous > m_scale.pixel) {
+      span.high = std::max(span.high, m_reach.high);
+    } else if (previous - near.value > m_scale.pixel) {
+      span.low = std::min(span.low, m_reach.low);
+    }
+    if (std::isfinite(span.low) && std::isfinite(span.high)) {
+      m_vSpans.push_back(span);
+    }
   }
 
   // Bounds that lose most of their digits to cancellation (the derivative of sin(x)/x near
