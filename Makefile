@@ -74,7 +74,10 @@ windows-test: windows-deps
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DDERVALA_ENGINE_ONLY=ON -DDERVALA_TESTS=ON
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
+	@# Wine's server now and then drops a program as it starts ("wine client error:0:
+	@# recvmsg: Connection reset by peer") while other tests start programs inside Wine; such
+	@# a test gets two more tries, and a fault of its own fails all three.
+	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 package: release
 	cd $(RELEASE_DIR) && cpack -G DEB

@@ -160,6 +160,25 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The typeset view only shows its page: of the edit's entries it keeps those that read
+// (Copy, Select All), and no separator stands at an end or beside another.
+void OnlyReadingItems(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    const QString name = action->objectName();
+    if (name == "edit-undo" || name == "edit-redo" || name == "edit-cut" || name == "edit-paste" ||
+        name == "edit-delete") {
+      menu.removeAction(action);
+    }
+  }
+  bool previousSeparator = true;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator() && previousSeparator) {
+      menu.removeAction(action);
+    }
+    previousSeparator = action->isSeparator();
+  }
+}
+
 }  // namespace
 
 std::string BuildHelpText() {
@@ -365,6 +384,7 @@ void CDervalaDlg::OnInitDialog() {
     m_bShowTidyForm = m_profile.GetProfileInt(kOptionsSection, kTidyFormValue, 0) != 0;
     const QSignalBlocker tidyBlocker(m_actShowTidyForm);
     m_actShowTidyForm->setChecked(m_bShowTidyForm);
+    m_wndCurve->SetTidyForms(m_bShowTidyForm);
     const int page = m_profile.GetProfileInt(kOptionsSection, kTabValue, 0);
     // A damaged or foreign value opens the first page rather than none.
     m_tabPages->setCurrentIndex(page >= 0 && page < kPageCount ? page : 0);
@@ -637,6 +657,7 @@ void CDervalaDlg::OnShowTidyForm(bool show) {
   }
   UpdateData(true);
   m_bShowTidyForm = show;
+  m_wndCurve->SetTidyForms(show);
   FormTidyForms();
   UpdateData(false);
 }
@@ -685,7 +706,7 @@ void CDervalaDlg::CreateTypesetViews() {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, id, view](const QPoint& at) {
       QWidget* page = PageEdit(id)->viewport();
-      OnPageContextMenu(id, page->mapFromGlobal(view->viewport()->mapToGlobal(at)));
+      OnPageContextMenu(id, page->mapFromGlobal(view->viewport()->mapToGlobal(at)), true);
     });
   }
 }
@@ -720,9 +741,12 @@ void CDervalaDlg::AddTypesetItem(QMenu& menu, int id) {
   menu.addAction(m_actTypeset);
 }
 
-void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position) {
+void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset) {
   QPlainTextEdit* edit = PageEdit(id);
   const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  if (typeset) {
+    OnlyReadingItems(*menu);
+  }
   AddTypesetItem(*menu, id);
   menu->addSeparator();
   if (id == kIdDifferentiationStack || id == kIdCalculationStack) {

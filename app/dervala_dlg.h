@@ -96,8 +96,9 @@ class CDervalaDlg : public QDialog {
   void MoveControl(int id, int anchors, const QRect& placed, QSize from, QSize to);
   bool RejectMalformedInput();
   QPlainTextEdit* PageEdit(int id) const;
-  // The standard menu of a page edit, and after a separator what the page offers besides.
-  void OnPageContextMenu(int id, const QPoint& position);
+  // The standard menu of a page edit, and after a separator what the page offers besides;
+  // over its typeset view, the standard entries that read only.
+  void OnPageContextMenu(int id, const QPoint& position, bool typeset = false);
   // The explanation of the derivative the last "&Differentiate" formed, made now if it
   // was not made then.
   void FormExplanation();

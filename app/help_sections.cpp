@@ -1,7 +1,10 @@
 #include "help_sections.h"
 
+#include <string>
+
 #include "curve.h"
 #include "language/language.h"
+#include "plot_actions.h"
 
 namespace dervala {
 
@@ -20,33 +23,42 @@ std::string HelpSections() {
       "\r\n"
       "The plot on the Draw page:\r\n"
       "Drag with the left button: zoom to the band.\r\n"
-      "Turn the wheel: zoom around the x under the cursor.\r\n"
+      "Turn the wheel: zoom around the x under the cursor; with Ctrl, zoom y\r\n"
+      "alone around the y under it; with Shift, move up and down.\r\n"
       "Drag with the middle button: move the range.\r\n"
       "Escape while dragging: cancel the drag.\r\n"
-      "After a click into the plot:\r\n"
-      "+ and -: zoom around the middle.\r\n"
-      "Left and Right: move by a tenth of the width.\r\n"
-      "Home: back to the stored range. Backspace: back to the range before.\r\n"
+      "Click a marked point (Mark points): its coordinates in the top left corner.\r\n"
       "The wheel and + and - keep x exactly and fit y to the values shown. They\r\n"
       "stop where labels could no longer tell the columns apart (about ";
   text +=
       FormatNumber(kNarrowestZoom) + " wide)\r\nand at " + FormatNumber(kWidestZoom) + " wide.\r\n";
+  text += "After a click into the plot (a frame shows that it has the keys):\r\n";
+  for (const PlotActionDeclaration& row : PlotActions()) {
+    if (row.command == 0) {
+      text += KeyName(row.keys[0]) + ": " + std::string(row.help);
+    }
+  }
+  text += "Right click: plot a function, or choose\r\n";
+  std::string switches;
+  for (const PlotActionDeclaration& row : PlotActions()) {
+    if (row.command == 0) {
+      continue;
+    }
+    std::string name(row.menuText);
+    std::erase(name, '&');
+    if (!row.profileName.empty()) {
+      switches += (switches.empty() ? "" : ", ") + name;
+    }
+    if (row.keys[0].key() != Qt::Key_unknown) {
+      name += " (or " + KeyName(row.keys[0]) + ")";
+    }
+    text += name + ": " + std::string(row.help);
+  }
+  text += "Kept for next time: " + switches + ".\r\n";
   text +=
-      "Right click: plot a function, Options ..., Reset range, Previous range,\r\n"
-      "Save image ..., Copy image, and Modern drawing (round ticks, a y scale\r\n"
-      "that poles do not set, no lines across poles and jumps, smooth curves).\r\n"
-      "Moving the mouse shows the x and y under it in the top left corner.\r\n"
-      "\r\n"
-      "Questions to the plot, in the right-click menu, each kept for next time:\r\n"
-      "Second derivative: f\xE2\x80\xB3 as a third curve, in blue.\r\n"
-      "Trace (or T after a click into the plot): the top left corner shows\r\n"
-      "x, f(x) and f\xE2\x80\xB2(x) at the cursor's column, and a marker sits on the\r\n"
-      "curve nearest the cursor.\r\n"
-      "Mark points: the roots, minima, maxima and inflection points of f in\r\n"
-      "the range, found from its exact derivatives; the trace goes to one\r\n"
-      "when the cursor comes near.\r\n"
-      "Ctrl+click, or Tangent here: the tangent to f at that x, with its\r\n"
-      "equation; tangents stay until Home, Reset range or a new plot.\r\n";
+      "With Show tidy form (in a result page's menu) the legend and the f\xE2\x80\xB3\r\n"
+      "line name the derivatives by their tidy forms.\r\n"
+      "Moving the mouse shows the x and y under it in the top left corner.\r\n";
   return text;
 }
 

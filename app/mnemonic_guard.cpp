@@ -1,8 +1,11 @@
 #include "mnemonic_guard.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -11,11 +14,17 @@ namespace dervala {
 
 namespace {
 
+// An editable combo box has the focus itself and hands keys to its line edit directly,
+// past the application's filter; a list jumps to the item a typed letter begins.
 bool TypesText(const QObject* widget) {
+  const auto* combo = qobject_cast<const QComboBox*>(widget);
   return qobject_cast<const QLineEdit*>(widget) != nullptr ||
          qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
          qobject_cast<const QTextEdit*>(widget) != nullptr ||
-         qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+         qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+         qobject_cast<const QKeySequenceEdit*>(widget) != nullptr ||
+         qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+         (combo != nullptr && combo->isEditable());
 }
 
 }  // namespace

@@ -2,35 +2,40 @@
 
 #include <QApplication>
 #include <QString>
-#include <charconv>
+#include <cstdio>
 #include <iostream>
+#include <string>
 #include <string_view>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "plot_image.h"
+#include "plot_request.h"
 #include "plot_settings.h"
 #include "plot_view.h"
 #include "profile.h"
 
 namespace dervala {
+namespace {
 
-bool ReadPlotRequest(int argc, char* argv[], PlotRequest& request) {
-  if (argc != 8 || std::string_view(argv[1]) != "plot") {
-    return false;
+std::string StandardInput() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::string text;
+  char buffer[1 << 16];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
+    text.append(buffer, read);
   }
-  const auto side = [](std::string_view digits, int& value) {
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc{} && end == digits.data() + digits.size() && value >= 1;
-  };
-  request.output = argv[2];
-  request.derivative = std::string_view(argv[5]) == "1";
-  request.modern = std::string_view(argv[6]) == "1";
-  request.expression = argv[7];
-  return side(argv[3], request.width) && side(argv[4], request.height);
+  return text;
 }
 
-int RunPlotCommand(char* argv[], const PlotRequest& request) {
+int DrawPlot(char* argv[], const PlotRequest& request) {
   // The command draws into files only; it must run where there is no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt sees only the program's name, so that it takes no expression for an option of its
@@ -65,13 +70,29 @@ int RunPlotCommand(char* argv[], const PlotRequest& request) {
     }
   }
   const QString path = QString::fromLocal8Bit(request.output.c_str());
-  const PlotImageFormat format =
-      path.endsWith(".svg", Qt::CaseInsensitive) ? PlotImageFormat::kSvg : PlotImageFormat::kPng;
+  const PlotImageFormat format = PlotFileFormatOf(request.output) == PlotFileFormat::kSvg
+                                     ? PlotImageFormat::kSvg
+                                     : PlotImageFormat::kPng;
   if (!WritePlotImage(view, size, QApplication::font(), path, format)) {
     std::cerr << "dervala plot: cannot write " << request.output << "\n";
     return kSomeInputFailed;
   }
   return status;
+}
+
+}  // namespace
+
+bool AsksForPlot(int argc, char* argv[]) {
+  return argc == 2 && std::string_view(argv[1]) == "plot";
+}
+
+int RunPlotCommand(char* argv[]) {
+  const DecodedPlotRequest decoded = DecodePlotRequest(StandardInput());
+  if (decoded.error) {
+    std::cerr << "dervala-window: " << *decoded.error << "\n";
+    return kUsageError;
+  }
+  return DrawPlot(argv, decoded.request);
 }
 
 }  // namespace dervala

@@ -2,7 +2,8 @@
 // its derivative, linked into plot_bench beside the repaints they are compared with:
 // - RepaintAfterZoom/Plain/N against RepaintAfterZoom/Marked/N: a repaint after the range
 //   changed, without and with "Mark points", whose analysis of the new range's 1920
-//   columns and whose marks are the difference;
+//   columns and whose marks are the difference; /ModernMarked/N the same in the modern
+//   drawing, with its asymptotes, rings and labels on their halo;
 // - TraceReadoutRepaint/Plain/N against ReadoutRepaint/Specified/N: a mouse move with
 //   "Trace" on against the specified readout's; /Marked/N with "Mark points" on too, where
 //   the trace looks for a mark near the cursor.
@@ -33,9 +34,10 @@ void ShowInput(CCurve& curve, int input) {
 }
 
 // The range moves between two, as a zoom or a move does; y stays.
-void RepaintAfterZoom(benchmark::State& state, bool marked) {
+void RepaintAfterZoom(benchmark::State& state, bool marked, bool modern) {
   MemoryProfile profile;
   CCurve curve(profile);
+  curve.SetModernDrawing(modern);
   curve.SetMarkPoints(marked);
   ShowInput(curve, static_cast<int>(state.range(0)));
   state.SetLabel(kInputs[static_cast<std::size_t>(state.range(0))]);
@@ -55,8 +57,15 @@ void RepaintAfterZoom(benchmark::State& state, bool marked) {
     curve.Render(dc, kSize);
   }
 }
-BENCHMARK_CAPTURE(RepaintAfterZoom, Plain, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RepaintAfterZoom, Marked, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepaintAfterZoom, Plain, false, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepaintAfterZoom, Marked, true, false)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepaintAfterZoom, ModernMarked, true, true)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond);
 
 void TraceReadoutRepaint(benchmark::State& state, bool marked) {
   MemoryProfile profile;

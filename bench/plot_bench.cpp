@@ -136,7 +136,8 @@ void InkAlone(benchmark::State& state) {
   };
   std::vector<std::unique_ptr<Inked>> curves;
   for (const std::string& text : texts) {
-    auto inked = std::make_unique<Inked>(Inked{PointEvaluator(text, 32), nullptr, nullptr, nullptr, {}});
+    auto inked =
+        std::make_unique<Inked>(Inked{PointEvaluator(text, 32), nullptr, nullptr, nullptr, {}});
     inked->slope = std::make_unique<PointEvaluator>(DerivativeOf(text), 32);
     inked->valueBounds = std::make_unique<IntervalEvaluator>(inked->values);
     inked->slopeBounds = std::make_unique<IntervalEvaluator>(*inked->slope);

@@ -9,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "context/context.h"
 #include "differentiate/differentiate.h"
+#include "evaluate/evaluate.h"
 #include "json_line.h"
 #include "language/language.h"
 #include "output_text.h"
@@ -49,6 +50,14 @@ Answer Run(const Settings& settings, const std::string& input) {
     if (const int code = FormAnalysedTexts(input, answer.texts); code < 0) {
       answer.message = ErrorText(code);
       return answer;
+    }
+    // A text whose points could fail for its length alone would give too few of them.
+    for (const std::string* text :
+         {&answer.texts.function, &answer.texts.first, &answer.texts.second}) {
+      if (PointEvaluator(*text, 32).MayBeTooLong()) {
+        answer.message = ErrorText(kTooLong);
+        return answer;
+      }
     }
     answer.analysis = Analyse(answer.texts, settings.from, settings.to, kPointsColumns);
     return answer;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -13,8 +12,11 @@
 #include "analysis_commands.h"
 #include "commands.h"
 #include "context/context.h"
+#include "evaluate/evaluate.h"
 #include "expression_commands.h"
 #include "language/language.h"
+#include "plot_request.h"
+#include "standard_input.h"
 #include "window_program.h"
 
 namespace dervala {
@@ -37,34 +39,47 @@ int UsageError(const std::optional<Command>& command, const std::string& message
   return kUsageError;
 }
 
-// `dervala plot`: checked here, drawn by the window program, which gets the checked values
-// in a fixed order.
+// `dervala plot`: checked here, drawn by the window program, which gets the request on its
+// standard input.
 int RunPlot(const Settings& settings) {
-  const std::string& input = settings.expressions.front();
+  std::string input = settings.expressions.front();
+  // "-" is the one line of standard input.
+  if (input == "-") {
+    StandardInputLines lines;
+    std::string extra;
+    if (!lines.Next(input)) {
+      return UsageError(Command::kPlot, "EXPR is missing");
+    }
+    if (lines.Next(extra)) {
+      return UsageError(Command::kPlot, "one EXPR only");
+    }
+  }
   // A text that is no expression has nothing to draw: no file is written, so that no
-  // picture of a made-up curve stands where the script expects the plot.
+  // picture of a made-up curve stands where the script expects the plot. Nor has a text
+  // whose points could fail for its length alone, or one the request cannot carry.
   if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
     Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
+    return kSomeInputFailed;
+  }
+  if (PointEvaluator(input, 32).MayBeTooLong()) {
+    Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
+    return kSomeInputFailed;
+  }
+  const EncodedPlotRequest request = EncodePlotRequest({.output = *settings.output,
+                                                        .width = settings.width,
+                                                        .height = settings.height,
+                                                        .derivative = settings.derivative,
+                                                        .modern = settings.modern,
+                                                        .expression = input});
+  if (request.error) {
+    Write("dervala plot: " + *request.error + "\n", stderr);
     return kSomeInputFailed;
   }
   for (const ReadingNote& note : ReadingNotes(input)) {
     Write(ReadingNoteText(note) + "\n", stderr);
   }
   std::fflush(stdout);
-  std::vector<std::string> arguments = {"dervala",
-                                        "plot",
-                                        *settings.output,
-                                        std::to_string(settings.width),
-                                        std::to_string(settings.height),
-                                        settings.derivative ? "1" : "0",
-                                        settings.modern ? "1" : "0",
-                                        input};
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) {
-    pointers.push_back(argument.data());
-  }
-  pointers.push_back(nullptr);
-  return RunWindowProgram(static_cast<int>(arguments.size()), pointers.data());
+  return RunWindowProgram({"plot"}, request.text);
 }
 
 }  // namespace

@@ -8,13 +8,10 @@
 
 #include "differentiate/differentiate.h"
 #include "language/language.h"
+#include "plot_request.h"
 
 namespace dervala {
 namespace {
-
-// Large enough for any print, small enough that the image (4 bytes a pixel) stays within
-// a few hundred megabytes.
-constexpr int kLargestPlotSide = 8192;
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
 constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
@@ -152,26 +149,13 @@ std::optional<std::string> CheckOrder(Settings& settings) {
 }
 
 std::optional<std::string> CheckOutput(Settings& settings) {
-  const std::string& path = *settings.output;
-  const auto endsWith = [&](std::string_view suffix) {
-    if (path.size() < suffix.size()) {
-      return false;
-    }
-    for (std::size_t k = 0; k < suffix.size(); ++k) {
-      const char c = path[path.size() - suffix.size() + k];
-      if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[k]) {
-        return false;
-      }
-    }
-    return true;
-  };
-  if (!endsWith(".png") && !endsWith(".svg")) {
+  if (!PlotFileFormatOf(*settings.output)) {
     return "the output file must end in .png or .svg";
   }
   return std::nullopt;
 }
 
-// Width and height of 1 to 6 digits each, from 1 to kLargestPlotSide.
+// Width and height of 1 to 6 digits each, each a plot's side.
 std::optional<std::string> CheckSize(Settings& settings) {
   const std::string_view size = *settings.sizeText;
   const std::size_t times = size.find('x');
@@ -180,8 +164,7 @@ std::optional<std::string> CheckSize(Settings& settings) {
       return false;
     }
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc{} && end == digits.data() + digits.size() && value >= 1 &&
-           value <= kLargestPlotSide;
+    return error == std::errc{} && end == digits.data() + digits.size() && IsPlotSide(value);
   };
   if (times == std::string_view::npos || !side(size.substr(0, times), settings.width) ||
       !side(size.substr(times + 1), settings.height)) {
@@ -600,8 +583,9 @@ std::string HelpText() {
   text +=
       "\n"
       "An EXPR of \"-\" reads one expression per line from standard input, every line\n"
-      "counting (an empty one calculates to 0). An EXPR may start with a sign (-x^2);\n"
-      "put \"--\" before expressions that should never be read as options.\n"
+      "counting (an empty one calculates to 0); plot reads its one line. An EXPR may\n"
+      "start with a sign (-x^2); put \"--\" before expressions that should never be\n"
+      "read as options.\n"
       "Operators, loosest first: + -, * /, ^ %; 2^3^2 is (2^3)^2 and -x^2 is (-x)^2.\n"
       "Plot: drag or wheel zooms, middle drag moves; all its keys on the Help page.\n"
       "\n"
@@ -615,11 +599,16 @@ std::string HelpText() {
       "\"result\", \"listing\" (as the engine writes it, lines ending in \"\\r\\n\") and\n"
       "\"failed\"; diff adds \"calculation\" and \"calculationListing\" when it calculates\n"
       "first, eval adds \"value\": the number in full precision, or null when the\n"
-      "evaluation failed or the value is not finite (\"result\" then says which).\n"
+      "evaluation failed (\"result\" then says why).\n"
       "A text that is no expression (calc, diff, eval) fails with a message that says\n"
       "what is wrong and where; its JSON object adds \"position\", the character at\n"
       "fault counted from 1. A value too large for a number (10^400) fails with\n"
-      "\"Overflow\".\n"
+      "\"Overflow\", in eval as in a result, and so does a derivative whose own\n"
+      "calculation would fail (the derivative of x/0 with \"Divide by zero\").\n"
+      "One length limit holds for every command: a text, or a result, longer than\n"
+      "100,000 characters gets \"Expression too long\", so that every result is\n"
+      "accepted as input again; eval --at, points, tangent and plot need no written\n"
+      "number for x and have values wherever the text's functions do.\n"
       "Where the language reads a text otherwise than a person would (\"3x\" is one\n"
       "name, \"2e-3\" the name 2e and then -3, \"exp(x)\" and \"f(x)\" names, \"sin x\" the\n"
       "name sinx, \"2 3\" the number 23, \"1.2.3\" the number 1.2), a note says so and\n"
@@ -659,10 +648,11 @@ std::string HelpText() {
       "collected, common factors cancelled, quotients kept as quotients), then in\n"
       "brackets the points where tidying gave it a value that the result lacks\n"
       "(\"x \u2260 0\" for x/x). It is shown only when it agreed with the result at\n"
-      "sample points; otherwise the line is left out. Inputs are then separated by a\n"
-      "blank line. In JSON the object adds \"tidy\" (the form, or null), \"tidyNotes\",\n"
-      "\"tidySteps\" (the tidying steps by name, such as \"cancel 2\") and\n"
-      "\"tidyWithheld\" (why there is no form, or null).\n"
+      "sample points; otherwise the line is left out, but for a result longer than\n"
+      "5,000 characters, which gets \"Tidy: withheld (longer than 5,000 characters)\".\n"
+      "Inputs are then separated by a blank line. In JSON the object adds \"tidy\"\n"
+      "(the form, or null), \"tidyNotes\", \"tidySteps\" (the tidying steps by name,\n"
+      "such as \"cancel 2\") and \"tidyWithheld\" (why there is no form, or null).\n"
       "\n"
       "diff --order N differentiates N times, each time the result of the time before,\n"
       "as a user who types it in again gets it; --steps and --explain show the last\n"

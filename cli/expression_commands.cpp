@@ -1,5 +1,6 @@
 #include "expression_commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -84,6 +85,10 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       double value = 0;
       failure =
           settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
+      // A value too large for a number fails as the calculation's would: "inf" is no value.
+      if (failure == 0 && !std::isfinite(value)) {
+        failure = kOverflow;
+      }
       if (failure < 0) {
         outcome.result = ErrorText(failure);
       } else {
@@ -93,6 +98,13 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
       break;
     }
     case Command::kSimplify:
+      // Held to the length limit of every other command, so that its result is accepted
+      // wherever the text could be.
+      if (input.size() > kMaxExpressionLength) {
+        failure = kTooLong;
+        outcome.result = ErrorText(failure);
+        break;
+      }
       outcome.result = input;
       SimplifyResult(outcome.result, workspace.Simplify());
       break;
@@ -113,12 +125,29 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
   return outcome;
 }
 
-// "Tidy: 1 (x ≠ 0)", with its line break; nothing when no tidy form is shown.
+// 5000 as "5,000".
+std::string WithThousands(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, ",");
+  }
+  return digits;
+}
+
+// "Tidy: 1 (x ≠ 0)", with its line break; nothing when no tidy form is shown, but for a
+// result too long to tidy, which says so: "Tidy: withheld (longer than 5,000 characters)".
 std::string TidyLine(const Outcome& outcome) {
-  if (!outcome.tidy || !outcome.tidy->Shown()) {
+  if (!outcome.tidy) {
     return {};
   }
-  return "Tidy: " + WithNotes(*outcome.tidy) + "\n";
+  if (outcome.tidy->outcome == TidyOutcome::kTooLong) {
+    return "Tidy: withheld (" +
+           (outcome.result.size() > kMaxTidyLength
+                ? "longer than " + WithThousands(kMaxTidyLength) + " characters"
+                : std::string("too long to tidy")) +
+           ")\n";
+  }
+  return outcome.tidy->Shown() ? "Tidy: " + WithNotes(*outcome.tidy) + "\n" : std::string();
 }
 
 // A result that succeeded but has no LaTeX (juxtaposed operands such as "2x", a name with

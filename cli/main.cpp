@@ -5,7 +5,7 @@
 // `dervala plot` asks for, which need Qt, are the window program's.
 int main(int argc, char* argv[]) {
   if (argc == 1) {
-    return dervala::RunWindowProgram(argc, argv);
+    return dervala::RunWindowProgram();
   }
   return dervala::RunCommandLine(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "standard_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -27,15 +28,21 @@ long ReadStandardInput(char* buffer, std::size_t size) {
 
 }  // namespace
 
+StandardInputLines::StandardInputLines() : m_source(ReadStandardInput) {}
+
 bool StandardInputLines::Next(std::string& line) {
   line.clear();
   for (;;) {
-    const std::size_t end = m_strBuffer.find('\n', m_nStart);
+    // What was read before holds no line break after the line's start: only what came
+    // since is searched, so that a long line costs its length, not its square.
+    const std::size_t end = m_strBuffer.find('\n', std::max(m_nStart, m_nSearched));
     if (end != std::string::npos) {
       line.assign(m_strBuffer, m_nStart, end - m_nStart);
       m_nStart = end + 1;
+      m_nSearched = m_nStart;
       break;
     }
+    m_nSearched = m_strBuffer.size();
     if (m_bEnded) {
       if (m_nStart >= m_strBuffer.size()) {
         return false;
@@ -45,10 +52,11 @@ bool StandardInputLines::Next(std::string& line) {
       break;
     }
     m_strBuffer.erase(0, m_nStart);
+    m_nSearched -= m_nStart;
     m_nStart = 0;
     std::fflush(stdout);
     std::array<char, 1 << 16> chunk;
-    const auto read = ReadStandardInput(chunk.data(), chunk.size());
+    const long read = m_source(chunk.data(), chunk.size());
     if (read <= 0) {
       m_bEnded = true;
     } else {

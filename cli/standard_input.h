@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dervala {
@@ -12,11 +14,20 @@ namespace dervala {
 // answered in large writes.
 class StandardInputLines {
  public:
+  // Where the bytes come from: up to `size` of them into `buffer`; returns how many, 0 at
+  // the end, negative for an error (which ends the input too).
+  using Source = std::function<long(char* buffer, std::size_t size)>;
+
+  StandardInputLines();  // standard input
+  explicit StandardInputLines(Source source) : m_source(std::move(source)) {}
+
   bool Next(std::string& line);
 
  private:
+  Source m_source;
   std::string m_strBuffer;
   std::size_t m_nStart = 0;
+  std::size_t m_nSearched = 0;  // the buffer up to here holds no line break after m_nStart
   bool m_bEnded = false;
 };
 

@@ -65,34 +65,3 @@ function(add_dervala_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 300)
 endfunction()
-
-# add_dervala_command_test(name PROGRAM target ARGUMENTS arg ... OUTPUT text
-#                          [INPUT text] [STATUS code])
-# Runs a program of the build as a user would (under Wine for a Windows build) and
-# compares its standard output byte for byte, and its exit status (0 unless given).
-function(add_dervala_command_test name)
-  cmake_parse_arguments(ARG "" "PROGRAM;OUTPUT;INPUT;STATUS" "ARGUMENTS" ${ARGN})
-  if(NOT DEFINED ARG_STATUS)
-    set(ARG_STATUS 0)
-  endif()
-  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${name}")
-  dervala_test_launcher(launcher "${folder}/home")
-  file(WRITE "${folder}/expected" "${ARG_OUTPUT}")
-  file(WRITE "${folder}/input" "${ARG_INPUT}")
-  # The arguments go into a file, one bracket argument each, so that no character of an
-  # expression is taken as CMake syntax on the way.
-  set(arguments "")
-  foreach(argument IN LISTS ARG_ARGUMENTS)
-    string(APPEND arguments " [==[${argument}]==]")
-  endforeach()
-  set(launcher_text "")
-  foreach(part IN LISTS launcher)
-    string(APPEND launcher_text " [==[${part}]==]")
-  endforeach()
-  file(WRITE "${folder}/command.cmake"
-    "set(LAUNCHER${launcher_text})\nset(ARGUMENTS${arguments})\nset(STATUS ${ARG_STATUS})\n")
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${ARG_PROGRAM}> -DFOLDER=${folder}
-            -P ${PROJECT_SOURCE_DIR}/cmake/RunCommandTest.cmake)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
-endfunction()

@@ -6,9 +6,11 @@
 // comes back as its message and code, the plot's prepared evaluation (point by point and
 // swept) gives exactly what the substituted text gives, a text that passes the syntax
 // check parses into what it says, every result that succeeds is itself well-formed and
-// reads back to the value it shows, what LaTeX is written for a text, read back, has the
-// text's value, the notes of what the language reads otherwise stand where they belong,
-// and a tidy form that is offered is an expression that tidies no shorter.
+// reads back to the value it shows and is accepted by every command, what LaTeX is
+// written for a text (ASCII only), read back, has the text's value, the notes of what the
+// language reads otherwise stand where they belong, and a tidy form that is offered is an
+// expression that tidies into itself, with notes that say where its domain differs from
+// the result's.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "differentiate/differentiate.h"
@@ -29,6 +32,7 @@
 #include "result_invariant.h"
 #include "shown_form.h"
 #include "tidy/tidy.h"
+#include "tidy_domain_oracle.h"
 
 namespace {
 
@@ -40,9 +44,17 @@ void Expect(bool condition) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// LaTeX is ASCII, whatever bytes the text holds: every LaTeX reads it.
+void ExpectAscii(std::string_view latex) {
+  for (const char c : latex) {
+    Expect(static_cast<unsigned char>(c) < 0x80);
+  }
+}
+
 // The plot's prepared evaluation must give the very code and bits of the substitution,
 // one point at a time and swept over points of both signs, zero, points that are written
-// before they are read and a non-finite one.
+// before they are read and a non-finite one; a prepared program those of the substituted
+// text at any length.
 void ExpectPreparedAgrees(std::string_view expression, int decimals) {
   static constexpr std::array<double, 8> kXs = {-1.5, 0.0, 2.0, 1e-20, -0.0, 3.25, 1e16, INFINITY};
   const dervala::PointEvaluator evaluator(expression, decimals);
@@ -52,8 +64,10 @@ void ExpectPreparedAgrees(std::string_view expression, int decimals) {
   for (std::size_t k = 0; k < kXs.size(); ++k) {
     double expected = 0;
     double prepared = 0;
-    const int expectedCode =
-        dervala::EvaluateAt(dervala::SubstituteX(expression, kXs[k], decimals), expected);
+    const std::string substituted = dervala::SubstituteX(expression, kXs[k], decimals);
+    const int expectedCode = evaluator.Prepared() && std::isfinite(kXs[k])
+                                 ? dervala::EvaluateAtX(expression, kXs[k], decimals, expected)
+                                 : dervala::EvaluateAt(substituted, expected);
     const int preparedCode = evaluator.EvaluateAt(kXs[k], prepared);
     Expect(expectedCode == preparedCode);
     Expect(expectedCode != 0 || SameBits(expected, prepared));
@@ -68,8 +82,8 @@ constexpr std::string_view kWordCharacters = "abcdefghijklmnopqrstuvwxyz01234567
 void ExpectSameValue(std::string_view text, std::string_view shown, double x) {
   double value = 0;
   double shownValue = 0;
-  const int code = dervala::EvaluateAt(dervala::SubstituteX(text, x, 32), value);
-  Expect(dervala::EvaluateAt(dervala::SubstituteX(shown, x, 32), shownValue) == code);
+  const int code = dervala::EvaluateAtX(text, x, 32, value);
+  Expect(dervala::EvaluateAtX(shown, x, 32, shownValue) == code);
   Expect(code != 0 || shownValue == value || (std::isnan(value) && std::isnan(shownValue)));
 }
 
@@ -80,8 +94,8 @@ void ExpectExplanationLevelsHold(const dervala::ExplainedDerivation& derivation,
   using namespace dervala;
   Expect(ExplanationText(derivation, derivative, ExplanationLevel::kAll) ==
          ExplanationText(derivation, derivative));
-  ExplanationLatex(derivation, derivative, ExplanationLevel::kAll);
-  ExplanationLatex(derivation, derivative, ExplanationLevel::kMain);
+  ExpectAscii(ExplanationLatex(derivation, derivative, ExplanationLevel::kAll));
+  ExpectAscii(ExplanationLatex(derivation, derivative, ExplanationLevel::kMain));
   const std::vector<ExplainedLine> lines = MainStepsLines(derivation, derivative);
   if (derivation.steps.empty() || derivation.tooLong) {
     return;
@@ -100,41 +114,52 @@ void ExpectExplanationLevelsHold(const dervala::ExplainedDerivation& derivation,
 // exists for: no empty operand or lone sign read as 0, no unclosed call kept as a name,
 // nothing after a call's ")". Every leaf is a word, or a name (possibly none) with one
 // bracketed inside that passes the check and parses the same way again; it is a call of
-// the function table exactly when its name is one of the table's.
-void ExpectSoundParse(std::string_view normal) {
-  dervala::ExpressionStack stack;
-  dervala::ParseExpression(normal, stack);
-  if (normal.empty()) {
-    return;  // the one empty leaf of empty input, which the language reads as 0
-  }
-  for (const dervala::CStackItem& item : stack) {
-    const std::string_view leaf = item.m_strExpression;
-    if (dervala::FindOperator(leaf) >= 0) {
-      continue;
+// the function table exactly when its name is one of the table's. Each level parses and
+// checks its whole inside again, which costs the square of the depth: the insides are
+// followed a few hundred levels down, where the shapes only repeat.
+void ExpectSoundParse(std::string_view text) {
+  constexpr int kDeepest = 256;
+  std::vector<std::pair<std::string_view, int>> pending{{text, 0}};
+  while (!pending.empty()) {
+    const auto [normal, depth] = pending.back();
+    pending.pop_back();
+    dervala::ExpressionStack stack;
+    dervala::ParseExpression(normal, stack);
+    if (normal.empty()) {
+      continue;  // the one empty leaf of empty input, which the language reads as 0
     }
-    std::string_view body = leaf;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
-      body.remove_prefix(1);
+    for (const dervala::CStackItem& item : stack) {
+      const std::string_view leaf = item.m_strExpression;
+      if (dervala::FindOperator(leaf) >= 0) {
+        continue;
+      }
+      std::string_view body = leaf;
+      if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+        body.remove_prefix(1);
+      }
+      Expect(!body.empty());
+      const std::size_t open = body.find('(');
+      if (open == std::string_view::npos) {
+        Expect(body.find_first_not_of(kWordCharacters) == std::string_view::npos);
+        continue;
+      }
+      const std::string_view name = body.substr(0, open);
+      Expect(name.find_first_not_of(kWordCharacters) == std::string_view::npos);
+      Expect(dervala::ClosingBracket(body, open) == body.size() - 1);
+      const std::string_view inside = body.substr(open + 1, body.size() - open - 2);
+      Expect(!inside.empty());
+      bool tabled = name.empty();
+      for (const dervala::FunctionEntry& entry : dervala::kFunctionTable) {
+        tabled =
+            tabled || (entry.prefix.size() == name.size() + 1 && entry.prefix.starts_with(name));
+      }
+      std::int32_t sign = 1;
+      Expect((dervala::FindFunction(leaf, sign) >= 0) == tabled);
+      if (depth < kDeepest) {
+        Expect(dervala::CheckSyntax(inside).code == 0);
+        pending.emplace_back(inside, depth + 1);
+      }
     }
-    Expect(!body.empty());
-    const std::size_t open = body.find('(');
-    if (open == std::string_view::npos) {
-      Expect(body.find_first_not_of(kWordCharacters) == std::string_view::npos);
-      continue;
-    }
-    const std::string_view name = body.substr(0, open);
-    Expect(name.find_first_not_of(kWordCharacters) == std::string_view::npos);
-    Expect(dervala::ClosingBracket(body, open) == body.size() - 1);
-    const std::string_view inside = body.substr(open + 1, body.size() - open - 2);
-    Expect(!inside.empty());
-    bool tabled = name.empty();
-    for (const dervala::FunctionEntry& entry : dervala::kFunctionTable) {
-      tabled = tabled || (entry.prefix.size() == name.size() + 1 && entry.prefix.starts_with(name));
-    }
-    std::int32_t sign = 1;
-    Expect((dervala::FindFunction(leaf, sign) >= 0) == tabled);
-    Expect(dervala::CheckSyntax(inside).code == 0);
-    ExpectSoundParse(inside);
   }
 }
 
@@ -159,21 +184,6 @@ void ExpectSyntaxCheckHolds(std::string_view text) {
   }
 }
 
-// A tidy form is offered only once checked; it is then an expression of the language,
-// and tidying it again finds nothing shorter.
-void ExpectTidyFormHolds(std::string_view result) {
-  const dervala::TidyForm form = dervala::TidyResult(result);
-  Expect(form.Shown() || form.notes.empty());
-  if (!form.Shown()) {
-    return;
-  }
-  Expect(!form.text.empty());
-  Expect(dervala::CheckSyntax(form.text).code == 0);
-  Expect(dervala::TidyResult(form.text).text.size() <= form.text.size());
-}
-
-constexpr double kPoints[] = {-1.3, 0.7};
-
 // A finding prints what broke before it stops, so that its artifact explains itself.
 void ExpectKept(const std::string& fault) {
   if (!fault.empty()) {
@@ -182,11 +192,29 @@ void ExpectKept(const std::string& fault) {
   }
 }
 
+// A tidy form is offered only once checked; it is then an expression of the language,
+// tidying it again changes nothing, and at the edges of the result's domain it has a
+// value exactly where the result has one or a note says otherwise.
+void ExpectTidyFormHolds(std::string_view result) {
+  const dervala::TidyForm form = dervala::TidyResult(result);
+  Expect(form.Shown() || form.notes.empty());
+  if (!form.Shown()) {
+    return;
+  }
+  Expect(!form.text.empty());
+  Expect(dervala::CheckSyntax(form.text).code == 0);
+  Expect(dervala::TidyResult(form.text).text == form.text);
+  ExpectKept(dervala::BrokenTidyDomain(result, form));
+}
+
+constexpr double kPoints[] = {-1.3, 0.7};
+
 // The LaTeX of a text it accepts is in the reader's grammar, and read back at the points
 // it has the text's value there. A name has no value: the x that the plot substitutes into
 // "sinx" would give it one.
 void ExpectLatexMeansText(std::string_view text) {
   const std::string latex = dervala::LatexOf(text);
+  ExpectAscii(latex);
   if (latex.empty()) {
     return;
   }
@@ -196,9 +224,11 @@ void ExpectLatexMeansText(std::string_view text) {
     double textValue = 0;
     const dervala::LatexReading reading =
         dervala::ReadLatexBack(text, latex, x, latexValue, textValue);
-    const bool agrees = names ? reading != dervala::LatexReading::kNotInGrammar
-                              : reading == dervala::LatexReading::kSameValue ||
-                                    reading == dervala::LatexReading::kNoValue;
+    // LaTeX nested deeper than the reader follows is not read back.
+    const bool agrees = reading == dervala::LatexReading::kTooDeep ||
+                        (names ? reading != dervala::LatexReading::kNotInGrammar
+                               : reading == dervala::LatexReading::kSameValue ||
+                                     reading == dervala::LatexReading::kNoValue);
     if (!agrees) {
       ExpectKept(std::string(text) + " -> " + latex + " reads otherwise at " + std::to_string(x));
     }
@@ -284,8 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ExplanationText(calculation, calculated);
   ExplanationText(calculation, calculated, ExplanationLevel::kMain);
-  ExplanationLatex(calculation, calculated, ExplanationLevel::kMain);
-  ExplanationLatex(calculation, calculated, ExplanationLevel::kAll);
+  ExpectAscii(ExplanationLatex(calculation, calculated, ExplanationLevel::kMain));
+  ExpectAscii(ExplanationLatex(calculation, calculated, ExplanationLevel::kAll));
 
   double value = 0;
   EvaluateAt(text, value);

@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
 #include <algorithm>
@@ -340,17 +341,13 @@ void DeviceContext::FillPixels(const QRect& rect, const QColor& color, quint32 p
   }
 }
 
-void DeviceContext::TextOut(int x, int y, std::string_view text) {
-  if (text.empty() || !Visible(x, y, kFarOutside)) {
-    return;
-  }
-  const QString string = ToQString(text);
+QPoint DeviceContext::TextOrigin(int x, int y, const QString& text) {
   const QFontMetrics metrics = m_painter.fontMetrics();
   int left = x;
   if ((m_textAlign & kTextAlignCenter) != 0) {
-    left = x - metrics.horizontalAdvance(string) / 2;
+    left = x - metrics.horizontalAdvance(text) / 2;
   } else if ((m_textAlign & kTextAlignRight) != 0) {
-    left = x - metrics.horizontalAdvance(string);
+    left = x - metrics.horizontalAdvance(text);
   }
   int baseline = y + metrics.ascent();
   if ((m_textAlign & kTextAlignBaseline) != 0) {
@@ -358,8 +355,16 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   } else if ((m_textAlign & kTextAlignBottom) != 0) {
     baseline = y - metrics.descent();
   }
+  return QPoint(left, baseline);
+}
+
+void DeviceContext::TextOut(int x, int y, std::string_view text) {
+  if (text.empty() || !Visible(x, y, kFarOutside)) {
+    return;
+  }
+  const QString string = ToQString(text);
   UseTextPen();
-  m_painter.drawText(QPoint(left, baseline), string);
+  m_painter.drawText(TextOrigin(x, y, string), string);
 }
 
 QSize DeviceContext::GetTextExtent(std::string_view text) {
@@ -561,6 +566,177 @@ void DeviceContext::DrawSmoothDots(const std::vector<QPointF>& points, const QCo
   }
   m_painter.restore();
   m_painterPen = PainterPen::kNone;
+}
+
+// On an image the ring is drawn once and copied to each place, at its pixel's centre: a
+// jump's dozens of rings cost the painter's stroke once.
+void DeviceContext::DrawSmoothRings(const std::vector<QPointF>& points, const QColor& outline,
+                                    const QColor& fill, qreal diameter, qreal width) {
+  const QRectF box(-diameter, -diameter, m_size.width() + 2 * diameter,
+                   m_size.height() + 2 * diameter);
+  const qreal radius = (diameter - width) / 2;
+  const auto ring = [&](QPainter& painter, QPointF centre) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(outline, width));
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, radius, radius);
+  };
+  const auto* image = dynamic_cast<const QImage*>(m_painter.device());
+  if (image == nullptr) {
+    m_painter.save();
+    for (const QPointF& point : points) {
+      if (box.contains(point)) {
+        ring(m_painter, point);
+      }
+    }
+    m_painter.restore();
+    m_painterPen = PainterPen::kNone;
+    return;
+  }
+  const int side = static_cast<int>(std::ceil(diameter)) + 2;
+  const qreal ratio = image->devicePixelRatio();
+  QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+  sprite.setDevicePixelRatio(ratio);
+  sprite.fill(Qt::transparent);
+  {
+    QPainter painter(&sprite);
+    ring(painter, QPointF(side / 2.0, side / 2.0));
+  }
+  for (const QPointF& point : points) {
+    if (box.contains(point)) {
+      m_painter.drawImage(QPointF(std::floor(point.x()) + 0.5 - side / 2.0,
+                                  std::floor(point.y()) + 0.5 - side / 2.0),
+                          sprite);
+    }
+  }
+}
+
+void DeviceContext::DrawDashedColumn(int column, const QColor& color, int dash) {
+  if (column < 0 || column >= m_size.width() || dash <= 0) {
+    return;
+  }
+  const quint32 pixel = color.rgba64().toArgb32();
+  for (int top = 0; top < m_size.height(); top += 2 * dash) {
+    FillPixels(QRect(column, top, 1, dash), color, pixel, color.alpha() == 255);
+  }
+}
+
+const HaloCache::Halo* HaloCache::Find(const QString& key) const {
+  const auto found = m_halos.find(key);
+  return found == m_halos.end() ? nullptr : &found->second;
+}
+
+// A few labels repeat; a drawing of many different texts starts afresh now and then.
+void HaloCache::Keep(const QString& key, Halo halo) {
+  constexpr std::size_t kMostHalos = 256;
+  if (m_halos.size() >= kMostHalos) {
+    m_halos.clear();
+  }
+  m_halos[key] = std::move(halo);
+}
+
+namespace {
+
+// The largest of `from`'s values within `reach` pixels along a row (`across`) or a column.
+QImage Widened(const QImage& from, int reach, bool across) {
+  QImage to(from.size(), QImage::Format_Alpha8);
+  for (int row = 0; row < from.height(); ++row) {
+    uchar* out = to.scanLine(row);
+    for (int column = 0; column < from.width(); ++column) {
+      uchar most = 0;
+      for (int step = -reach; step <= reach; ++step) {
+        const int c = across ? column + step : column;
+        const int r = across ? row : row + step;
+        if (c >= 0 && c < from.width() && r >= 0 && r < from.height()) {
+          most = std::max(most, from.constScanLine(r)[c]);
+        }
+      }
+      out[column] = most;
+    }
+  }
+  return to;
+}
+
+// The halo of `text` in `font` on an image like `like`: the text's coverage drawn into a
+// mask and widened by a maximum over a square of the halo's size, which the painter's
+// text gives the same pixels every time.
+HaloCache::Halo MakeHalo(const QImage& like, const QFont& font, const QString& text,
+                         const QColor& background, qreal halo) {
+  const qreal ratio = like.devicePixelRatio();
+  const int margin = static_cast<int>(std::ceil(halo)) + 1;
+  const QRect box =
+      QFontMetrics(font, &like).boundingRect(text).adjusted(-margin, -margin, margin, margin);
+  const QSize pixels = (QSizeF(box.size()) * ratio).toSize();
+  if (pixels.isEmpty()) {
+    return {};
+  }
+  QImage mask(pixels, QImage::Format_Alpha8);
+  mask.setDevicePixelRatio(ratio);
+  mask.setDotsPerMeterX(like.dotsPerMeterX());
+  mask.setDotsPerMeterY(like.dotsPerMeterY());
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(-box.topLeft(), text);
+  }
+  const int reach = static_cast<int>(std::ceil(halo * ratio));
+  const QImage widened = Widened(Widened(mask, reach, true), reach, false);
+  QImage ground(pixels, QImage::Format_ARGB32_Premultiplied);
+  ground.setDevicePixelRatio(ratio);
+  const QRgb colour = background.rgb();
+  for (int row = 0; row < ground.height(); ++row) {
+    auto* out = reinterpret_cast<QRgb*>(ground.scanLine(row));
+    const uchar* cover = widened.constScanLine(row);
+    for (int column = 0; column < ground.width(); ++column) {
+      const int alpha = cover[column] * background.alpha() / 255;
+      out[column] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+    }
+  }
+  return HaloCache::Halo{ground, box.topLeft()};
+}
+
+}  // namespace
+
+// Elsewhere than on an image (SVG) the halo is the glyphs' outlines stroked.
+void DeviceContext::TextOutWithHalo(int x, int y, std::string_view text, const QColor& background,
+                                    qreal halo, HaloCache* halos) {
+  if (text.empty() || !Visible(x, y, kFarOutside)) {
+    return;
+  }
+  const QString string = ToQString(text);
+  const QPoint origin = TextOrigin(x, y, string);
+  const auto* image = dynamic_cast<const QImage*>(m_painter.device());
+  if (image == nullptr) {
+    QPainterPath path;
+    path.addText(origin, m_painter.font(), string);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.strokePath(path,
+                         QPen(background, 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    m_painter.fillPath(path, background);
+    m_painter.restore();
+  } else {
+    const QString key = string + QChar(0) + m_painter.font().key() + QChar(0) +
+                        QString::number(background.rgba()) + QChar(0) + QString::number(halo) +
+                        QChar(0) + QString::number(image->devicePixelRatio());
+    const HaloCache::Halo* known = halos != nullptr ? halos->Find(key) : nullptr;
+    HaloCache::Halo made;
+    if (known == nullptr) {
+      made = MakeHalo(*image, m_painter.font(), string, background, halo);
+      known = &made;
+    }
+    if (!known->image.isNull()) {
+      m_painter.drawImage(origin + known->offset, known->image);
+    }
+    if (halos != nullptr && known == &made) {
+      halos->Keep(key, std::move(made));
+    }
+  }
+  m_painterPen = PainterPen::kNone;
+  UseTextPen();
+  m_painter.drawText(origin, string);
 }
 
 void DeviceContext::DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill,

@@ -2,20 +2,37 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "coverage_stroke.h"
 
-class QImage;
 class QPaintDevice;
 
 namespace dervala {
+
+// The halos of texts on an image, for a drawing that draws the same few labels again and
+// again ("root", "maximum"): each the picture of the halo and where it stands from the
+// text's origin, by the text, the font, the colour and the density.
+class HaloCache {
+ public:
+  struct Halo {
+    QImage image;
+    QPoint offset;
+  };
+  const Halo* Find(const QString& key) const;
+  void Keep(const QString& key, Halo halo);
+
+ private:
+  std::map<QString, Halo> m_halos;
+};
 
 // Reference point of TextOut, combined from one horizontal and one vertical flag.
 enum TextAlignFlags : unsigned {
@@ -112,6 +129,18 @@ class DeviceContext {
   void DrawColumnRuns(const std::vector<ColumnRun>& runs, const QColor& color);
   // A round dot of `diameter` at each of `points` that is near the target.
   void DrawSmoothDots(const std::vector<QPointF>& points, const QColor& color, qreal diameter);
+  // A ring of `diameter` at each of `points` near the target, its line `width` wide, filled
+  // inside with `fill`.
+  void DrawSmoothRings(const std::vector<QPointF>& points, const QColor& outline,
+                       const QColor& fill, qreal diameter, qreal width);
+  // A dashed line one pixel wide down column `column` across the target, dashes and gaps
+  // `dash` pixels long.
+  void DrawDashedColumn(int column, const QColor& color, int dash);
+  // TextOut on a halo: the glyphs' outline widened by `halo` pixels in `background`, so
+  // that a line under the text stops short of it. With `halos`, the halo of a text drawn
+  // before in the same font, colour and density is taken from there.
+  void TextOutWithHalo(int x, int y, std::string_view text, const QColor& background, qreal halo,
+                       HaloCache* halos = nullptr);
   // A rectangle with rounded corners, filled and outlined with a line of one pixel.
   void DrawRoundedRect(const QRectF& rect, qreal radius, const QColor& fill, const QColor& outline);
   // `text` cut at its end with "…" so that it fits `width` pixels in the selected font.
@@ -124,6 +153,8 @@ class DeviceContext {
  private:
   void UseLinePen();
   void UseTextPen();
+  // Where the painter draws `text` whose reference point, by the alignment, is (x, y).
+  QPoint TextOrigin(int x, int y, const QString& text);
   bool Visible(int x, int y, int margin) const;
   void SetLinePixels(QPoint from, QPoint to);
   // The pixels of `rect` in `color`, which the image stores as `pixel` when it is `opaque`.

@@ -26,13 +26,44 @@ inline constexpr double kPoleMargin = 0.01;
 // The room left above and below the values, as a share of their spread.
 inline constexpr double kHeadroom = 0.05;
 
-// The bulk of the values: every finite value of every curve except those within
-// kPoleMargin of the width `span` from one of that curve's poles, which would otherwise set
-// the scale (tan(x) at its poles reaches thousands between two columns and millions in the
-// next zoom). Where that leaves nothing, the middle nine tenths of the values. Then
-// kHeadroom of the spread above and below; a single value v gets v ± |v|/10, or ± 1 at 0.
-// None when no curve has a finite value.
+// The bulk of one curve's values, without room around them: every finite value except
+// those within kPoleMargin of the width `span` from one of its poles, which would
+// otherwise set the scale (tan(x) at its poles reaches thousands between two columns and
+// millions in the next zoom), and except spikes that the columns do not resolve: a value
+// beyond the middle values by more than their spread, and more than kSpikeRatio times as
+// far beyond them as its nearer neighbour (e^(1/x) just right of 0, where no pole is
+// found; a resolved peak such as that of sin(x)/x at 0 is kept), and the values within
+// kPoleMargin of a sample without value whose neighbour lies beyond the middle values by
+// more than kEndPoleShare times their spread (a pole the search missed, e^(1/x) at 0); and
+// from each pole outwards the values beyond kFarFence interquartile ranges from the
+// quartiles, as long as they fall steadily towards the rest.
+// Where that leaves nothing, the middle values. None when the curve has no finite value.
+std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span);
+
+// How y is fitted to several curves: to the first one's bulk, and to each later one's
+// (a derivative) as well where that keeps the first within kCompanionShare of the height.
+// A later curve left out is clipped at the window's edge.
+struct FittedY {
+  ValueRange range;  // with kHeadroom of the spread above and below
+  // Per curve, in their order: its bulk, and whether the fit holds it.
+  std::vector<std::optional<ValueRange>> bulks;
+  std::vector<bool> held;
+};
+inline constexpr double kSpikeRatio = 2;
+inline constexpr double kEndPoleShare = 10;
+inline constexpr double kFarFence = 3;
+// The first curve keeps at least 1 / kCompanionShare of the height.
+inline constexpr double kCompanionShare = 2.5;
+// Where the first curve has no finite value, the later ones lead together. Then kHeadroom of
+// the spread above and below; a single value v gets v ± |v|/10, or ± 1 at 0. None when no
+// curve has a finite value.
+std::optional<FittedY> FitCurves(std::span<const SampledCurve> curves, double span);
+
+// The fit of every curve at once, each held: the bulk of all their values with its room.
 std::optional<ValueRange> FitToBulk(std::span<const SampledCurve> curves, double span);
+
+// Whether `bulk` lies within `range`, but for a rounding.
+bool HoldsBulk(const ValueRange& range, const ValueRange& bulk);
 
 // From the lowest twentieth of the finite values to the highest (the middle nine tenths),
 // or none.

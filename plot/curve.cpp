@@ -56,9 +56,10 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   RunFirstRunStep(m_profile);
   m_view.SetDrawLines(ReadDrawLines(m_profile));
   m_view.SetModern(ReadModernDrawing(m_profile));
-  m_view.SetSecondDerivative(ReadSwitch(m_profile, PlotSwitch::kSecondDerivative));
-  m_view.SetMarkPoints(ReadSwitch(m_profile, PlotSwitch::kMarkPoints));
-  m_bTrace = ReadSwitch(m_profile, PlotSwitch::kTrace);
+  m_view.SetSecondDerivative(ReadSwitch(m_profile, PlotAction::kSecondDerivative));
+  m_view.SetMarkPoints(ReadSwitch(m_profile, PlotAction::kMarkPoints));
+  m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
+  m_view.SetEqualAxes(ReadSwitch(m_profile, PlotAction::kEqualAxes));
   LoadRange();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -116,7 +117,7 @@ void CCurve::SetSecondDerivative(bool on) {
     return;
   }
   m_view.SetSecondDerivative(on);
-  WriteSwitch(m_profile, PlotSwitch::kSecondDerivative, on);
+  WriteSwitch(m_profile, PlotAction::kSecondDerivative, on);
   if (m_view.RangeFitted()) {
     m_view.FitY(size());
   }
@@ -128,7 +129,26 @@ void CCurve::SetMarkPoints(bool on) {
     return;
   }
   m_view.SetMarkPoints(on);
-  WriteSwitch(m_profile, PlotSwitch::kMarkPoints, on);
+  WriteSwitch(m_profile, PlotAction::kMarkPoints, on);
+  InvalidateRect(rect());
+}
+
+void CCurve::SetTidyForms(bool on) {
+  if (on != m_view.TidyForms()) {
+    m_view.SetTidyForms(on);
+    InvalidateRect(rect());
+  }
+}
+
+void CCurve::SetEqualAxes(bool on) {
+  if (on == m_view.EqualAxes()) {
+    return;
+  }
+  m_view.SetEqualAxes(on);
+  WriteSwitch(m_profile, PlotAction::kEqualAxes, on);
+  if (!on && m_view.RangeFitted()) {
+    m_view.FitY(size());
+  }
   InvalidateRect(rect());
 }
 
@@ -139,7 +159,7 @@ void CCurve::SetTrace(bool on) {
     return;
   }
   m_bTrace = on;
-  WriteSwitch(m_profile, PlotSwitch::kTrace, on);
+  WriteSwitch(m_profile, PlotAction::kTrace, on);
   if (on) {
     if (m_ptMouse && rect().contains(*m_ptMouse)) {
       OnMouseMove(*m_ptMouse);
@@ -170,6 +190,12 @@ bool CCurve::AddTangentAt(QPoint position) {
     OnMouseMove(*m_ptMouse);
   }
   return true;
+}
+
+void CCurve::OnMarkClick(QPoint position) {
+  if (const std::optional<MarkGroup> mark = MarkAt(m_view, position, size())) {
+    ShowMessage(MarkCoordinates(*mark), position);
+  }
 }
 
 void CCurve::ShowMessage(const std::string& message, QPoint position) {
@@ -335,7 +361,7 @@ std::string CCurve::ReadoutText(QPoint position) const {
   const double x = m_view.XAt(position.x(), width());
   const double y = m_view.YAt(position.y(), height());
   if (m_bModernReadout) {
-    return TickLabel(x, m_readoutX) + ", " + TickLabel(y, m_readoutY);
+    return ReadoutLabel(x, m_readoutX) + ", " + ReadoutLabel(y, m_readoutY);
   }
   return FormatLabel(m_strFormatX, x) + ", " + FormatLabel(m_strFormatY, y);
 }
@@ -375,7 +401,7 @@ void CCurve::OnMouseMove(QPoint position) {
   }
   std::optional<TraceReading> reading;
   if (m_bTrace && m_strMessage.empty()) {
-    reading = ReadTrace(m_view, position, size());
+    reading = ReadTrace(m_view, position, size(), m_bKeyTrace);
   }
   const std::string text = !m_strMessage.empty() ? m_strMessage
                            : reading             ? reading->text
@@ -531,6 +557,42 @@ void CCurve::MoveRange(double minX, double maxX) {
   Repaint();
 }
 
+void CCurve::ZoomYAround(double y, double scale, bool out) {
+  if (m_view.EqualAxes()) {
+    ZoomAround(m_view.MinX() / 2 + m_view.MaxX() / 2, scale, out);
+    return;
+  }
+  const ShownRange left = CurrentRange();
+  if (!m_view.ZoomY(y, scale, out)) {
+    return;
+  }
+  PushRange(left);
+  m_bStoredRange = false;
+  Repaint();
+}
+
+void CCurve::MoveYRange(double share) {
+  const ShownRange left = CurrentRange();
+  if (!m_view.MoveY(share)) {
+    return;
+  }
+  PushRange(left);
+  m_bStoredRange = false;
+  Repaint();
+}
+
+// Stepping by keys goes to a mark only in the mark's own column, so that it passes over
+// the columns beside it.
+void CCurve::MoveTrace(int columns) {
+  if (width() <= 0) {
+    return;
+  }
+  const QPoint from = m_ptMouse.value_or(rect().center());
+  m_bKeyTrace = true;
+  OnMouseMove(QPoint(std::clamp(from.x() + columns, 0, width() - 1), from.y()));
+  m_bKeyTrace = false;
+}
+
 void CCurve::ResetRange() {
   if (m_bStoredRange) {
     return;
@@ -551,12 +613,18 @@ void CCurve::PreviousRange() {
   Repaint();
 }
 
-void CCurve::OnMouseWheel(int notches, QPoint position) {
+void CCurve::OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers) {
   if (m_bCapture || m_bPanning || notches == 0) {
     return;
   }
-  const double x = m_view.XAt(position.x(), width());
-  ZoomAround(x, std::pow(kZoomStep, std::abs(notches)), notches < 0);
+  const double scale = std::pow(kZoomStep, std::abs(notches));
+  if (modifiers & Qt::ShiftModifier) {
+    MoveYRange(0.1 * notches);
+  } else if (modifiers & Qt::ControlModifier) {
+    ZoomYAround(m_view.YAt(position.y(), height()), scale, notches < 0);
+  } else {
+    ZoomAround(m_view.XAt(position.x(), width()), scale, notches < 0);
+  }
 }
 
 void CCurve::OnMButtonDown(QPoint position) {
@@ -616,36 +684,21 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
     QAction* action = functions->addAction(QString::fromStdString(FunctionOfX(entry)));
     action->setData(kFirstFunctionCommand + entry - 1);
   }
-  QAction* options = popup->addAction("&Options ...");
-  options->setData(kOptionsCommand);
-  popup->addSeparator();
-  popup->addAction("Reset range")->setData(kResetRangeCommand);
-  QAction* previous = popup->addAction("Previous range");
-  previous->setData(kPreviousRangeCommand);
-  previous->setEnabled(HasPreviousRange());
-  popup->addAction("Save image ...")->setData(kSaveImageCommand);
-  popup->addAction("Copy image")->setData(kCopyImageCommand);
-  QAction* modern = popup->addAction("&Modern drawing");
-  modern->setData(kModernDrawingCommand);
-  modern->setCheckable(true);
-  modern->setChecked(m_view.Modern());
-  popup->addSeparator();
-  const struct {
-    const char* text;
-    int command;
-    bool checked;
-  } switches[] = {{"Second derivative", kSecondDerivativeCommand, m_view.SecondDerivative()},
-                  {"Trace\tT", kTraceCommand, m_bTrace},
-                  {"Mark points", kMarkPointsCommand, m_view.MarkPoints()}};
-  for (const auto& item : switches) {
-    QAction* action = popup->addAction(item.text);
-    action->setData(item.command);
-    action->setCheckable(true);
-    action->setChecked(item.checked);
+  for (const PlotActionDeclaration& row : PlotActions()) {
+    if (row.command == 0) {
+      continue;
+    }
+    if (row.separatorBefore) {
+      popup->addSeparator();
+    }
+    QAction* action = popup->addAction(QString::fromStdString(MenuTextOf(row)));
+    action->setData(row.command);
+    if (!row.profileName.empty()) {
+      action->setCheckable(true);
+      action->setChecked(SwitchOn(row.action));
+    }
+    action->setEnabled(ActionEnabled(row.action));
   }
-  QAction* tangent = popup->addAction("Tangent here");
-  tangent->setData(kTangentHereCommand);
-  tangent->setEnabled(!m_view.Expressions().empty());
   return popup;
 }
 
@@ -663,29 +716,132 @@ void CCurve::OnRButtonDown(QPoint screenPosition) {
 void CCurve::OnCommand(int command) {
   if (command >= kFirstFunctionCommand && command <= kLastFunctionCommand) {
     OnFunction(command);
-  } else if (command == kOptionsCommand) {
-    OnOptions();
-  } else if (command == kResetRangeCommand) {
-    ResetRange();
-  } else if (command == kPreviousRangeCommand) {
-    PreviousRange();
-  } else if (command == kSaveImageCommand) {
-    OnSaveImage();
-  } else if (command == kCopyImageCommand) {
-    OnCopyImage();
-  } else if (command == kModernDrawingCommand) {
-    SetModernDrawing(!m_view.Modern());
-    UpdateWindow();
-  } else if (command == kSecondDerivativeCommand) {
-    SetSecondDerivative(!m_view.SecondDerivative());
-    UpdateWindow();
-  } else if (command == kTraceCommand) {
-    SetTrace(!m_bTrace);
-  } else if (command == kMarkPointsCommand) {
-    SetMarkPoints(!m_view.MarkPoints());
-    UpdateWindow();
-  } else if (command == kTangentHereCommand) {
-    AddTangentAt(m_ptMenu);
+  } else if (const PlotActionDeclaration* row = DeclarationOfCommand(command)) {
+    RunAction(row->action);
+  }
+}
+
+bool CCurve::SwitchOn(PlotAction action) const {
+  switch (action) {
+    case PlotAction::kModernDrawing:
+      return m_view.Modern();
+    case PlotAction::kSecondDerivative:
+      return m_view.SecondDerivative();
+    case PlotAction::kTrace:
+      return m_bTrace;
+    case PlotAction::kMarkPoints:
+      return m_view.MarkPoints();
+    case PlotAction::kEqualAxes:
+      return m_view.EqualAxes();
+    case PlotAction::kOptions:
+    case PlotAction::kResetRange:
+    case PlotAction::kPreviousRange:
+    case PlotAction::kSaveImage:
+    case PlotAction::kCopyImage:
+    case PlotAction::kTangentHere:
+    case PlotAction::kZoomIn:
+    case PlotAction::kZoomOut:
+    case PlotAction::kZoomYIn:
+    case PlotAction::kZoomYOut:
+    case PlotAction::kMoveLeft:
+    case PlotAction::kMoveRight:
+    case PlotAction::kMoveFarLeft:
+    case PlotAction::kMoveFarRight:
+    case PlotAction::kMoveUp:
+    case PlotAction::kMoveDown:
+    case PlotAction::kOpenMenu:
+      return false;
+  }
+  return false;
+}
+
+bool CCurve::ActionEnabled(PlotAction action) const {
+  if (action == PlotAction::kPreviousRange) {
+    return HasPreviousRange();
+  }
+  if (action == PlotAction::kTangentHere) {
+    return !m_view.Expressions().empty();
+  }
+  return true;
+}
+
+void CCurve::RunAction(PlotAction action) {
+  const double minX = m_view.MinX();
+  const double maxX = m_view.MaxX();
+  const double middle = minX / 2 + maxX / 2;
+  const double tenth = (maxX - minX) / 10;
+  switch (action) {
+    case PlotAction::kOptions:
+      OnOptions();
+      break;
+    case PlotAction::kResetRange:
+      ResetRange();
+      break;
+    case PlotAction::kPreviousRange:
+      PreviousRange();
+      break;
+    case PlotAction::kSaveImage:
+      OnSaveImage();
+      break;
+    case PlotAction::kCopyImage:
+      OnCopyImage();
+      break;
+    case PlotAction::kModernDrawing:
+      SetModernDrawing(!m_view.Modern());
+      UpdateWindow();
+      break;
+    case PlotAction::kSecondDerivative:
+      SetSecondDerivative(!m_view.SecondDerivative());
+      UpdateWindow();
+      break;
+    case PlotAction::kTrace:
+      SetTrace(!m_bTrace);
+      break;
+    case PlotAction::kMarkPoints:
+      SetMarkPoints(!m_view.MarkPoints());
+      UpdateWindow();
+      break;
+    case PlotAction::kTangentHere:
+      AddTangentAt(m_ptMenu);
+      break;
+    case PlotAction::kEqualAxes:
+      SetEqualAxes(!m_view.EqualAxes());
+      UpdateWindow();
+      break;
+    case PlotAction::kZoomIn:
+      ZoomAround(middle, kZoomStep, false);
+      break;
+    case PlotAction::kZoomOut:
+      ZoomAround(middle, kZoomStep, true);
+      break;
+    case PlotAction::kZoomYIn:
+    case PlotAction::kZoomYOut:
+      ZoomYAround(m_view.MinY() / 2 + m_view.MaxY() / 2, kZoomStep,
+                  action == PlotAction::kZoomYOut);
+      break;
+    case PlotAction::kMoveLeft:
+    case PlotAction::kMoveFarLeft:
+      if (m_bTrace) {
+        MoveTrace(action == PlotAction::kMoveLeft ? -1 : -kFarTraceStep);
+      } else {
+        MoveRange(minX - tenth, maxX - tenth);
+      }
+      break;
+    case PlotAction::kMoveRight:
+    case PlotAction::kMoveFarRight:
+      if (m_bTrace) {
+        MoveTrace(action == PlotAction::kMoveRight ? 1 : kFarTraceStep);
+      } else {
+        MoveRange(minX + tenth, maxX + tenth);
+      }
+      break;
+    case PlotAction::kMoveUp:
+    case PlotAction::kMoveDown:
+      MoveYRange(action == PlotAction::kMoveUp ? 0.1 : -0.1);
+      break;
+    case PlotAction::kOpenMenu:
+      OnRButtonDown(mapToGlobal(QPoint(width() / 2, height() / 2)));
+      break;
   }
 }
 
@@ -801,6 +957,23 @@ void CCurve::paintEvent(QPaintEvent* event) {
   painter.drawImage(
       area, m_image,
       QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+  // The focus frame is the screen's alone: the image, pictures and tests stay as drawn.
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), kFocusFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kFocusFrameWidth / 2.0;
+    painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+  }
+}
+
+void CCurve::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void CCurve::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 // The whole window is drawn anew whenever its size changes.
@@ -834,75 +1007,51 @@ void CCurve::mouseMoveEvent(QMouseEvent* event) {
   OnMouseMove(event->position().toPoint());
 }
 
-// Ctrl and a left click that drew no band: a tangent where the button went down.
+// Ctrl and a left click that drew no band: a tangent where the button went down; a plain
+// click on a mark shows its coordinates.
 void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    const std::optional<QPoint> tangent =
-        m_bCapture && m_rcBand.left == m_rcBand.right ? m_ptTangentPress : std::nullopt;
+    const bool click = m_bCapture && m_rcBand.left == m_rcBand.right;
+    const std::optional<QPoint> tangent = click ? m_ptTangentPress : std::nullopt;
     m_ptTangentPress.reset();
     OnLButtonUp(event->position().toPoint());
     if (tangent) {
       AddTangentAt(*tangent);
+    } else if (click) {
+      OnMarkClick(QPoint(m_rcBand.left, event->position().toPoint().y()));
     }
   } else if (event->button() == Qt::MiddleButton) {
     OnMButtonUp();
   }
 }
 
-// Whole notches only: a touchpad's small steps add up to one.
+// Whole notches only: a touchpad's small steps add up to one. Some systems turn a wheel
+// with Shift into a sideways one.
 void CCurve::wheelEvent(QWheelEvent* event) {
   event->accept();
-  m_nWheelDelta += event->angleDelta().y();
+  const QPoint angle = event->angleDelta();
+  const bool shifted = (event->modifiers() & Qt::ShiftModifier) != 0;
+  m_nWheelDelta += shifted && angle.y() == 0 ? angle.x() : angle.y();
   const int notches = m_nWheelDelta / kWheelNotch;
   m_nWheelDelta -= notches * kWheelNotch;
-  OnMouseWheel(notches, event->position().toPoint());
+  OnMouseWheel(notches, event->position().toPoint(), event->modifiers());
 }
 
-// Keys with Ctrl, Alt or Meta go on to the dialog (its shortcuts and mnemonics). While a
-// button drags, Escape cancels the drag instead of closing the window.
+// The keys of the action table; every other key, Ctrl, Alt or Meta with one of those
+// included, goes on to the dialog (its shortcuts and mnemonics). While a button drags,
+// Escape cancels the drag instead of closing the window, and no other key acts.
 void CCurve::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && (m_bCapture || m_bPanning)) {
     OnCancelDrag();
     event->accept();
     return;
   }
-  const Qt::KeyboardModifiers other =
-      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (other != Qt::NoModifier || m_bCapture || m_bPanning) {
+  const PlotActionDeclaration* row = m_bCapture || m_bPanning ? nullptr : DeclarationOfKey(*event);
+  if (row == nullptr) {
     QWidget::keyPressEvent(event);
     return;
   }
-  const double minX = m_view.MinX();
-  const double maxX = m_view.MaxX();
-  const double middle = minX / 2 + maxX / 2;
-  const double tenth = (maxX - minX) / 10;
-  switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:  // "+" without Shift on many keyboards
-      ZoomAround(middle, kZoomStep, false);
-      break;
-    case Qt::Key_Minus:
-      ZoomAround(middle, kZoomStep, true);
-      break;
-    case Qt::Key_Left:
-      MoveRange(minX - tenth, maxX - tenth);
-      break;
-    case Qt::Key_Right:
-      MoveRange(minX + tenth, maxX + tenth);
-      break;
-    case Qt::Key_Home:
-      ResetRange();
-      break;
-    case Qt::Key_Backspace:
-      PreviousRange();
-      break;
-    case Qt::Key_T:
-      SetTrace(!m_bTrace);
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
-  }
+  RunAction(row->action);
   event->accept();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_context.h"
+#include "plot_actions.h"
 #include "plot_view.h"
 #include "profile.h"
 #include "trace.h"
@@ -18,21 +19,6 @@
 class QMenu;
 
 namespace dervala {
-
-// Commands of the context menu.
-inline constexpr int kFirstFunctionCommand = 3796;
-inline constexpr int kLastFunctionCommand = 3896;
-inline constexpr int kOptionsCommand = 2799;
-// The items after the options, beside the specified menu.
-inline constexpr int kResetRangeCommand = 2800;
-inline constexpr int kPreviousRangeCommand = 2801;
-inline constexpr int kSaveImageCommand = 2802;
-inline constexpr int kCopyImageCommand = 2803;
-inline constexpr int kModernDrawingCommand = 2804;
-inline constexpr int kSecondDerivativeCommand = 2805;
-inline constexpr int kTraceCommand = 2806;
-inline constexpr int kMarkPointsCommand = 2807;
-inline constexpr int kTangentHereCommand = 2808;
 
 // One notch of the wheel, or "+" and "-", zoom by this factor: in to 4/5 of the width,
 // out to 5/4 of it.
@@ -44,6 +30,10 @@ inline constexpr double kZoomStep = 1.25;
 inline constexpr double kNarrowestZoom = 1e-6;
 inline constexpr double kNarrowestShare = 1e-9;
 inline constexpr double kWidestZoom = 1e9;
+// The frame that shows the keyboard focus, in pixels.
+inline constexpr int kFocusFrameWidth = 2;
+// Shift+Left and Shift+Right move the trace this many columns.
+inline constexpr int kFarTraceStep = 10;
 // How many ranges "Previous range" and Backspace can go back.
 inline constexpr std::size_t kRangeHistoryDepth = 50;
 // A message shown in the readout's place (a tangent refused) stays while the cursor stays
@@ -61,11 +51,14 @@ inline constexpr int kMessageHold = 4;
 // and Right move the range by a tenth of its width and a middle-button drag moves it with
 // the mouse, keeping the y scale. Escape while a button drags cancels the drag. Home goes
 // back to the stored range (what LoadRange reads), Backspace to the range before the last
-// change. Every change of the range by the user (band, wheel, keys, drag, Home, the
-// options dialog) is kept in a history of kRangeHistoryDepth ranges, which a new plot
+// change. With Ctrl the wheel and "+" and "-" zoom y alone; with Shift the wheel and Up
+// and Down move y (the modern drawing's), and Shift+F10 or the menu key open the menu.
+// Every change of the range by the user (band, wheel, keys, drag, Home, the options
+// dialog) is kept in a history of kRangeHistoryDepth ranges, which a new plot
 // (ClearExpressions) empties. Each change paints the window once. The menu adds "Reset
-// range", "Previous range", "Save image ...", "Copy image" and "Modern drawing", which
-// the profile remembers.
+// range", "Previous range", "Save image ...", "Copy image", "Modern drawing" and "Equal
+// axes", the last two remembered in the profile. Menu items, keys and switches are the
+// rows of plot_actions.h; a frame shows while the plot has the keyboard focus.
 //
 // The plot also answers questions about f, its first expression, each remembered in the
 // profile and off by default: "Second derivative" draws f″ as one more curve; "Trace" (or
@@ -75,7 +68,8 @@ inline constexpr int kMessageHold = 4;
 // cursor comes near. Ctrl+click and "Tangent here" draw the tangent to f at that x (at
 // the trace's x while tracing); tangents stay until the range is reset or a new plot
 // begins. A tangent that f has not there is refused with the engine's message in the
-// readout's place.
+// readout's place. With Trace on, Left and Right move the trace by a column (Shift: ten)
+// instead of the range; a click on a mark shows its coordinates there.
 //
 // The range, the texts and the drawing are the plot view's (CPlotView); the window holds
 // the events, the menu and the dialogs. Its client area lives in an image that every
@@ -138,6 +132,12 @@ class CCurve : public QWidget {
   bool Trace() const { return m_bTrace; }
   void SetMarkPoints(bool on);
   bool MarkPoints() const { return m_view.MarkPoints(); }
+  // The main dialog's "Show tidy form", which the legend and the f″ line follow.
+  void SetTidyForms(bool on);
+  // "Equal axes": one unit as long in y as in x; written to the profile. Switched off, y is
+  // fitted anew.
+  void SetEqualAxes(bool on);
+  bool EqualAxes() const { return m_view.EqualAxes(); }
   // The tangent to f at the x of a client position, drawn at once; false when refused,
   // with the message shown in the readout's place.
   bool AddTangentAt(QPoint position);
@@ -172,10 +172,16 @@ class CCurve : public QWidget {
   // a separator, "Reset range", "Previous range" (greyed when there is none), "Save image
   // ...", "Copy image" and the checkable "Modern drawing"; a separator, the checkable
   // "Second derivative", "Trace" and "Mark points", and "Tangent here" (greyed with
-  // nothing plotted).
+  // nothing plotted); a separator and the checkable "Equal axes". All but the functions
+  // come from the rows of plot_actions.h.
   std::unique_ptr<QMenu> BuildContextMenu() const;
   // Runs a command of the context menu.
   void OnCommand(int command);
+  // Runs a row of the plot's actions, as its menu item or its key does.
+  void RunAction(PlotAction action);
+  // A switch's state, and whether an action can run now (as the menu greys it).
+  bool SwitchOn(PlotAction action) const;
+  bool ActionEnabled(PlotAction action) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -187,6 +193,8 @@ class CCurve : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -204,7 +212,9 @@ class CCurve : public QWidget {
   void OnRButtonDown(QPoint screenPosition);
   void OnFunction(int command);
   void OnOptions();
-  void OnMouseWheel(int notches, QPoint position);
+  // The wheel zooms around the x under the cursor; with Ctrl, y alone around the y there;
+  // with Shift, it moves y, up for a turn away from the user.
+  void OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers);
   void OnMButtonDown(QPoint position);
   void OnMButtonMove(QPoint position);
   void OnMButtonUp();
@@ -216,6 +226,8 @@ class CCurve : public QWidget {
   // Where the trace's marker goes for a reading (none while the band is dragged), the old
   // and the new place marked for repainting.
   void MoveTraceMarker(const TraceReading* reading);
+  // A click without a band: on a mark, its coordinates in the readout's place.
+  void OnMarkClick(QPoint position);
   // The readout's place shows `message` until the cursor leaves the spot.
   void ShowMessage(const std::string& message, QPoint position);
 
@@ -229,8 +241,16 @@ class CCurve : public QWidget {
   void PushRange(const ShownRange& range);
   // Zooms the x range around `x`, out by `scale` or in by its inverse, and fits y alone.
   void ZoomAround(double x, double scale, bool out);
+  // Zooms y alone around `y` (with equal axes both, as the wheel does), out by `scale` or
+  // in by its inverse; the range left goes into the history.
+  void ZoomYAround(double y, double scale, bool out);
   // Sets a new x range, keeping the y scale; the range left goes into the history.
   void MoveRange(double minX, double maxX);
+  // Moves y by `share` of its height, in the modern drawing.
+  void MoveYRange(double share);
+  // The trace `columns` columns to the right (left for a negative count), from where the
+  // cursor or the last move left it.
+  void MoveTrace(int columns);
   // Invalidates the whole window and paints it at once.
   void Repaint();
 
@@ -275,6 +295,8 @@ class CCurve : public QWidget {
   std::string m_strMessage;
   QPoint m_ptMessage;
   std::optional<QPoint> m_ptMouse;
+  // The readout is being moved by the keys, which go to a mark in its column only.
+  bool m_bKeyTrace = false;
   // Where a left press with Ctrl was, which without a drag asks for a tangent, and where
   // the menu opened.
   std::optional<QPoint> m_ptTangentPress;

@@ -295,8 +295,10 @@ void DrawLegend(DeviceContext& dc, const QRect& box, const std::vector<LegendEnt
     const int top = box.top() + kLegendPadding + lineHeight * static_cast<int>(k);
     const double middle = top + lineHeight / 2.0;
     const double left = box.left() + kLegendPadding;
-    dc.DrawSmoothPolyline({QPointF(left, middle), QPointF(left + kLegendSwatch, middle)},
-                          entries[k].color, kCurveWidth);
+    if (entries[k].swatch) {
+      dc.DrawSmoothPolyline({QPointF(left, middle), QPointF(left + kLegendSwatch, middle)},
+                            entries[k].color, kCurveWidth);
+    }
     dc.TextOut(box.left() + kLegendPadding + kLegendSwatch + kLegendSpacing, top, texts[k]);
   }
   dc.SetTextAlign(previousAlign);

@@ -44,6 +44,10 @@ struct ModernGrid {
 // would not fit between the lines, measured in the selected font.
 ModernGrid DrawModernGrid(DeviceContext& dc, const PlotFrame& frame);
 
+// The halo around a label's glyphs, in pixels: a line under the text stops this far short
+// of it.
+inline constexpr double kLabelHalo = 2;
+
 struct PlacedLabel {
   std::string text;
   QRect rect;
@@ -72,6 +76,7 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
 struct LegendEntry {
   QColor color;
   std::string text;
+  bool swatch = true;  // false for a note about the line above, which has none
 };
 
 // Where the legend goes, in the lower left corner, with each text cut with "…" to keep the

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 
 #include "dialog_units.h"
 #include "language/language.h"
@@ -18,6 +19,24 @@ namespace dervala {
 namespace {
 
 constexpr int kMaxEditText = 399;
+
+// A label or a check box at least as large as its text needs, its left edge and its middle
+// where the template puts them; the dialog grows where one would pass its right margin.
+void ShowWhole(QWidget* widget, QDialog& dialog, int margin) {
+  const QSize needed = widget->sizeHint();
+  QRect place = widget->geometry();
+  if (needed.width() > place.width()) {
+    place.setWidth(needed.width());
+  }
+  if (needed.height() > place.height()) {
+    place.translate(0, -(needed.height() - place.height()) / 2);
+    place.setHeight(needed.height());
+  }
+  widget->setGeometry(place);
+  if (place.right() + margin >= dialog.width()) {
+    dialog.setFixedSize(place.right() + margin + 1, dialog.height());
+  }
+}
 
 // All of a field selected with the cursor at its start, so that a number too long for the
 // field shows its first digits, not its last ones.
@@ -79,6 +98,11 @@ COptionsDialog::COptionsDialog(QWidget* parent)
   m_checkModernDrawing->setGeometry(units.Rect(60, 57, 64, 10));
   for (QLineEdit* edit : {m_editMinX, m_editMaxX, m_editMaxY}) {
     edit->setMaxLength(kMaxEditText);
+  }
+  // The template's boxes are those of its font; another font may need more room.
+  for (QWidget* text : std::initializer_list<QWidget*>{minXLabel, maxXLabel, maxYLabel,
+                                                       m_checkDrawLines, m_checkModernDrawing}) {
+    ShowWhole(text, *this, units.X(7));
   }
   minXLabel->setBuddy(m_editMinX);
   maxXLabel->setBuddy(m_editMaxX);

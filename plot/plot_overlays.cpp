@@ -16,9 +16,11 @@ namespace {
 
 const std::array<QColor, 4> kTangentColors = {QColor(128, 0, 160), QColor(230, 120, 0),
                                               QColor(0, 140, 140), QColor(140, 90, 40)};
-const QColor kMarkLabelBackground(255, 255, 255, 200);
+const QColor kMarkBackground(255, 255, 255);
 constexpr double kTangentWidth = 1.5;
 constexpr double kMarkDiameter = 6;
+constexpr double kRingWidth = 1.5;
+constexpr int kAsymptoteDash = 4;
 // From a mark's pixel to its label, and between labels.
 constexpr int kMarkLabelGap = 4;
 constexpr int kMarkLabelSpacing = 2;
@@ -26,11 +28,6 @@ constexpr int kMarkLabelSpacing = 2;
 constexpr double kMarkLabelScale = 0.85;
 // A straight line is drawn this far beyond the window's rows, so that its ends never show.
 constexpr double kLineMargin = 2;
-
-bool Markable(PointKind kind) {
-  return kind == PointKind::kRoot || kind == PointKind::kMinimum || kind == PointKind::kMaximum ||
-         kind == PointKind::kInflection;
-}
 
 }  // namespace
 
@@ -130,19 +127,48 @@ void DrawStraightLine(DeviceContext& dc, const PlotFrame& frame, double slope, d
   dc.SelectPen(previous);
 }
 
+// Where a point's mark stands, or none when the frame does not show it.
+std::optional<QPointF> MarkAnchor(const MarkedPoint& point, const PlotFrame& frame) {
+  const double column = frame.Column(point.x);
+  if (!(column >= 0 && column < frame.width)) {
+    return std::nullopt;
+  }
+  const auto inside = [&frame](double row) { return row >= 0 && row < frame.height; };
+  double row = frame.Row(point.value);
+  switch (point.kind) {
+    case PointKind::kPole:
+      row = inside(frame.Row(0)) ? frame.Row(0) : frame.height / 2.0;
+      break;
+    case PointKind::kJump:
+      if (!inside(row)) {
+        row = std::clamp(frame.Row(point.left / 2 + point.right / 2), 0.0, frame.height - 1.0);
+      }
+      break;
+    case PointKind::kRoot:
+    case PointKind::kMinimum:
+    case PointKind::kMaximum:
+    case PointKind::kInflection:
+    case PointKind::kHole:
+      break;
+  }
+  if (!inside(row)) {
+    return std::nullopt;
+  }
+  return QPointF(column, row);
+}
+
 std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const PlotFrame& frame) {
   std::vector<MarkGroup> groups;
   if (!frame.Drawable()) {
     return groups;
   }
   for (const MarkedPoint& point : points) {
-    const double column = frame.Column(point.x);
-    const double row = frame.Row(point.value);
-    if (!Markable(point.kind) || !(column >= 0 && column < frame.width) ||
-        !(row >= 0 && row < frame.height)) {
+    const std::optional<QPointF> anchor = MarkAnchor(point, frame);
+    if (!anchor) {
       continue;
     }
-    const QPoint at(static_cast<int>(std::floor(column)), static_cast<int>(std::floor(row)));
+    const QPoint at(static_cast<int>(std::floor(anchor->x())),
+                    static_cast<int>(std::floor(anchor->y())));
     if (groups.empty() || groups.back().at != at) {
       groups.push_back(MarkGroup{{}, {}, at});
     }
@@ -155,6 +181,14 @@ std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const 
     group.points.push_back(point);
   }
   return groups;
+}
+
+std::string MarkCoordinates(const MarkGroup& group) {
+  std::string text;
+  for (const MarkedPoint& point : group.points) {
+    text += (text.empty() ? "" : "; ") + PointLine(point);
+  }
+  return text;
 }
 
 // A minimum's label goes below it, every other one above; then the other side, then left.
@@ -206,7 +240,7 @@ QSize MarkLabelExtent(DeviceContext& dc, std::string_view text) {
 // A minimum's label goes below it, every other one above; then the other side, then left.
 std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& frame,
                                           const std::vector<MarkGroup>& groups,
-                                          const QRect& reserved) {
+                                          const std::vector<QRect>& reserved) {
   std::vector<PlacedLabel> labels;
   if (groups.empty()) {
     return labels;
@@ -214,8 +248,10 @@ std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& fr
   const MarkStyle style(dc);
   const QRect window(0, 0, frame.width, frame.height);
   std::vector<QRect> placed;
-  if (!reserved.isEmpty()) {
-    placed.push_back(reserved);
+  for (const QRect& rect : reserved) {
+    if (!rect.isEmpty()) {
+      placed.push_back(rect);
+    }
   }
   // A range of sin(10*x) holds hundreds of marks, with a few labels among them.
   std::map<std::string, QSize> sizes;
@@ -251,33 +287,76 @@ std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& fr
   return labels;
 }
 
-void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
-               const std::vector<PlacedLabel>& labels, const QRect& update, bool smooth) {
-  if (groups.empty()) {
+void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<MarkGroup>& groups,
+               const QRect& update, bool smooth) {
+  if (groups.empty() || !frame.Drawable()) {
     return;
   }
-  const MarkStyle style(dc);
   std::vector<QPointF> dots;
+  std::vector<QPointF> rings;
   for (const MarkGroup& group : groups) {
-    if (!update.intersects(QRect(group.at - QPoint(4, 4), QSize(9, 9)))) {
+    const QPointF centre = QPointF(group.at) + QPointF(0.5, 0.5);
+    const bool near = update.intersects(QRect(group.at - QPoint(4, 4), QSize(9, 9)));
+    if (!smooth) {
+      if (near) {
+        dc.FillRect(QRect(group.at - QPoint(2, 2), QSize(5, 5)), kMarkColor);
+      }
       continue;
     }
-    if (smooth) {
-      dots.push_back(QPointF(group.at) + QPointF(0.5, 0.5));
-    } else {
-      dc.FillRect(QRect(group.at - QPoint(2, 2), QSize(5, 5)), kMarkColor);
+    for (const MarkedPoint& point : group.points) {
+      switch (point.kind) {
+        case PointKind::kPole:
+          if (update.intersects(QRect(group.at.x() - 1, 0, 3, frame.height))) {
+            dc.DrawDashedColumn(group.at.x(), kMarkColor, kAsymptoteDash);
+          }
+          break;
+        case PointKind::kJump: {
+          // Each side's row; the side that holds f's value gets the dot.
+          const double value = frame.Row(point.value);
+          const bool held = std::isfinite(point.value) && value >= 0 && value < frame.height;
+          if (held && near) {
+            dots.push_back(QPointF(centre.x(), value));
+          }
+          for (const double side : {point.left, point.right}) {
+            const double row = frame.Row(side);
+            if (std::isfinite(side) && !(held && std::fabs(row - value) < kMarkDiameter / 2) &&
+                update.intersects(QRect(group.at.x() - 4, static_cast<int>(row) - 4, 9, 9))) {
+              rings.push_back(QPointF(centre.x(), row));
+            }
+          }
+          break;
+        }
+        case PointKind::kHole:
+          if (near) {
+            rings.push_back(centre);
+          }
+          break;
+        case PointKind::kRoot:
+        case PointKind::kMinimum:
+        case PointKind::kMaximum:
+        case PointKind::kInflection:
+          if (near) {
+            dots.push_back(centre);
+          }
+          break;
+      }
     }
   }
   dc.DrawSmoothDots(dots, kMarkColor, kMarkDiameter);
+  dc.DrawSmoothRings(rings, kMarkColor, kMarkBackground, kMarkDiameter + 1, kRingWidth);
+}
+
+void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update,
+                    HaloCache& halos) {
+  if (labels.empty()) {
+    return;
+  }
+  const MarkStyle style(dc);
   for (const PlacedLabel& label : labels) {
-    if (!update.intersects(label.rect)) {
-      continue;
+    if (update.intersects(label.rect)) {
+      dc.TextOutWithHalo(label.rect.left(), label.rect.top(), label.text, kMarkBackground,
+                         kLabelHalo, &halos);
     }
-    if (smooth) {
-      dc.DrawRoundedRect(QRectF(label.rect).adjusted(-2, 0, 2, 0), 2, kMarkLabelBackground,
-                         QColor(255, 255, 255, 0));
-    }
-    dc.TextOut(label.rect.left(), label.rect.top(), label.text);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "modern_drawing.h"
 
 // What the plot draws over its curves when asked to: the curve of f″, tangents, the marks
-// of f's roots, extrema and inflection points, and the trace's marker; with the lines that
+// of the points that the analysis of f finds, and the trace's marker; with the lines that
 // name f″ and the tangents. Each works on its own through the device context, in both
 // drawings (`smooth` for the modern one).
 namespace dervala {
@@ -56,24 +56,36 @@ void DrawStraightLine(DeviceContext& dc, const PlotFrame& frame, double slope, d
 
 // The marks at one place of the window: the points found there and their names.
 struct MarkGroup {
-  std::vector<MarkedPoint> points;  // roots, extrema and inflection points only
-  std::string label;                // "root", "maximum", "root, inflection"
-  QPoint at;                        // the pixel
+  std::vector<MarkedPoint> points;
+  std::string label;  // "root", "maximum", "root, inflection", "pole"
+  QPoint at;          // the pixel
 };
-// The roots, extrema and inflection points that the frame shows, those on one pixel
-// together, in the order of x.
+// The points that the frame shows, those on one pixel together, in the order of x. A
+// root, an extremum, an inflection point and a hole stand at (x, f(x)); a jump at its
+// value, or half-way between its sides where it has none; a pole, which has no value, on
+// the x axis, or on the window's middle row when the axis is out of sight.
 std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const PlotFrame& frame);
 // Where the marks' labels go, in a smaller font: beside each group unless that would cross
-// the window's edge, `reserved` or an earlier label (then the group has none).
+// the window's edge, one of `reserved` or an earlier label (then the group has none).
 std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& frame,
                                           const std::vector<MarkGroup>& groups,
-                                          const QRect& reserved);
+                                          const std::vector<QRect>& reserved);
 // The size of a label in the marks' font, which tells whether a layout still holds.
 QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
-// A dot at each group and the labels, those within `update` only, so that a small repaint
-// costs little.
-void DrawMarks(DeviceContext& dc, const std::vector<MarkGroup>& groups,
-               const std::vector<PlacedLabel>& labels, const QRect& update, bool smooth);
+// The marks, those within `update` only, so that a small repaint costs little. Drawn
+// plainly (the specified drawing), each is a small square. Drawn `smooth` (the modern
+// one), a root, an extremum or an inflection point is a dot; a pole a dashed vertical line,
+// the asymptote, across the window; a jump a dot at the side that holds f's value and a
+// ring at each side that does not; a hole a ring on the curve.
+void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<MarkGroup>& groups,
+               const QRect& update, bool smooth);
+// The marks' labels, each on a halo of the background, within `update`; `halos` keeps
+// those drawn for the next time.
+void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update,
+                    HaloCache& halos);
+// What a click on a mark shows: each point as `dervala points` lists it, "maximum x = -1,
+// f(x) = 2", joined by "; ".
+std::string MarkCoordinates(const MarkGroup& group);
 
 // The trace's marker: a black square ring around `centre` with the curve's colour inside.
 QRect TraceMarkerArea(QPoint centre);

@@ -10,20 +10,6 @@ namespace {
 
 constexpr std::string_view kCurveSection = "Options\\Curve";
 
-std::string_view SwitchName(PlotSwitch which) {
-  switch (which) {
-    case PlotSwitch::kModernDrawing:
-      return "ModernDrawing";
-    case PlotSwitch::kSecondDerivative:
-      return "SecondDerivative";
-    case PlotSwitch::kTrace:
-      return "Trace";
-    case PlotSwitch::kMarkPoints:
-      return "MarkPoints";
-  }
-  return {};
-}
-
 }  // namespace
 
 void RunFirstRunStep(Profile& profile) {
@@ -45,20 +31,20 @@ int ReadDrawLines(const Profile& profile) {
   return profile.GetProfileInt(kCurveSection, "DrawLines", 1);
 }
 
-bool ReadSwitch(const Profile& profile, PlotSwitch which) {
-  return profile.GetProfileInt(kCurveSection, SwitchName(which), 0) != 0;
+bool ReadSwitch(const Profile& profile, PlotAction which) {
+  return profile.GetProfileInt(kCurveSection, DeclarationOf(which).profileName, 0) != 0;
 }
 
-void WriteSwitch(Profile& profile, PlotSwitch which, bool on) {
-  profile.WriteProfileInt(kCurveSection, SwitchName(which), on ? 1 : 0);
+void WriteSwitch(Profile& profile, PlotAction which, bool on) {
+  profile.WriteProfileInt(kCurveSection, DeclarationOf(which).profileName, on ? 1 : 0);
 }
 
 bool ReadModernDrawing(const Profile& profile) {
-  return ReadSwitch(profile, PlotSwitch::kModernDrawing);
+  return ReadSwitch(profile, PlotAction::kModernDrawing);
 }
 
 void WriteModernDrawing(Profile& profile, bool modern) {
-  WriteSwitch(profile, PlotSwitch::kModernDrawing, modern);
+  WriteSwitch(profile, PlotAction::kModernDrawing, modern);
 }
 
 }  // namespace dervala

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot_actions.h"
 #include "profile.h"
 
 // The plot's values in the profile, section "Options\Curve": read here, with their
@@ -19,13 +20,10 @@ StoredRange ReadStoredRange(const Profile& profile);
 // "DrawLines", 1 by default.
 int ReadDrawLines(const Profile& profile);
 
-// The switches beside the specified values, each an integer in the same section: 1 for on,
-// 0 (the default) for off. "ModernDrawing" the modern drawing instead of the specified
-// one, "SecondDerivative" the curve of f″, "Trace" the readout of the curve under the
-// cursor, "MarkPoints" the roots, extrema and inflection points marked.
-enum class PlotSwitch { kModernDrawing, kSecondDerivative, kTrace, kMarkPoints };
-bool ReadSwitch(const Profile& profile, PlotSwitch which);
-void WriteSwitch(Profile& profile, PlotSwitch which, bool on);
+// The switches beside the specified values, the plot actions with a profile name
+// (plot_actions.h), each an integer in the same section: 1 for on, 0 (the default) for off.
+bool ReadSwitch(const Profile& profile, PlotAction which);
+void WriteSwitch(Profile& profile, PlotAction which, bool on);
 
 bool ReadModernDrawing(const Profile& profile);
 void WriteModernDrawing(Profile& profile, bool modern);

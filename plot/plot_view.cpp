@@ -16,6 +16,7 @@
 #include "plot_geometry.h"
 #include "plot_overlays.h"
 #include "ticks.h"
+#include "tidy/tidy.h"
 
 namespace dervala {
 
@@ -47,7 +48,18 @@ struct CPlotView::Evaluators {
   explicit Evaluators(const std::string& text)
       : text(text), fitting(text, 6), drawing(text, 32), values(drawing) {}
 
+  // The text's tidy form with its notes where one is shown, else the text; worked out on
+  // first use.
+  const std::string& Tidy() const {
+    if (!tidy) {
+      const TidyForm form = TidyResult(text);
+      tidy = form.Shown() ? WithNotes(form) : text;
+    }
+    return *tidy;
+  }
+
   std::string text;
+  mutable std::optional<std::string> tidy;
   PointEvaluator fitting;
   PointEvaluator drawing;
   IntervalEvaluator values;
@@ -114,9 +126,7 @@ struct CPlotView::Evaluators {
     QuickInk(points, inked.lines);
     inked.parts.resize((columns + kInkPartColumns - 1) / kInkPartColumns);
   }
-  // The columns of `part` not yet inked, as far as `until` allows. Parts of one or of
-  // several curves may be inked at once, each on a thread of its own: the part reads what
-  // StartInk left and writes its own spans alone.
+  // The columns of `part` not yet inked, as far as `until` allows.
   void InkPart(std::size_t part, std::chrono::steady_clock::time_point until) const {
     const PlotFrame& frame = ink.frame;
     const std::size_t columns = PartColumns(part);
@@ -207,11 +217,12 @@ struct CPlotView::Overlays {
     PlotFrame frame;
     std::vector<MarkGroup> groups;
     bool laidOut = false;
-    QRect reserved;
+    std::vector<QRect> reserved;
     QSize probe;
     std::vector<PlacedLabel> labels;
   };
   mutable Grouped grouped;
+  mutable HaloCache halos;
 };
 
 CPlotView::CPlotView() = default;
@@ -219,6 +230,7 @@ CPlotView::~CPlotView() = default;
 
 // A new plot keeps no tangent of the old one.
 void CPlotView::ClearExpressions() {
+  m_bulks = {};
   m_vExpressions.clear();
   m_vEvaluators.clear();
   m_overlays.reset();
@@ -227,6 +239,7 @@ void CPlotView::ClearExpressions() {
 }
 
 void CPlotView::AddExpression(const std::string& text) {
+  m_bulks = {};
   m_vExpressions.push_back(text);
   m_vEvaluators.push_back(std::make_unique<Evaluators>(text));
   if (m_vExpressions.size() == 1) {
@@ -316,6 +329,7 @@ void CPlotView::SetDrawLines(int mode) {
 }
 
 void CPlotView::SetModern(bool modern) {
+  m_bulks = {};
   m_bModern = modern;
   if (modern) {
     FormSlopes();
@@ -338,14 +352,89 @@ void CPlotView::RestoreRange(const Range& range) {
 }
 
 void CPlotView::FitIfNeeded(QSize client) {
-  if (m_bRangeFitted || m_vExpressions.empty()) {
+  if (!m_bRangeFitted && !m_vExpressions.empty()) {
+    if (m_bModern) {
+      FitModernY(client);
+    } else {
+      FitRange(client);
+    }
+  }
+  KeepEqualAxes(client);
+}
+
+void CPlotView::SetEqualAxes(bool on) {
+  m_bEqualAxes = on;
+  m_bCentreOnF = on;
+  Changed();
+}
+
+// A height that rounding alone tells from the one shown is that one, so that a paint does
+// not change the range that the paint before it set.
+void CPlotView::KeepEqualAxes(QSize client) {
+  if (!m_bEqualAxes || client.isEmpty()) {
     return;
   }
-  if (m_bModern) {
-    FitModernY(client);
-  } else {
-    FitRange(client);
+  const double half = std::fabs(m_dMaxX - m_dMinX) / client.width() * client.height() / 2;
+  if (!std::isfinite(half) || half == 0) {
+    return;
   }
+  const auto same = [half](double a, double b) { return std::fabs(a - b) <= half * 1e-12; };
+  if (!m_bModern) {
+    if (!same(m_dMaxY, half)) {
+      m_dMaxY = half;
+      m_dMinY = -half;
+      Changed();
+    }
+    return;
+  }
+  double middle = m_dMinY / 2 + m_dMaxY / 2;
+  if (m_bCentreOnF) {
+    m_bCentreOnF = false;
+    double value = 0;
+    if (!m_vEvaluators.empty() && CurveValueAt(0, m_dMinX / 2 + m_dMaxX / 2, value) >= 0 &&
+        std::isfinite(value)) {
+      middle = value;
+    }
+  }
+  const double direction = m_dMaxY < m_dMinY ? -1 : 1;
+  const double low = middle - direction * half;
+  const double high = middle + direction * half;
+  if (std::isfinite(middle) && !(same(low, m_dMinY) && same(high, m_dMaxY))) {
+    m_dMinY = low;
+    m_dMaxY = high;
+    Changed();
+  }
+}
+
+bool CPlotView::ZoomY(double y, double scale, bool out) {
+  const double factor = out ? scale : 1 / scale;
+  double low = -m_dMaxY * factor;
+  double high = m_dMaxY * factor;
+  if (m_bModern) {
+    low = y - (y - m_dMinY) * factor;
+    high = y + (m_dMaxY - y) * factor;
+  }
+  const double height = std::fabs(high - low);
+  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(height) ||
+      height <= 1e-9 * std::max(std::fabs(low), std::fabs(high)) || height < 1e-300) {
+    return false;
+  }
+  m_dMinY = low;
+  m_dMaxY = high;
+  Changed();
+  return true;
+}
+
+bool CPlotView::MoveY(double share) {
+  const double shift = (m_dMaxY - m_dMinY) * share;
+  if (!m_bModern || !std::isfinite(m_dMinY + shift) || !std::isfinite(m_dMaxY + shift) ||
+      shift == 0) {
+    return false;
+  }
+  m_dMinY += shift;
+  m_dMaxY += shift;
+  Changed();
+  return true;
 }
 
 void CPlotView::FitRange(QSize client) {
@@ -413,27 +502,38 @@ void CPlotView::FitY(QSize client) {
 
 // The poles are told with the middle of the values as the scale: a change of a pixel's
 // share of it counts.
-void CPlotView::FitModernY(QSize client) {
+std::vector<SampledCurve> CPlotView::SampleForFit(
+    int width, const std::vector<std::vector<double>>* poles) const {
   const std::vector<const Evaluators*> plotted = Plotted();
   std::vector<SampledCurve> curves;
   // Each curve's cached samples, read where they are.
   std::vector<const std::vector<CurvePoint>*> columns;
   std::vector<double> all;
   for (const Evaluators* evaluators : plotted) {
-    columns.push_back(&evaluators->Columns(m_dMinX, m_dMaxX, std::max(client.width(), 1)));
+    columns.push_back(&evaluators->Columns(m_dMinX, m_dMaxX, std::max(width, 1)));
     for (const CurvePoint& point : *columns.back()) {
       all.push_back(point.valid ? point.value : std::nan(""));
     }
   }
-  const std::optional<ValueRange> middle = MiddleValues(all);
-  const double spread = middle ? middle->high - middle->low : 0;
-  const double scale = spread > 0 ? spread : middle ? std::max(std::fabs(middle->low), 1e-300) : 1;
-  const double tolerance = scale / std::max(client.height(), 1) / 2;
+  std::optional<double> tolerance;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     SampledCurve curve;
     for (const CurvePoint& point : *columns[k]) {
       curve.xs.push_back(point.x);
       curve.values.push_back(point.valid ? point.value : std::nan(""));
+    }
+    if (poles != nullptr && k < poles->size()) {
+      curve.poles = (*poles)[k];
+      curves.push_back(std::move(curve));
+      continue;
+    }
+    if (!tolerance) {
+      const std::optional<ValueRange> middle = MiddleValues(all);
+      const double spread = middle ? middle->high - middle->low : 0;
+      const double scale = spread > 0 ? spread
+                           : middle   ? std::max(std::fabs(middle->low), 1e-300)
+                                      : 1;
+      tolerance = scale / std::max(m_nFitHeight, 1) / 2;
     }
     // A pole just beyond an edge sets the values beside it as one inside does, so the
     // search looks as far beyond each edge as the values beside a pole are left out.
@@ -444,14 +544,68 @@ void CPlotView::FitModernY(QSize client) {
     reach.push_back(function.At(m_dMinX - beyond));
     reach.insert(reach.end(), columns[k]->begin(), columns[k]->end());
     reach.push_back(function.At(m_dMaxX + beyond));
-    curve.poles = FindPoles(reach, function, tolerance);
+    curve.poles = FindPoles(reach, function, *tolerance);
     curves.push_back(std::move(curve));
   }
-  const std::optional<ValueRange> bulk = FitToBulk(curves, m_dMaxX - m_dMinX);
-  m_dMinY = bulk ? bulk->low : -1;
-  m_dMaxY = bulk ? bulk->high : 1;
+  return curves;
+}
+
+// y to f's bulk, and to the other curves' where they leave f room; those left out are
+// clipped, which the legend says.
+void CPlotView::FitModernY(QSize client) {
+  m_nFitHeight = client.height();
+  const std::vector<SampledCurve> curves = SampleForFit(client.width(), nullptr);
+  const std::optional<FittedY> fitted = FitCurves(curves, m_dMaxX - m_dMinX);
+  m_dMinY = fitted ? fitted->range.low : -1;
+  m_dMaxY = fitted ? fitted->range.high : 1;
+  m_bCentreOnF = true;
+  m_bulks = BulkCache{m_dMinX,
+                      m_dMaxX,
+                      client.width(),
+                      Plotted(),
+                      fitted ? fitted->bulks : std::vector<std::optional<ValueRange>>{},
+                      {}};
+  for (const SampledCurve& curve : curves) {
+    m_bulks.poles.push_back(curve.poles);
+  }
   m_bRangeFitted = true;
   Changed();
+}
+
+const std::vector<std::optional<ValueRange>>& CPlotView::Bulks(int width) const {
+  const std::vector<const Evaluators*> plotted = Plotted();
+  if (m_bulks.minX != m_dMinX || m_bulks.maxX != m_dMaxX || m_bulks.width != width ||
+      m_bulks.curves != plotted) {
+    // After a move the poles of the last fit serve: they are where f has them, and a move
+    // repaints too often to search for them again.
+    const bool same = m_bulks.curves == plotted && m_bulks.width == width;
+    std::vector<std::vector<double>> poles =
+        same ? m_bulks.poles : std::vector<std::vector<double>>{};
+    std::vector<std::optional<ValueRange>> bulks;
+    for (const SampledCurve& curve : SampleForFit(width, same ? &poles : nullptr)) {
+      // The clipping of the later curves is all that asks for a bulk here.
+      bulks.push_back(bulks.empty() ? std::nullopt : BulkOf(curve, m_dMaxX - m_dMinX));
+      if (!same) {
+        poles.push_back(curve.poles);
+      }
+    }
+    m_bulks = BulkCache{m_dMinX, m_dMaxX, width, plotted, std::move(bulks), std::move(poles)};
+  }
+  return m_bulks.bulks;
+}
+
+std::vector<std::size_t> CPlotView::ClippedCurves(QSize client) const {
+  std::vector<std::size_t> clipped;
+  if (!m_bModern || m_vExpressions.empty()) {
+    return clipped;
+  }
+  const std::vector<std::optional<ValueRange>>& bulks = Bulks(client.width());
+  for (std::size_t k = 1; k < bulks.size(); ++k) {
+    if (bulks[k] && !HoldsBulk(ValueRange{m_dMinY, m_dMaxY}, *bulks[k])) {
+      clipped.push_back(k);
+    }
+  }
+  return clipped;
 }
 
 CPlotView::Painted CPlotView::Render(DeviceContext& dc, QSize client, const QRect& update,
@@ -491,7 +645,10 @@ void CPlotView::DrawGrid(DeviceContext& dc, const QRect& client, Painted& painte
     }
     dc.MoveTo(*column, 0);
     dc.LineTo(*column, height);
-    dc.TextOut(*column, height / 2, FormatLabel(painted.formatX, x));
+    const std::string label = FormatLabel(painted.formatX, x);
+    dc.TextOut(*column, height / 2, label);
+    const QSize extent = dc.GetTextExtent(label);
+    painted.gridLabels.push_back(QRect(QPoint(*column - extent.width() / 2, height / 2), extent));
   }
 
   const std::optional<int> axisX = ColumnOfX(0, m_dMinX, m_dMaxX, width);
@@ -506,7 +663,10 @@ void CPlotView::DrawGrid(DeviceContext& dc, const QRect& client, Painted& painte
     dc.MoveTo(0, row);
     dc.LineTo(width, row);
     if (axisNear) {
-      dc.TextOut(*axisX + 2, row, FormatLabel(painted.formatY, y));
+      const std::string label = FormatLabel(painted.formatY, y);
+      dc.TextOut(*axisX + 2, row, label);
+      painted.gridLabels.push_back(
+          QRect(QPoint(*axisX + 2, row - dc.TextAscent()), dc.GetTextExtent(label)));
     }
   }
 
@@ -551,7 +711,8 @@ void CPlotView::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& 
 }
 
 // Grid, labels (clear of the legend) on a light ground, the curves over them, so that no
-// label hides a piece of a curve, and the legend over everything.
+// label hides a piece of a curve; the marks and their labels on a halo (clear of the legend
+// and of the grid's labels), and the legend over everything.
 void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) const {
   const PlotFrame frame{m_dMinX, m_dMaxX, m_dMinY, m_dMaxY, client.width(), client.height()};
   painted.modern = true;
@@ -569,7 +730,7 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 
   std::vector<LegendEntry> entries;
   for (std::size_t i = 0; i < m_vExpressions.size(); ++i) {
-    std::string text = m_vExpressions[i];
+    std::string text = i > 0 && m_bTidyForms ? m_vEvaluators[i]->Tidy() : m_vExpressions[i];
     if (m_vExpressions.size() <= 2) {
       text.insert(0, i == 0 ? "f(x) = " : "f\xE2\x80\xB2(x) = ");
     }
@@ -577,6 +738,15 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   }
   for (LegendEntry& entry : OverlayCaptions()) {
     entries.push_back(std::move(entry));
+  }
+  if (const std::vector<std::size_t> clipped = ClippedCurves(client); !clipped.empty()) {
+    std::string names;
+    for (std::size_t k = 0; k < clipped.size(); ++k) {
+      names += (k == 0 ? "" : k + 1 == clipped.size() ? " and " : ", ") + CurveName(clipped[k]);
+    }
+    entries.push_back(LegendEntry{
+        kAxisColor,
+        names + (clipped.size() == 1 ? " is" : " are") + " clipped at the window's edge", false});
   }
   std::vector<std::string> shown;
   painted.legend = LayoutLegend(dc, frame, entries, shown);
@@ -587,13 +757,22 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   if (!painted.legend.isEmpty()) {
     reserved.push_back(painted.legend);
   }
-  DrawModernLabels(dc, frame, grid, reserved);
+  for (const PlacedLabel& label : DrawModernLabels(dc, frame, grid, reserved)) {
+    painted.gridLabels.push_back(label.rect);
+  }
+  reserved.insert(reserved.end(), painted.gridLabels.begin(), painted.gridLabels.end());
   DrawModernCurves(dc, frame, curves);
-  DrawModernOverlays(dc, frame, painted);
+  DrawModernOverlays(dc, frame);
+  if (frame.Drawable() && m_overlays) {
+    DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
+    painted.markLabels = MarkLabels(dc, client, reserved);
+    DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_overlays->halos);
+  }
   DrawLegend(dc, painted.legend, entries, shown);
 }
 
 void CPlotView::SetSecondDerivative(bool on) {
+  m_bulks = {};
   m_bSecondDerivative = on;
   FormSecondDerivative();
   LinkSlopeCurves();
@@ -620,7 +799,12 @@ std::string CPlotView::SecondDerivativeText() const {
   if (!m_bSecondDerivative || !m_overlays || !m_overlays->second) {
     return {};
   }
-  return m_overlays->derivatives.Texts()->second;
+  return m_bTidyForms ? m_overlays->second->Tidy() : m_overlays->derivatives.Texts()->second;
+}
+
+void CPlotView::SetTidyForms(bool on) {
+  m_bTidyForms = on;
+  Changed();
 }
 
 std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {
@@ -682,7 +866,7 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
 }
 
 const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
-                                                      const QRect& reserved) const {
+                                                      const std::vector<QRect>& reserved) const {
   static const std::vector<PlacedLabel> kNone;
   const std::vector<MarkGroup>& groups = MarkGroups(client);
   if (groups.empty()) {
@@ -711,6 +895,20 @@ std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
 }
 
 std::size_t CPlotView::CurveCount() const { return Plotted().size(); }
+
+std::string CPlotView::CurveName(std::size_t curve) const {
+  const std::size_t texts = m_vExpressions.size();
+  if (curve >= texts) {
+    return "f\xE2\x80\xB3(x)";
+  }
+  if (curve == 0) {
+    return "f(x)";
+  }
+  if (curve == 1 && texts == 2) {
+    return "f\xE2\x80\xB2(x)";
+  }
+  return m_vExpressions[curve];
+}
 
 QColor CPlotView::ColorOfCurve(std::size_t curve) const {
   return curve < m_vEvaluators.size() ? CurveColor(curve) : kSecondDerivativeColor;
@@ -751,15 +949,20 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
                      false);
   }
   const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
-  const std::vector<PlacedLabel>& labels =
-      MarkLabels(dc, client.size(), m_vExpressions.empty() ? QRect() : captions);
-  DrawMarks(dc, MarkGroups(client.size()), labels, update, false);
+  std::vector<QRect> reserved = painted.gridLabels;
+  if (!m_vExpressions.empty()) {
+    reserved.push_back(captions);
+  }
+  const std::vector<PlacedLabel>& labels = MarkLabels(dc, client.size(), reserved);
+  DrawMarks(dc, frame, MarkGroups(client.size()), update, false);
+  if (m_overlays) {
+    DrawMarkLabels(dc, labels, update, m_overlays->halos);
+  }
   painted.markLabels = labels;
 }
 
-// f″ traced as the other curves are, then the tangents and the marks.
-void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
-                                   Painted& painted) const {
+// f″ traced as the other curves are, then the tangents.
+void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const {
   if (!frame.Drawable()) {
     return;
   }
@@ -772,9 +975,6 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame,
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
   }
-  const QSize client(frame.width, frame.height);
-  painted.markLabels = MarkLabels(dc, client, painted.legend);
-  DrawMarks(dc, MarkGroups(client), painted.markLabels, QRect(QPoint(0, 0), client), true);
 }
 
 void CPlotView::InkCurves(const PlotFrame& frame) const {

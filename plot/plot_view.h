@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "bulk_fit.h"
 #include "device_context.h"
 #include "modern_drawing.h"
 #include "plot_overlays.h"
@@ -62,6 +64,19 @@ class CPlotView {
   void SetDrawLines(int mode);
   // The first switch to the modern drawing forms the derivatives it tells breaks with.
   void SetModern(bool modern);
+  // Equal axes: one unit is as long on the y axis as on the x axis. Every paint sets the
+  // height of y from the x scale and the client's size around the middle of y: after a fit,
+  // or when switched on, f's value at the middle of x (where it has one), else the middle
+  // as it was; 0 in the specified drawing, which is symmetric about it.
+  void SetEqualAxes(bool on);
+  bool EqualAxes() const { return m_bEqualAxes; }
+  // y alone, around `y`, out by `scale` or in by its inverse; the specified drawing zooms
+  // around 0, where its middle stays. False, with nothing changed, where the new range would
+  // not be finite or would be narrower than doubles can tell apart.
+  bool ZoomY(double y, double scale, bool out);
+  // The modern drawing's y range moved up by `share` of its height (down for a negative
+  // one); false in the specified drawing, whose middle is 0.
+  bool MoveY(double share);
 
   // Beside the expressions, more of the function f that the first one is: the curve of f″,
   // formed from f as Differentiate forms each order, which the fits count as they count
@@ -70,8 +85,13 @@ class CPlotView {
   // curves (plot_overlays.h) and named below the caption, or in the legend.
   void SetSecondDerivative(bool on);
   bool SecondDerivative() const { return m_bSecondDerivative; }
-  // The text of the f″ drawn; empty when none is (off, no f, or no f″ to be formed).
+  // The text of the f″ drawn, in its tidy form where those are shown; empty when none is
+  // (off, no f, or no f″ to be formed).
   std::string SecondDerivativeText() const;
+  // "Show tidy form": the legend and the f″ line name the derivatives by their tidy forms
+  // (with their notes), where one is shown; f stays as typed.
+  void SetTidyForms(bool on);
+  bool TidyForms() const { return m_bTidyForms; }
   // The tangent to f at `a`, kept until LoadRange or ClearExpressions; false with the
   // engine's message where it has none.
   bool AddTangent(double a, std::string& message);
@@ -88,9 +108,16 @@ class CPlotView {
   // The lines that name f″ and the tangents, in their colours.
   std::vector<LegendEntry> OverlayCaptions() const;
 
+  // The curves after the first (by their index among CurveCount) whose bulk of values the
+  // y range does not hold: the modern drawing clips them at its edge, and says so.
+  std::vector<std::size_t> ClippedCurves(QSize client) const;
+
   // The curves drawn: the expressions', then f″'s. The value of one at x comes from the
   // very evaluator that draws it.
   std::size_t CurveCount() const;
+  // "f(x)" for the first curve, "f′(x)" for the second of two (the derivative), "f″(x)" for
+  // the curve of f″; any other curve by its text.
+  std::string CurveName(std::size_t curve) const;
   QColor ColorOfCurve(std::size_t curve) const;
   int CurveValueAt(std::size_t curve, double x, double& value) const;
   // Where values stand in a client area of `client`, as the drawing in use places them.
@@ -109,7 +136,8 @@ class CPlotView {
   void RestoreRange(const Range& range);
 
   // What the first paint after LoadRange or a band zoom does when there are texts: FitRange
-  // in the specified drawing, y to the bulk of the values in the modern one.
+  // in the specified drawing, y to the bulk of the values in the modern one. With equal
+  // axes, every paint then sets y's height from the x scale.
   void FitIfNeeded(QSize client);
   // The specified fit over `client`'s columns: x shrunk to the stretch with values when some
   // point has none or passes MaxY(), and MaxY() 4/3 of the peak.
@@ -130,6 +158,7 @@ class CPlotView {
     QRect legend;                         // empty when there is none
     std::string legendText;               // the legend's texts in full, a line each
     std::vector<PlacedLabel> markLabels;  // the labels of the marks drawn
+    std::vector<QRect> gridLabels;        // where the grid's labels stand
   };
   // Draws the plot for a client area of `client`, background included, within `update`, in
   // `font`.
@@ -168,12 +197,20 @@ class CPlotView {
   void FormSecondDerivative();
   void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                     Painted& painted) const;
-  void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame, Painted& painted) const;
+  void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
   // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
   // have changed.
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
-                                             const QRect& reserved) const;
+                                             const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
+  void KeepEqualAxes(QSize client);
+  // Every curve's samples across `width` columns with the poles found between them, or
+  // those of `poles` (one list a curve) where it is given.
+  std::vector<SampledCurve> SampleForFit(int width,
+                                         const std::vector<std::vector<double>>* poles) const;
+  // Each later curve's bulk (bulk_fit.h) over the range as it is, kept until it changes;
+  // the first one's only where a fit made it.
+  const std::vector<std::optional<ValueRange>>& Bulks(int width) const;
   void DrawGrid(DeviceContext& dc, const QRect& client, Painted& painted) const;
   void DrawCurves(DeviceContext& dc, const QRect& client, const QRect& update) const;
   void DrawModern(DeviceContext& dc, QSize client, Painted& painted) const;
@@ -188,6 +225,9 @@ class CPlotView {
   double m_dLoadedMaxY = 0;
   int m_bDrawLines = 1;
   bool m_bModern = false;
+  bool m_bEqualAxes = false;
+  bool m_bCentreOnF = false;  // the next paint with equal axes centres y on f
+  bool m_bTidyForms = false;
   std::uint64_t m_nGeneration = 0;
   bool m_bSecondDerivative = false;
   bool m_bMarkPoints = false;
@@ -195,6 +235,17 @@ class CPlotView {
   std::unique_ptr<Overlays> m_overlays;
   bool m_bStepwise = false;
   std::chrono::steady_clock::time_point m_inkUntil;
+  // The height of the last fit, which sets what change of value the pole search passes by.
+  int m_nFitHeight = 1;
+  struct BulkCache {
+    double minX = 0;
+    double maxX = 0;
+    int width = -1;
+    std::vector<const Evaluators*> curves;
+    std::vector<std::optional<ValueRange>> bulks;
+    std::vector<std::vector<double>> poles;  // each curve's, as the last search found them
+  };
+  mutable BulkCache m_bulks;
 };
 
 }  // namespace dervala

@@ -107,27 +107,43 @@ TickFormat TickFormatFor(double step, double largest) {
   const int stepExponent = Decompose(step).exponent;
   largest = std::fabs(largest);
   if (largest == 0 || (largest >= kSmallestFixed && largest < kLargestFixed)) {
-    return TickFormat{std::max(0, -stepExponent), false, 0};
+    return TickFormat{std::max(0, -stepExponent), false, 0, stepExponent};
   }
   const int exponent = static_cast<int>(std::floor(std::log10(largest) + 1e-9));
-  return TickFormat{std::max(0, exponent - stepExponent), true, exponent};
+  return TickFormat{std::max(0, exponent - stepExponent), true, exponent, stepExponent};
 }
 
 TickFormat FinerTickFormat(TickFormat format) {
   ++format.decimals;
+  --format.stepExponent;
   return format;
 }
 
-std::string TickLabel(double value, const TickFormat& format) {
+std::string ReadoutLabel(double value, const TickFormat& format) {
   if (!format.scientific) {
     return TickLabel(value, format.decimals);
   }
   if (value == 0) {
     return "0";
   }
-  const double power = std::pow(10.0, std::abs(format.exponent));
-  const double mantissa = format.exponent >= 0 ? value / power : value * power;
-  return TickLabel(mantissa, format.decimals) + "e" + std::to_string(format.exponent);
+  // Its own power of ten, one up where the mantissa rounds to 10.
+  int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value)) + 1e-9));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int decimals = std::max(0, exponent - format.stepExponent);
+    const double power = std::pow(10.0, std::abs(exponent));
+    const double mantissa = exponent >= 0 ? value / power : value * power;
+    const std::string text = TickLabel(mantissa, decimals);
+    if (attempt == 0 && (text.rfind("10", 0) == 0 || text.rfind("-10", 0) == 0)) {
+      ++exponent;
+      continue;
+    }
+    return text + "e" + std::to_string(exponent);
+  }
+  return {};
+}
+
+std::string TickLabel(double value, const TickFormat& format) {
+  return value == 0 ? "0" : ReadoutLabel(value, format);
 }
 
 TickFormat TickFormatOf(double from, double to, double step) {

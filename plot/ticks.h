@@ -31,20 +31,25 @@ std::vector<double> TickValues(double from, double to, double step, int most = 2
 std::string TickLabel(double value, int decimals);
 
 // How the labels of one axis are written: with a point and `decimals` decimals, or, where
-// that would be long, as a mantissa with `decimals` decimals and a power of ten.
+// that would be long, each in its own power of ten with the decimals that the step needs
+// beside it (`stepExponent` is the step's power of ten): "5e25", "1.5e26", never "0.5e26".
 struct TickFormat {
   int decimals = 0;
   bool scientific = false;
-  int exponent = 0;
+  int exponent = 0;  // of the largest label
+  int stepExponent = 0;
 };
 // The format of labels `step` apart whose largest size is `largest`: fixed, with the
-// decimals the step needs, for sizes from 0.0001 to below 10^9 (and for 0 alone); else the
-// power of ten of the largest label with as many decimals as the step needs beside it:
-// "2.5e9", "8e27", "5e-13".
+// decimals the step needs, for sizes from 0.0001 to below 10^9 (and for 0 alone); else
+// scientific: "2.5e9", "8e27", "5e-13".
 TickFormat TickFormatFor(double step, double largest);
 // The same with one decimal more, for a position between the labels (the readout).
 TickFormat FinerTickFormat(TickFormat format);
+// A label of the grid: 0 is "0" in either notation, never "0.0".
 std::string TickLabel(double value, const TickFormat& format);
+// A position between the labels (the readout): as a label, but 0 keeps its decimals, which
+// tell how finely it is known.
+std::string ReadoutLabel(double value, const TickFormat& format);
 // The format of the labels at the multiples of `step` between `from` and `to`.
 TickFormat TickFormatOf(double from, double to, double step);
 

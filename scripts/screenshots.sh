@@ -141,6 +141,15 @@ convert "$scratch/band.png" -strip -define png:exclude-chunks=date,time \
   "$folder/screenshot-modern-sin-band.png"
 echo "wrote $folder/screenshot-modern-sin-band.png"
 
+# e^(1/x) with its derivative on the default range, from a profile of its own: y fitted to
+# f, which f′ would flatten.
+mkdir -p "$scratch/plain"
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/plain" XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$program" plot 'e^(1/x)' --derivative --modern --size 1000x500 --output "$scratch/exp.png"
+convert "$scratch/exp.png" -strip -define png:exclude-chunks=date,time \
+  "$folder/screenshot-modern-exp-inverse.png"
+echo "wrote $folder/screenshot-modern-exp-inverse.png"
+
 # Typeset and Explain steps from the profile, and an input of the textbook's in the history,
 # on the Differentiation Stack page of a window large enough to show the whole explanation.
 kill "$window_program"

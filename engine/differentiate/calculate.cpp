@@ -91,6 +91,85 @@ int ApplyOperator(Operator operation, double a, double b, double& value) {
   return kNotNumeric;
 }
 
+namespace {
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
+}
+
+// A "+" or "-" at the start, after "(" or after an operator is the sign of its leaf.
+bool IsSignAt(std::string_view text, std::size_t at) {
+  return (text[at] == '+' || text[at] == '-') &&
+         (at == 0 || text[at - 1] == '(' || OperatorGroup(text[at - 1]) >= 0);
+}
+
+// Whether the operator at `at` has a number text on each side as its whole operand: the
+// parser gives it the word before it when what stands before that word binds more loosely
+// (or is "(" or the start), and the word after it when what follows binds no more tightly.
+// An operand in brackets, or a call, is left to the brackets' own test.
+bool FoldsTwoNumbers(std::string_view text, std::size_t at) {
+  const int group = OperatorGroup(text[at]);
+  // An operand in brackets is left to the brackets' test; an empty one reads as 0.
+  if (at == 0 || !IsWordCharacter(text[at - 1])) {
+    return at == 0 || text[at - 1] != ')';
+  }
+  std::size_t start = at;
+  while (start > 0 && IsWordCharacter(text[start - 1])) {
+    --start;
+  }
+  if (!IsNumericText(text.substr(start, at - start))) {
+    return false;
+  }
+  if (start > 0 && IsSignAt(text, start - 1)) {
+    --start;
+  }
+  if (start > 0 && OperatorGroup(text[start - 1]) >= group) {
+    return false;
+  }
+  std::size_t from = at + 1;
+  while (from < text.size() && (text[from] == '+' || text[from] == '-')) {
+    ++from;
+  }
+  if (from == text.size() || !IsWordCharacter(text[from])) {
+    // An empty operand reads as 0.
+    return from == text.size() || text[from] != '(';
+  }
+  std::size_t end = from;
+  while (end < text.size() && IsWordCharacter(text[end])) {
+    ++end;
+  }
+  if (!IsNumericText(text.substr(from, end - from))) {
+    return false;
+  }
+  return end == text.size() || text[end] == ')' || OperatorGroup(text[end]) <= group;
+}
+
+}  // namespace
+
+bool MayFoldNumbers(std::string_view text) {
+  // The brackets still open, and how many of them were opened since the last x.
+  std::size_t open = 0;
+  std::size_t withoutX = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '(') {
+      ++open;
+      ++withoutX;
+    } else if (c == ')') {
+      // A group or a call of a text without x folds; so may what an unmatched one closes.
+      if (withoutX > 0 || open == 0) {
+        return true;
+      }
+      --open;
+    } else if (c == 'x') {
+      withoutX = 0;
+    } else if (OperatorGroup(c) >= 0 && !IsSignAt(text, k) && FoldsTwoNumbers(text, k)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 double ReadNumber(std::string_view text) {
   std::string_view rest = text;
   bool negative = false;
@@ -281,7 +360,7 @@ int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool li
     steps.Rule(step, CalculationRule::kFunctionOfNumber);
     steps.Deeper(1).Evaluation(call, argument);
     double value = 0;
-    int code = entry.evaluate(argumentValue, value);
+    int code = kNumericRules[static_cast<std::size_t>(item.m_nFunction)](argumentValue, value);
     if (code == 0 && out != nullptr) {
       code = Written(value);
     }
@@ -502,16 +581,25 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
                                              ExplainedCalculation& explanation,
                                              Workspace* workspace) {
   explanation = {};
-  return RunDriver(text, listing, simplify, true, failure, workspace,
-                   [&](CallContext& call, std::string& out, std::int32_t* note) {
-                     CalculationSteps::Recorder recorder(explanation);
-                     const int code =
-                         CalculateText(call, text, out, note, CalculationSteps(recorder, 0));
-                     // A limit of the engine leaves no result to explain; any other failure
-                     // is explained up to the step where it happened.
-                     recorder.Finish(code == kTooLong || code == kTooDeep);
-                     return code;
-                   });
+  int code = 0;
+  std::string result = RunDriver(text, listing, simplify, true, &code, workspace,
+                                 [&](CallContext& call, std::string& out, std::int32_t* note) {
+                                   CalculationSteps::Recorder recorder(explanation);
+                                   const int walked = CalculateText(call, text, out, note,
+                                                                    CalculationSteps(recorder, 0));
+                                   // A limit of the engine leaves no result to explain; any other
+                                   // failure is explained up to the step where it happened.
+                                   recorder.Finish(walked == kTooLong || walked == kTooDeep);
+                                   return walked;
+                                 });
+  // So does a result too long to be read back.
+  if (code == kTooLong) {
+    explanation = {};
+  }
+  if (failure != nullptr) {
+    *failure = code;
+  }
+  return result;
 }
 
 }  // namespace
@@ -574,7 +662,15 @@ int EvaluateAt(std::string_view text, double& value) {
 }
 
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
-  return EvaluateAt(SubstituteX(expression, x, decimals), value);
+  if (expression.size() > kMaxExpressionLength) {
+    return kTooLong;
+  }
+  // At any length of the substituted text: x's digits alone may make a text within the
+  // limit longer than it.
+  const std::string substituted = SubstituteX(expression, x, decimals);
+  return RunCall(substituted, {}, [&](CallContext& call) {
+    return calculation::Evaluate(call, substituted, value);
+  });
 }
 
 }  // namespace dervala

@@ -27,6 +27,14 @@ std::string Calculate(std::string_view text, std::string* listing, bool simplify
                       int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
                       Workspace* workspace = nullptr);
 
+// Whether the calculation of a well-formed text may fold numbers, and so fail on the way:
+// a bracket or a call around a text without x, or an operator between two number texts.
+// False means that it keeps every operand as it stands; a text of the length limit's half
+// or less then calculates to one no longer than the limit. A quick test, mostly false for
+// derivatives, so that the derivative's own calculation is asked for only where it can
+// say more.
+bool MayFoldNumbers(std::string_view text);
+
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
 // it: 0 and the value, or kDivideByZero / kInvalidArgument.
 int ApplyOperator(Operator operation, double a, double b, double& value);
@@ -42,8 +50,11 @@ double ReadNumber(std::string_view text);
 // The numeric value of a whole expression text; `value` is written only on success.
 int EvaluateAt(std::string_view text, double& value);
 
-// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX). A
-// caller that asks for many x prepares a PointEvaluator instead, which gives the same.
+// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX), at
+// any length of that text: an expression within the length limit has its value at every x
+// its functions allow, however many digits x is written with. A caller that asks for many
+// x keeps a PointEvaluator instead, which gives the same, but refuses the few texts whose
+// every point would be worked out as a text longer than the limit (MayBeTooLong).
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
 
 // One step of EvaluateAt's walk, written down instead of done, so that a program can repeat

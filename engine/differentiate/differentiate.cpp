@@ -1,5 +1,6 @@
 #include "differentiate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -160,9 +161,26 @@ struct TemplatePiece {
   Kind kind;
   std::string_view text;  // for kText
 };
-// The most pieces a template is cut into: three "D" or "U" and the texts around them.
-// A longer template fails the first cut (at() throws) rather than overflow.
-constexpr std::size_t kMostTemplatePieces = 7;
+// The pieces a template is cut into: each "D" or "U", and the texts around them.
+constexpr std::size_t PiecesOf(std::string_view pattern) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    if (pattern[k] == 'D' || pattern[k] == 'U') {
+      count += k > start ? 2 : 1;
+      start = k + 1;
+    }
+  }
+  return count + (start < pattern.size() ? 1 : 0);
+}
+// The most pieces of any template of the table, counted by the compiler.
+constexpr std::size_t kMostTemplatePieces = [] {
+  std::size_t most = 0;
+  for (const FunctionEntry& entry : kFunctionTable) {
+    most = std::max(most, PiecesOf(entry.derivative));
+  }
+  return most;
+}();
 struct CutTemplate {
   std::array<TemplatePiece, kMostTemplatePieces> pieces;
   std::size_t count = 0;
@@ -480,6 +498,21 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simpl
   result.derivative =
       Differentiate(result.calculation, listings ? &result.derivativeListing : nullptr, simplify,
                     &result.failure, explanation, workspace);
+  // The derivative is worked out as text, its numbers unfolded: one that its calculation
+  // refuses (the product 1e308*10 of x*10^308*10, the quotient 1/0 of x/0) has no value,
+  // and fails with the message the calculation gives, as it would when typed in again.
+  if (result.failure == 0 &&
+      (result.derivative.size() > kMaxExpressionLength / 2 || MayFoldNumbers(result.derivative))) {
+    int refused = 0;
+    Calculate(result.derivative, nullptr, false, &refused, nullptr, workspace);
+    if (refused < 0) {
+      if (explanation != nullptr) {
+        *explanation = {};
+      }
+      result.derivative = ErrorText(refused);
+      result.failure = refused;
+    }
+  }
   return result;
 }
 

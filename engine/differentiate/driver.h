@@ -12,9 +12,11 @@ namespace dervala {
 
 // The start and the end that the calculation and the differentiation drivers share: the
 // length check, a context for the call, the listing written out, the message of a
-// failure, the clean-up of a result. `run(call, out, note)` is the driver's own run: it
-// appends its result to `out`, numbers its listing block in `note` when one is given, and
-// returns 0 or a code. The call's containers come from `workspace` when one is given.
+// failure, the clean-up of a result and its own length check: a result longer than the
+// limit fails as a text that long does, so that every result is accepted as input again.
+// `run(call, out, note)` is the driver's own run: it appends its result to `out`, numbers
+// its listing block in `note` when one is given, and returns 0 or a code. The call's
+// containers come from `workspace` when one is given.
 template <class Run>
 std::string RunDriver(std::string_view text, std::string* listing, bool simplify,
                       bool rememberValues, int* failure, Workspace* workspace, Run&& run) {
@@ -33,12 +35,18 @@ std::string RunDriver(std::string_view text, std::string* listing, bool simplify
       return out;
     });
   }
+  if (code == 0 && simplify) {
+    if (workspace != nullptr) {
+      SimplifyResult(result, workspace->Simplify());
+    } else {
+      SimplifyResult(result);
+    }
+  }
+  if (code == 0 && result.size() > kMaxExpressionLength) {
+    code = kTooLong;
+  }
   if (code < 0) {
     result = ErrorText(code);
-  } else if (simplify && workspace != nullptr) {
-    SimplifyResult(result, workspace->Simplify());
-  } else if (simplify) {
-    SimplifyResult(result);
   }
   if (failure != nullptr) {
     *failure = code;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -495,7 +494,7 @@ struct IntervalRule {
 };
 
 // Beside each function of the table its rule over intervals, in the table's order; the
-// names must line up (checked once in a debug build).
+// compiler checks that the names line up, so a function without its rule does not compile.
 constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
     {"(", GroupRule},      {"sin(", SinRule},     {"cos(", CosRule},
     {"tan(", TanRule},     {"sec(", SecRule},     {"cosec(", CosecRule},
@@ -510,7 +509,7 @@ constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
     {"abs(", AbsRule},
 }};
 
-bool RulesLineUp() {
+constexpr bool RulesLineUp() {
   for (std::size_t k = 0; k < kFunctionCount; ++k) {
     if (kIntervalRules[k].prefix != kFunctionTable[k].prefix) {
       return false;
@@ -518,6 +517,7 @@ bool RulesLineUp() {
   }
   return true;
 }
+static_assert(RulesLineUp(), "every function of the table has its interval rule, in its place");
 
 // a^b as Power applies it: a negative base takes whole exponents only.
 Range Power(const Range& a, const Range& b, double units) {
@@ -729,10 +729,6 @@ class RangeStore {
 }  // namespace
 
 Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
-#ifndef NDEBUG
-  static const bool kLinedUp = RulesLineUp();
-  assert(kLinedUp);
-#endif
   Enclosure result;
   const PointEvaluator::Program* program = m_evaluator->ExactProgramAt(from);
   if (program == nullptr || !(from <= to) || program != m_evaluator->ExactProgramAt(to)) {

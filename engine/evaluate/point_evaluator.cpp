@@ -66,10 +66,9 @@ constexpr std::array<double, kMostRoundedDecimals + 1> kPowers = {
 // The value that FormatFixed(x, decimals) reads back as, worked out without the text:
 // |x| times 10^decimals rounded to a whole number N, half to even as the formatting
 // rounds, then N / 10^decimals, which the division rounds to the nearest double just as
-// reading the decimal text does. `written` gets the length of the text, sign included.
-// False where N would not be exact in a double or the compiler has no 128-bit integers:
-// the text is written then.
-bool RoundToDecimals(double x, int decimals, double& number, std::size_t& written) {
+// reading the decimal text does. False where N would not be exact in a double or the
+// compiler has no 128-bit integers: the text is written then.
+bool RoundToDecimals(double x, int decimals, double& number) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Wide;
   static constexpr std::array<Wide, kMostRoundedDecimals + 1> kWidePowers = [] {
@@ -116,22 +115,11 @@ bool RoundToDecimals(double x, int decimals, double& number, std::size_t& writte
   if (std::signbit(x)) {
     number = -number;
   }
-  // N is below 2^53: with 20 decimals or more its whole part is 0, and with fewer the
-  // power of ten fits 64 bits.
-  std::size_t digits = 1;
-  const std::uint64_t integer =
-      decimals < 20 ? static_cast<std::uint64_t>(whole) / static_cast<std::uint64_t>(scale) : 0;
-  for (std::uint64_t rest = integer; rest >= 10; rest /= 10) {
-    ++digits;
-  }
-  written = (std::signbit(x) ? 1 : 0) + digits +
-            (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
   return true;
 #else
   (void)x;
   (void)decimals;
   (void)number;
-  (void)written;
   return false;
 #endif
 }
@@ -578,6 +566,11 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
   // The decimals as FormatFixed writes them: it bounds their number.
   const std::size_t written = FormatFixed(1.5, decimals).size();
   m_nDecimals = written > 2 ? static_cast<int>(written - 2) : 0;
+  // A text that no command accepts has no value anywhere.
+  if (expression.size() > kMaxExpressionLength) {
+    m_bTooLong = true;
+    return;
+  }
   for (char c : expression) {
     m_nVariables += c == 'x' ? 1 : 0;
   }
@@ -598,12 +591,18 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
                prepared;
   }
   m_bPrepared = prepared;
-  // The longest number that x itself stands for: 15 whole digits, the point, the
+  m_bDirect = m_bPrepared && m_nDecimals >= 32;
+}
+
+bool PointEvaluator::MayBeTooLong() const {
+  if (m_bTooLong) {
+    return true;
+  }
+  // The longest number a finite x is written as: 309 whole digits, the point, the
   // decimals, and "(-" ")".
-  const std::size_t longest = 15 + 1 + static_cast<std::size_t>(m_nDecimals) + 3;
-  m_bDirect =
-      m_bPrepared && m_nDecimals >= 32 &&
-      m_strExpression.size() - m_nVariables + m_nVariables * longest <= kMaxExpressionLength;
+  const std::size_t longest = 309 + 1 + static_cast<std::size_t>(m_nDecimals) + 3;
+  return !m_bPrepared &&
+         m_strExpression.size() - m_nVariables + m_nVariables * longest > kMaxExpressionLength;
 }
 
 PointEvaluator::~PointEvaluator() = default;
@@ -636,30 +635,19 @@ inline PointEvaluator::Path PointEvaluator::PathAt(double x, double& number) con
 }
 
 PointEvaluator::Path PointEvaluator::WrittenPathAt(double x, double& number) const {
+  if (m_bTooLong) {
+    return Path::kTooLong;
+  }
   if (!m_bPrepared || !std::isfinite(x)) {
     return Path::kText;
   }
   bool negative = std::signbit(x);
-  // The length of the number as written, "(" and ")" included.
-  std::size_t written = 0;
-  const double size = std::fabs(x);
-  if (m_nDecimals >= 32 && IsDirect(x)) {
-    number = x;
-    std::size_t whole = 1;
-    for (double power = 10; power <= size; power *= 10) {
-      ++whole;
-    }
-    written = whole + 1 + static_cast<std::size_t>(m_nDecimals) + (negative ? 3 : 0);
-  } else if (RoundToDecimals(x, m_nDecimals, number, written)) {
-    written += negative ? 2 : 0;
-  } else {
+  // The program reads the number without writing the text around it, so it never meets
+  // the length limit that the substituted text could.
+  if (!RoundToDecimals(x, m_nDecimals, number)) {
     const std::string text = FormatFixed(x, m_nDecimals);
     negative = !text.empty() && text.front() == '-';
     number = ReadNumber(text);
-    written = text.size() + (negative ? 2 : 0);
-  }
-  if (m_strExpression.size() - m_nVariables + m_nVariables * written > kMaxExpressionLength) {
-    return Path::kTooLong;
   }
   return negative ? Path::kNegative : Path::kPositive;
 }

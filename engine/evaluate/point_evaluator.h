@@ -29,6 +29,10 @@ void ClearUpperVectorState();
 // argument) and non-finite x keep the text path. Where the number written for x reads
 // back as x itself (32 decimals or more, 1e-15 <= |x| < 1e15), x is used without writing
 // it at all; with fewer decimals the number is rounded as the text would be, exactly.
+// Since no text is written, the prepared programs give the substituted text's value even
+// where that text would be longer than the length limit (a sum of thousands of x, each
+// written with 32 decimals); an expression itself longer than the limit has no value
+// anywhere, as no command accepts it.
 //
 // Evaluation reads nothing but the prepared programs: one evaluator may serve several
 // threads at once.
@@ -50,6 +54,11 @@ class PointEvaluator {
                      std::span<int> codes) const;
   // False when every point goes through the substituted text.
   bool Prepared() const { return m_bPrepared; }
+  // Whether some finite x fails for length alone: the expression is longer than the limit,
+  // or goes through the substituted text, which x's digits can make longer than it. A
+  // caller that draws or analyses the text refuses it then, instead of showing a function
+  // without values.
+  bool MayBeTooLong() const;
 
   // One instruction of a prepared program, and the program of one sign of the number.
   struct Step;
@@ -73,7 +82,8 @@ class PointEvaluator {
   std::string m_strExpression;
   int m_nDecimals = 0;
   bool m_bPrepared = false;
-  bool m_bDirect = false;        // x is its own number from 1e-15 to 1e15, and never too long
+  bool m_bDirect = false;        // x is its own number from 1e-15 to 1e15
+  bool m_bTooLong = false;       // the expression is longer than the length limit
   std::size_t m_nVariables = 0;  // occurrences of "x"
   Program m_positive;
   Program m_negative;

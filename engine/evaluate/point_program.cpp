@@ -170,7 +170,7 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         break;
       case RecordedStep::Kind::kFunction: {
         step.kind = record.sign < 0 ? Kind::kNegatedFunction : Kind::kFunction;
-        step.evaluate = kFunctionTable[static_cast<std::size_t>(record.function)].evaluate;
+        step.evaluate = kNumericRules[static_cast<std::size_t>(record.function)];
         step.sweep = kFunctionSweeps[static_cast<std::size_t>(record.function)]
                                     [step.kind == Kind::kNegatedFunction ? 1 : 0];
         step.sign = record.sign;

@@ -1,5 +1,7 @@
 #include "explain.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,55 @@ namespace {
 constexpr std::string_view kPrime = "′";
 constexpr std::string_view kDot = "·";
 
+// The relations that conditions and steps write between their sides, and what LaTeX
+// writes for them.
+struct Relation {
+  std::string_view text;
+  std::string_view latex;
+};
+constexpr Relation kRelations[] = {
+    {" = ", " = "},          {" \u2260 ", " \\neq "}, {" \u2264 ", " \\leq "},
+    {" \u2265 ", " \\geq "}, {" < ", " < "},          {" > ", " > "},
+};
+
+// The symbols that words may hold beyond ASCII, as maths inside the text: the output
+// stays ASCII, which every LaTeX reads.
+constexpr Relation kSymbols[] = {
+    {"\u2260", "$\\neq$"}, {"\u2264", "$\\leq$"},  {"\u2265", "$\\geq$"},
+    {"\u2032", "$'$"},     {"\u00B7", "$\\cdot$"}, {"\u2192", "$\\to$"},
+};
+
 // Words inside \text{}, with LaTeX's special characters written as such.
 std::string TextLatex(std::string_view words) {
   std::string latex = "\\text{";
-  for (const char c : words) {
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const char c = words[k];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const std::string_view rest = words.substr(k);
+      const Relation* symbol = nullptr;
+      for (const Relation& known : kSymbols) {
+        symbol = rest.starts_with(known.text) ? &known : symbol;
+      }
+      if (symbol != nullptr) {
+        latex += symbol->latex;
+        k += symbol->text.size() - 1;
+      } else {
+        // Any other character, byte by byte: one mark, never a byte LaTeX cannot read.
+        while (k + 1 < words.size() && (static_cast<unsigned char>(words[k + 1]) & 0xC0) == 0x80) {
+          ++k;
+        }
+        latex += '?';
+      }
+      continue;
+    }
     switch (c) {
+      case '<':
+      case '>':
+        // The text fonts set these as other signs.
+        latex += '$';
+        latex += c;
+        latex += '$';
+        break;
       case '\\':
         latex += "\\textbackslash{}";
         break;
@@ -143,18 +189,33 @@ std::string MathsPartLatex(std::string_view text, bool derivatives) {
   return standIns.Replace(latex);
 }
 
-// Maths that may hold " = " between its sides.
+// Maths that may hold relations between its sides: " = " in a step, " ≠ " or " < " in a
+// condition.
 std::string MathsLatex(std::string_view text) {
-  constexpr std::string_view kEquals = " = ";
+  constexpr std::size_t kRelationCount = std::size(kRelations);
+  // Where each relation comes next, looked for again once it has been passed.
+  std::array<std::size_t, kRelationCount> next;
+  for (std::size_t r = 0; r < kRelationCount; ++r) {
+    next[r] = text.find(kRelations[r].text);
+  }
   std::string latex;
   for (std::size_t start = 0;;) {
-    const std::size_t equals = text.find(kEquals, start);
-    latex += MathsPartLatex(text.substr(start, equals - start), true);
-    if (equals == std::string_view::npos) {
+    std::size_t r = 0;
+    for (std::size_t other = 1; other < kRelationCount; ++other) {
+      r = next[other] < next[r] ? other : r;
+    }
+    const std::size_t at = next[r];
+    latex += MathsPartLatex(text.substr(start, at - start), true);
+    if (at == std::string_view::npos) {
       return latex;
     }
-    latex += " = ";
-    start = equals + kEquals.size();
+    latex += kRelations[r].latex;
+    start = at + kRelations[r].text.size();
+    for (std::size_t other = 0; other < kRelationCount; ++other) {
+      if (next[other] < start) {
+        next[other] = text.find(kRelations[other].text, start);
+      }
+    }
   }
 }
 

@@ -17,9 +17,16 @@ std::vector<ExplainedLine> TidyEnding(std::string_view result) {
   simplified.rule = {{"now simplify (" + Joined(tidy.steps) + ")", false}};
   simplified.right = tidy.text;
   if (!tidy.notes.empty()) {
+    // Each condition is maths ("x ≠ 0"), which LaTeX writes in maths mode.
     ExplainedLine& domain = lines.emplace_back();
     domain.depth = 1;
-    domain.rule = {{"for " + Joined(tidy.notes), false}};
+    domain.rule = {{"for ", false}};
+    for (const std::string& note : tidy.notes) {
+      if (domain.rule.size() > 1) {
+        domain.rule.push_back({", ", false});
+      }
+      domain.rule.push_back({note, true});
+    }
   }
   return lines;
 }

@@ -160,7 +160,7 @@ bool PlainLeaf(std::string_view body, MathNode& node) {
   return true;
 }
 
-// The function whose name is `word`, 1 to 30, or -1.
+// The function whose name is `word`, by its index in the table, or -1.
 int FunctionNamed(std::string_view word) {
   for (int index = 1; index < kFunctionCount; ++index) {
     const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(index)].prefix;

@@ -30,7 +30,7 @@ enum class MathKind {
 
 struct MathNode {
   MathKind kind = MathKind::kNumber;
-  int function = -1;  // of a call: its index in the function table, 1 to 30
+  int function = -1;  // of a call: its index in the function table, past the group
   int left = -1;      // the operand of a call, a negation or a derivative, or the left one
   int right = -1;
   // The subtree of a node is the nodes from `first` to the node itself.

@@ -1,5 +1,7 @@
 #include "expression_stack.h"
 
+#include <algorithm>
+
 #include "text_index.h"
 
 namespace dervala {
@@ -67,9 +69,14 @@ std::uint64_t NameKey(std::string_view name) {
   return key;
 }
 
-// The functions by the length of their names: a name is compared with a few, not all 30.
+// The functions by the length of their names: a name is compared with a few, not all.
 struct FunctionsByNameLength {
-  static constexpr std::size_t kLongest = 8;
+  static constexpr std::size_t kLongest = 8;  // the bytes of a name's key
+  static_assert(std::all_of(kFunctionTable.begin(), kFunctionTable.end(),
+                            [](const FunctionEntry& entry) {
+                              return entry.prefix.size() <= kLongest + 1;
+                            }),
+                "every function's name fits in a key");
   FunctionsByNameLength() {
     for (int function = 1; function < kFunctionCount; ++function) {
       const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(function)].prefix;

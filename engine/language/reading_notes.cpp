@@ -105,16 +105,65 @@ bool IsCallName(std::string_view word) {
   return IsFunctionName(word) || is("x") || is("e") || is("pi");
 }
 
-// A number in decimals, the shortest that reads back, or empty when that would be long.
-std::string Decimals(double value) {
+// A number in decimals, the shortest that reads back, or empty when that would be longer
+// than `longest`.
+std::string Decimals(double value, std::ptrdiff_t longest = 24) {
   std::array<char, 400> buffer{};
   const auto [end, error] =
       ToChars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  constexpr std::ptrdiff_t kLongest = 24;
-  if (error != std::errc{} || !std::isfinite(value) || end - buffer.data() > kLongest) {
+  if (error != std::errc{} || !std::isfinite(value) || end - buffer.data() > longest) {
     return {};
   }
   return std::string(buffer.data(), end);
+}
+
+// The decimals of a number however long, for advice that must be an expression.
+std::string AllDecimals(double value) {
+  const std::string decimals = Decimals(value, 400);
+  return decimals.empty() ? "0" : decimals;
+}
+
+// A number as the language reads it, up to a second point: "1.2.3" is 1.2, "1..5" is 1.
+std::string NumberAsRead(std::string_view number) {
+  const std::size_t point = number.find('.');
+  const std::size_t second = point == std::string_view::npos ? point : number.find('.', point + 1);
+  if (second == std::string_view::npos) {
+    return std::string(number);
+  }
+  std::string prefix(number.substr(0, second));
+  if (prefix.back() == '.') {
+    prefix.pop_back();
+  }
+  return prefix.empty() ? "0" : prefix;
+}
+
+// A word as read (blanks gone) written so that it gets no note of its own: a number with
+// letters after it as a product ("3x" as 3*x), its exponent in decimals ("2e5" as 200000),
+// a number with two points as the number read. A name stays as it is.
+std::string NoteFreeWord(std::string_view word) {
+  std::size_t numberEnd = 0;
+  while (numberEnd < word.size() && (IsDigit(word[numberEnd]) || word[numberEnd] == '.')) {
+    ++numberEnd;
+  }
+  if (numberEnd == 0) {
+    return std::string(word);
+  }
+  const std::string number = NumberAsRead(word.substr(0, numberEnd));
+  std::string_view rest = word.substr(numberEnd);
+  if (rest.empty()) {
+    return number;
+  }
+  if (rest.size() > 1 && rest.front() == 'e' && IsDigit(rest[1])) {
+    std::size_t digitsEnd = 1;
+    while (digitsEnd < rest.size() && IsDigit(rest[digitsEnd])) {
+      ++digitsEnd;
+    }
+    double value = 0;
+    ReadDecimal(number + std::string(rest.substr(0, digitsEnd)), value);
+    rest.remove_prefix(digitsEnd);
+    return AllDecimals(value) + (rest.empty() ? "" : "*" + NoteFreeWord(rest));
+  }
+  return number + "*" + std::string(rest);
 }
 
 class NoteWriter {
@@ -160,10 +209,9 @@ class NoteWriter {
     return m_text.substr(from, last.offset + last.length - from);
   }
 
-  // The bracket that starts at `open` as typed, or "(...)" when it is long, not closed or
-  // holds a character outside the language, which a message names by its number only.
-  std::string Bracket(std::size_t open) const {
-    constexpr std::size_t kLongest = 16;
+  // Where the bracket that starts at `open` closes, or npos when it does not or holds a
+  // character outside the language.
+  std::size_t BracketClose(std::size_t open) const {
     int depth = 0;
     for (std::size_t k = open; k < m_vCharacters.size(); ++k) {
       if (At(k) == '\0') {
@@ -171,11 +219,87 @@ class NoteWriter {
       }
       depth += At(k) == '(' ? 1 : At(k) == ')' ? -1 : 0;
       if (depth == 0) {
-        const std::string_view typed = Typed(open, k + 1);
-        return typed.size() <= kLongest ? std::string(typed) : "(...)";
+        return k;
       }
     }
-    return "(...)";
+    return std::string::npos;
+  }
+
+  // The bracket that starts at `open` as typed, or, with `advice`, as written so that it
+  // gets no note; "(...)" when it is long, not closed or holds a character outside the
+  // language, which a message names by its number only.
+  std::string Bracket(std::size_t open, bool advice = false) const {
+    constexpr std::size_t kLongest = 16;
+    const std::size_t close = BracketClose(open);
+    if (close == std::string::npos || Typed(open, close + 1).size() > kLongest) {
+      return "(...)";
+    }
+    return advice ? NoteFree(open, close + 1) : std::string(Typed(open, close + 1));
+  }
+
+  // Where the exponent of a word of a number and "e" that ends at `end` ends, when a
+  // signed number follows ("2e-3"); 0 when none does.
+  std::size_t SignedExponentEnd(std::size_t end) const {
+    if (!(At(end) == '+' || At(end) == '-') || !IsDigit(At(end + 1))) {
+      return 0;
+    }
+    std::size_t last = end + 1;
+    while (IsDigit(At(last))) {
+      ++last;
+    }
+    return last;
+  }
+
+  // The word [first, end) written so that it gets no note: "sin x" as sin(x), "x y" as
+  // x*y, and what NoteFreeWord writes for the rest.
+  std::string NoteFreeWordAt(std::size_t first, std::size_t end) const {
+    if (IsLetter(At(first))) {
+      for (std::size_t k = first + 1; k < end; ++k) {
+        if (m_vCharacters[k].blankBefore != 0) {
+          const std::string left = Read(first, k);
+          const std::string right = NoteFreeWord(Read(k, end));
+          return IsFunctionName(left) ? left + "(" + right + ")" : left + "*" + right;
+        }
+      }
+    }
+    return NoteFreeWord(Read(first, end));
+  }
+
+  // Characters first .. end - 1 as typed, each word written so that it gets no note, and
+  // "exp(" as "e^(".
+  std::string NoteFree(std::size_t first, std::size_t end) const {
+    std::string text;
+    std::size_t typedEnd = m_vCharacters[first].offset;
+    for (std::size_t k = first; k < end;) {
+      text += m_text.substr(typedEnd, m_vCharacters[k].offset - typedEnd);
+      std::size_t next = k + 1;
+      if (!IsWordCharacter(At(k))) {
+        text += m_text.substr(m_vCharacters[k].offset, m_vCharacters[k].length);
+      } else {
+        while (next < end && IsWordCharacter(At(next))) {
+          ++next;
+        }
+        const std::string read = Read(k, next);
+        const std::size_t exponentEnd =
+            IsDigit(read.front()) || read.front() == '.' ? SignedExponentEnd(next) : 0;
+        if (read.size() > 1 && read.back() == 'e' && exponentEnd != 0 && exponentEnd <= end &&
+            read.find_first_not_of("0123456789.") == read.size() - 1) {
+          double value = 0;
+          ReadDecimal(NumberAsRead(read.substr(0, read.size() - 1)) + "e" + Read(next, exponentEnd),
+                      value);
+          text += AllDecimals(value);
+          next = exponentEnd;
+        } else if (read == "exp" && At(next) == '(') {
+          text += "e^";
+        } else {
+          text += NoteFreeWordAt(k, next);
+        }
+      }
+      const Character& last = m_vCharacters[next - 1];
+      typedEnd = last.offset + last.length;
+      k = next;
+    }
+    return text;
   }
 
   void Note(std::size_t position, std::string message) {
@@ -260,12 +384,11 @@ class NoteWriter {
       }
     }
     std::string quoted(Typed(first, end));
-    std::string hint = number + "*" + rest;
+    std::string hint = NoteFreeWord(number + rest);
     if (At(end) == '(') {
-      const std::string bracket = Bracket(end);
-      quoted += bracket;
+      quoted += Bracket(end);
       // "2sin(x)" means 2*sin(x); "2x(x+1)" means 2*x*(x+1).
-      hint += IsFunctionName(rest) ? bracket : "*" + bracket;
+      hint += (IsFunctionName(rest) ? "" : "*") + Bracket(end, true);
     }
     Note(m_vCharacters[numberEnd].position,
          Quoted(quoted) + " is read as one name: write " + hint + " for a product");
@@ -280,24 +403,19 @@ class NoteWriter {
       const std::string left = Read(first, k);
       const std::string right = Read(k, end);
       const std::string quoted = Quoted(Typed(first, end));
-      if (IsFunctionName(left)) {
-        Note(m_vCharacters[k].blankBefore, quoted + " is read as the name " + left + right +
-                                               ": write " + left + "(" + right + ")");
-      } else {
-        Note(m_vCharacters[k].blankBefore, quoted + " is read as the name " + left + right +
-                                               ": write " + left + "*" + right + " for a product");
-      }
+      Note(m_vCharacters[k].blankBefore, quoted + " is read as the name " + left + right +
+                                             ": write " + NoteFreeWordAt(first, end) +
+                                             (IsFunctionName(left) ? "" : " for a product"));
       return;
     }
     const std::string name = Read(first, end);
     if (At(end) != '(' || IsCallName(name)) {
       return;
     }
-    const std::string bracket = Bracket(end);
-    const std::string quoted = Quoted(std::string(Typed(first, end)) + bracket);
+    const std::string quoted = Quoted(std::string(Typed(first, end)) + Bracket(end));
     if (name == "exp") {
       Note(m_vCharacters[first].position,
-           quoted + " is read as one name: write e^" + bracket + " for the exponential");
+           quoted + " is read as one name: write e^" + Bracket(end, true) + " for the exponential");
     } else {
       Note(m_vCharacters[first].position,
            quoted + " is read as one name, not a call: the language has no function " + name);

@@ -1,6 +1,7 @@
 #include "tidy.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "language/language.h"
 #include "tidy_algebra.h"
@@ -18,9 +19,9 @@ using namespace tidy;
 
 // Instances longer than this are named by their rule alone.
 constexpr std::size_t kMaxStepLength = 48;
-std::string FunctionName(int function) {
-  const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(function)].prefix;
-  return function == function::kLog ? "ln" : std::string(prefix.substr(0, prefix.size() - 1));
+std::string FunctionName(Function function) {
+  const std::string_view prefix = EntryOf(function).prefix;
+  return function == Function::kLog ? "ln" : std::string(prefix.substr(0, prefix.size() - 1));
 }
 
 // A factor or term as it stands inside a step's instance.
@@ -80,7 +81,7 @@ std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {
                                               : instance;
     }
     case StepKind::kQuotientOfSines:
-      return step.function == function::kTanh ? "sinh(u)/cosh(u) = tanh(u)"
+      return step.function == Function::kTanh ? "sinh(u)/cosh(u) = tanh(u)"
                                               : "sin(u)/cos(u) = tan(u)";
     case StepKind::kOddFunction: {
       const std::string name = FunctionName(step.function);
@@ -117,6 +118,98 @@ std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {
   return {};
 }
 
+void AddStep(std::string name, std::vector<std::string>& steps) {
+  if (std::find(steps.begin(), steps.end(), name) == steps.end()) {
+    steps.push_back(std::move(name));
+  }
+}
+
+// One tidying of a text in `algebra`: its form, with the names of its steps added to
+// `steps`; what reading it asks of x goes into `restrictions` and `magnitudes`. None, with
+// why in `outcome`, when the text cannot be tidied.
+std::optional<std::string> Tidied(Algebra& algebra, std::string_view text,
+                                  std::vector<Restriction>& restrictions, Magnitudes& magnitudes,
+                                  std::vector<std::string>& steps, TidyOutcome& outcome) {
+  std::vector<Step> journal;
+  algebra.SetJournal(&journal);
+  const NodeId root = ReadText(algebra, text, restrictions, magnitudes);
+  if (root < 0) {
+    algebra.SetJournal(nullptr);
+    outcome = TidyOutcome::kNoExpression;
+    return std::nullopt;
+  }
+  Writer writer(algebra);
+  FormChooser chooser(algebra, writer);
+  const NodeId tidy = chooser.Best(root);
+  algebra.SetJournal(nullptr);
+  if (algebra.Failed()) {
+    outcome = TidyOutcome::kTooLong;
+    return std::nullopt;
+  }
+  for (const Step& step : journal) {
+    AddStep(StepName(writer, algebra, step), steps);
+  }
+  return writer.Text(tidy);
+}
+
+// The same in an algebra of its own, as TidyResult tidies a result.
+std::optional<std::string> TidiedText(std::string_view text, std::vector<std::string>& steps) {
+  Algebra algebra;
+  std::vector<Restriction> restrictions;
+  Magnitudes magnitudes;
+  TidyOutcome outcome = TidyOutcome::kShown;
+  return Tidied(algebra, text, restrictions, magnitudes, steps, outcome);
+}
+
+// Tidying a form again can find another (the second reading orders its nodes otherwise,
+// or a rewrite opens up), so the texts are tidied on until one comes back.
+constexpr std::size_t kMostPasses = 6;
+
+struct Settled {
+  std::string text;
+  std::vector<std::string> steps;
+};
+
+// The shortest, then the first in byte order.
+bool Shorter(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The form that tidies into itself. The passes go on from the first form until a text
+// comes back; of the texts that then come round again, the form is the shortest, which
+// every one of them leads to. The steps are those that lead from the result to the form.
+// None when no text comes back within kMostPasses. A result that tidies into itself is
+// its own form.
+std::optional<Settled> Settle(std::string_view result, std::string first,
+                              std::vector<std::string> firstSteps) {
+  if (first == result) {
+    return Settled{std::move(first), std::move(firstSteps)};
+  }
+  std::vector<std::string> texts{std::move(first)};
+  std::vector<std::vector<std::string>> steps{std::move(firstSteps)};
+  while (texts.size() <= kMostPasses) {
+    std::vector<std::string> passSteps;
+    const std::optional<std::string> next = TidiedText(texts.back(), passSteps);
+    const auto repeated =
+        next ? std::find(texts.begin(), texts.end(), *next) : std::prev(texts.end());
+    if (repeated == texts.end()) {
+      texts.push_back(*next);
+      steps.push_back(std::move(passSteps));
+      continue;
+    }
+    const auto chosen = std::min_element(repeated, texts.end(), Shorter);
+    Settled settled{*chosen, {}};
+    const auto passes = static_cast<std::size_t>(chosen - texts.begin());
+    for (std::size_t pass = 0; pass <= passes; ++pass) {
+      for (std::string& name : steps[pass]) {
+        AddStep(std::move(name), settled.steps);
+      }
+    }
+    return settled;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -137,6 +230,10 @@ std::string_view WithheldText(TidyOutcome outcome) {
       return {};
     case TidyOutcome::kCheckFailed:
       return "it gave another value than the result";
+    case TidyOutcome::kLosesValues:
+      return "it has no value at some points where the result has one";
+    case TidyOutcome::kDomainUnstated:
+      return "it has values where the result has none, which no note can state";
     case TidyOutcome::kNotCheckable:
       return "the result has a value at too few sample points to check it";
     case TidyOutcome::kNoExpression:
@@ -158,39 +255,39 @@ TidyForm TidyResult(std::string_view result) {
     return form;
   }
   Algebra algebra;
-  std::vector<Step> journal;
-  algebra.SetJournal(&journal);
   std::vector<Restriction> restrictions;
   Magnitudes magnitudes;
-  const NodeId root = ReadText(algebra, result, restrictions, magnitudes);
-  if (root < 0) {
-    form.outcome = TidyOutcome::kNoExpression;
+  std::vector<std::string> steps;
+  std::optional<std::string> first =
+      Tidied(algebra, result, restrictions, magnitudes, steps, form.outcome);
+  if (!first) {
     return form;
   }
-  Writer writer(algebra);
-  FormChooser chooser(algebra, writer);
-  const NodeId tidy = chooser.Best(root);
-  algebra.SetJournal(nullptr);
-  if (algebra.Failed()) {
+  const std::optional<Settled> settled = Settle(result, std::move(*first), std::move(steps));
+  if (!settled) {
     form.outcome = TidyOutcome::kTooLong;
     return form;
   }
-  form.text = writer.Text(tidy);
-  // Both texts are evaluated for the check and again for the notes.
+  form.text = settled->text;
+  // Both texts are evaluated for the check and again for the domains.
   const PointEvaluator resultValue(result, 32);
   const PointEvaluator tidyValue(form.text, 32);
   form.outcome = CheckTidyForm(resultValue, magnitudes, tidyValue);
   if (!form.Shown()) {
     return form;
   }
-  form.notes = DomainNotes(algebra, restrictions, tidy, resultValue, tidyValue);
+  std::vector<Restriction> formRestrictions;
+  Magnitudes formMagnitudes;
+  if (ReadText(algebra, form.text, formRestrictions, formMagnitudes) < 0 || algebra.Failed()) {
+    form.outcome = TidyOutcome::kTooLong;
+    return form;
+  }
+  DomainComparison domains =
+      CompareDomains(algebra, restrictions, formRestrictions, resultValue, tidyValue);
+  form.outcome = domains.outcome;
+  form.notes = std::move(domains.notes);
   if (form.text != result) {
-    for (const Step& step : journal) {
-      std::string name = StepName(writer, algebra, step);
-      if (std::find(form.steps.begin(), form.steps.end(), name) == form.steps.end()) {
-        form.steps.push_back(std::move(name));
-      }
-    }
+    form.steps = settled->steps;
   }
   return form;
 }

@@ -17,8 +17,12 @@ namespace dervala {
 inline constexpr std::size_t kMaxTidyLength = 5'000;
 
 enum class TidyOutcome {
-  kShown,         // it agreed with the result at the sample points: it may be shown
-  kCheckFailed,   // it gave another value, or none where the result has one: never show it
+  kShown,        // it agreed with the result at the sample points: it may be shown
+  kCheckFailed,  // it gave another value, or none where the result has one: never show it
+  kLosesValues,  // it has no value at an end of the result's domain where the result has one
+  // It has values where the result has none, in a way no note states (x^(2*x) has one at
+  // -2.5, where (x^x)^2 has none).
+  kDomainUnstated,
   kNotCheckable,  // the result has a value at too few sample points to tell
   kNoExpression,  // the text is a message, or holds what the tidying does not read ("2x")
   kTooLong,       // longer than kMaxTidyLength, or it grew too large while being tidied
@@ -30,7 +34,8 @@ struct TidyForm {
   // when Shown().
   std::string text;
   // Where tidying gave the form a value that the result does not have: "x ≠ 0" (x/x is
-  // 1, also at 0). In UTF-8.
+  // 1, also at 0). The result has a value exactly where the form has one and every note
+  // holds. In UTF-8.
   std::vector<std::string> notes;
   // The tidying steps by name, in the order they were taken: "cancel 2", "x^1 = x".
   // Empty when the form is the result's own text.

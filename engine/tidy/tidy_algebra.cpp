@@ -186,8 +186,8 @@ bool Algebra::NeverNegative(NodeId id) const {
     case Kind::kRemainder:
       return false;
     case Kind::kCall:
-      return node.function == function::kAbs || node.function == function::kSqrt ||
-             node.function == function::kCosh;
+      return node.function == Function::kAbs || node.function == Function::kSqrt ||
+             node.function == Function::kCosh;
     case Kind::kSum:
       if (node.number.IsNegative()) {
         return false;
@@ -227,7 +227,7 @@ bool Algebra::AlwaysPositive(NodeId id) const {
     case Kind::kE:
       return true;
     case Kind::kCall:
-      return node.function == function::kCosh;
+      return node.function == Function::kCosh;
     case Kind::kSum:
       if (node.number.num <= 0) {
         return false;
@@ -591,7 +591,7 @@ NodeId Algebra::Power(NodeId base, NodeId exponent) {
   const Node& node = (*this)[base];
   if (node.kind == Kind::kE) {
     const Node& power = (*this)[exponent];
-    if (power.kind == Kind::kCall && power.function == function::kLog) {
+    if (power.kind == Kind::kCall && power.function == Function::kLog) {
       Record(StepKind::kPowerOfLogarithm);
       return power.left;
     }

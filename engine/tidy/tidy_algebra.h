@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "language/language.h"
 #include "tidy_rational.h"
 
 // The algebra the tidy form is worked out in. A result text becomes a tree of nodes in
@@ -49,9 +50,9 @@ struct Factor {
 
 struct Node {
   Kind kind = Kind::kNumber;
-  std::int32_t function = -1;  // kCall: the index of the function table
-  Rational number;             // kNumber: the value; kSum: the constant; kProduct: the coefficient
-  NodeId left = -1;            // kCall: the argument; kRemainder: the operands
+  Function function = Function::kGroup;  // kCall: the function
+  Rational number;   // kNumber: the value; kSum: the constant; kProduct: the coefficient
+  NodeId left = -1;  // kCall: the argument; kRemainder: the operands
   NodeId right = -1;
   std::vector<Term> terms;      // kSum: sorted by node, at least one
   std::vector<Factor> factors;  // kProduct: sorted by base, at least one
@@ -97,22 +98,13 @@ struct Step {
   NodeId a = -1;
   NodeId b = -1;
   NodeId c = -1;
-  int function = -1;  // the function a rule of functions was about
+  Function function = Function::kGroup;  // the function a rule of functions was about
 };
 
-// Function indexes of the table that the rewrites name.
-namespace function {
-inline constexpr int kSin = 1, kCos = 2, kTan = 3, kSec = 4, kCosec = 5, kCot = 6, kSinh = 7,
-                     kCosh = 8, kTanh = 9, kSech = 10, kCosech = 11, kCoth = 12, kAsin = 13,
-                     kAcos = 14, kAtan = 15, kAsec = 16, kAcosec = 17, kAcot = 18, kAsinh = 19,
-                     kAcosh = 20, kAtanh = 21, kAsech = 22, kAcosech = 23, kAcoth = 24, kSqrt = 25,
-                     kLog10 = 26, kLog = 27, kLn = 28, kSign = 29, kAbs = 30;
-}
-
-// sec for cos and cos for sec, and so on for the six reciprocal pairs; -1 for the rest.
-int ReciprocalOf(int function);
 // sec, cosec, cot, sech, cosech, coth: the reciprocals of others by their definition.
-bool IsReciprocal(int function);
+inline bool IsReciprocal(Function function) {
+  return EntryOf(function).domain == Domain::kReciprocal;
+}
 
 class Algebra {
  public:
@@ -149,7 +141,7 @@ class Algebra {
   // form for writing, which any further rewrite takes apart again.
   NodeId Held(Rational coefficient, NodeId sum);
   NodeId Power(NodeId base, NodeId exponent);
-  NodeId Call(int function, NodeId argument);
+  NodeId Call(Function function, NodeId argument);
   NodeId Remainder(NodeId a, NodeId b);
 
   // The node as a number, when it is one.
@@ -192,7 +184,7 @@ class Algebra {
       m_pJournal->push_back(step);
     }
   }
-  void RecordFunction(StepKind kind, int function) {
+  void RecordFunction(StepKind kind, Function function) {
     if (m_pJournal != nullptr) {
       m_pJournal->push_back({kind, -1, -1, -1, function});
     }
@@ -208,13 +200,14 @@ class Algebra {
   void MultiplyCoefficient(Rational& coefficient, Rational factor);
   void AddFactor(const Factor& factor, Rational& coefficient, std::vector<Factor>& out);
   bool RewriteFactors(std::vector<Factor>& factors);
-  bool ContractQuotients(std::vector<Factor>& factors, int sine, int cosine, int tangent);
+  bool ContractQuotients(std::vector<Factor>& factors, Function sine, Function cosine,
+                         Function tangent);
   bool CollectSquares(std::vector<Term>& terms, Rational& constant);
-  NodeId CallOfNegative(int function, NodeId argument);
-  NodeId CallOfInverse(int function, int inverse, NodeId u);
+  NodeId CallOfNegative(Function function, NodeId argument);
+  NodeId CallOfInverse(Function function, Function inverse, NodeId u);
   NodeId Absolute(NodeId argument);
   NodeId SquareRoot(NodeId argument);
-  NodeId MakeCall(int function, NodeId argument);
+  NodeId MakeCall(Function function, NodeId argument);
 
   std::vector<Node> m_vNodes;
   std::unordered_map<std::uint64_t, NodeId> m_vFirstWithHash;

@@ -118,7 +118,7 @@ double Magnitudes::At(double x) const {
           return 0;
         }
         const auto [u, sizeU] = stack.back();
-        const auto& evaluate = kFunctionTable[static_cast<std::size_t>(step.function)].evaluate;
+        const NumericRule evaluate = kNumericRules[static_cast<std::size_t>(step.function)];
         double value = 0;
         if (evaluate(u, value) != 0) {
           return 0;

@@ -31,7 +31,7 @@ class Magnitudes {
   void Variable() { m_vSteps.push_back({Kind::kVariable}); }
   void Negate() { m_vSteps.push_back({Kind::kNegate}); }
   void Apply(Operator op) { m_vSteps.push_back({Kind::kOperator, 0, op}); }
-  void Call(int function) { m_vSteps.push_back({Kind::kCall, 0, Operator::kNone, function}); }
+  void Call(Function function) { m_vSteps.push_back({Kind::kCall, 0, Operator::kNone, function}); }
 
   // The magnitude at x, or 0 when the text has no value there.
   double At(double x) const;
@@ -42,7 +42,7 @@ class Magnitudes {
     Kind kind;
     double value = 0;
     Operator op = Operator::kNone;
-    int function = 0;
+    Function function = Function::kGroup;
   };
   std::vector<Step> m_vSteps;
 };

@@ -5,39 +5,56 @@
 #include <vector>
 
 #include "evaluate/evaluate.h"
+#include "tidy.h"
 #include "tidy_algebra.h"
 
 // Where a text has a value. Tidying can make a text defined at points where the result
 // is not (x/x is 1, also at 0); the notes name those points.
 namespace dervala::tidy {
 
-enum class Condition { kNonZero, kNonNegative, kPositive };
+enum class Condition {
+  kNonZero,
+  kNonNegative,
+  kPositive,
+  // The node, a power's base, is 0 or more, or `exponent` is a whole number: x^x has a
+  // value at -2 but none at -2.5.
+  kRealPower,
+};
 
 // The text has a value only where `node` meets `condition`.
 struct Restriction {
   NodeId node;
   Condition condition;
+  NodeId exponent = -1;  // kRealPower
   bool operator==(const Restriction&) const = default;
 };
 
-// What a divisor, a power or a call of `node`'s own asks: a divisor's factors are not 0,
-// a power's base with a fraction for exponent is 0 or more (above 0 when the exponent is
-// negative), the inside of a square root or a logarithm is above 0.
+// What an operation of the text asks of its operands to have a value: a divisor's
+// factors are not 0; a power's base with a fraction for exponent is 0 or more (above 0
+// when the exponent is negative), and with an exponent that is no number it is 0 or more
+// where the exponent is not whole; a remainder's divisor is at least 1 in size; a call's
+// argument lies in the function's domain.
 void AddDivisorRestrictions(Algebra& algebra, NodeId divisor, std::vector<Restriction>& out);
 void AddPowerRestrictions(Algebra& algebra, NodeId base, NodeId exponent,
                           std::vector<Restriction>& out);
-void AddCallRestrictions(Algebra& algebra, int function, NodeId argument,
+void AddRemainderRestrictions(Algebra& algebra, NodeId divisor, std::vector<Restriction>& out);
+void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
                          std::vector<Restriction>& out);
 
-// Every restriction of the tree at `root`.
-std::vector<Restriction> RestrictionsOf(Algebra& algebra, NodeId root);
+// The tidy form's domain against the result's: the notes that state where the form has
+// a value the result lacks ("x ≠ 0", "x+1 > 0"), or why the form cannot be shown with
+// notes (it lacks a value the result has, or the difference is no note's to state).
+struct DomainComparison {
+  TidyOutcome outcome = TidyOutcome::kShown;
+  std::vector<std::string> notes;
+};
 
-// The notes for the restrictions of the result that the tidy form has lost, as
-// "x ≠ 0", "x+1 > 0": only those that the tidy form does not meet anyway, judged where
-// it can be (at the root of a linear divisor, at the sample points where a base is
-// negative). `resultValue` and `tidyValue` evaluate the two texts.
-std::vector<std::string> DomainNotes(Algebra& algebra, const std::vector<Restriction>& result,
-                                     NodeId tidyRoot, const PointEvaluator& resultValue,
-                                     const PointEvaluator& tidyValue);
+// `result` and `form` hold the restrictions that reading the two texts found, and
+// `resultValue` and `formValue` evaluate them. The notes are checked where the domains
+// end: around each root of what a restriction asks to be non-zero or not negative, at 0,
+// and at the sample points.
+DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>& result,
+                                const std::vector<Restriction>& form,
+                                const PointEvaluator& resultValue, const PointEvaluator& formValue);
 
 }  // namespace dervala::tidy

@@ -10,101 +10,49 @@ namespace dervala::tidy {
 
 namespace {
 
-bool IsOdd(int function) {
-  switch (function) {
-    case function::kSin:
-    case function::kTan:
-    case function::kSinh:
-    case function::kTanh:
-    case function::kAsin:
-    case function::kAtan:
-    case function::kAcosec:
-    case function::kAcot:
-    case function::kAsinh:
-    case function::kAtanh:
-    case function::kAcosech:
-    case function::kAcoth:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsEven(int function) {
-  return function == function::kCos || function == function::kCosh || function == function::kAbs;
-}
-
-}  // namespace
-
-// Each function with a reciprocal of a name of its own, with that reciprocal.
-constexpr std::pair<int, int> kReciprocals[] = {
-    {function::kCos, function::kSec},     {function::kSin, function::kCosec},
-    {function::kTan, function::kCot},     {function::kCosh, function::kSech},
-    {function::kSinh, function::kCosech}, {function::kTanh, function::kCoth},
-};
-
-int ReciprocalOf(int function) {
-  for (const auto& [base, reciprocal] : kReciprocals) {
-    if (function == base) {
-      return reciprocal;
-    }
-    if (function == reciprocal) {
-      return base;
-    }
-  }
-  return -1;
-}
-
-bool IsReciprocal(int function) {
-  return std::any_of(std::begin(kReciprocals), std::end(kReciprocals),
-                     [&](const auto& pair) { return pair.second == function; });
-}
-
-namespace {
-
 // Functions that are 0 at 0.
-bool ZeroAtZero(int function) {
-  return function == function::kSin || function == function::kTan || function == function::kSinh ||
-         function == function::kTanh || function == function::kAsin ||
-         function == function::kAtan || function == function::kAsinh ||
-         function == function::kAtanh || function == function::kAbs;
+bool ZeroAtZero(Function function) {
+  return function == Function::kSin || function == Function::kTan || function == Function::kSinh ||
+         function == Function::kTanh || function == Function::kAsin ||
+         function == Function::kAtan || function == Function::kAsinh ||
+         function == Function::kAtanh || function == Function::kAbs;
 }
 
 }  // namespace
 
-NodeId Algebra::Call(int function, NodeId argument) {
-  if (function == function::kLn) {
-    function = function::kLog;
+NodeId Algebra::Call(Function function, NodeId argument) {
+  if (function == Function::kLn) {
+    function = Function::kLog;
   }
-  if (const int reciprocal = ReciprocalOf(function); reciprocal >= 0 && IsReciprocal(function)) {
-    return Power(Call(reciprocal, argument), m_nMinusOne);
+  if (IsReciprocal(function)) {
+    return Power(Call(*EntryOf(function).reciprocal, argument), m_nMinusOne);
   }
   Rational value;
   if (IsNumber(argument, value)) {
     if (value.IsZero() && ZeroAtZero(function)) {
       return m_nZero;
     }
-    if (value.IsZero() && (function == function::kCos || function == function::kCosh)) {
+    if (value.IsZero() && (function == Function::kCos || function == Function::kCosh)) {
       return m_nOne;
     }
-    if (value.IsOne() && (function == function::kLog || function == function::kLog10 ||
-                          function == function::kAcos)) {
+    if (value.IsOne() && (function == Function::kLog || function == Function::kLog10 ||
+                          function == Function::kAcos)) {
       return m_nZero;
     }
-    if (function == function::kLog10 && value == Rational{10, 1}) {
+    if (function == Function::kLog10 && value == Rational{10, 1}) {
       return m_nOne;
     }
-    if ((function == function::kLog || function == function::kLog10) && value.num == 1 &&
+    if ((function == Function::kLog || function == Function::kLog10) && value.num == 1 &&
         value.den > 1) {
       return Negate(Call(function, Integer(value.den)));
     }
-    if (function == function::kSign) {
+    if (function == Function::kSign) {
       return Integer(value.IsNegative() ? -1 : 1);
     }
-    if (function == function::kAbs) {
+    if (function == Function::kAbs) {
       return Number(tidy::Absolute(value));
     }
-    if (function == function::kSqrt && value.num > 0) {
+    if (function == Function::kSqrt && value.num > 0) {
       if (const std::optional<Rational> root = ExactRoot(value, 2)) {
         return Number(*root);
       }
@@ -112,7 +60,7 @@ NodeId Algebra::Call(int function, NodeId argument) {
   }
   const Node& node = (*this)[argument];
   if (node.kind == Kind::kCall) {
-    const int inverse = node.function;
+    const Function inverse = node.function;
     const NodeId inside = node.left;
     if (const NodeId composed = CallOfInverse(function, inverse, inside); composed >= 0) {
       if (m_pJournal != nullptr) {
@@ -125,77 +73,109 @@ NodeId Algebra::Call(int function, NodeId argument) {
       return composed;
     }
   }
-  if (function == function::kLog && node.kind == Kind::kE) {
+  if (function == Function::kLog && node.kind == Kind::kE) {
     return m_nOne;
   }
-  if (function == function::kLog && node.kind == Kind::kProduct && node.number.IsOne() &&
+  if (function == Function::kLog && node.kind == Kind::kProduct && node.number.IsOne() &&
       node.factors.size() == 1 && AlwaysPositive(node.factors.front().base)) {
     // ln(b^u) = u*ln(b) for b > 0, and ln(e^u) = u.
     Record(StepKind::kLogarithmOfPower);
     const Factor power = node.factors.front();
-    return Quietly([&] { return Multiply(power.exponent, Call(function::kLog, power.base)); });
+    return Quietly([&] { return Multiply(power.exponent, Call(Function::kLog, power.base)); });
   }
-  if (CoefficientOf(argument).IsNegative() && (IsOdd(function) || IsEven(function))) {
+  if (CoefficientOf(argument).IsNegative() && EntryOf(function).parity != Parity::kNeither) {
     return CallOfNegative(function, argument);
   }
-  if (function == function::kAbs) {
+  if (function == Function::kAbs) {
     return Absolute(argument);
   }
-  if (function == function::kSqrt) {
+  if (function == Function::kSqrt) {
     return SquareRoot(argument);
   }
-  if (function == function::kSign && CoefficientOf(argument).num > 0 &&
+  if (function == Function::kSign && CoefficientOf(argument).num > 0 &&
       !CoefficientOf(argument).IsOne()) {
     return Call(function, WithoutCoefficient(argument));
   }
   return MakeCall(function, argument);
 }
 
+namespace {
+
+// The algebraic forms of a function of another's inverse, in the inside u.
+enum class Composed : std::uint8_t {
+  kHalfPowerOfOneMinusSquare,       // (1-u^2)^0.5
+  kOverRootOfSquarePlusOne,         // u/sqrt(u^2+1)
+  kOneOverRootOfSquarePlusOne,      // 1/sqrt(u^2+1)
+  kRootOfSquarePlusOne,             // sqrt(u^2+1)
+  kRootOfSquareMinusOne,            // sqrt(u^2-1)
+  kRootOfSquareMinusOneOverInside,  // sqrt(u^2-1)/u
+  kOverRootOfOneMinusSquare,        // u/sqrt(1-u^2)
+  kOneOverRootOfOneMinusSquare,     // 1/sqrt(1-u^2)
+};
+
+struct Composition {
+  Function outer;
+  Function inner;
+  Composed form;
+};
+constexpr Composition kCompositions[] = {
+    {Function::kCos, Function::kAsin, Composed::kHalfPowerOfOneMinusSquare},
+    {Function::kSin, Function::kAcos, Composed::kHalfPowerOfOneMinusSquare},
+    {Function::kSin, Function::kAtan, Composed::kOverRootOfSquarePlusOne},
+    {Function::kTanh, Function::kAsinh, Composed::kOverRootOfSquarePlusOne},
+    {Function::kCos, Function::kAtan, Composed::kOneOverRootOfSquarePlusOne},
+    {Function::kCosh, Function::kAsinh, Composed::kRootOfSquarePlusOne},
+    {Function::kSinh, Function::kAcosh, Composed::kRootOfSquareMinusOne},
+    {Function::kTanh, Function::kAcosh, Composed::kRootOfSquareMinusOneOverInside},
+    {Function::kSinh, Function::kAtanh, Composed::kOverRootOfOneMinusSquare},
+    {Function::kCosh, Function::kAtanh, Composed::kOneOverRootOfOneMinusSquare},
+};
+
+}  // namespace
+
 // A function of an inverse function, as an algebraic form of the inside u: sin(asin(u))
-// is u, cos(asin(u)) is (1-u^2)^0.5; -1 when there is none. A root that can be 0 where
-// the call has a value is written as a power, since sqrt(0) has none; where the result
-// would divide by such a root the call stays (tan(asin(u)) at u = 1).
-NodeId Algebra::CallOfInverse(int function, int inverse, NodeId u) {
+// is u, cos(asin(u)) is (1-u^2)^0.5; -1 when there is none. Where the result would divide
+// by a root that is 0 where the call has a value, the call stays (tan(asin(u)) at u = 1).
+NodeId Algebra::CallOfInverse(Function function, Function inverse, NodeId u) {
+  if (EntryOf(function).inverse == inverse) {
+    return u;
+  }
+  const Composition* found =
+      std::find_if(std::begin(kCompositions), std::end(kCompositions),
+                   [&](const Composition& c) { return c.outer == function && c.inner == inverse; });
+  if (found == std::end(kCompositions)) {
+    return -1;
+  }
   const auto square = [&] { return Power(u, Integer(2)); };
   const auto half = [&](NodeId base) { return Power(base, Number(Rational{1, 2})); };
-  const auto root = [&](NodeId base) { return Call(function::kSqrt, base); };
+  const auto root = [&](NodeId base) { return Call(Function::kSqrt, base); };
   const auto oneMinusSquare = [&] { return Subtract(m_nOne, square()); };
   const auto squarePlusOne = [&] { return Add(square(), m_nOne); };
   const auto squareMinusOne = [&] { return Subtract(square(), m_nOne); };
-  switch (function * 100 + inverse) {
-    case function::kSin * 100 + function::kAsin:
-    case function::kCos * 100 + function::kAcos:
-    case function::kTan * 100 + function::kAtan:
-    case function::kSinh * 100 + function::kAsinh:
-    case function::kCosh * 100 + function::kAcosh:
-    case function::kTanh * 100 + function::kAtanh:
-      return u;
-    case function::kCos * 100 + function::kAsin:
-    case function::kSin * 100 + function::kAcos:
+  switch (found->form) {
+    case Composed::kHalfPowerOfOneMinusSquare:
       return half(oneMinusSquare());
-    case function::kSin * 100 + function::kAtan:
-    case function::kTanh * 100 + function::kAsinh:
+    case Composed::kOverRootOfSquarePlusOne:
       return Divide(u, root(squarePlusOne()));
-    case function::kCos * 100 + function::kAtan:
+    case Composed::kOneOverRootOfSquarePlusOne:
       return Power(root(squarePlusOne()), m_nMinusOne);
-    case function::kCosh * 100 + function::kAsinh:
+    case Composed::kRootOfSquarePlusOne:
       return root(squarePlusOne());
-    case function::kSinh * 100 + function::kAcosh:
+    case Composed::kRootOfSquareMinusOne:
       return root(squareMinusOne());
-    case function::kTanh * 100 + function::kAcosh:
+    case Composed::kRootOfSquareMinusOneOverInside:
       return Divide(root(squareMinusOne()), u);
-    case function::kSinh * 100 + function::kAtanh:
+    case Composed::kOverRootOfOneMinusSquare:
       return Divide(u, root(oneMinusSquare()));
-    case function::kCosh * 100 + function::kAtanh:
+    case Composed::kOneOverRootOfOneMinusSquare:
       return Power(root(oneMinusSquare()), m_nMinusOne);
-    default:
-      return -1;
   }
+  return -1;
 }
 
-NodeId Algebra::CallOfNegative(int function, NodeId argument) {
+NodeId Algebra::CallOfNegative(Function function, NodeId argument) {
   const NodeId positive = Negate(argument);
-  if (IsOdd(function)) {
+  if (EntryOf(function).parity == Parity::kOdd) {
     RecordFunction(StepKind::kOddFunction, function);
     return Negate(Call(function, positive));
   }
@@ -205,7 +185,7 @@ NodeId Algebra::CallOfNegative(int function, NodeId argument) {
 
 NodeId Algebra::Absolute(NodeId argument) {
   const Node& node = (*this)[argument];
-  if (node.kind == Kind::kCall && node.function == function::kAbs) {
+  if (node.kind == Kind::kCall && node.function == Function::kAbs) {
     return argument;
   }
   if (NeverNegative(argument)) {
@@ -234,11 +214,11 @@ NodeId Algebra::Absolute(NodeId argument) {
       return Product(std::move(outside), kOne);
     }
     if (factors.size() == 1) {
-      const NodeId absolute = MakeCall(function::kAbs, factors.front().base);
+      const NodeId absolute = MakeCall(Function::kAbs, factors.front().base);
       return Power(absolute, factors.front().exponent);
     }
   }
-  return MakeCall(function::kAbs, argument);
+  return MakeCall(Function::kAbs, argument);
 }
 
 // sqrt(c*a/b^2) = sqrt(c)*sqrt(a)/abs(b) for a number c with an exact root: both sides
@@ -266,14 +246,14 @@ NodeId Algebra::SquareRoot(NodeId argument) {
     }
   }
   if (outside.empty() && root.IsOne()) {
-    return MakeCall(function::kSqrt, argument);
+    return MakeCall(Function::kSqrt, argument);
   }
   Record(StepKind::kRootOfSquares);
-  outside.push_back({MakeCall(function::kSqrt, Product(std::move(inside), coefficient)), m_nOne});
+  outside.push_back({MakeCall(Function::kSqrt, Product(std::move(inside), coefficient)), m_nOne});
   return Product(std::move(outside), root);
 }
 
-NodeId Algebra::MakeCall(int function, NodeId argument) {
+NodeId Algebra::MakeCall(Function function, NodeId argument) {
   Node call;
   call.kind = Kind::kCall;
   call.function = function;
@@ -287,30 +267,30 @@ NodeId Algebra::MakeCall(int function, NodeId argument) {
 // resultSign*a*R alone). The reciprocal functions are negative powers here: sec(u)^2-1
 // is cos(u)^-2-1 = tan(u)^2.
 struct SquareIdentity {
-  int f;
+  Function f;
   int e;
-  int g;  // -1: the partner is R alone
+  std::optional<Function> g;  // none: the partner is R alone
   int partnerSign;
-  int h;  // -1: the result is R alone
+  std::optional<Function> h;  // none: the result is R alone
   int re;
   int resultSign;
 };
-constexpr int kNone = -1;
+constexpr std::nullopt_t kNone = std::nullopt;
 constexpr SquareIdentity kSquareIdentities[] = {
-    {function::kSin, 2, function::kCos, 1, kNone, 0, 1},
-    {function::kCosh, 2, function::kSinh, -1, kNone, 0, 1},
-    {function::kTan, 2, kNone, 1, function::kCos, -2, 1},
-    {function::kTan, -2, kNone, 1, function::kSin, -2, 1},
-    {function::kCos, -2, kNone, -1, function::kTan, 2, 1},
-    {function::kSin, -2, kNone, -1, function::kTan, -2, 1},
-    {function::kSin, 2, kNone, -1, function::kCos, 2, -1},
-    {function::kCos, 2, kNone, -1, function::kSin, 2, -1},
-    {function::kSinh, 2, kNone, 1, function::kCosh, 2, 1},
-    {function::kSinh, -2, kNone, 1, function::kTanh, -2, 1},
-    {function::kCosh, 2, kNone, -1, function::kSinh, 2, 1},
-    {function::kTanh, -2, kNone, -1, function::kSinh, -2, 1},
-    {function::kTanh, 2, kNone, -1, function::kCosh, -2, -1},
-    {function::kCosh, -2, kNone, -1, function::kTanh, 2, -1},
+    {Function::kSin, 2, Function::kCos, 1, kNone, 0, 1},
+    {Function::kCosh, 2, Function::kSinh, -1, kNone, 0, 1},
+    {Function::kTan, 2, kNone, 1, Function::kCos, -2, 1},
+    {Function::kTan, -2, kNone, 1, Function::kSin, -2, 1},
+    {Function::kCos, -2, kNone, -1, Function::kTan, 2, 1},
+    {Function::kSin, -2, kNone, -1, Function::kTan, -2, 1},
+    {Function::kSin, 2, kNone, -1, Function::kCos, 2, -1},
+    {Function::kCos, 2, kNone, -1, Function::kSin, 2, -1},
+    {Function::kSinh, 2, kNone, 1, Function::kCosh, 2, 1},
+    {Function::kSinh, -2, kNone, 1, Function::kTanh, -2, 1},
+    {Function::kCosh, 2, kNone, -1, Function::kSinh, 2, 1},
+    {Function::kTanh, -2, kNone, -1, Function::kSinh, -2, 1},
+    {Function::kTanh, 2, kNone, -1, Function::kCosh, -2, -1},
+    {Function::kCosh, -2, kNone, -1, Function::kTanh, 2, -1},
 };
 
 bool Algebra::CollectSquares(std::vector<Term>& terms, Rational& constant) {
@@ -325,7 +305,7 @@ bool Algebra::CollectSquares(std::vector<Term>& terms, Rational& constant) {
           !exponent.IsInteger()) {
         continue;
       }
-      const int function = base.function;
+      const Function function = base.function;
       const NodeId argument = base.left;
       for (const SquareIdentity& identity : kSquareIdentities) {
         if (function != identity.f || exponent.num != identity.e) {
@@ -334,11 +314,11 @@ bool Algebra::CollectSquares(std::vector<Term>& terms, Rational& constant) {
         std::vector<Factor> rest = factors;
         rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
         // R with a power of a function of u, or R alone.
-        const auto with = [&](int other, int power) {
+        const auto with = [&](std::optional<Function> other, int power) {
           return Quietly([&] {
             std::vector<Factor> all = rest;
-            if (other != kNone) {
-              all.push_back({Call(other, argument), Integer(power)});
+            if (other) {
+              all.push_back({Call(*other, argument), Integer(power)});
             }
             return Product(std::move(all), kOne);
           });
@@ -367,10 +347,9 @@ bool Algebra::CollectSquares(std::vector<Term>& terms, Rational& constant) {
         const Rational kept = identity.resultSign > 0 ? a : Checked(tidy::Negate(a));
         if (m_pJournal != nullptr) {
           // The identity on u alone, without R: sin(u)^2+cos(u)^2 = 1.
-          const auto shown = [&](Rational c, int other, int power) {
+          const auto shown = [&](Rational c, std::optional<Function> other, int power) {
             return Quietly([&] {
-              return other == kNone ? Number(c)
-                                    : Scale(c, Power(Call(other, argument), Integer(power)));
+              return !other ? Number(c) : Scale(c, Power(Call(*other, argument), Integer(power)));
             });
           };
           Record(StepKind::kSquareIdentity, shown(a, function, identity.e),
@@ -405,12 +384,12 @@ bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
         exponent.num % 2 != 0) {
       continue;
     }
-    if (base.function == function::kAbs) {
+    if (base.function == Function::kAbs) {
       // abs(u)^2 = u^2
       Record(StepKind::kSquareOfAbsolute);
       factor.base = base.left;
       changed = true;
-    } else if (base.function == function::kSqrt) {
+    } else if (base.function == Function::kSqrt) {
       // sqrt(u)^2 = u where sqrt(u) is defined
       Record(StepKind::kSquareOfRoot);
       const NodeId inside = base.left;
@@ -422,7 +401,7 @@ bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
   for (std::size_t i = 0; i < factors.size(); ++i) {
     const Node& root = (*this)[factors[i].base];
     Rational rootExponent;
-    if (root.kind != Kind::kCall || root.function != function::kSqrt ||
+    if (root.kind != Kind::kCall || root.function != Function::kSqrt ||
         !IsNumber(factors[i].exponent, rootExponent) || !rootExponent.IsInteger()) {
       continue;
     }
@@ -445,14 +424,14 @@ bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
     if (node.kind != Kind::kCall || !IsNumber(factors[i].exponent, a) || !a.IsInteger()) {
       continue;
     }
-    const bool absolute = node.function == function::kAbs;
-    const bool common = node.function == function::kLog10;
+    const bool absolute = node.function == Function::kAbs;
+    const bool common = node.function == Function::kLog10;
     if (!absolute && !common) {
       continue;
     }
     const NodeId inside = node.left;
     const NodeId partner =
-        absolute ? inside : Quietly([&] { return Call(function::kLog, Integer(10)); });
+        absolute ? inside : Quietly([&] { return Call(Function::kLog, Integer(10)); });
     for (std::size_t j = 0; j < factors.size(); ++j) {
       Rational b;
       if (j == i || factors[j].base != partner || !IsNumber(factors[j].exponent, b) ||
@@ -469,20 +448,21 @@ bool Algebra::RewriteFactors(std::vector<Factor>& factors) {
       const std::int64_t shared = a.IsNegative() ? std::max(a.num, b.num) : std::min(a.num, b.num);
       factors[i].exponent = Integer(a.num - shared);
       factors[j].exponent = Integer(b.num - shared);
-      factors.push_back({Call(function::kLog, inside), Integer(shared)});
+      factors.push_back({Call(Function::kLog, inside), Integer(shared)});
       Record(StepKind::kCommonLogarithm);
       return true;
     }
   }
-  changed = ContractQuotients(factors, function::kSin, function::kCos, function::kTan) || changed;
+  changed = ContractQuotients(factors, Function::kSin, Function::kCos, Function::kTan) || changed;
   changed =
-      ContractQuotients(factors, function::kSinh, function::kCosh, function::kTanh) || changed;
+      ContractQuotients(factors, Function::kSinh, Function::kCosh, Function::kTanh) || changed;
   return changed;
 }
 
 // sin(u)/cos(u) = tan(u), tan(u)*cos(u) = sin(u), and the like, for whole exponents.
-bool Algebra::ContractQuotients(std::vector<Factor>& factors, int sine, int cosine, int tangent) {
-  const auto find = [&](int function, NodeId argument) -> Factor* {
+bool Algebra::ContractQuotients(std::vector<Factor>& factors, Function sine, Function cosine,
+                                Function tangent) {
+  const auto find = [&](Function function, NodeId argument) -> Factor* {
     for (Factor& factor : factors) {
       const Node& base = (*this)[factor.base];
       Rational exponent;
@@ -540,7 +520,7 @@ bool Algebra::ContractQuotients(std::vector<Factor>& factors, int sine, int cosi
              (*this)[factor.exponent].kind == Kind::kNumber &&
              (*this)[factor.exponent].number.IsInteger();
     });
-    const std::pair<int, std::int64_t> parts[] = {{sine, a}, {cosine, b}, {tangent, d}};
+    const std::pair<Function, std::int64_t> parts[] = {{sine, a}, {cosine, b}, {tangent, d}};
     for (const auto& [function, exponent] : parts) {
       if (exponent != 0) {
         factors.push_back({Call(function, argument), Integer(exponent)});

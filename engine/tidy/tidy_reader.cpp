@@ -65,6 +65,8 @@ class Reader {
             [&] { return AddPowerRestrictions(m_algebra, left, right, m_restrictions), 0; });
         return m_algebra.Power(left, right);
       case Operator::kRemainder:
+        m_algebra.Quietly(
+            [&] { return AddRemainderRestrictions(m_algebra, right, m_restrictions), 0; });
         return m_algebra.Remainder(left, right);
       case Operator::kNone:
         break;
@@ -78,7 +80,7 @@ class Reader {
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
       text.remove_prefix(1);
     }
-    NodeId value = item.m_nFunction >= 0 ? Call(item.m_nFunction, text) : Plain(text);
+    NodeId value = item.m_nFunction >= 0 ? Call(FunctionAt(item.m_nFunction), text) : Plain(text);
     if (value < 0) {
       return -1;
     }
@@ -88,7 +90,7 @@ class Reader {
     return negative ? m_algebra.Negate(value) : value;
   }
 
-  NodeId Call(int function, std::string_view text) {
+  NodeId Call(Function function, std::string_view text) {
     // The call must end where its bracket closes: "sin(x)2" is no call of the algebra.
     const std::size_t open = text.find('(');
     int depth = 0;
@@ -103,10 +105,10 @@ class Reader {
     if (argument < 0) {
       return -1;
     }
-    if (function > 0) {
+    if (function != Function::kGroup) {
       m_magnitudes.Call(function);
     }
-    if (function == 0) {
+    if (function == Function::kGroup) {
       // Brackets around a single leaf, or around brackets, are never needed.
       std::string normal(inside);
       NormalizeExpression(normal);

@@ -9,12 +9,12 @@ namespace dervala::tidy {
 
 namespace {
 
-std::string_view CallPrefix(int function) {
+std::string_view CallPrefix(Function function) {
   // log and ln are both the natural logarithm; ln is the name a reader knows it by.
-  if (function == function::kLog) {
+  if (function == Function::kLog) {
     return "ln(";
   }
-  return kFunctionTable[static_cast<std::size_t>(function)].prefix;
+  return EntryOf(function).prefix;
 }
 
 // A number is written over a decimal under it only with a numerator up to this.
@@ -199,11 +199,11 @@ bool Writer::Before(const Piece& a, const Piece& b) const {
 
 std::string Writer::PieceText(const Piece& piece, Level& level) {
   std::string base;
-  if (piece.renamed >= 0) {
-    base = std::string(CallPrefix(piece.renamed)) + Text(m_algebra[piece.base].left) + ")";
+  if (piece.renamed) {
+    base = std::string(CallPrefix(*piece.renamed)) + Text(m_algebra[piece.base].left) + ")";
   }
   if (m_algebra.IsValue(piece.exponent, kOne)) {
-    if (piece.renamed >= 0) {
+    if (piece.renamed) {
       level = Level::kAtom;
       return base;
     }
@@ -215,7 +215,7 @@ std::string Writer::PieceText(const Piece& piece, Level& level) {
     level = written.level;
     return written.text;
   }
-  if (piece.renamed < 0) {
+  if (!piece.renamed) {
     base = Operand(piece.base, Level::kAtom, false);
   }
   level = Level::kPower;
@@ -310,8 +310,9 @@ Writer::Written Writer::Arrange(Rational coefficient, const NumberParts& form,
     moved = false;
     for (std::size_t k = 0; k < bottom.size() && !moved; ++k) {
       const Node& base = m_algebra[bottom[k].base];
-      const int renamed = base.kind == Kind::kCall ? ReciprocalOf(base.function) : -1;
-      if (renamed < 0) {
+      const std::optional<Function> renamed =
+          base.kind == Kind::kCall ? EntryOf(base.function).reciprocal : std::nullopt;
+      if (!renamed) {
         continue;
       }
       std::vector<Piece> t = top;
@@ -326,7 +327,7 @@ Writer::Written Writer::Arrange(Rational coefficient, const NumberParts& form,
     for (std::size_t k = 0; k < top.size() && !moved; ++k) {
       // 0.5^x as 2^-x.
       Rational base;
-      if (top[k].renamed >= 0 || !m_algebra.IsNumber(top[k].base, base) || base.num <= 0 ||
+      if (top[k].renamed || !m_algebra.IsNumber(top[k].base, base) || base.num <= 0 ||
           m_algebra[top[k].exponent].kind == Kind::kNumber) {
         continue;
       }
@@ -339,9 +340,9 @@ Writer::Written Writer::Arrange(Rational coefficient, const NumberParts& form,
     for (std::size_t k = 0; k < top.size() && !moved; ++k) {
       // tanh(u)^-a as coth(u)^a.
       const Node& base = m_algebra[top[k].base];
-      const int renamed = base.kind == Kind::kCall ? ReciprocalOf(base.function) : -1;
-      if (renamed < 0 || top[k].renamed >= 0 ||
-          !m_algebra.CoefficientOf(top[k].exponent).IsNegative()) {
+      const std::optional<Function> renamed =
+          base.kind == Kind::kCall ? EntryOf(base.function).reciprocal : std::nullopt;
+      if (!renamed || top[k].renamed || !m_algebra.CoefficientOf(top[k].exponent).IsNegative()) {
         continue;
       }
       std::vector<Piece> t = top;
@@ -357,7 +358,7 @@ Writer::Written Writer::Arrange(Rational coefficient, const NumberParts& form,
       std::vector<Piece>& pieces = side == 0 ? top : bottom;
       for (std::size_t k = 0; k < pieces.size() && !moved; ++k) {
         Rational exponent;
-        if (pieces[k].renamed >= 0 || m_algebra[pieces[k].base].kind != Kind::kSum ||
+        if (pieces[k].renamed || m_algebra[pieces[k].base].kind != Kind::kSum ||
             !m_algebra.IsNumber(pieces[k].exponent, exponent) || !exponent.IsInteger() ||
             exponent.num % 2 == 0) {
           continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,8 +45,8 @@ class Writer {
  private:
   struct Piece {
     NodeId base;
-    NodeId exponent;   // above 0, or not a number
-    int renamed = -1;  // a reciprocal function written instead of the base's own
+    NodeId exponent;                                 // above 0, or not a number
+    std::optional<Function> renamed = std::nullopt;  // a reciprocal written instead of the base
   };
   Written WriteNode(NodeId id);
   Written WriteSum(const Node& node);

@@ -734,6 +734,7 @@ TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
     EXPECT_EQ(PageText(*dialog, kIdDerivative),
               "2*x*1/(2*sqrt(1+(x^2)))\r\n\r\nTidy form: x/sqrt(x^2+1)");
     EXPECT_EQ(PageText(*dialog, kIdCalculation), "sqrt(1+(x^2))\r\n\r\nTidy form: sqrt(x^2+1)");
+    EXPECT_TRUE(Curve(*dialog).View().TidyForms());  // the plot's legend follows
     QGuiApplication::clipboard()->clear();
     WithPageMenu(*dialog, kIdDerivative, [](QMenu& menu) {
       EXPECT_TRUE(menu.actions()[menu.actions().size() - 3]->isChecked());
@@ -770,6 +771,7 @@ TEST_F(MainDialogTest, ShowTidyFormPutsTheTidyFormUnderTheResult) {
                [](QMenu& menu) { menu.actions()[menu.actions().size() - 3]->trigger(); });
   EXPECT_EQ(PageText(*dialog, kIdDerivative), "x*x^(x-1)+x^x*ln(x)");
   EXPECT_EQ(PageText(*dialog, kIdCalculation), "x^x");
+  EXPECT_FALSE(Curve(*dialog).View().TidyForms());
   dialog->close();
   EXPECT_EQ(m_profile.GetProfileInt("Options", "TidyForm", -1), 0);
 }
@@ -901,6 +903,13 @@ TEST_F(MainDialogTest, TypesetShowsResultsAndExplanationsAsMathematicsOverUnchan
       shown = true;
       EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Copy as &LaTeX"));
       EXPECT_TRUE(MenuItem(*menu, "T&ypeset")->isChecked());
+      // It shows the page and edits nothing: Copy, and no Cut, Paste, Delete or Undo.
+      EXPECT_TRUE(menu->actions().front()->objectName() == "edit-copy");
+      for (QAction* action : menu->actions()) {
+        for (const char* edits : {"edit-cut", "edit-paste", "edit-delete", "edit-undo"}) {
+          EXPECT_NE(action->objectName(), QString::fromLatin1(edits));
+        }
+      }
       for (QAction* action : menu->actions()) {
         if (action->text().startsWith(QStringLiteral("&Copy"))) {
           action->trigger();
@@ -960,9 +969,10 @@ TEST_F(MainDialogTest, TypesetShowsResultsAndExplanationsAsMathematicsOverUnchan
 namespace dervala {
 namespace {
 
-// Sends Alt and each letter to `field`, with the focus there, and checks after each that
-// the field's text did not gain the letter; `skip` holds the mnemonics that change what
-// the field shows (a page, the explanation) or end a dialog.
+// Puts the focus on `field` and sends Alt and each letter to the widget that then has the
+// focus, as a keyboard does (an editable combo box keeps it itself, not its line edit), and
+// checks after each that the field's text did not gain the letter; `skip` holds the
+// mnemonics that change what the field shows (a page, the explanation) or end a dialog.
 void ExpectNoLetterTyped(QWidget& field, const std::function<QString()>& text,
                          const std::string& skip = "") {
   for (char letter = 'a'; letter <= 'z'; ++letter) {
@@ -970,9 +980,15 @@ void ExpectNoLetterTyped(QWidget& field, const std::function<QString()>& text,
       continue;
     }
     SCOPED_TRACE(std::string("Alt+") + letter);
+    if (QApplication::activeWindow() != field.window()) {
+      field.window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(field.window()));
+    }
     field.setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
     const QString before = text();
-    QTest::keyClick(&field, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+    QTest::keyClick(focus, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
     EXPECT_EQ(text().count(QLatin1Char(letter)), before.count(QLatin1Char(letter)))
         << text().toStdString();
   }
@@ -1015,7 +1031,7 @@ TEST_F(MainDialogTest, AltAndALetterNeverTypeIntoAText) {
     Pages(*dialog).setCurrentIndex(page);
     // Alt+R ("D&raw") turns to the Draw page: the letters after it go to that page.
     ExpectNoLetterTyped(
-        *input, [&] { return input->text(); }, page == kDrawPage ? "" : "r");
+        Input(*dialog), [&] { return input->text(); }, page == kDrawPage ? "" : "r");
     EXPECT_EQ(input->text(), QStringLiteral("x^2"));
     if (page != kDrawPage) {
       auto* edit = static_cast<QPlainTextEdit*>(dialog->GetDlgItem(kIdDerivative + page));

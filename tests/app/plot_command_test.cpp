@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "context/context.h"
 #include "curve.h"
 #include "decimal_comma_locale.h"
 #include "differentiate/differentiate.h"
@@ -26,9 +26,14 @@ namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 
-FinishedRun RunPlot(const QStringList& arguments, const QProcessEnvironment& environment =
-                                                      QProcessEnvironment::systemEnvironment()) {
-  return RunProgram(DERVALA_PROGRAM, QStringList{"plot"} + arguments, {}, environment);
+FinishedRun RunPlot(const QStringList& arguments, const EnvironmentChanges& environment = {},
+                    std::string input = {}) {
+  std::vector<std::string> texts = {"plot"};
+  for (const QString& argument : arguments) {
+    texts.push_back(argument.toStdString());
+  }
+  return RunProgram(DERVALA_PROGRAM, texts,
+                    {.input = std::move(input), .environment = environment});
 }
 
 // A configuration folder of the test's own for the program, holding `range`, and the
@@ -39,7 +44,7 @@ struct Range {
   const char* maxY;
 };
 
-QProcessEnvironment UseRange(const QTemporaryDir& folder, MemoryProfile& memory, Range range) {
+EnvironmentChanges UseRange(const QTemporaryDir& folder, MemoryProfile& memory, Range range) {
   QSettings settings(folder.filePath("config/Kestrome/Dervala.conf"), QSettings::IniFormat);
   settings.setValue("Options/Curve/FirstTime", 0);
   settings.setValue("Options/Curve/MinX", range.minX);
@@ -52,9 +57,7 @@ QProcessEnvironment UseRange(const QTemporaryDir& folder, MemoryProfile& memory,
   memory.WriteProfileString(kSection, "MaxX", range.maxX);
   memory.WriteProfileString(kSection, "MaxY", range.maxY);
   memory.WriteProfileInt(kSection, "DrawLines", 1);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
-  return environment;
+  return {{"XDG_CONFIG_HOME", folder.filePath("config").toStdString()}};
 }
 
 QImage WindowPaint(MemoryProfile& profile, const std::string& input, bool derivative, QSize size) {
@@ -72,7 +75,7 @@ TEST(PlotCommand, WritesWhatTheWindowPaintsOnTheProfilesRange) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-2", "8", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-2", "8", "32767"});
   const QString path = folder.filePath("plot.png");
   const FinishedRun run =
       RunPlot({"x^sin(x)", "--derivative", "--output", path, "--size", "320x240"}, environment);
@@ -94,7 +97,7 @@ TEST(PlotCommand, WritesSvgWithTheCaption) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-20", "20", "32767"});
   const QString path = folder.filePath("plot.svg");
   ASSERT_EQ(RunPlot({"sin(10*x)", "--derivative", "--output", path}, environment).status, 0);
   QFile file(path);
@@ -150,6 +153,80 @@ TEST(PlotCommand, TextThatIsNoExpressionGetsItsMessageAndNoFile) {
   }
 }
 
+// The longest text that the engine takes reaches the window program whole, through any
+// system's limit on an argument's length; a longer one has nothing to draw, as a text that
+// is no expression has not, and gets no file.
+TEST(PlotCommand, DrawsTheLongestExpressionAndRefusesALongerOne) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-2", "2", "32767"});
+  // Only the whole text draws the parabola: a part of it would draw another curve or none.
+  std::string longest = "x^2";
+  while (longest.size() + 2 <= kMaxExpressionLength) {
+    longest += "+0";
+  }
+  longest.resize(kMaxExpressionLength, '0');
+  const QString path = folder.filePath("longest.png");
+  const FinishedRun run = RunPlot(
+      {QString::fromStdString(longest), "--output", path, "--size", "200x150"}, environment);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, longest, false, QSize(200, 150)));
+
+  const QString refused = folder.filePath("refused.png");
+  const FinishedRun longer =
+      RunPlot({QString::fromStdString(longest + "0"), "--output", refused}, environment);
+  EXPECT_EQ(longer.status, 1);
+  EXPECT_EQ(longer.err, "dervala plot: Expression too long\n");
+  EXPECT_FALSE(QFile::exists(refused));
+}
+
+// "-" is the one line of standard input, as for every command. A text longer than the
+// substituted numbers allow is drawn, as its values need no written number; one whose
+// values go through such a text (a number written against x, "2x") is refused.
+TEST(PlotCommand, ReadsStandardInputAndDrawsLongTexts) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  const QString typed = folder.filePath("typed.png");
+  const QString read = folder.filePath("read.png");
+  ASSERT_EQ(RunPlot({"x^2", "--output", typed}, environment).status, 0);
+  const FinishedRun piped = RunPlot({"-", "--output", read}, environment, "x^2\n");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(QImage(read), QImage(typed));
+  for (const std::string& input : {std::string(), std::string("x\nx^2\n")}) {
+    EXPECT_EQ(RunPlot({"-", "--output", folder.filePath("none.png")}, environment, input).status,
+              2);
+  }
+  EXPECT_FALSE(QFile::exists(folder.filePath("none.png")));
+
+  std::string sum = "x";
+  while (sum.size() < 5715) {
+    sum += "+x";
+  }
+  const QString longPath = folder.filePath("long.png");
+  ASSERT_EQ(RunPlot({QString::fromStdString(sum), "--output", longPath}, environment).status, 0);
+  EXPECT_EQ(QImage(longPath).convertToFormat(QImage::Format_RGB32),
+            WindowPaint(memory, sum, false, QSize(800, 600)));
+  // Not the picture of a text without values.
+  const QString empty = folder.filePath("empty.png");
+  ASSERT_EQ(RunPlot({"y", "--output", empty}, environment).status, 0);
+  EXPECT_NE(QImage(longPath), QImage(empty));
+
+  std::string juxtaposed = "2x";
+  while (juxtaposed.size() < 9000) {
+    juxtaposed += "+2x";
+  }
+  const QString refusedPath = folder.filePath("refused.png");
+  const FinishedRun refused =
+      RunPlot({QString::fromStdString(juxtaposed), "--output", refusedPath}, environment);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("dervala plot: Expression too long\n"), std::string::npos);
+  EXPECT_FALSE(QFile::exists(refusedPath));
+}
+
 std::string ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
@@ -170,7 +247,7 @@ TEST(PlotCommand, ReadsTheStoredPlotSettingsAndNeverWritesTheProfile) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-3", "5", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-3", "5", "32767"});
   const QString profile = folder.filePath("config/Kestrome/Dervala.conf");
   const std::string before = ReadAll(profile);
   ASSERT_FALSE(before.empty());
@@ -201,9 +278,9 @@ TEST(PlotCommand, CreatesNoProfileWhereThereWasNone) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   ASSERT_TRUE(QDir(folder.path()).mkpath("config"));
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
-  environment.insert("HOME", folder.path());
+  const EnvironmentChanges environment = {
+      {"XDG_CONFIG_HOME", folder.filePath("config").toStdString()},
+      {"HOME", folder.path().toStdString()}};
   const QString path = folder.filePath("out/plot.svg");
   ASSERT_TRUE(QDir(folder.path()).mkpath("out"));
   ASSERT_EQ(RunPlot({"sin(x)", "--derivative", "--output", path}, environment).status, 0);
@@ -218,7 +295,7 @@ TEST(PlotCommand, WritesWhatSaveImageOfTheWindowWrites) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  const QProcessEnvironment environment = UseRange(folder, memory, {"-6", "9", "32767"});
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-6", "9", "32767"});
   CCurve curve(memory);
   curve.resize(360, 250);
   curve.show();
@@ -262,9 +339,9 @@ TEST(PlotCommand, DrawsTheSameUnderADecimalCommaLocale) {
   }
   QTemporaryDir folder;
   MemoryProfile memory;
-  QProcessEnvironment environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
-  environment.insert("LOCPATH", QString::fromStdString(locale.Folder()));
-  environment.insert("LC_ALL", "de_DE.UTF-8");
+  EnvironmentChanges environment = UseRange(folder, memory, {"-1.5", "2.5", "32767"});
+  environment.push_back({"LOCPATH", locale.Folder()});
+  environment.push_back({"LC_ALL", DecimalCommaLocale::kName});
   const QString path = folder.filePath("comma.png");
   ASSERT_EQ(RunPlot({"x^3", "--output", path, "--size", "300x200"}, environment).status, 0);
   EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32),
@@ -283,7 +360,7 @@ TEST(PlotCommand, ModernDrawsTheWindowsModernDrawingOnlyWhenAskedFor) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   MemoryProfile memory;
-  QProcessEnvironment environment = UseRange(folder, memory, {"-20", "20", "32767"});
+  EnvironmentChanges environment = UseRange(folder, memory, {"-20", "20", "32767"});
   {
     QSettings settings(folder.filePath("config/Kestrome/Dervala.conf"), QSettings::IniFormat);
     settings.setValue("Options/Curve/ModernDrawing", 1);

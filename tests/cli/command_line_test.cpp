@@ -1,63 +1,98 @@
 // The command-line mode, run as the user runs it: the program as a subprocess, its
-// standard output, standard error and exit status.
+// standard output, standard error and exit status. Standard C++ only, so that the same
+// cases run on Linux and, built for Windows, under Wine.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
-
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "context/context.h"
 #include "decimal_comma_locale.h"
+#include "plot_request.h"
 #include "program_run.h"
 
 namespace {
 
 using dervala::DecimalCommaLocale;
-
+using dervala::EnvironmentChanges;
 using Finished = dervala::FinishedRun;
+using Arguments = std::vector<std::string>;
+using Json = nlohmann::json;
+using Keys = std::vector<std::string>;
 
-Finished RunDervala(
-    const QStringList& arguments, const QByteArray& input = {},
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  return dervala::RunProgram(DERVALA_PROGRAM, arguments, input, environment);
+Finished RunDervala(const Arguments& arguments, std::string input = {},
+                    EnvironmentChanges environment = {}) {
+  return dervala::RunProgram(DERVALA_PROGRAM, arguments,
+                             {.input = std::move(input), .environment = std::move(environment)});
 }
 
-std::string Joined(const QStringList& arguments) { return arguments.join(' ').toStdString(); }
+std::string Joined(const Arguments& arguments) {
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    joined += (joined.empty() ? "" : " ") + argument;
+  }
+  return joined;
+}
 
-std::vector<QJsonObject> JsonLines(const std::string& out) {
-  std::vector<QJsonObject> objects;
-  for (const QByteArray& line : QByteArray::fromStdString(out).split('\n')) {
-    if (line.isEmpty()) {
+std::vector<Json> JsonLines(const std::string& out) {
+  std::vector<Json> objects;
+  for (std::size_t start = 0; start < out.size();) {
+    const std::size_t end = std::min(out.find('\n', start), out.size());
+    const std::string line = out.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) {
       continue;
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-    EXPECT_TRUE(document.isObject()) << line.toStdString();
-    objects.push_back(document.object());
+    const Json object = Json::parse(line, nullptr, false);
+    EXPECT_FALSE(object.is_discarded()) << line;
+    EXPECT_TRUE(object.is_object()) << line;
+    objects.push_back(object.is_object() ? object : Json::object());
   }
   return objects;
 }
 
+// The names of an object's keys, in order.
+Keys KeysOf(const Json& object) {
+  Keys keys;
+  for (const auto& [key, value] : object.items()) {
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// Standard error as the program writes `lines`: a text stream on Windows, whose lines end
+// in "\r\n" there, while standard output is written as bytes, "\n" on every system.
+std::string AsStandardError(std::string lines) {
+#ifdef _WIN32
+  for (std::size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 2)) {
+    lines.insert(at, 1, '\r');
+  }
+#endif
+  return lines;
+}
+
+// A text of `count` copies of `part`.
+std::string Repeated(const std::string& part, std::size_t count) {
+  std::string text;
+  for (std::size_t k = 0; k < count; ++k) {
+    text += part;
+  }
+  return text;
+}
+
 struct Case {
-  QStringList arguments;
+  Arguments arguments;
   std::string out;
   int status;
+  std::string input = {};
 };
 
 // Each case prints exactly its output, with its exit status and nothing on standard error.
 void ExpectOutputs(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
-    const Finished finished = RunDervala(c.arguments);
+    const Finished finished = RunDervala(c.arguments, c.input);
     EXPECT_EQ(finished.out, c.out);
     EXPECT_EQ(finished.status, c.status);
     EXPECT_EQ(finished.err, "");
@@ -67,6 +102,7 @@ void ExpectOutputs(const std::vector<Case>& cases) {
 TEST(CommandLine, EachCommandPrintsItsResult) {
   const std::vector<Case> cases = {
       {{"calc", "2*pi"}, "6.283185\n", 0},
+      {{"calc", "2*3+x"}, "6+x\n", 0},
       {{"calc", "SIN( X )"}, "sin(x)\n", 0},
       {{"calc", "x^2+1", "--no-simplify"}, "((x^2)+1)\n", 0},
       {{"calc", "1/0"}, "Divide by zero\n", 1},
@@ -84,6 +120,7 @@ TEST(CommandLine, EachCommandPrintsItsResult) {
       {{"diff", "1/0+x"}, "Divide by zero\n", 1},
       {{"diff", "sin(sqrt(-1))"}, "Invalid argument\n", 1},
       {{"diff", "--no-calculate", "x^2"}, "2*x\n", 0},
+      {{"diff", "-"}, "3*x^2\ncos(x)\n", 0, "x^3\nsin(x)\n"},
       {{"eval", "2*0.5"}, "1\n", 0},
       {{"eval", "0.1+0.2"}, "0.30000000000000004\n", 0},
       {{"eval", "1/3"}, "0.3333333333333333\n", 0},
@@ -96,14 +133,33 @@ TEST(CommandLine, EachCommandPrintsItsResult) {
       {{"eval", "x", "--at", "pi"}, "3.141592653589793\n", 0},
       {{"eval", "x*1000", "--at", "1.5e-3"}, "1.5\n", 0},
       {{"eval", "x^2", "sqrt(x)", "--at", "-2"}, "4\nInvalid argument\n", 1},
+      {{"eval", "x^2", "--at", "3"}, "9\n", 0},
       {{"simplify", "2*x^1*1"}, "2*x\n", 0},
       {{"simplify", "((x))"}, "x\n", 0},
+      {{"simplify", "((x))*1"}, "x\n", 0},
+      // JSON lines byte for byte, the listings' "\r\n" as the engine writes them.
+      {{"diff", "--json", "x^2"},
+       R"json({"calculation":"x^2","calculationListing":"^\r\nc(x) = x\r\nc(2) = 2\r\n",)json"
+       R"json("failed":false,"input":"x^2","listing":"^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\n",)json"
+       R"json("result":"2*x"})json"
+       "\n",
+       0},
+      {{"eval", "--json", "sqrt(x)", "--at", "-1"},
+       R"json({"failed":true,"input":"sqrt(x)","listing":"","result":"Invalid argument","value":null})json"
+       "\n",
+       1},
   };
   ExpectOutputs(cases);
 }
 
+// Listings end their lines in "\n" on every system, so that scripts read the same bytes.
 TEST(CommandLine, StepsPrintTheListingsWithTheirTabs) {
   const std::vector<Case> cases = {
+      {{"diff", "--steps", "x*sin(x)"},
+       "x*cos(x)+sin(x)\nCalculation: x*sin(x)\nCalculation Stack:\n*\nc(x) = x\n"
+       "c(sin(x)) = sin(x)\n\tc(x) = x\nDifferentiation Stack:\n*\nd(x)/dx = 1\n"
+       "d(sin(x))/dx = 1*cos(x)\n\td(x)/dx = 1\n",
+       0},
       {{"calc", "--steps", "x^2"}, "x^2\nCalculation Stack:\n^\nc(x) = x\nc(2) = 2\n", 0},
       {{"diff", "--steps", "sin(cos(x))"},
        "-sin(x)*cos(cos(x))\n"
@@ -139,135 +195,86 @@ TEST(CommandLine, StepsPrintTheListingsWithTheirTabs) {
 TEST(CommandLine, JsonGivesOneObjectPerInputWithTheEngineListing) {
   const Finished calc = RunDervala({"calc", "--json", "x^2", "1/0"});
   EXPECT_EQ(calc.status, 1);
-  const std::vector<QJsonObject> calcObjects = JsonLines(calc.out);
+  std::vector<Json> calcObjects = JsonLines(calc.out);
   ASSERT_EQ(calcObjects.size(), 2u);
-  EXPECT_EQ(calcObjects[0].keys(), (QStringList{"failed", "input", "listing", "result"}));
-  EXPECT_EQ(calcObjects[0]["input"].toString(), "x^2");
-  EXPECT_EQ(calcObjects[0]["result"].toString(), "x^2");
-  EXPECT_EQ(calcObjects[0]["listing"].toString(), "^\r\nc(x) = x\r\nc(2) = 2\r\n");
-  EXPECT_EQ(calcObjects[0]["failed"], QJsonValue(false));
-  EXPECT_EQ(calcObjects[1]["result"].toString(), "Divide by zero");
-  EXPECT_EQ(calcObjects[1]["listing"].toString(), "/\r\nc(1) = 1\r\nc(0) = 0\r\n");
-  EXPECT_EQ(calcObjects[1]["failed"], QJsonValue(true));
+  EXPECT_EQ(KeysOf(calcObjects[0]), (Keys{"failed", "input", "listing", "result"}));
+  EXPECT_EQ(calcObjects[0]["input"], "x^2");
+  EXPECT_EQ(calcObjects[0]["result"], "x^2");
+  EXPECT_EQ(calcObjects[0]["listing"], "^\r\nc(x) = x\r\nc(2) = 2\r\n");
+  EXPECT_EQ(calcObjects[0]["failed"], Json(false));
+  EXPECT_EQ(calcObjects[1]["result"], "Divide by zero");
+  EXPECT_EQ(calcObjects[1]["listing"], "/\r\nc(1) = 1\r\nc(0) = 0\r\n");
+  EXPECT_EQ(calcObjects[1]["failed"], Json(true));
 
   const Finished diff = RunDervala({"diff", "--json", "sin(x)", "1/0"});
-  const std::vector<QJsonObject> diffObjects = JsonLines(diff.out);
+  std::vector<Json> diffObjects = JsonLines(diff.out);
   ASSERT_EQ(diffObjects.size(), 2u);
-  EXPECT_EQ(diffObjects[0]["result"].toString(), "cos(x)");
-  EXPECT_EQ(diffObjects[0]["calculation"].toString(), "sin(x)");
-  EXPECT_EQ(diffObjects[0]["calculationListing"].toString(),
-            "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n");
-  EXPECT_EQ(diffObjects[0]["listing"].toString(), "d(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n");
-  EXPECT_EQ(diffObjects[1]["result"].toString(), "Divide by zero");
-  EXPECT_EQ(diffObjects[1]["listing"].toString(), "");
-  EXPECT_EQ(diffObjects[1]["failed"], QJsonValue(true));
+  EXPECT_EQ(diffObjects[0]["result"], "cos(x)");
+  EXPECT_EQ(diffObjects[0]["calculation"], "sin(x)");
+  EXPECT_EQ(diffObjects[0]["calculationListing"], "c(sin(x)) = sin(x)\r\n\tc(x) = x\r\n");
+  EXPECT_EQ(diffObjects[0]["listing"], "d(sin(x))/dx = 1*cos(x)\r\n\td(x)/dx = 1\r\n");
+  EXPECT_EQ(diffObjects[1]["result"], "Divide by zero");
+  EXPECT_EQ(diffObjects[1]["listing"], "");
+  EXPECT_EQ(diffObjects[1]["failed"], Json(true));
 
   const Finished noCalculate = RunDervala({"diff", "--json", "--no-calculate", "x"});
-  const std::vector<QJsonObject> noCalculateObjects = JsonLines(noCalculate.out);
+  std::vector<Json> noCalculateObjects = JsonLines(noCalculate.out);
   ASSERT_EQ(noCalculateObjects.size(), 1u);
   EXPECT_FALSE(noCalculateObjects[0].contains("calculation"));
 }
 
 TEST(CommandLine, JsonValueHasFullPrecisionAndIsNullForAFailure) {
   const Finished eval =
-      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "--at", "0.2"});
-  EXPECT_EQ(eval.status, 0);
-  const std::vector<QJsonObject> objects = JsonLines(eval.out);
-  ASSERT_EQ(objects.size(), 4u);
-  EXPECT_EQ(objects[0]["value"].toDouble(), 1.0 / 3.0);
-  EXPECT_EQ(objects[0]["result"].toString(), "0.3333333333333333");
-  EXPECT_EQ(objects[1]["value"].toDouble(), 0.2);
-  // JSON has no infinity: the value is null, the result says what it was.
-  EXPECT_TRUE(objects[2]["value"].isNull());
-  EXPECT_EQ(objects[2]["result"].toString(), "inf");
-  EXPECT_EQ(objects[2]["failed"], QJsonValue(false));
-  EXPECT_EQ(objects[3]["value"].toDouble(), 0.2 + 0.1);
+      RunDervala({"eval", "--json", "1/3", "x", "10^400", "x+0.1", "0^-1-0^-1", "--at", "0.2"});
+  EXPECT_EQ(eval.status, 1);
+  std::vector<Json> objects = JsonLines(eval.out);
+  ASSERT_EQ(objects.size(), 5u);
+  EXPECT_EQ(objects[0]["value"].get<double>(), 1.0 / 3.0);
+  EXPECT_EQ(objects[0]["result"], "0.3333333333333333");
+  EXPECT_EQ(objects[1]["value"].get<double>(), 0.2);
+  // A value too large for a number, or none at all, fails as the calculation's does.
+  for (const std::size_t k : {2u, 4u}) {
+    EXPECT_TRUE(objects[k]["value"].is_null());
+    EXPECT_EQ(objects[k]["result"], "Overflow");
+    EXPECT_EQ(objects[k]["failed"], Json(true));
+  }
+  EXPECT_EQ(objects[3]["value"].get<double>(), 0.2 + 0.1);
 
   const Finished failed = RunDervala({"eval", "--json", "x"});
-  const std::vector<QJsonObject> failedObjects = JsonLines(failed.out);
+  std::vector<Json> failedObjects = JsonLines(failed.out);
   ASSERT_EQ(failedObjects.size(), 1u);
   EXPECT_TRUE(failedObjects[0].contains("value"));
-  EXPECT_TRUE(failedObjects[0]["value"].isNull());
-  EXPECT_EQ(failedObjects[0]["result"].toString(), "Not numeric");
-  EXPECT_EQ(failedObjects[0]["failed"], QJsonValue(true));
-}
-
-// Scripts have always read these lines as Qt writes JSON: sorted keys, integers in plain
-// digits, the shorter of fixed and exponent notation, and invalid UTF-8 replaced byte by
-// byte.
-TEST(CommandLine, JsonLinesAreWrittenAsQtWritesThem) {
-  const std::vector<std::string> texts = {"x^2",           "\xC3\xA9*x",          "\xFF\xFEx",
-                                          "\xEF\xBB\xBFx", "a\x01\x1F\x7F\"\\/b", "\xE2\x82",
-                                          "\xED\xA0\x80"};
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    const Finished simplify =
-        RunDervala({"simplify", "--json", "-"}, QByteArray::fromStdString(text + "\n"));
-    QJsonObject expected;
-    const QString written = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    expected.insert("input", written);
-    expected.insert("result", written);
-    expected.insert("listing", "");
-    expected.insert("failed", false);
-    EXPECT_EQ(simplify.out,
-              QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
-  }
-  const std::vector<std::pair<QString, double>> values = {{"1/3", 1.0 / 3.0},
-                                                          {"2^53", 9007199254740992.0},
-                                                          {"2^60", 1152921504606846976.0},
-                                                          {"10^21", 1e21},
-                                                          {"0.0001", 1e-4},
-                                                          {"0.00025", 2.5e-4},
-                                                          {"-1.5*10^17", -1.5e17}};
-  for (const auto& [text, value] : values) {
-    SCOPED_TRACE(text.toStdString());
-    const Finished eval = RunDervala({"eval", "--json", text});
-    const std::vector<QJsonObject> objects = JsonLines(eval.out);
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0]["value"].toDouble(), value);
-    QJsonObject expected = objects[0];
-    expected.insert("value", QJsonValue(value));
-    EXPECT_EQ(eval.out,
-              QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString() + "\n");
-  }
-  // Qt writes a negative zero as 0; the value keeps the sign that the result shows.
-  const Finished negativeZero = RunDervala({"eval", "--json", "--", "-0"});
-  EXPECT_EQ(
-      negativeZero.out,
-      "{\"failed\":false,\"input\":\"-0\",\"listing\":\"\",\"result\":\"-0\",\"value\":-0}\n");
+  EXPECT_TRUE(failedObjects[0]["value"].is_null());
+  EXPECT_EQ(failedObjects[0]["result"], "Not numeric");
+  EXPECT_EQ(failedObjects[0]["failed"], Json(true));
 }
 
 // A program that writes one line and waits for its answer must get it before it writes
 // the next.
 TEST(CommandLine, AnswersEachLineOfStandardInputAsItArrives) {
-  QProcess process;
-  process.start(DERVALA_PROGRAM, {"diff", "-"});
-  ASSERT_TRUE(process.waitForStarted(30000));
+  dervala::RunningProgram running(DERVALA_PROGRAM, {"diff", "-"});
+  ASSERT_TRUE(running.Started());
   for (const auto& [line, answer] :
-       {std::pair<QByteArray, QByteArray>{"x^2\n", "2*x\n"}, {"sin(x)\n", "cos(x)\n"}}) {
-    process.write(line);
-    QByteArray read;
-    while (!read.endsWith('\n') && process.waitForReadyRead(30000)) {
-      read += process.readAllStandardOutput();
-    }
-    EXPECT_EQ(read, answer);
+       {std::pair<std::string, std::string>{"x^2\n", "2*x\n"}, {"sin(x)\n", "cos(x)\n"}}) {
+    ASSERT_TRUE(running.Write(line));
+    EXPECT_EQ(running.ReadOutputThrough('\n', 30), answer);
   }
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(running.Finish(30).status, 0);
 }
 
 // The commands need no window: they must start without loading any of Qt, whose
 // libraries cost more time than the work of a short batch.
 TEST(CommandLine, CommandsLoadNoQtLibrary) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LD_DEBUG", "libs");
-  for (const QStringList& arguments : {QStringList{"calc", "1"},
-                                       {"diff", "--json", "x^2"},
-                                       {"eval", "x", "--at", "2"},
-                                       {"simplify", "1*x"},
-                                       {"points", "sin(x)", "--from", "-1", "--to", "1"},
-                                       {"tangent", "x^2", "--at", "1"}}) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the loader's report of the libraries it loads is Linux's";
+#endif
+  const EnvironmentChanges environment = {{"LD_DEBUG", "libs"}};
+  for (const Arguments& arguments : {Arguments{"calc", "1"},
+                                     {"diff", "--json", "x^2"},
+                                     {"eval", "x", "--at", "2"},
+                                     {"simplify", "1*x"},
+                                     {"points", "sin(x)", "--from", "-1", "--to", "1"},
+                                     {"tangent", "x^2", "--at", "1"}}) {
     SCOPED_TRACE(Joined(arguments));
     const Finished run = RunDervala(arguments, {}, environment);
     EXPECT_EQ(run.status, 0);
@@ -282,15 +289,21 @@ TEST(CommandLine, DashReadsOneExpressionPerLineFromStandardInput) {
   EXPECT_EQ(diff.out, "2*x\n0\ncos(x)\nDivide by zero\n");
   EXPECT_EQ(diff.status, 1);
 
+  // A line longer than what one read gives, from the middle of one to the middle of
+  // another, comes whole.
+  const std::string deep = std::string(40000, '(') + "x" + std::string(40000, ')');
+  const Finished spanning = RunDervala({"calc", "-"}, "1\n" + deep + "\r\n2*3");
+  EXPECT_EQ(spanning.out, "1\nx\n6\n");
+
   const Finished mixed = RunDervala({"calc", "2", "-", "3"}, "x\n");
   EXPECT_EQ(mixed.out, "2\nx\n3\n");
   EXPECT_EQ(mixed.status, 0);
 
   const Finished json = RunDervala({"eval", "--json", "-"}, "1+1\n2*x\n");
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(objects[0]["value"].toDouble(), 2.0);
-  EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
+  EXPECT_EQ(objects[0]["value"].get<double>(), 2.0);
+  EXPECT_EQ(objects[1]["failed"], Json(true));
   EXPECT_EQ(json.status, 1);
 }
 
@@ -318,42 +331,90 @@ TEST(CommandLine, TextThatIsNoExpressionGetsWhereItGoesWrongInsteadOfAResult) {
 
   const Finished json = RunDervala({"diff", "--json", "-"}, "x^2\n  sin()\n\xCF\x80*x\n");
   EXPECT_EQ(json.status, 1);
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_FALSE(objects[0].contains("position"));
-  EXPECT_EQ(objects[1]["input"].toString(), "  sin()");
-  EXPECT_EQ(objects[1]["result"].toString(), "Syntax error at 7: nothing between \"(\" and \")\"");
-  EXPECT_EQ(objects[1]["position"], QJsonValue(7));
-  EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
-  EXPECT_EQ(objects[1]["listing"].toString(), "");
+  EXPECT_EQ(objects[1]["input"], "  sin()");
+  EXPECT_EQ(objects[1]["result"], "Syntax error at 7: nothing between \"(\" and \")\"");
+  EXPECT_EQ(objects[1]["position"], Json(7));
+  EXPECT_EQ(objects[1]["failed"], Json(true));
+  EXPECT_EQ(objects[1]["listing"], "");
   EXPECT_FALSE(objects[1].contains("calculation"));
-  EXPECT_EQ(objects[2]["result"].toString(),
-            QString::fromUtf8(
-                "Syntax error at 1: \"\xCF\x80\" (U+03C0) cannot be used in an expression"));
-  EXPECT_EQ(objects[2]["position"], QJsonValue(1));
+  EXPECT_EQ(objects[2]["result"],
+            "Syntax error at 1: \"\xCF\x80\" (U+03C0) cannot be used in an expression");
+  EXPECT_EQ(objects[2]["position"], Json(1));
 
   const Finished eval = RunDervala({"eval", "--json", "x*"});
-  const std::vector<QJsonObject> evalObjects = JsonLines(eval.out);
+  std::vector<Json> evalObjects = JsonLines(eval.out);
   ASSERT_EQ(evalObjects.size(), 1u);
-  EXPECT_TRUE(evalObjects[0]["value"].isNull());
-  EXPECT_EQ(evalObjects[0]["position"], QJsonValue(2));
+  EXPECT_TRUE(evalObjects[0]["value"].is_null());
+  EXPECT_EQ(evalObjects[0]["position"], Json(2));
 }
 
 TEST(CommandLine, TooLargeInputGetsAMessageNotACrash) {
-  const QByteArray longSum = QByteArray("x+").repeated(60000) + "x\n";
+  const std::string longSum = Repeated("x+", 60000) + "x\n";
   const Finished calc = RunDervala({"diff", "--no-calculate", "-"}, longSum);
   EXPECT_EQ(calc.out, "Expression too long\n");
   EXPECT_EQ(calc.status, 1);
 
-  const QByteArray deep = QByteArray("(").repeated(10000) + "x" + QByteArray(")").repeated(10000);
+  const std::string deep = Repeated("(", 10000) + "x" + Repeated(")", 10000);
   const Finished nested = RunDervala({"diff", "-"}, deep + "\n");
   EXPECT_EQ(nested.out, "1\n");
   EXPECT_EQ(nested.status, 0);
 }
 
+// `dervala plot` hands the window program its request whole: an expression that starts
+// like an option, holds "=" or is as long as the engine takes, checked fields and all.
+TEST(CommandLine, PlotHandsTheWindowProgramItsRequestWhole) {
+  // A sum whose every term counts, of `length` characters.
+  const auto sum = [](std::size_t length) { return "x^10" + Repeated("+x", (length - 4) / 2); };
+  const std::string longest = sum(dervala::kMaxExpressionLength);
+  // A command line of Windows holds at most 32,767 characters; standard input takes any.
+#ifdef _WIN32
+  const std::string longestArgument = sum(32'000);
+#else
+  const std::string longestArgument = longest;
+#endif
+  const struct {
+    Arguments arguments;
+    std::string input;
+    dervala::PlotRequest request;
+  } cases[] = {
+      {{"plot", "sin(x)/x", "--output", "a.png"},
+       "",
+       {.output = "a.png", .expression = "sin(x)/x"}},
+      {{"plot", "--derivative", "--modern", "--size", "8192x1", "--output", "a b=c.SVG", "--",
+        "-x^2"},
+       "",
+       {.output = "a b=c.SVG",
+        .width = 8192,
+        .height = 1,
+        .derivative = true,
+        .modern = true,
+        .expression = "-x^2"}},
+      {{"plot", longestArgument, "--output", "long.png"},
+       "",
+       {.output = "long.png", .expression = longestArgument}},
+      {{"plot", "-", "--output", "read.png"},
+       longest + "\n",
+       {.output = "read.png", .expression = longest}},
+  };
+  for (const auto& example : cases) {
+    SCOPED_TRACE(Joined(example.arguments).substr(0, 80));
+    const Finished run =
+        dervala::RunProgram(DERVALA_BESIDE_STAND_IN, example.arguments, {.input = example.input});
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    const dervala::DecodedPlotRequest arrived = dervala::DecodePlotRequest(run.out);
+    ASSERT_FALSE(arrived.error) << *arrived.error;
+    EXPECT_TRUE(arrived.request == example.request);
+  }
+}
+
 TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {
-  const std::vector<QStringList> cases = {
+  const std::vector<Arguments> cases = {
       {"frobnicate"},
+      {"bogus"},
       {"calc"},
       {"--json"},
       {"--bogus", "calc", "x"},
@@ -376,7 +437,7 @@ TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo) {
       {"tangent", "x"},
       {"tangent", "x", "--at", "y"},
   };
-  for (const QStringList& arguments : cases) {
+  for (const Arguments& arguments : cases) {
     SCOPED_TRACE(Joined(arguments));
     const Finished finished = RunDervala(arguments);
     EXPECT_EQ(finished.status, 2);
@@ -413,9 +474,8 @@ TEST(CommandLine, NumbersUseADecimalPointUnderADecimalCommaLocale) {
   if (!locale.Available()) {
     GTEST_SKIP() << "could not generate de_DE.UTF-8";
   }
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LOCPATH", QString::fromStdString(locale.Folder()));
-  environment.insert("LC_ALL", "de_DE.UTF-8");
+  const EnvironmentChanges environment = {{"LOCPATH", locale.Folder()},
+                                          {"LC_ALL", DecimalCommaLocale::kName}};
 
   const Finished calc = RunDervala({"calc", "2.5*3", "pi", "0.5*x"}, {}, environment);
   EXPECT_EQ(calc.out, "7.5\n3.141593\n0.5*x\n");
@@ -424,9 +484,9 @@ TEST(CommandLine, NumbersUseADecimalPointUnderADecimalCommaLocale) {
   const Finished eval = RunDervala({"eval", "x/4", "--at", "-2.5"}, {}, environment);
   EXPECT_EQ(eval.out, "-0.625\n");
   const Finished json = RunDervala({"eval", "--json", "1/4"}, {}, environment);
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(objects[0]["value"].toDouble(), 0.25);
+  EXPECT_EQ(objects[0]["value"].get<double>(), 0.25);
   EXPECT_NE(json.out.find("0.25"), std::string::npos);
 }
 
@@ -525,67 +585,61 @@ TEST(CommandLine, LatexPrintsTheResultAsLatexAndAMessageAsItIs) {
 TEST(CommandLine, JsonAddsTheExplanationAndTheLatex) {
   const Finished diff = RunDervala({"diff", "--json", "--explain", "--latex", "x*sin(x)", "1/0"});
   EXPECT_EQ(diff.status, 1);
-  const std::vector<QJsonObject> objects = JsonLines(diff.out);
+  std::vector<Json> objects = JsonLines(diff.out);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(objects[0]["latex"].toString(), "x\\cos\\left(x\\right)+\\sin\\left(x\\right)");
-  const QJsonArray steps = objects[0]["explanation"].toArray();
+  EXPECT_EQ(objects[0]["latex"], "x\\cos\\left(x\\right)+\\sin\\left(x\\right)");
+  const Json steps = objects[0]["explanation"];
   ASSERT_EQ(steps.size(), 4);
-  const QJsonObject top = steps[0].toObject();
-  EXPECT_EQ(top.keys(), (QStringList{"depth", "derivative", "expression", "rule"}));
-  EXPECT_EQ(top["depth"].toInt(), 0);
-  EXPECT_EQ(top["rule"].toString(), "product rule");
-  EXPECT_EQ(top["expression"].toString(), "x*sin(x)");
-  EXPECT_EQ(top["derivative"].toString(), "(x*1*cos(x)+1*sin(x))");
-  EXPECT_EQ(steps[2].toObject()["rule"].toString(),
-            QString::fromUtf8("chain rule (sin: cos(U)\u00B7U\u2032)"));
-  EXPECT_EQ(steps[3].toObject()["depth"].toInt(), 2);
+  const Json top = steps[0];
+  EXPECT_EQ(KeysOf(top), (Keys{"depth", "derivative", "expression", "rule"}));
+  EXPECT_EQ(top["depth"].get<int>(), 0);
+  EXPECT_EQ(top["rule"], "product rule");
+  EXPECT_EQ(top["expression"], "x*sin(x)");
+  EXPECT_EQ(top["derivative"], "(x*1*cos(x)+1*sin(x))");
+  EXPECT_EQ(steps[2]["rule"], "chain rule (sin: cos(U)\u00B7U\u2032)");
+  EXPECT_EQ(steps[3]["depth"].get<int>(), 2);
   // The array holds every step at either level; the text and its LaTeX are the level's.
-  EXPECT_EQ(objects[0]["explanationLevel"].toString(), "main");
-  EXPECT_EQ(objects[0]["explanationText"].toString(),
+  EXPECT_EQ(objects[0]["explanationLevel"], "main");
+  EXPECT_EQ(objects[0]["explanationText"],
             "product rule: d(x*sin(x)) = x*d(sin(x)) + sin(x)\r\n"
             "  sin rule: d(sin(x)) = cos(x)\r\n"
             "= x*cos(x)+sin(x)\r\n");
-  EXPECT_TRUE(objects[0]["explanationLatex"].toString().startsWith("\\begin{align*}\r\n&"));
+  EXPECT_TRUE(
+      objects[0]["explanationLatex"].get<std::string>().starts_with("\\begin{align*}\r\n&"));
   // A result that is no expression has no LaTeX; a failed calculation no derivation.
-  EXPECT_TRUE(objects[1]["latex"].isNull());
-  EXPECT_EQ(objects[1]["explanation"].toArray().size(), 0);
-  EXPECT_EQ(objects[1]["explanationText"].toString(), "");
-  EXPECT_TRUE(objects[1]["explanationLatex"].isNull());
+  EXPECT_TRUE(objects[1]["latex"].is_null());
+  EXPECT_EQ(objects[1]["explanation"].size(), 0);
+  EXPECT_EQ(objects[1]["explanationText"], "");
+  EXPECT_TRUE(objects[1]["explanationLatex"].is_null());
   const Finished all = RunDervala({"diff", "--json", "--explain=all", "x*sin(x)"});
-  const std::vector<QJsonObject> allObjects = JsonLines(all.out);
+  std::vector<Json> allObjects = JsonLines(all.out);
   ASSERT_EQ(allObjects.size(), 1u);
   EXPECT_EQ(allObjects[0]["explanation"], objects[0]["explanation"]);
-  EXPECT_EQ(allObjects[0]["explanationLevel"].toString(), "all");
-  EXPECT_TRUE(allObjects[0]["explanationText"].toString().startsWith(
+  EXPECT_EQ(allObjects[0]["explanationLevel"], "all");
+  EXPECT_TRUE(allObjects[0]["explanationText"].get<std::string>().starts_with(
       "product rule: d(x*sin(x)) = x*d(sin(x)) + d(x)*sin(x)\r\n"));
   EXPECT_FALSE(allObjects[0].contains("explanationLatex"));
-  // Written as Qt writes JSON, UTF-8 included.
-  for (const QByteArray& line : QByteArray::fromStdString(diff.out).split('\n')) {
-    if (!line.isEmpty()) {
-      EXPECT_EQ(line, QJsonDocument::fromJson(line).toJson(QJsonDocument::Compact));
-    }
-  }
 
   const Finished calc = RunDervala({"calc", "--json", "--explain", "sin(2)"});
-  const std::vector<QJsonObject> calcObjects = JsonLines(calc.out);
+  std::vector<Json> calcObjects = JsonLines(calc.out);
   ASSERT_EQ(calcObjects.size(), 1u);
   EXPECT_FALSE(calcObjects[0].contains("latex"));
-  const QJsonArray calcSteps = calcObjects[0]["explanation"].toArray();
+  const Json calcSteps = calcObjects[0]["explanation"];
   ASSERT_EQ(calcSteps.size(), 2);
-  EXPECT_EQ(calcSteps[0].toObject().keys(), (QStringList{"depth", "expression", "result", "rule"}));
-  EXPECT_EQ(calcSteps[0].toObject()["rule"].toString(), "sin of a number");
-  EXPECT_EQ(calcSteps[0].toObject()["result"].toString(), "0.909297");
+  EXPECT_EQ(KeysOf(calcSteps[0]), (Keys{"depth", "expression", "result", "rule"}));
+  EXPECT_EQ(calcSteps[0]["rule"], "sin of a number");
+  EXPECT_EQ(calcSteps[0]["result"], "0.909297");
 }
 
 TEST(CommandLine, JsonLatexIsNullAndTheStatusOneWhereNoLatexCanBeWritten) {
   const Finished calc = RunDervala({"calc", "--json", "--latex", "y2*x", "x"});
   EXPECT_EQ(calc.status, 1);
-  const std::vector<QJsonObject> objects = JsonLines(calc.out);
+  std::vector<Json> objects = JsonLines(calc.out);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_TRUE(objects[0]["latex"].isNull());
-  EXPECT_EQ(objects[0]["result"].toString(), "y2*x");
-  EXPECT_FALSE(objects[0]["failed"].toBool());
-  EXPECT_EQ(objects[1]["latex"].toString(), "x");
+  EXPECT_TRUE(objects[0]["latex"].is_null());
+  EXPECT_EQ(objects[0]["result"], "y2*x");
+  EXPECT_FALSE(objects[0]["failed"].get<bool>());
+  EXPECT_EQ(objects[1]["latex"], "x");
 }
 
 // What the language reads otherwise than a person would gets a note on standard error
@@ -593,28 +647,29 @@ TEST(CommandLine, JsonLatexIsNullAndTheStatusOneWhereNoLatexCanBeWritten) {
 TEST(CommandLine, NotesNameWhatTheLanguageReadsOtherwise) {
   const Finished calc = RunDervala({"calc", "--", "3x^2", "x^2", "2 3", "(x"});
   EXPECT_EQ(calc.out, "3x^2\nx^2\n23\nSyntax error at 1: \"(\" is not closed\n");
-  EXPECT_EQ(calc.err,
-            "Note at 2: \"3x\" is read as one name: write 3*x for a product\n"
-            "Note at 2: \"2 3\" is read as 23: a blank inside a number is removed\n");
+  EXPECT_EQ(
+      calc.err,
+      AsStandardError("Note at 2: \"3x\" is read as one name: write 3*x for a product\n"
+                      "Note at 2: \"2 3\" is read as 23: a blank inside a number is removed\n"));
   EXPECT_EQ(calc.status, 1);
   const Finished diff = RunDervala({"diff", "exp(x)+sin x"});
   EXPECT_EQ(diff.out, "dexpx/dx+dsinx/dx\n");
-  EXPECT_EQ(diff.err,
-            "Note at 1: \"exp(x)\" is read as one name: write e^(x) for the exponential\n"
-            "Note at 11: \"sin x\" is read as the name sinx: write sin(x)\n");
+  EXPECT_EQ(
+      diff.err,
+      AsStandardError("Note at 1: \"exp(x)\" is read as one name: write e^(x) for the exponential\n"
+                      "Note at 11: \"sin x\" is read as the name sinx: write sin(x)\n"));
   EXPECT_EQ(diff.status, 0);
 
   const Finished json = RunDervala({"eval", "--json", "1.2.3", "2"});
   EXPECT_EQ(json.err, "");
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 2u);
-  const QJsonArray notes = objects[0]["notes"].toArray();
+  const Json notes = objects[0]["notes"];
   ASSERT_EQ(notes.size(), 1);
-  EXPECT_EQ(notes[0].toObject().keys(), (QStringList{"message", "position"}));
-  EXPECT_EQ(notes[0].toObject()["position"].toInt(), 4);
-  EXPECT_EQ(notes[0].toObject()["message"].toString(),
-            "\"1.2.3\" is read as 1.2: a number has one point");
-  EXPECT_EQ(objects[0]["value"].toDouble(), 1.2);
+  EXPECT_EQ(KeysOf(notes[0]), (Keys{"message", "position"}));
+  EXPECT_EQ(notes[0]["position"].get<int>(), 4);
+  EXPECT_EQ(notes[0]["message"], "\"1.2.3\" is read as 1.2: a number has one point");
+  EXPECT_EQ(objects[0]["value"].get<double>(), 1.2);
   // A text without notes keeps its line as it was.
   EXPECT_FALSE(objects[1].contains("notes"));
 }
@@ -628,10 +683,10 @@ TEST(CommandLine, OverflowFailsWithItsMessage) {
   };
   ExpectOutputs(cases);
   const Finished json = RunDervala({"diff", "--json", "0^-1"});
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_TRUE(objects[0]["failed"].toBool());
-  EXPECT_EQ(objects[0]["result"].toString(), "Overflow");
+  EXPECT_TRUE(objects[0]["failed"].get<bool>());
+  EXPECT_EQ(objects[0]["result"], "Overflow");
 }
 
 // The tidy form follows the result where it agreed with it at the sample points, with
@@ -642,6 +697,7 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
        "2*x*1/(2*sqrt(1+(x^2)))\nTidy: x/sqrt(x^2+1)\n\n(x-x*1)/x^2\nTidy: 0 (x \u2260 0)\n",
        0},
       {{"calc", "--tidy", "(x+1)*(x+1)"}, "(x+1)*(x+1)\nTidy: (x+1)^2\n", 0},
+      {{"diff", "--tidy", "x^x"}, "x*x^(x-1)+x^x*ln(x)\nTidy: x^x*(ln(x)+1)\n", 0},
       // Nothing to check it at, or no result: no tidy form.
       {{"calc", "--tidy", "sqrt(x-1000)", "1/0"}, "sqrt(x-1000)\n\nDivide by zero\n", 1},
       // After the result, before the listing.
@@ -650,28 +706,35 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
        0},
   };
   ExpectOutputs(cases);
+  // A result too long to tidy says so.
+  std::string sum = "x";
+  while (sum.size() < 3000) {
+    sum += "+x";
+  }
+  const Finished withheld = RunDervala({"calc", "--tidy", sum});
+  EXPECT_TRUE(withheld.out.ends_with("+x\nTidy: withheld (longer than 5,000 characters)\n"))
+      << withheld.out.substr(withheld.out.size() - 100);
 
   const Finished diff = RunDervala({"diff", "--json", "--tidy", "x^x", "1/0"});
-  const std::vector<QJsonObject> objects = JsonLines(diff.out);
+  std::vector<Json> objects = JsonLines(diff.out);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(objects[0]["tidy"].toString(), "x^x*(ln(x)+1)");
-  EXPECT_EQ(objects[0]["tidyNotes"].toArray().size(), 0);
-  EXPECT_EQ(objects[0]["tidySteps"].toArray().first().toString(), "x*x^(x-1) = x^x");
-  EXPECT_TRUE(objects[0]["tidyWithheld"].isNull());
-  EXPECT_TRUE(objects[1]["tidy"].isNull());
-  EXPECT_EQ(objects[1]["tidyWithheld"].toString(), "the result is a message");
+  EXPECT_EQ(objects[0]["tidy"], "x^x*(ln(x)+1)");
+  EXPECT_EQ(objects[0]["tidyNotes"].size(), 0);
+  EXPECT_EQ(objects[0]["tidySteps"].front(), "x*x^(x-1) = x^x");
+  EXPECT_TRUE(objects[0]["tidyWithheld"].is_null());
+  EXPECT_TRUE(objects[1]["tidy"].is_null());
+  EXPECT_EQ(objects[1]["tidyWithheld"], "the result is a message");
   // The keys come only with --tidy.
   EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "x"}).out)[0].contains("tidy"));
 
   const Finished eval = RunDervala({"eval", "--tidy", "x"});
   EXPECT_EQ(eval.status, 2);
-  EXPECT_EQ(eval.err,
-            "dervala: --tidy applies to calc and diff only\n"
-            "Try 'dervala --help' for more information.\n");
+  EXPECT_EQ(eval.err, AsStandardError("dervala: --tidy applies to calc and diff only\n"
+                                      "Try 'dervala --help' for more information.\n"));
 }
 
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
-  const std::vector<std::pair<QStringList, std::string>> cases = {
+  const std::vector<std::pair<Arguments, std::string>> cases = {
       {{"eval", "--explain", "x"},
        "dervala: --explain applies to calc, diff, points and tangent only\n"},
       {{"simplify", "--explain", "x"},
@@ -688,7 +751,8 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
     const Finished finished = RunDervala(arguments);
     EXPECT_EQ(finished.status, 2);
     EXPECT_EQ(finished.out, "");
-    EXPECT_EQ(finished.err, message + "Try 'dervala --help' for more information.\n");
+    EXPECT_EQ(finished.err,
+              AsStandardError(message + "Try 'dervala --help' for more information.\n"));
   }
   const Finished help = RunDervala({"--help"});
   for (const char* words :
@@ -708,6 +772,7 @@ TEST(CommandLine, OrderDifferentiatesThePreviousOrdersResult) {
   const std::vector<Case> cases = {
       {{"diff", "--order", "2", "x^3", "sin(x)"}, "3*2*x\n-sin(x)\n", 0},
       {{"diff", "--order", "8", "x^8"}, "40320\n", 0},
+      {{"diff", "--order", "2", "sin(x)"}, "-sin(x)\n", 0},
       {{"diff", "--order=1", "x^2"}, "2*x\n", 0},
       {{"diff", "--order", "2", "--no-calculate", "x^3"}, "3*2*x\n", 0},
       {{"diff", "--order", "2", "--steps", "x^2"},
@@ -725,13 +790,13 @@ TEST(CommandLine, OrderDifferentiatesThePreviousOrdersResult) {
   };
   ExpectOutputs(cases);
   const Finished json = RunDervala({"diff", "--json", "--order", "2", "x^3", "-"}, "x\n");
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(objects[0]["order"], QJsonValue(2));
-  EXPECT_EQ(objects[0]["result"].toString(), "3*2*x");
-  EXPECT_EQ(objects[0]["calculation"].toString(), "3*(x^2)");
-  EXPECT_EQ(objects[1]["input"].toString(), "x");
-  EXPECT_EQ(objects[1]["result"].toString(), "0");
+  EXPECT_EQ(objects[0]["order"], Json(2));
+  EXPECT_EQ(objects[0]["result"], "3*2*x");
+  EXPECT_EQ(objects[0]["calculation"], "3*(x^2)");
+  EXPECT_EQ(objects[1]["input"], "x");
+  EXPECT_EQ(objects[1]["result"], "0");
   // Without --order the object stays as it was.
   EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "x^3"}).out).at(0).contains("order"));
 }
@@ -769,28 +834,28 @@ TEST(CommandLine, PointsListsEachPointWithItsKindXAndValue) {
   const Finished json = RunDervala(
       {"points", "--json", "--explain", "sign(x)", "x^2-1", "1/0", "--from", "-2", "--to", "2"});
   EXPECT_EQ(json.status, 1);
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(objects[0].keys(), (QStringList{"failed", "from", "input", "points", "to"}));
-  EXPECT_EQ(objects[0]["from"].toDouble(), -2);
-  EXPECT_EQ(objects[0]["to"].toDouble(), 2);
-  const QJsonObject jump = objects[0]["points"].toArray().at(0).toObject();
-  EXPECT_EQ(jump.keys(), (QStringList{"explanation", "kind", "left", "right", "value", "x"}));
-  EXPECT_EQ(jump["kind"].toString(), "jump");
-  EXPECT_TRUE(jump["value"].isNull());
-  EXPECT_EQ(jump["left"].toDouble(), -1);
-  EXPECT_EQ(jump["right"].toDouble(), 1);
-  EXPECT_TRUE(jump["explanation"].toString().contains("jumps"));
-  const QJsonArray roots = objects[1]["points"].toArray();
+  EXPECT_EQ(KeysOf(objects[0]), (Keys{"failed", "from", "input", "points", "to"}));
+  EXPECT_EQ(objects[0]["from"].get<double>(), -2);
+  EXPECT_EQ(objects[0]["to"].get<double>(), 2);
+  const Json jump = objects[0]["points"].at(0);
+  EXPECT_EQ(KeysOf(jump), (Keys{"explanation", "kind", "left", "right", "value", "x"}));
+  EXPECT_EQ(jump["kind"], "jump");
+  EXPECT_TRUE(jump["value"].is_null());
+  EXPECT_EQ(jump["left"].get<double>(), -1);
+  EXPECT_EQ(jump["right"].get<double>(), 1);
+  EXPECT_NE(jump["explanation"].get<std::string>().find("jumps"), std::string::npos);
+  const Json roots = objects[1]["points"];
   ASSERT_EQ(roots.size(), 3);
-  EXPECT_EQ(roots[0].toObject()["kind"].toString(), "root");
-  EXPECT_EQ(roots[0].toObject()["x"].toDouble(), -1);
-  EXPECT_EQ(roots[1].toObject()["kind"].toString(), "minimum");
-  EXPECT_EQ(roots[1].toObject()["value"].toDouble(), -1);
-  EXPECT_FALSE(roots[1].toObject().contains("left"));
-  EXPECT_EQ(objects[2]["failed"], QJsonValue(true));
-  EXPECT_EQ(objects[2]["result"].toString(), "Divide by zero");
-  EXPECT_EQ(objects[2]["points"].toArray().size(), 0);
+  EXPECT_EQ(roots[0]["kind"], "root");
+  EXPECT_EQ(roots[0]["x"].get<double>(), -1);
+  EXPECT_EQ(roots[1]["kind"], "minimum");
+  EXPECT_EQ(roots[1]["value"].get<double>(), -1);
+  EXPECT_FALSE(roots[1].contains("left"));
+  EXPECT_EQ(objects[2]["failed"], Json(true));
+  EXPECT_EQ(objects[2]["result"], "Divide by zero");
+  EXPECT_EQ(objects[2]["points"].size(), 0);
 }
 
 TEST(CommandLine, TangentPrintsTheEquationOrRefusesWithTheMessage) {
@@ -814,21 +879,20 @@ TEST(CommandLine, TangentPrintsTheEquationOrRefusesWithTheMessage) {
 
   const Finished json = RunDervala({"tangent", "--json", "x^2", "sqrt(x)", "--at", "0"});
   EXPECT_EQ(json.status, 1);
-  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(objects[0].keys(),
-            (QStringList{"failed", "input", "intercept", "point", "result", "slope"}));
-  EXPECT_EQ(objects[0]["result"].toString(), "y = 0");
-  EXPECT_EQ(objects[0]["slope"].toDouble(), 0);
-  EXPECT_EQ(objects[0]["intercept"].toDouble(), 0);
-  EXPECT_EQ(objects[0]["point"].toObject()["x"].toDouble(), 0);
-  EXPECT_EQ(objects[0]["point"].toObject()["y"].toDouble(), 0);
+  EXPECT_EQ(KeysOf(objects[0]), (Keys{"failed", "input", "intercept", "point", "result", "slope"}));
+  EXPECT_EQ(objects[0]["result"], "y = 0");
+  EXPECT_EQ(objects[0]["slope"].get<double>(), 0);
+  EXPECT_EQ(objects[0]["intercept"].get<double>(), 0);
+  EXPECT_EQ(objects[0]["point"]["x"].get<double>(), 0);
+  EXPECT_EQ(objects[0]["point"]["y"].get<double>(), 0);
   // f has a value at 0, its derivative none.
-  EXPECT_EQ(objects[1]["failed"], QJsonValue(true));
-  EXPECT_EQ(objects[1]["result"].toString(), "Divide by zero");
-  EXPECT_TRUE(objects[1]["slope"].isNull());
-  EXPECT_TRUE(objects[1]["intercept"].isNull());
-  EXPECT_EQ(objects[1]["point"].toObject()["y"].toDouble(), 0);
+  EXPECT_EQ(objects[1]["failed"], Json(true));
+  EXPECT_EQ(objects[1]["result"], "Divide by zero");
+  EXPECT_TRUE(objects[1]["slope"].is_null());
+  EXPECT_TRUE(objects[1]["intercept"].is_null());
+  EXPECT_EQ(objects[1]["point"]["y"].get<double>(), 0);
 }
 
 }  // namespace

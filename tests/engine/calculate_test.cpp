@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "differentiate/differentiate.h"
+#include "expression_generators.h"
 #include "language/language.h"
 
 namespace dervala {
@@ -154,6 +155,90 @@ TEST(Calculate, FailsWhereAValueOverflows) {
   double value = 0;
   EXPECT_EQ(EvaluateAt("10^400", value), 0);
   EXPECT_EQ(value, kInfinity);
+}
+
+// The derivative is formed as text, its numbers unfolded: where its own calculation
+// refuses it, the derivative fails with that calculation's message. A derivative that only
+// keeps a failing part beside x is a result, as the calculation keeps it.
+TEST(CalculateAndDifferentiate, FailsWhereTheDerivativesCalculationWould) {
+  const struct {
+    const char* input;
+    int failure;
+    const char* derivative;
+  } cases[] = {
+      {"x*10^308*10", kOverflow, "Overflow"},
+      {"x/-0", kDivideByZero, "Divide by zero"},
+      {"x/(1-1)", kDivideByZero, "Divide by zero"},
+      {"(-2)^x", kInvalidArgument, "Invalid argument"},
+      {"x^2/0", 0, "(2*x*1)/0"},
+      // A large number is a result: 2^1000 is the same double on every platform.
+      {"x*2^1000", 0,
+       "107150860718626732094842504906000181056140481170553360744375038837035105112"
+       "493612249319837881569585812759467291755314682518714528569231404359845775746"
+       "985748039345677748242309854210746050623711418779541821530464749835819412673"
+       "987675591655439460770629145711964776865421676604298316526243868372056680693"
+       "76"},
+      {"2^x", 0, "2^x*ln(2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input, true);
+    EXPECT_EQ(formed.failure, c.failure);
+    EXPECT_EQ(formed.derivative, c.derivative);
+    EXPECT_EQ(formed.calculationFailure, 0);
+  }
+}
+
+// The quick test leaves out only texts whose calculation keeps every operand: nothing
+// fails there, and the calculated text is at most twice as long (a text that is one
+// number, "pi", is written with its decimals).
+TEST(MayFoldNumbers, IsFalseOnlyWhereNothingFolds) {
+  for (const char* folds : {"1+1", "x+2*3", "2^-1*x", "sin(2)*x", "(1)", "x^(2)", "2*pi", "1/0",
+                            "-2^3*x", "x-2*3", "2*3+x"}) {
+    EXPECT_TRUE(MayFoldNumbers(folds)) << folds;
+  }
+  for (const char* keeps : {"x", "2*x", "x^2+1", "1/sqrt(x^2+1)", "2+3*x", "x^-2*3", "-x^2*3",
+                            "sin(x)*2", "2^x*x", "d3x/dx*2"}) {
+    EXPECT_FALSE(MayFoldNumbers(keeps)) << keeps;
+  }
+  std::mt19937 random(77);
+  int keptTexts = 0;
+  for (int k = 0; k < 4000; ++k) {
+    std::string text = RandomResultText(random, 4);
+    if (k % 2 == 1) {
+      text = CalculateAndDifferentiate(RandomExpression(random, 3), true, false).derivative;
+    }
+    if (MayFoldNumbers(text)) {
+      continue;
+    }
+    ++keptTexts;
+    int failure = 0;
+    const std::string calculated = Calculate(text, nullptr, false, &failure);
+    EXPECT_EQ(failure, 0) << text;
+    EXPECT_LE(calculated.size(), 2 * text.size() + 8) << text << " -> " << calculated;
+  }
+  EXPECT_GT(keptTexts, 1000);
+}
+
+// Every result is accepted as input again: a calculated form longer than the length limit
+// fails as a text that long does, with nothing to explain.
+TEST(Calculate, FailsWhereTheResultWouldBeLongerThanTheLimit) {
+  std::string sum = "x";
+  while (sum.size() < 2 * 25'000) {
+    sum += "+x";
+  }
+  const Calculation fits = Calculated(sum, true);
+  EXPECT_EQ(fits.failure, 0);
+  EXPECT_LE(fits.result.size(), kMaxExpressionLength);
+  sum += sum;
+  const Calculation tooLong = Calculated(sum, true);
+  EXPECT_EQ(tooLong.failure, kTooLong);
+  EXPECT_EQ(tooLong.result, "Expression too long");
+  ExplainedCalculation explained;
+  int failure = 0;
+  EXPECT_EQ(Calculate(sum, nullptr, true, &failure, &explained), "Expression too long");
+  EXPECT_EQ(failure, kTooLong);
+  EXPECT_TRUE(explained.steps.empty());
 }
 
 struct ValueCase {
@@ -474,6 +559,25 @@ TEST(EvaluateAtX, SubstitutesSoThatNegativeNumbersKeepTheirMeaning) {
   EXPECT_EQ(value, 9);
   ASSERT_EQ(EvaluateAtX("sin(10*x)", -0.25, 32, value), 0);
   EXPECT_DOUBLE_EQ(value, std::sin(-2.5));
+}
+
+// Where x written with its decimals makes the text longer than the limit, the value is
+// still the text's: 3,000 x are each 34 characters, and "2x" with 1 written after the 2 is
+// 21. A text itself longer than the limit has none.
+TEST(EvaluateAtX, GivesTheValueWhereTheSubstitutedTextWouldBeTooLong) {
+  std::string sum = "x";
+  std::string juxtaposed = "2x";
+  for (int k = 1; k < 3000; ++k) {
+    sum += "+x";
+    juxtaposed += "+2x";
+  }
+  double value = 0;
+  ASSERT_EQ(EvaluateAtX(sum, 0.5, 32, value), 0);
+  EXPECT_EQ(value, 1500);
+  ASSERT_EQ(EvaluateAtX(juxtaposed, 1, 32, value), 0);
+  EXPECT_EQ(value, 63000);
+  EXPECT_EQ(EvaluateAtX(sum + std::string(kMaxExpressionLength, '+') + "x", 1, 32, value),
+            kTooLong);
 }
 
 }  // namespace

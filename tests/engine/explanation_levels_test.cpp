@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -280,6 +281,54 @@ TEST(ExplainLevels, LatexWritesOneAlignedLinePerStepWithTheRulesAsText) {
             "&\\frac{1}{0}\\text{, fails: Divide by zero} &&\\text{numbers folded}\\\\\r\n"
             "&\\text{fails: Divide by zero}\r\n"
             "\\end{align*}\r\n");
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A tidy form's conditions are maths: pdflatex refuses "≠" inside \text{}, and the text
+// fonts set "<" and ">" as other signs. Over generated inputs, every LaTeX that calc and
+// diff write, of results and explanations at both levels, is ASCII.
+TEST(ExplainLevels, LatexWritesConditionsInMathsModeAndOnlyAscii) {
+  const struct {
+    const char* input;
+    const char* condition;
+  } conditions[] = {
+      {"x/x", "&\\quad  &&\\text{for }x \\neq 0\r\n"},
+      {"sqrt(x)^2", "&\\quad  &&\\text{for }x > 0\r\n"},
+      {"x*(x/x+(x-1)/(x-1))", "&\\quad  &&\\text{for }x \\neq 0\\text{, }x \\neq 1\r\n"},
+      {"(x^2-x)/(x^2-x)*x", "&\\quad  &&\\text{for }x^{2}-x \\neq 0\r\n"},
+  };
+  for (const auto& c : conditions) {
+    SCOPED_TRACE(c.input);
+    const Explained explained = Derivation(c.input);
+    const std::string latex =
+        ExplanationLatex(explained.derivation, explained.derivative, ExplanationLevel::kMain);
+    EXPECT_NE(latex.find(c.condition), std::string::npos) << latex;
+  }
+  std::mt19937 random(593);
+  SignedExpressionGenerator signedTexts(593);
+  int conditioned = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const std::string input = k % 2 == 0 ? RandomExpression(random, 3) : signedTexts.Next();
+    SCOPED_TRACE(input);
+    const Explained explained = Derivation(input);
+    ExplainedCalculation calculation;
+    const std::string calculated = Calculate(input, nullptr, true, nullptr, &calculation);
+    for (const ExplanationLevel level : {ExplanationLevel::kMain, ExplanationLevel::kAll}) {
+      const std::string derivation =
+          ExplanationLatex(explained.derivation, explained.derivative, level);
+      EXPECT_TRUE(IsAscii(derivation)) << derivation;
+      EXPECT_TRUE(IsAscii(ExplanationLatex(calculation, calculated, level)));
+      conditioned += derivation.find("\\text{for }") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_TRUE(IsAscii(LatexOf(calculated)));
+    EXPECT_TRUE(IsAscii(LatexOf(explained.derivative)));
+  }
+  // The inputs hold conditions enough to tell.
+  EXPECT_GT(conditioned, 50);
 }
 
 TEST(ShownForm, DropsFactorsOfOneAndBracketsThatChangeNothing) {

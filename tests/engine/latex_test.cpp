@@ -397,6 +397,9 @@ bool SameMeaning(const std::string& text, const std::string& latex, double x, Co
     case LatexReading::kNotInGrammar:
       ADD_FAILURE() << "not in the grammar";
       return false;
+    case LatexReading::kTooDeep:
+      ADD_FAILURE() << "nested too deep to read back";
+      return false;
     case LatexReading::kOtherDefinedness:
       ADD_FAILURE() << "at x = " << x << " only one of the text and its LaTeX has a value";
       return false;

@@ -61,7 +61,11 @@ void ExpectSameAsText(const std::string& expression, const std::vector<double>& 
     constexpr double kUntouched = 1234.5;
     double expected = kUntouched;
     double actual = kUntouched;
-    const int expectedCode = EvaluateAt(SubstituteX(expression, x, decimals), expected);
+    // A prepared program gives the substituted text's value at any length.
+    const std::string substituted = SubstituteX(expression, x, decimals);
+    const int expectedCode = evaluator.Prepared() && std::isfinite(x)
+                                 ? EvaluateAtX(expression, x, decimals, expected)
+                                 : EvaluateAt(substituted, expected);
     const int actualCode = evaluator.EvaluateAt(x, actual);
     if (expectedCode != actualCode ||
         std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(actual)) {
@@ -153,15 +157,19 @@ TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForPlottedExpressio
   }
 }
 
-TEST(PointEvaluator, KeepsTheLimitsOfTheSubstitutedText) {
-  // Ten thousand x: written with six decimals, 1 fits the length limit, -1 does not.
+// Ten thousand x, or x nested as deep as the limit allows: substituted with six
+// decimals, the text at -1 or at large x is longer than the limit, but the expression is
+// not, and the program has the value the text would have. Only what goes through the text
+// (a juxtaposition) and an expression longer than the limit fail for their length.
+TEST(PointEvaluator, GivesValuesWhereTheSubstitutedTextWouldBeTooLong) {
   std::string sum = "x";
   for (int k = 1; k < 10000; ++k) {
     sum += "+x";
   }
   double value = 0;
-  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(1.0, value), 0);
-  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(-1.0, value), kTooLong);
+  ASSERT_EQ(PointEvaluator(sum, 6).EvaluateAt(-1.0, value), 0);
+  EXPECT_EQ(value, -10000.0);
+  EXPECT_FALSE(PointEvaluator(sum, 6).MayBeTooLong());
   std::string deep;
   for (int k = 0; k < kMaxNestingDepth; ++k) {
     deep += "(";
@@ -170,11 +178,27 @@ TEST(PointEvaluator, KeepsTheLimitsOfTheSubstitutedText) {
   for (int k = 0; k < kMaxNestingDepth; ++k) {
     deep += ")";
   }
-  const std::vector<double> xs = {1.0, -1.0, 123456789.0, -0.0};
+  const std::vector<double> xs = {1.0, -1.0, 123456789.0, -0.0, 1e300};
   for (const std::string& expression : {sum, deep}) {
     ExpectSameAsText(expression, xs, 6);
     ExpectSameAsText(expression, xs, 32);
   }
+
+  std::string juxtaposed = "2x";
+  while (juxtaposed.size() < 30000) {
+    juxtaposed += "+2x";
+  }
+  const PointEvaluator text(juxtaposed, 32);
+  EXPECT_FALSE(text.Prepared());
+  EXPECT_TRUE(text.MayBeTooLong());
+  EXPECT_EQ(text.EvaluateAt(1.0, value), kTooLong);
+  ExpectSameAsText(juxtaposed, xs, 32);
+
+  const std::string tooLong = sum + std::string(kMaxExpressionLength, '+') + "x";
+  const PointEvaluator refused(tooLong, 32);
+  EXPECT_TRUE(refused.MayBeTooLong());
+  EXPECT_EQ(refused.EvaluateAt(1.0, value), kTooLong);
+  ExpectSameAsText(tooLong, xs, 32);
 }
 
 // A plot's sweep: columns in order across both signs and zero, more than one block of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,61 @@ TEST(ReadingNotes, NameWhatTheLanguageReadsOtherwise) {
   }
   EXPECT_EQ(ReadingNoteText(ReadingNotes("3x").front()),
             "Note at 2: \"3x\" is read as one name: write 3*x for a product");
+}
+
+// What a note says to write gets no note of its own: "sin 3x" is to be written sin(3*x),
+// not sin(3x). A bracket too long to show stands as "(...)"; a call of a function that
+// the language lacks ("f(x)") has nothing to write instead, and its own note says so.
+TEST(ReadingNotes, AdviceGetsNoNoteOfItsOwn) {
+  const NoteCase cases[] = {
+      {"sin 3x", {{4, "\"sin 3x\" is read as the name sin3x: write sin(3*x)"}}},
+      {"x 2y", {{2, "\"x 2y\" is read as the name x2y: write x*2*y for a product"}}},
+      {"1.2.3x",
+       {{4, "\"1.2.3\" is read as 1.2: a number has one point"},
+        {6, "\"1.2.3x\" is read as one name: write 1.2*x for a product"}}},
+      {"exp(2 x)",
+       {{1, "\"exp(2 x)\" is read as one name: write e^(2*x) for the exponential"},
+        {7, "\"2 x\" is read as one name: write 2*x for a product"}}},
+      {"2x(sin y)",
+       {{2, "\"2x(sin y)\" is read as one name: write 2*x*(sin(y)) for a product"},
+        {7, "\"sin y\" is read as the name siny: write sin(y)"}}},
+      {"3sin(2e-3)",
+       {{2, "\"3sin(2e-3)\" is read as one name: write 3*sin(0.002) for a product"},
+        {7, "\"2e-3\" is read as the name 2e, then -3: write 0.002 (no exponent notation)"}}},
+  };
+  for (const NoteCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NotesOf(c.text), c.notes);
+  }
+  const std::vector<std::string> pieces = {
+      "3x",     "2 x",     "sin 3x", "x 2y",      "1.2.3",    "1.2.3x", "2e-3", "2e5",
+      "exp(x)", "exp(3x)", "sin x",  "2sin(x y)", "2x(x+1)",  "2 3",    "x",    "(",
+      ")",      "+",       "*",      " ",         "(sin 2x)", "e"};
+  std::mt19937 random(3);
+  for (int k = 0; k < 3000; ++k) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 5) + 1; n > 0; --n) {
+      text += pieces[random() % pieces.size()];
+    }
+    for (const ReadingNote& note : ReadingNotes(text)) {
+      const std::size_t write = note.message.find(": write ");
+      if (write == std::string::npos) {
+        continue;
+      }
+      std::string advice = note.message.substr(write + 8);
+      for (const char* end : {" for ", " (no exponent"}) {
+        advice = advice.substr(0, advice.find(end));
+      }
+      if (advice == "the number in decimals") {
+        continue;
+      }
+      for (std::size_t at = advice.find("(...)"); at != std::string::npos;
+           at = advice.find("(...)")) {
+        advice.replace(at, 5, "(x)");
+      }
+      EXPECT_TRUE(ReadingNotes(advice).empty()) << text << " advises " << advice;
+    }
+  }
 }
 
 // Names meant as symbols, and everything else that is well-formed, get no note.

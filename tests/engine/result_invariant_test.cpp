@@ -11,6 +11,7 @@ namespace dervala {
 namespace {
 
 constexpr double kPoints[] = {-2.3, -0.7, 0.35, 1.3, 2.6};
+constexpr double kLongPoints[] = {-0.7, 1.3};
 
 // Texts whose results once broke it: sign pairs that a rule or the calculation glued
 // ("-" and "+2" made "-+2", which reads as -0+2), and overflows written as the name "inf".
@@ -39,6 +40,45 @@ TEST(Results, OnceBrokenNowReadBackToTheirValue) {
   };
   for (const char* text : texts) {
     EXPECT_EQ(BrokenResultInvariant(text, kPoints), "") << text;
+  }
+}
+
+// Texts near the length limit and the orders whose results grow toward it: each result
+// that succeeds is accepted by calc, diff and eval, with and without --at. The sum of 2,858
+// x and the 49,999 brackets around x pass the limit once x is written with 32 decimals;
+// the calculated form of 26,000 x would be longer than the limit; sec(x)'s seventh
+// derivative is 80,016 characters, x^sin(x)'s fifth 35,594. Long texts take a moment at
+// each point: two points do.
+TEST(Results, OfAnyLengthAreAcceptedByEveryCommand) {
+  const auto sum = [](std::size_t terms) {
+    std::string text = "x";
+    for (std::size_t k = 1; k < terms; ++k) {
+      text += "+x";
+    }
+    return text;
+  };
+  const std::string deep = std::string(49'999, '(') + "x" + std::string(49'999, ')');
+  for (const std::string& input : {sum(2'858), sum(26'000), deep}) {
+    SCOPED_TRACE(input.size());
+    EXPECT_EQ(BrokenResultInvariant(input, kLongPoints), "");
+  }
+  const struct {
+    const char* input;
+    int orders;
+  } grown[] = {{"sec(x)", 8}, {"x^sin(x)", 6}, {"tan(x)^2", 6}};
+  for (const auto& c : grown) {
+    std::string text = c.input;
+    for (int order = 1; order <= c.orders; ++order) {
+      SCOPED_TRACE(std::string(c.input) + " order " + std::to_string(order));
+      const CalculatedDerivative formed = CalculateAndDifferentiate(text, true, false);
+      if (formed.failure != 0) {
+        EXPECT_EQ(formed.failure, kTooLong);
+        break;
+      }
+      EXPECT_EQ(result_invariant::RefusedAsInput("the derivative", formed.derivative, kLongPoints),
+                "");
+      text = formed.derivative;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "expression_generators.h"
 #include "language/language.h"
 #include "tidy_check.h"
+#include "tidy_domain_oracle.h"
 #include "tidy_reader.h"
 
 namespace dervala {
@@ -125,11 +126,17 @@ TEST(TidyForm, NotesThePointsItAddedToTheDomain) {
       {"(x-1)/(x-1)", "1", {"x \u2260 1"}},
       {"(x-x*1)/x^2", "0", {"x \u2260 0"}},
       {"x^0.5*x^0.5", "x", {"x \u2265 0"}},
-      {"sqrt(x)^2", "x", {"x > 0"}},
+      {"sqrt(x)^2", "x", {"x \u2265 0"}},  // sqrt(0) is 0
       {"e^log(x)", "x", {"x > 0"}},
       {"sin(asin(x))", "x", {"1-x^2 \u2265 0"}},
+      {"tan(x)*0+1", "1", {"cos(x) \u2260 0"}},  // the poles of tan
+      {"x%x*0", "0", {"x^2-1 \u2265 0"}},        // a remainder by a whole part of 0
+      {"acosh(x)*0", "0", {"x \u2265 1"}},       // acosh(1) is 0
+      {"x^pi/x^pi", "1", {"x > 0"}},             // x^pi has a value from 0 on
       // The logarithm keeps x from 0 anyway: nothing to note.
       {"log(x)*x/x", "ln(x)", {}},
+      // -cosech(x) has no value where sinh(x) is 0, as cosech(-x) has none.
+      {"cosech(-x)", "-cosech(x)", {}},
       // Nothing lost.
       {"x/sqrt(x^2+1)", "x/sqrt(x^2+1)", {}},
   };
@@ -140,6 +147,54 @@ TEST(TidyForm, NotesThePointsItAddedToTheDomain) {
     EXPECT_EQ(form.text, c.tidy);
     EXPECT_EQ(form.notes, c.notes);
   }
+}
+
+// The form shows no value that the result lacks without a note, and lacks none that the
+// result has; where a note cannot say it, no form is shown.
+TEST(TidyForm, StatesExactlyWhereItsDomainDiffers) {
+  const struct {
+    const char* input;
+    bool derivative;
+    const char* tidy;  // empty: withheld
+    std::vector<std::string> notes;
+    TidyOutcome outcome;
+  } cases[] = {
+      // The result divides by sqrt(x), which is 0 at 0.
+      {"x*sqrt(x)", true, "3*sqrt(x)/2", {"x > 0"}, TidyOutcome::kShown},
+      // sin(x)%x has no value where x is between -1 and 1.
+      {"x^2+4^(sin(x)%x)", true, "2*x", {"x^2-1 \u2265 0"}, TidyOutcome::kShown},
+      // x^(2*x) has a value at -2.5, where (x^x)^2 has none: no note can say where.
+      {"(x^x*-1)^2", false, "", {}, TidyOutcome::kDomainUnstated},
+      // acot of 0 has no value, nor does the division at -1.
+      {"1^acot(x^2/(x+1))", false, "1", {"x \u2260 -1", "x \u2260 0"}, TidyOutcome::kShown},
+      // At 0 the result is sech of infinity, 0; 1/x^2 divides by 0.
+      {"sech(x^-2+10)", false, "", {}, TidyOutcome::kLosesValues},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const CalculatedDerivative results = CalculateAndDifferentiate(c.input, true, false);
+    ASSERT_EQ(results.failure, 0);
+    const std::string& result = c.derivative ? results.derivative : results.calculation;
+    const TidyForm form = TidyResult(result);
+    EXPECT_EQ(form.outcome, c.outcome);
+    if (form.Shown()) {
+      EXPECT_EQ(form.text, c.tidy);
+      EXPECT_EQ(form.notes, c.notes);
+      EXPECT_EQ(BrokenTidyDomain(result, form), "");
+    }
+  }
+  // The check catches the forms shown before, with the notes they had.
+  const auto shownAs = [](std::string text, std::vector<std::string> notes) {
+    TidyForm form;
+    form.outcome = TidyOutcome::kShown;
+    form.text = std::move(text);
+    form.notes = std::move(notes);
+    return form;
+  };
+  EXPECT_NE(BrokenTidyDomain("x*1/(2*sqrt(x))+sqrt(x)", shownAs("3*sqrt(x)/2", {})), "");
+  EXPECT_NE(BrokenTidyDomain("2*x+0*4^(sin(x)%x)*ln(4)", shownAs("2*x", {})), "");
+  EXPECT_NE(BrokenTidyDomain("1^acot((x^2)/(x+1))", shownAs("1", {"x \u2260 -1"})), "");
+  EXPECT_NE(BrokenTidyDomain("sech((x^-2)+10)", shownAs("sech(1/x^2+10)", {})), "");
 }
 
 TEST(TidyForm, OffersNothingItCannotCheck) {
@@ -237,8 +292,10 @@ TEST(TidyForm, AgreesWithGeneratedResultsAndCalculatesBackToThem) {
       const std::string calculated = Calculate(form.text, nullptr, true, &failure);
       ASSERT_EQ(failure, 0) << form.text;
       ExpectSameValues(result, calculated, 1e-3);
-      // Tidying it again finds nothing shorter to write.
-      EXPECT_LE(TidyResult(form.text).text.size(), form.text.size()) << form.text;
+      // Tidying it again changes nothing, and its notes state where it has values that the
+      // result lacks.
+      EXPECT_EQ(TidyResult(form.text).text, form.text);
+      EXPECT_EQ(BrokenTidyDomain(result, form), "");
     }
   }
   EXPECT_GT(shown, 1000);
@@ -257,6 +314,8 @@ TEST(TidyForm, AgreesWithGeneratedResultTexts) {
     const TidyForm form = TidyResult(text);
     if (form.Shown()) {
       ExpectSameValues(text, form.text, 1e-6);
+      EXPECT_EQ(TidyResult(form.text).text, form.text);
+      EXPECT_EQ(BrokenTidyDomain(text, form), "");
     }
   }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -142,7 +144,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 13);
+  ASSERT_EQ(top.size(), 15);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -185,6 +187,12 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
     EXPECT_FALSE(action->isChecked());
   }
   EXPECT_FALSE(top[12]->isEnabled());
+  // Then the drawing's further switch.
+  EXPECT_TRUE(top[13]->isSeparator());
+  EXPECT_EQ(top[14]->text(), "Equal axes");
+  EXPECT_EQ(top[14]->data().toInt(), kEqualAxesCommand);
+  EXPECT_TRUE(top[14]->isCheckable());
+  EXPECT_FALSE(top[14]->isChecked());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
   EXPECT_EQ(functions[0]->text(), "sin(x)");
@@ -205,6 +213,28 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   EXPECT_EQ(curve.MaxY(), 32767);
   curve.OnCommand(3826);  // past the table: nothing
   EXPECT_EQ(curve.Expressions(), std::vector<std::string>{entry26});
+}
+
+// Run at 100% and, by its own CTest entry, at QT_SCALE_FACTOR=2: no text is cut, and
+// nothing overlaps.
+TEST(OptionsDialog, ShowsEveryLabelWhole) {
+  COptionsDialog dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QList<QWidget*> children = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    SCOPED_TRACE(child->metaObject()->className());
+    const QRect place = child->geometry();
+    EXPECT_TRUE(dialog.rect().contains(place));
+    if (qobject_cast<QLabel*>(child) != nullptr ||
+        qobject_cast<QAbstractButton*>(child) != nullptr) {
+      EXPECT_GE(place.width(), child->sizeHint().width());
+      EXPECT_GE(place.height(), child->sizeHint().height());
+    }
+    for (QWidget* other : children) {
+      EXPECT_TRUE(other == child || !place.intersects(other->geometry()));
+    }
+  }
 }
 
 TEST(OptionsDialog, ShowsTheFieldsAndReadsNumbersLikeScanf) {

@@ -21,19 +21,13 @@
 #include "plot_geometry.h"
 #include "plot_overlays.h"
 #include "plot_test_support.h"
+#include "tidy/tidy.h"
 
 namespace dervala {
 namespace {
 
 constexpr const char* kSection = "Options\\Curve";
 const QSize kSize(400, 300);
-
-// The value that the plot's drawing evaluates at x.
-double ValueAt(const std::string& text, double x) {
-  double value = 0;
-  EXPECT_EQ(EvaluateAtX(text, x, 32, value), 0) << text << " at " << x;
-  return value;
-}
 
 // Dark pixels (text) within `area` of `image`.
 int DarkPixels(const QImage& image, const QRect& area) {
@@ -197,6 +191,33 @@ TEST_F(CurveOverlays, TheSecondDerivativeIsAThirdCurveWithALineOfItsOwnBelowNoCa
   QToolTip::hideText();
 }
 
+// With "Show tidy form" the derivatives are named by their tidy forms; f stays as typed,
+// and so does the specified caption.
+TEST_F(CurveOverlays, TidyFormsNameTheDerivativesInTheLegendAndTheSecondDerivativesLine) {
+  const std::string derivative = "(cos(x)*x-sin(x)*1)/x^2";
+  Show("sin(x)/x", derivative);
+  m_curve->SetSecondDerivative(true);
+  const std::string second = m_curve->View().SecondDerivativeText();
+  EXPECT_GT(second.size(), 60u);
+  m_curve->SetTidyForms(true);
+  QApplication::processEvents();
+  // The tidy forms as the result pages show them.
+  const TidyForm tidy = TidyResult(second);
+  ASSERT_TRUE(tidy.Shown());
+  const std::string tidySecond = WithNotes(tidy);
+  EXPECT_LT(tidySecond.size(), second.size() / 2);
+  EXPECT_EQ(m_curve->View().OverlayCaptions().at(0).text, "f\u2033(x) = " + tidySecond);
+  m_curve->SetModernDrawing(true);
+  QApplication::processEvents();
+  EXPECT_EQ(LegendText(*m_curve),
+            "f(x) = sin(x)/x\nf\u2032(x) = " + WithNotes(TidyResult(derivative)) +
+                "\n"
+                "f\u2033(x) = " +
+                tidySecond);
+  m_curve->SetTidyForms(false);
+  EXPECT_EQ(m_curve->View().OverlayCaptions().at(0).text, "f\u2033(x) = " + second);
+}
+
 TEST_F(CurveOverlays, TheTraceReadsTheCurveNearestTheCursorWithAMarkerOnIt) {
   Show("sin(x)", "cos(x)");
   QTest::mouseMove(m_curve.get(), QPoint(250, 140));
@@ -207,10 +228,9 @@ TEST_F(CurveOverlays, TheTraceReadsTheCurveNearestTheCursorWithAMarkerOnIt) {
   const QPoint onSine = PixelOf(5, std::sin(5.0));
   const QPoint onCosine = PixelOf(5, std::cos(5.0));
   QTest::mouseMove(m_curve.get(), onSine + QPoint(0, 6));
-  EXPECT_EQ(m_curve->ShownReadout(),
-            "x = 5, f(x) = " + SignificantNumber(ValueAt("sin(x)", 5), 6) +
-                ", f\u2032(x) = " + SignificantNumber(ValueAt("cos(x)", 5), 6));
-  EXPECT_EQ(m_curve->ShownReadout(), "x = 5, f(x) = -0.958924, f\u2032(x) = 0.283662");
+  // Each number in the fewest digits that tell it from the next column's: sin(4.9) is
+  // -0.98 and sin(5.1) -0.93, cos(4.9) 0.19 and cos(5.1) 0.38.
+  EXPECT_EQ(m_curve->ShownReadout(), "x = 5, f(x) = -0.96, f\u2032(x) = 0.3");
   ASSERT_TRUE(m_curve->TraceMarkerShown());
   EXPECT_EQ(m_curve->TraceMarkerAt(), onSine);
   const QImage& image = m_curve->ClientImage();
@@ -283,7 +303,7 @@ TEST_F(CurveOverlays, MarkPointsLabelsTheAnalysisOfTheRangeAndTheTraceGoesToThem
   // Near the maximum the trace reads it exactly, its marker on the mark.
   m_curve->SetTrace(true);
   QTest::mouseMove(m_curve.get(), maximum + QPoint(3, -4));
-  EXPECT_EQ(m_curve->ShownReadout(), "maximum: x = -1, f(x) = 2");
+  EXPECT_EQ(m_curve->ShownReadout(), "maximum (exact): x = -1, f(x) = 2");
   EXPECT_EQ(m_curve->TraceMarkerAt(), maximum);
   QTest::mouseMove(m_curve.get(), maximum + QPoint(12, -4));
   EXPECT_EQ(m_curve->ShownReadout().rfind("x = ", 0), 0u);

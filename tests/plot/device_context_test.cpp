@@ -382,5 +382,50 @@ TEST(DeviceContext, ScalesLogicalPixelsOnAHighDensityImage) {
   EXPECT_TRUE(IsWhite(image, 12, 12));
 }
 
+// A red line under the text stops short of its glyphs, at 100% and 200%, and the same
+// text gives the same pixels every time.
+TEST(DeviceContext, TextOnAHaloKeepsLinesOffItsGlyphs) {
+  for (const qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const auto draw = [ratio] {
+      QImage image(QSize(80, 30) * ratio, QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::white);
+      DeviceContext dc(image);
+      dc.FillRect(QRect(0, 14, 80, 2), Qt::red);
+      dc.SetTextColor(Qt::black);
+      dc.TextOutWithHalo(10, 8, "root", Qt::white, 2);
+      return image;
+    };
+    const QImage image = draw();
+    EXPECT_EQ(image, draw());
+    int redNearText = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor color = image.pixelColor(x, y);
+        dark += qGray(color.rgb()) < 100 ? 1 : 0;
+        // A red pixel with a dark one less than a pixel and a half away.
+        if (color.red() > 200 && color.green() < 60) {
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+              const QPoint next(x + dx, y + dy);
+              redNearText += image.rect().contains(next) && qGray(image.pixel(next)) < 100 &&
+                                     image.pixelColor(next).red() < 100
+                                 ? 1
+                                 : 0;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GT(dark, 10 * ratio * ratio);
+    EXPECT_EQ(redNearText, 0);
+    // Away from the text the line is whole.
+    EXPECT_EQ(image.pixelColor(QPoint(75, 14) * ratio), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(QPoint(2, 15) * ratio), QColor(Qt::red));
+  }
+}
+
 }  // namespace
 }  // namespace dervala

@@ -95,6 +95,16 @@ TEST(Ticks, HugeAndTinyLabelsGetAPowerOfTen) {
       EXPECT_LE(TickLabel(value, format).size(), 11u) << value;
     }
   }
+  // One notation per axis, each label in its own power of ten, and 0 plain in either.
+  const TickFormat huge = TickFormatOf(0, 1e26, 1e25);
+  EXPECT_EQ(TickLabel(5e25, huge), "5e25");
+  EXPECT_EQ(TickLabel(1.5e26, TickFormatOf(0, 2e26, 5e25)), "1.5e26");
+  EXPECT_EQ(TickLabel(0, huge), "0");
+  EXPECT_EQ(TickLabel(0, TickFormatOf(-1, 1, 0.5)), "0");
+  EXPECT_EQ(TickLabel(0.5, TickFormatOf(-1, 1, 0.5)), "0.5");
+  // The readout keeps the decimals of a position, also at 0.
+  EXPECT_EQ(ReadoutLabel(0, FinerTickFormat(TickFormatOf(-1, 1, 0.5))), "0.00");
+  EXPECT_EQ(ReadoutLabel(9.96e25, FinerTickFormat(huge)), "1.00e26");
 }
 
 // Labels of ranges from a millionth to a billion wide, centred and far off centre, in a
@@ -202,6 +212,20 @@ TEST(BulkFit, LeavesOutTheValuesBesideAPoleAndKeepsEveryOther) {
     const double spread = example.high - example.low;
     EXPECT_NEAR(range->low, example.low - spread * kHeadroom, spread * 0.02);
     EXPECT_NEAR(range->high, example.high + spread * kHeadroom, spread * 0.02);
+  }
+  // A pole the search missed sets no scale either: e^(1/x) right of 0, whose other side
+  // goes to 0. Its values are left out from the pole until they are within three
+  // interquartile ranges of the rest.
+  // With a sample at 0 and without one.
+  for (const double maxX : {20.0, 20.1}) {
+    SCOPED_TRACE(maxX);
+    const SampledCurve missed =
+        Sampled([](double x) { return x == 0 ? std::nan("") : std::exp(1 / x); }, -20, maxX, {});
+    const std::optional<ValueRange> bulk = BulkOf(missed, maxX + 20);
+    ASSERT_TRUE(bulk);
+    EXPECT_LT(bulk->high, 2);
+    EXPECT_GT(bulk->high, 1.5);  // e^(1/x) is 1.6 at x = 2
+    EXPECT_GE(bulk->low, 0);
   }
   // A constant gets a tenth of itself around it, 0 gets 1; no value, no range.
   const SampledCurve constant = Sampled([](double) { return 5.0; }, -1, 1, {});

@@ -30,7 +30,8 @@ class LatexReader {
  public:
   LatexReader(std::string_view latex, double x) : m_text(latex), m_x(x) {}
 
-  // False when the text is not in the grammar of LatexOf.
+  // False when the text is not in the grammar of LatexOf, or nests deeper than the reader,
+  // which recurses, follows (TooDeep).
   bool Read(Reading& result) {
     if (!Content(result)) {
       return false;
@@ -38,6 +39,7 @@ class LatexReader {
     SkipBlanks();
     return m_at == m_text.size();
   }
+  bool TooDeep() const { return m_bTooDeep; }
 
  private:
   static bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -74,12 +76,23 @@ class LatexReader {
 
   static Reading Apply(int function, Reading argument) {
     Reading result;
-    const FunctionEntry& entry = kFunctionTable[static_cast<std::size_t>(function)];
-    result.defined = argument.defined && entry.evaluate(argument.value, result.value) == 0;
+    result.defined = argument.defined && kNumericRules[static_cast<std::size_t>(function)](
+                                             argument.value, result.value) == 0;
     return result;
   }
 
   bool Content(Reading& result) {
+    // A level is a few frames of the machine stack.
+    constexpr int kDeepest = 1000;
+    struct Level {
+      explicit Level(int& depth) : m_depth(++depth) {}
+      ~Level() { --m_depth; }
+      int& m_depth;
+    } level(m_nDepth);
+    if (m_nDepth > kDeepest) {
+      m_bTooDeep = true;
+      return false;
+    }
     const bool negate = Take("-");
     if (!Product(result)) {
       return false;
@@ -288,18 +301,29 @@ class LatexReader {
   std::string_view m_text;
   double m_x;
   std::size_t m_at = 0;
+  int m_nDepth = 0;
+  bool m_bTooDeep = false;
 };
 
 // How the LaTeX of `text`, read back at x, compares with the engine's value of the text:
 // both fail, or both have the same value (or one that is not finite, which is no number
 // to compare).
-enum class LatexReading { kNotInGrammar, kOtherDefinedness, kOtherValue, kNoValue, kSameValue };
+// kTooDeep: nested deeper than the reader follows, so not read.
+enum class LatexReading {
+  kNotInGrammar,
+  kOtherDefinedness,
+  kOtherValue,
+  kNoValue,
+  kSameValue,
+  kTooDeep
+};
 
 inline LatexReading ReadLatexBack(std::string_view text, std::string_view latex, double x,
                                   double& latexValue, double& textValue) {
   Reading reading;
-  if (!LatexReader(latex, x).Read(reading)) {
-    return LatexReading::kNotInGrammar;
+  LatexReader reader(latex, x);
+  if (!reader.Read(reading)) {
+    return reader.TooDeep() ? LatexReading::kTooDeep : LatexReading::kNotInGrammar;
   }
   latexValue = reading.value;
   const bool defined = EvaluateAtX(text, x, 32, textValue) == 0;

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
+#include <QHelpEvent>
 #include <QImage>
 #include <QSize>
 #include <QTest>
+#include <QToolTip>
 #include <QtGlobal>
 #include <memory>
 #include <string>
 
 #include "curve.h"
 #include "device_context.h"
+#include "language/language.h"
 
 namespace dervala {
 
@@ -35,6 +39,24 @@ inline std::unique_ptr<CCurve> ShowCurve(Profile& profile, QSize size) {
     return nullptr;
   }
   return curve;
+}
+
+// The same on x from `minX` to `maxX`, as the profile stores a range.
+inline std::unique_ptr<CCurve> ShowCurveOn(Profile& profile, QSize size, double minX, double maxX) {
+  profile.WriteProfileInt("Options\\Curve", "FirstTime", 0);
+  profile.WriteProfileString("Options\\Curve", "MinX", RoundTripNumber(minX));
+  profile.WriteProfileString("Options\\Curve", "MaxX", RoundTripNumber(maxX));
+  return ShowCurve(profile, size);
+}
+
+// The legend's texts in full, a line each, as its tooltip shows them.
+inline std::string LegendText(CCurve& curve) {
+  const QPoint at = curve.LegendRect().center();
+  QHelpEvent help(QEvent::ToolTip, at, curve.mapToGlobal(at));
+  QApplication::sendEvent(&curve, &help);
+  const std::string text = QToolTip::text().toStdString();
+  QToolTip::hideText();
+  return text;
 }
 
 inline QColor PixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }

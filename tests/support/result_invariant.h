@@ -3,6 +3,8 @@
 // What every result that succeeds must be, for the tests and the fuzzer alike: itself a
 // well-formed expression that reads back to the value it shows. The calculated form and
 // the derivative of a text, formed as the Differentiate button forms them,
+//   - are accepted as input by every command: no longer than the length limit, and
+//     refused by none of calc, diff, eval and eval --at for their length or depth,
 //   - pass the syntax check,
 //   - hold no name "inf" or "nan" that the text did not give them, which is what a value
 //     that is not finite would be written as,
@@ -64,11 +66,46 @@ inline bool Close(double a, double b, double tolerance) {
   return std::fabs(a - b) <= tolerance * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
+inline bool IsLimit(int code) { return code == kTooLong || code == kTooDeep; }
+
+// What refuses `result` of `what` as input for its length or its depth, or nothing. A
+// derivative may outgrow the limit; its text may not be refused for its own nesting.
+inline std::string RefusedAsInput(std::string_view what, const std::string& result,
+                                  std::span<const double> points) {
+  const std::string named = std::string(what) + " of " + std::to_string(result.size()) +
+                            " characters " + result.substr(0, 60);
+  if (result.size() > kMaxExpressionLength) {
+    return named + " is longer than the length limit";
+  }
+  int failure = 0;
+  const std::string again = Calculate(result, nullptr, true, &failure);
+  if (IsLimit(failure)) {
+    return named + " is refused by calc: " + again;
+  }
+  double value = 0;
+  if (const int code = EvaluateAt(result, value); IsLimit(code)) {
+    return named + " is refused by eval: " + ErrorText(code);
+  }
+  for (const double x : points) {
+    if (const int code = EvaluateAtX(result, x, 32, value); IsLimit(code)) {
+      return named + " is refused by eval --at " + std::to_string(x) + ": " + ErrorText(code);
+    }
+  }
+  if (const CalculatedDerivative formed = CalculateAndDifferentiate(result, true, false);
+      formed.failure == kTooDeep) {
+    return named + " is refused by diff: " + formed.derivative;
+  }
+  return {};
+}
+
 // What is wrong with `result` of `what`, or nothing: the syntax check, the names, the
 // calculation again.
 inline std::string CheckResult(std::string_view what, const std::string& result,
                                const std::set<std::string>& allowedNames,
                                std::span<const double> points) {
+  if (std::string refused = RefusedAsInput(what, result, points); !refused.empty()) {
+    return refused;
+  }
   if (const SyntaxFault fault = CheckSyntax(result); fault.code != 0) {
     return std::string(what) + " " + result + ": " + SyntaxErrorText(result, fault);
   }

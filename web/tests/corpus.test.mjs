@@ -111,17 +111,14 @@ test('the values and failures of a sweep are those of dervala eval --at', () => 
       const { values, codes } = sweep.evaluate(new Float64Array([x]));
       sweep.free();
       const expected = cli[k];
-      if (expected.failed) {
+      if (expected.failed && expected.result === 'Overflow') {
+        // eval refuses a value that is not finite; the sweep gives it as it is.
+        assert.ok(codes[0] === 0 && !Number.isFinite(values[0]), expression);
+      } else if (expected.failed) {
         assert.ok(codes[0] < 0 && Number.isNaN(values[0]), expression);
         assert.equal(engine.errorText(codes[0]), expected.result, expression);
       } else {
         assert.equal(codes[0], 0, expression);
-        // JSON has no infinities: the result text tells them.
-        const text = { Infinity: 'inf', '-Infinity': '-inf' }[String(values[0])];
-        if (text || expected.value === null) {
-          assert.equal(text, expected.result, expression);
-          return;
-        }
         // The C library's functions (atan, exp, ...) are the browser build's own, which
         // may round the last bit otherwise than the native one's.
         const close = Math.abs(values[0] - expected.value) <= 4 * Number.EPSILON * Math.abs(expected.value);

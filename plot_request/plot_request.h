@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What `dervala plot` asks the window program to draw. The command line checks the request
+// and encodes it; the window program decodes it and checks it again, so that neither side
+// draws what the other would refuse. Standard C++ only: both programs build it.
+namespace dervala {
+
+// Large enough for any print, small enough that the image (4 bytes a pixel) stays within
+// a few hundred megabytes.
+inline constexpr int kLargestPlotSide = 8192;
+
+enum class PlotFileFormat { kPng, kSvg };
+
+// The format that a file name's extension asks for: ".png" or ".svg", in any case.
+std::optional<PlotFileFormat> PlotFileFormatOf(std::string_view path);
+
+// A width or height that a plot may have: 1 to kLargestPlotSide pixels.
+bool IsPlotSide(int pixels);
+
+// Each field is one entry of the table in plot_request.cpp, which encodes, decodes and
+// checks it.
+struct PlotRequest {
+  std::string output;  // ends in .png or .svg
+  int width = 800;
+  int height = 600;
+  bool derivative = false;
+  bool modern = false;  // the modern drawing instead of the specified one
+  std::string expression;
+
+  bool operator==(const PlotRequest&) const = default;
+};
+
+// Why the request cannot be drawn, or nothing when every field holds.
+std::optional<std::string> CheckPlotRequest(const PlotRequest& request);
+
+// The request as text, one field a line: "name=value", the value with "\", line feed and
+// carriage return written as "\\", "\n" and "\r", so that any text keeps to its line. The
+// window program reads it on its standard input, which takes texts of any length.
+struct EncodedPlotRequest {
+  std::string text;
+  std::optional<std::string> error;  // CheckPlotRequest's, when there is no text
+};
+EncodedPlotRequest EncodePlotRequest(const PlotRequest& request);
+
+// The request that an encoded text holds, checked; `error` says what is wrong with the
+// text or the request instead.
+struct DecodedPlotRequest {
+  PlotRequest request;
+  std::optional<std::string> error;
+};
+DecodedPlotRequest DecodePlotRequest(std::string_view text);
+
+}  // namespace dervala
