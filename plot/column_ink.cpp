@@ -195,8 +195,9 @@ class ColumnInker {
   enum class RunTold { kTold, kHalve, kEachColumn };
 
   // Columns `first` to `last`, the last one left out. A run is tried at most twice as long
-  // as the last one told: where bounds widen with the width of a run (x more than once),
-  // longer ones fail, and each failure costs the bounds of a run.
+  // as the last one told, or half as long as the last that failed: where bounds widen with
+  // the width of a run (x more than once), longer ones fail, and each failure costs the
+  // bounds of a run.
   void Run(std::size_t first, std::size_t last) {
     if (last - first == 1) {
       Column(m_edges[first], m_edges[last]);
@@ -215,6 +216,7 @@ class ColumnInker {
         m_nLongestTold = last - first;
         break;
       case RunTold::kHalve: {
+        m_nLongestTold = std::min(m_nLongestTold, std::max<std::size_t>((last - first) / 2, 1));
         const std::size_t middle = first + (last - first) / 2;
         Run(first, middle);
         Run(middle, last);
