@@ -540,7 +540,9 @@ class ColumnInker {
   void TellByPoints(const Part& part, double least, double most, double& low, double& high,
                     double& innerLow, double& innerHigh, int& work) {
     const double width = part.b.x - part.a.x;
-    const double needed = std::ceil((most - least) * width / (4 * m_reach.tightness));
+    // Each stretch strays at most (most - least) / 4 of its width beyond its ends' values;
+    // a fifth of the tightness is left for the rounding.
+    const double needed = std::ceil((most - least) * width / (4 * 0.8 * m_reach.tightness));
     const int cost = static_cast<int>(needed) / kPointsPerWork + 1;
     if (!(needed <= kMostStretches) || needed < 2 || work < cost) {
       return;
