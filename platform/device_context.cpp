@@ -743,7 +743,12 @@ void DeviceContext::DrawRoundedRect(const QRectF& rect, qreal radius, const QCol
                                     const QColor& outline) {
   m_painter.save();
   m_painter.setRenderHint(QPainter::Antialiasing, true);
-  m_painter.setPen(QPen(outline, 1));
+  // An outline that shows nothing is not stroked: the same pixels, for half the work.
+  if (outline.alpha() == 0) {
+    m_painter.setPen(Qt::NoPen);
+  } else {
+    m_painter.setPen(QPen(outline, 1));
+  }
   m_painter.setBrush(fill);
   m_painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   m_painter.restore();
