@@ -74,7 +74,7 @@ Answer Run(const Settings& settings, const std::string& input) {
   }
   if (const int code = TangentAt(input, answer.derivative, *settings.at, answer.tangent);
       code < 0) {
-    answer.message = TangentErrorText(code);
+    answer.message = TangentFailureText(code, *settings.at);
   }
   return answer;
 }
@@ -167,6 +167,9 @@ std::string JsonText(const Settings& settings, const std::string& input, const A
     }
   }
   line.AddObjects("points", points);
+  if (!answer.message) {
+    line.AddFlag("complete", answer.analysis.complete);
+  }
   line.AddNotes(answer.notes);
   return line.Line();
 }
@@ -188,6 +191,10 @@ int RunAnalysisCommand(const Settings& settings) {
       }
       Write(PlainText(settings, input, answer));
       WriteNotes(answer.notes);
+      if (const std::string note = IncompleteNote(answer.analysis); !note.empty()) {
+        std::fflush(stdout);
+        std::fputs((note + "\n").c_str(), stderr);
+      }
     }
     first = false;
   });

@@ -49,8 +49,8 @@ constexpr std::array kCommandDeclarations = {
                        true},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
-                       "[A, B], and the poles and jumps, found from the exact\n"
-                       "derivatives: one a line, its kind, x and f(x)\n"},
+                       "[A, B], and the poles, jumps and holes, found from the\n"
+                       "exact derivatives: one a line, its kind, x and f(x)\n"},
     CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
                        "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
                        "exact derivative, written as \"y = 2*x - 1\"\n"},
@@ -129,7 +129,9 @@ std::optional<std::string> CheckTo(Settings& settings) {
   if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
     return error;
   }
-  if (!(settings.from < settings.to) || !std::isfinite(settings.to - settings.from)) {
+  // Both ends are finite; the width may not be (from -1e308 to 1e308), which the analysis
+  // takes.
+  if (!(settings.from < settings.to)) {
     return "--from must be less than --to, and the range finite";
   }
   return std::nullopt;
@@ -658,25 +660,37 @@ std::string HelpText() {
       "as a user who types it in again gets it; --steps and --explain show the last\n"
       "time, and the JSON object adds \"order\".\n"
       "\n"
-      "points samples [A, B] in 1920 columns and follows the sign of f, f' and f''.\n"
-      "Each change of sign is narrowed to full precision by Newton steps on the next\n"
-      "derivative, guarded by bisection, then judged: where f is continuous, a change\n"
-      "of f is a root, of f' a minimum or maximum, of f'' an inflection point; where f\n"
-      "is not, it is a pole (|f| grows without bound beside it) or a jump. A root where\n"
-      "f touches zero without crossing is found as an extremum where f is 0. Each point\n"
-      "is a line: \"root x = 1.4142135623730951, f(x) = 4.440892098500626e-16\",\n"
-      "\"pole x = 1.5707963267948966\", \"jump x = 0, f from -1 to 1\"; \"none\" when\n"
-      "there is none. With --explain each point is followed by how it was found, two\n"
-      "blanks in: the text whose sign changed, the samples, the Newton and bisection\n"
-      "steps, the verdict. Inputs are separated by a blank line. Its JSON object has\n"
-      "\"input\", \"failed\", \"from\", \"to\" and \"points\", an array of objects with\n"
-      "\"kind\", \"x\" and \"value\" (f(x), or null for a pole or a jump, which add\n"
-      "\"left\" and \"right\", f just beside x), and \"explanation\" with --explain;\n"
-      "\"result\" holds the message when it failed.\n"
+      "points samples [A, B] (any finite range) in 1920 columns and follows the sign of\n"
+      "f, f' and f'', counting only signs that rounding cannot have made. Each change\n"
+      "of sign is narrowed to full precision by Newton steps on the next derivative,\n"
+      "guarded by bisection, then judged: where f is continuous, a change of f is a\n"
+      "root, of f' a minimum or maximum, of f'' an inflection point; where f is not, it\n"
+      "is a pole (|f| grows without bound beside it), a jump (f steps by more than\n"
+      "rounding explains) or a hole (f has no value at one point but the same limit\n"
+      "from both sides). A root where f touches zero without crossing is found as an\n"
+      "extremum where f is 0. Each point is a line:\n"
+      "\"root x = 1.4142135623730951, f(x) = 4.440892098500626e-16\",\n"
+      "\"pole x = 1.5707963267948966\", \"jump x = 0, f from -1 to 1\",\n"
+      "\"hole x = 0, f \u2192 1\"; \"none\" when there is none. Where f, f' or f'' changes\n"
+      "sign in more places than the columns can tell apart, the list is incomplete and\n"
+      "says so on standard error:\n"
+      "\"more sign changes than can be told apart: listed 411; narrow the range\".\n"
+      "With --explain each point is followed by how it was found, two blanks in: the\n"
+      "text whose sign changed, the samples, the Newton and bisection steps, the\n"
+      "verdict. Inputs are separated by a blank line. Its JSON object has \"input\",\n"
+      "\"failed\", \"from\", \"to\", \"complete\" (false for an incomplete list) and\n"
+      "\"points\", an array of objects with \"kind\", \"x\" and \"value\" (f(x), the limit\n"
+      "for a hole, or null for a pole or a jump, which add \"left\" and \"right\", f just\n"
+      "beside x), and \"explanation\" with --explain; \"result\" holds the message when\n"
+      "it failed, and \"complete\" is left out then.\n"
       "tangent's JSON object has \"input\", \"result\" (the equation or the message),\n"
       "\"failed\", \"point\" ({\"x\", \"y\"}), \"slope\" and \"intercept\", null where the\n"
-      "tangent is refused, and \"explanation\" with --explain. Where f or f' has no\n"
-      "value at X, the tangent is refused with the message (\"Divide by zero\").\n"
+      "tangent is refused, and \"explanation\" with --explain. Where f jumps, has a pole\n"
+      "or has a corner at X, there is no tangent: \"No tangent at x = 0: f jumps there\"\n"
+      "(\"... f has a pole there\", \"... f has a corner there\"). Where f' has no value\n"
+      "at X but its limits from both sides agree (x*abs(x) at 0), they give the slope;\n"
+      "else, where f or f' has no value at X, the tangent is refused with the message\n"
+      "(\"Divide by zero\").\n"
       "\n"
       "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
       "is still printed), 2 for a usage error.\n"

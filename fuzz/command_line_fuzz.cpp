@@ -105,7 +105,9 @@ void ExpectArgumentsChecked(std::string_view bytes) {
     Expect(settings.at && std::isfinite(*settings.at));
   }
   if (settings.fromText || settings.toText) {
-    Expect(settings.from < settings.to && std::isfinite(settings.to - settings.from));
+    // Any finite range, even one whose width no double holds.
+    Expect(settings.from < settings.to && std::isfinite(settings.from) &&
+           std::isfinite(settings.to));
   }
   if (settings.order) {
     Expect(*settings.order >= 1 && *settings.order <= kMaxDerivativeOrder);

@@ -60,8 +60,11 @@ const std::vector<MarkedPoint>& FunctionDerivatives::Points(double from, double 
     m_marked.to = high;
     m_marked.columns = columns;
     m_marked.points.clear();
+    m_marked.note.clear();
     if (Texts() != nullptr) {
-      m_marked.points = m_analyser->Analyse(low, high, columns).points;
+      Analysis analysis = m_analyser->Analyse(low, high, columns);
+      m_marked.note = IncompleteNote(analysis);
+      m_marked.points = std::move(analysis.points);
     }
   }
   return m_marked.points;

@@ -31,6 +31,8 @@ class FunctionDerivatives {
   // The points in [from, to] (either order) sampled at `columns` columns, as `dervala
   // points` finds them; empty without texts. The last range asked for is kept.
   const std::vector<MarkedPoint>& Points(double from, double to, int columns);
+  // What the last range's list leaves out (IncompleteNote), or nothing.
+  const std::string& PointsNote() const { return m_marked.note; }
 
  private:
   std::string m_strFunction;
@@ -49,6 +51,7 @@ class FunctionDerivatives {
     double to = 0;
     int columns = 0;
     std::vector<MarkedPoint> points;
+    std::string note;
   };
   Marked m_marked;
 };

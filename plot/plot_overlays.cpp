@@ -360,6 +360,21 @@ void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, c
   }
 }
 
+void DrawMarksNote(DeviceContext& dc, QSize client, const std::string& note, bool smooth) {
+  if (note.empty()) {
+    return;
+  }
+  const MarkStyle style(dc);
+  const QSize size = dc.GetTextExtent(note);
+  const QRect rect(client.width() - size.width() - kMarkLabelGap, kMarkLabelGap, size.width(),
+                   size.height());
+  if (smooth) {
+    dc.TextOutWithHalo(rect.left(), rect.top(), note, kMarkBackground, kLabelHalo);
+  } else {
+    dc.TextOut(rect.left(), rect.top(), note);
+  }
+}
+
 QRect TraceMarkerArea(QPoint centre) { return QRect(centre - QPoint(4, 4), QSize(9, 9)); }
 
 void DrawTraceMarker(DeviceContext& dc, QPoint centre, const QColor& color) {

@@ -87,6 +87,10 @@ void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, c
 // f(x) = 2", joined by "; ".
 std::string MarkCoordinates(const MarkGroup& group);
 
+// What the marks leave out, when the analysis could not tell every sign change apart
+// (IncompleteNote): in the marks' font at the top right. Nothing for an empty note.
+void DrawMarksNote(DeviceContext& dc, QSize client, const std::string& note, bool smooth);
+
 // The trace's marker: a black square ring around `centre` with the curve's colour inside.
 QRect TraceMarkerArea(QPoint centre);
 void DrawTraceMarker(DeviceContext& dc, QPoint centre, const QColor& color);

@@ -767,6 +767,7 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
     DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
     painted.markLabels = MarkLabels(dc, client, reserved);
     DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_overlays->halos);
+    DrawMarksNote(dc, client, MarksNote(), true);
   }
   DrawLegend(dc, painted.legend, entries, shown);
 }
@@ -844,6 +845,10 @@ const std::vector<MarkedPoint>& CPlotView::Marks(int width) const {
     return kNone;
   }
   return m_overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
+}
+
+std::string CPlotView::MarksNote() const {
+  return m_bMarkPoints && m_overlays ? m_overlays->derivatives.PointsNote() : std::string();
 }
 
 const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
@@ -958,6 +963,7 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
   if (m_overlays) {
     DrawMarkLabels(dc, labels, update, m_overlays->halos);
   }
+  DrawMarksNote(dc, client.size(), MarksNote(), false);
   painted.markLabels = labels;
 }
 

@@ -105,6 +105,8 @@ class CPlotView {
   // Those points as a client area of `client` shows them, one group a pixel; kept until
   // the range or the size changes.
   const std::vector<MarkGroup>& MarkGroups(QSize client) const;
+  // What the marks of the last range leave out, or nothing (after Marks).
+  std::string MarksNote() const;
   // The lines that name f″ and the tangents, in their colours.
   std::vector<LegendEntry> OverlayCaptions() const;
 

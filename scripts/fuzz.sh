@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets for a bounded time: ./scripts/fuzz.sh BUILD_DIR SECONDS
-# Half the time goes to the engine on short texts, a quarter to the engine on long ones and
-# a quarter to the command line's reading and JSON writing. Each corpus grows under
-# BUILD_DIR (corpus, long-corpus, command-line-corpus), seeded from fuzz/; crashes, hangs
-# and slow inputs are written to BUILD_DIR/artifacts.
+# Three eighths of the time go to the engine on short texts, three sixteenths each to the
+# engine on long ones and to the command line's reading and JSON writing, and a quarter to
+# the analysis of a range with its tangents (a few bytes of range, columns and point, then
+# a text). Each corpus grows under BUILD_DIR (corpus, long-corpus, command-line-corpus,
+# analysis-corpus), seeded from fuzz/; crashes, hangs and slow inputs are written to
+# BUILD_DIR/artifacts.
 #
 # The engine, short texts, -max_len=1024: long enough to reach the engine's nesting limit
 #   with function calls ("sin(" two hundred deep is about 1,000 bytes) and to build
@@ -16,6 +18,8 @@
 #   characters): -timeout=120, and no leak check, which runs every input a second time.
 # The command line, -max_len=4096: standard input in pieces, arguments split at bytes 0,
 #   JSON lines.
+# The analysis, -max_len=1024: it takes texts of 200 bytes at most, whose derivatives up to
+#   the third it forms and analyses; -timeout=10 as for the engine.
 # -report_slow_units=1: inputs slower than one second are saved and named (short runs).
 set -uo pipefail
 
@@ -23,7 +27,7 @@ build_dir="${1:?usage: fuzz.sh BUILD_DIR SECONDS}"
 seconds="${2:-60}"
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 artifacts="$build_dir/artifacts"
-for program in engine_fuzz long_seeds command_line_fuzz; do
+for program in engine_fuzz long_seeds command_line_fuzz analysis_fuzz; do
   if [ ! -x "$build_dir/fuzz/$program" ]; then
     echo "fuzz.sh: $build_dir/fuzz/$program not found; build it with make fuzz" >&2
     exit 2
@@ -60,20 +64,26 @@ run() {
 corpus="$build_dir/corpus"
 mkdir -p "$corpus"
 cp -n "$source_dir"/fuzz/seeds/* "$corpus"/
-run engine engine_fuzz "$corpus" $((seconds / 2)) -max_len=1024 -timeout=10 \
+run engine engine_fuzz "$corpus" $((seconds * 3 / 8)) -max_len=1024 -timeout=10 \
   -report_slow_units=1 -dict="$source_dir/fuzz/engine_fuzz.dict"
 
 long_corpus="$build_dir/long-corpus"
 mkdir -p "$long_corpus"
 "$build_dir/fuzz/long_seeds" "$long_corpus" || failed=1
-run engine-long engine_fuzz "$long_corpus" $((seconds / 4)) -max_len=100001 -timeout=120 \
+run engine-long engine_fuzz "$long_corpus" $((seconds * 3 / 16)) -max_len=100001 -timeout=120 \
   -detect_leaks=0 -dict="$source_dir/fuzz/engine_fuzz.dict"
 
 command_line_corpus="$build_dir/command-line-corpus"
 mkdir -p "$command_line_corpus"
 cp -n "$source_dir"/fuzz/command_line_seeds/* "$command_line_corpus"/
-run command-line command_line_fuzz "$command_line_corpus" $((seconds / 4)) -max_len=4096 \
+run command-line command_line_fuzz "$command_line_corpus" $((seconds * 3 / 16)) -max_len=4096 \
   -timeout=10 -report_slow_units=1 -dict="$source_dir/fuzz/command_line_fuzz.dict"
+
+analysis_corpus="$build_dir/analysis-corpus"
+mkdir -p "$analysis_corpus"
+cp -n "$source_dir"/fuzz/analysis_seeds/* "$analysis_corpus"/
+run analysis analysis_fuzz "$analysis_corpus" $((seconds / 4)) -max_len=1024 -timeout=10 \
+  -report_slow_units=1 -dict="$source_dir/fuzz/engine_fuzz.dict"
 
 # Only what this call found; earlier findings stay in the folder.
 found=0

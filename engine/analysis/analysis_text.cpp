@@ -93,6 +93,13 @@ std::string FoundLines(const MarkedPoint& point, const AnalysedTexts& texts) {
       return Formula(texts, 0) + " has a value at " + SampleText(search.left, search.leftValue, 0) +
              " and none at x = " + Number(search.right) + "\r\n" +
              "followed by halving to the end of its domain, x = " + Number(point.x) + "\r\n";
+    case Way::kOverflow:
+      return Formula(texts, 0) + " is too large for a number at x = " + Number(search.right) +
+             ", and " +
+             (std::isnan(search.leftValue) ? "has no value" : "is " + Number(search.leftValue)) +
+             " at x = " + Number(search.left) + "\r\n" +
+             "halved down to where it leaps past the largest number, x = " + Number(point.x) +
+             "\r\n";
   }
   return {};
 }
@@ -167,6 +174,14 @@ std::string PointLine(const MarkedPoint& point) {
     default:
       return line + ", f(x) = " + Number(point.value);
   }
+}
+
+std::string IncompleteNote(const Analysis& analysis) {
+  if (analysis.complete) {
+    return {};
+  }
+  return "more sign changes than can be told apart: listed " +
+         std::to_string(analysis.points.size()) + "; narrow the range";
 }
 
 std::string ExplainPoint(const MarkedPoint& point, const AnalysedTexts& texts) {

@@ -8,6 +8,7 @@ namespace dervala {
 enum class PointKind;
 struct MarkedPoint;
 struct AnalysedTexts;
+struct Analysis;
 
 // "root", "minimum", "maximum", "inflection", "pole", "jump" or "hole".
 std::string_view PointKindName(PointKind kind);
@@ -16,6 +17,10 @@ std::string_view PointKindName(PointKind kind);
 // "pole x = 1.5707963267948966", "jump x = 0, f from -1 to 1", "hole x = 0, f → 1". Numbers in
 // their shortest exact form.
 std::string PointLine(const MarkedPoint& point);
+
+// What an incomplete list says beside its points: "more sign changes than can be told
+// apart: listed 411; narrow the range". Empty for a complete one.
+std::string IncompleteNote(const Analysis& analysis);
 
 // How the point was found, in lines ending in "\r\n": the text whose sign was watched,
 // the samples where it changed, the Newton and bisection steps that narrowed it, and

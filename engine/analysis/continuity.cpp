@@ -26,6 +26,71 @@ constexpr double kPoleGrowth = 1.01;
 // past the first look, never beyond where the search began.
 constexpr int kMostLookBacks = 16;
 
+// How far rounding may have moved a point's value, where that is known. An infinite bound
+// (beside the pole of 1/(x-pi)^2, whose place the rounding of pi leaves open by a unit)
+// tells nothing, and allows nothing.
+double Rounding(const CurvePoint& point) { return std::isfinite(point.error) ? point.error : 0; }
+
+// How much the values wander over the `count` points `step` apart beyond `point`, less what
+// its slope explains: the largest change from the first of them. The point itself is left
+// out, as it may be a value of its own at a step (sign(x) is 0 at 0).
+double Wander(const CurvePoint& point, double step, int count, const PointFunction& function) {
+  double wander = 0;
+  std::optional<CurvePoint> first;
+  for (int k = 1; k <= count + 1; ++k) {
+    const double x = point.x + step * k;
+    if (!std::isfinite(x)) {
+      break;
+    }
+    const CurvePoint beside = function(x);
+    if (!beside.valid) {
+      break;
+    }
+    if (!first) {
+      first = beside;
+      continue;
+    }
+    const double explained =
+        std::isfinite(point.slope) ? std::fabs(point.slope * (beside.x - first->x)) : 0;
+    wander = std::max(wander, std::fabs(beside.value - first->value) - explained);
+  }
+  return wander;
+}
+
+// Whether the step between two points that nothing more can be told between is larger
+// than rounding explains: than their errors where those are known, else than the values
+// wander over the next points on either side (the written-out (x-1)^2 is 0 or 1e-16 at
+// random near 1). A step from 0 to 0 is none.
+bool StepBeyondRounding(const CurvePoint& left, const CurvePoint& right,
+                        const PointFunction& function) {
+  const double gap = std::fabs(right.value - left.value);
+  if (std::isfinite(left.error) && std::isfinite(right.error)) {
+    return gap > left.error + right.error;
+  }
+  if (!(gap > 0)) {
+    return false;
+  }
+  constexpr int kWanderPoints = 4;
+  const double width = right.x - left.x;
+  const double wander = std::max(Wander(left, -width, kWanderPoints, function),
+                                 Wander(right, width, kWanderPoints, function));
+  return gap > 2 * wander;
+}
+
+// Whether the step between neighbouring x is more than their slopes make over it: the
+// step of abs(x-2) from 2.2e-16 at 1.9999999999999998 to 0 at 2 is its slope's.
+bool StepBeyondSlopes(const CurvePoint& left, const CurvePoint& right) {
+  const double gap = std::fabs(right.value - left.value);
+  const double width = std::fabs(right.x - left.x);
+  double allowed = 0;
+  for (const CurvePoint* point : {&left, &right}) {
+    if (std::isfinite(point->slope)) {
+      allowed = std::max(allowed, 2 * std::fabs(point->slope) * width);
+    }
+  }
+  return gap > allowed;
+}
+
 // The point at `fraction` of the way from `from` to `to`, if doubles hold one strictly
 // between them.
 bool PointBetween(const CurvePoint& from, double to, double fraction, const PointFunction& function,
@@ -92,6 +157,9 @@ class BreakSearch {
   BreakSearch(double tolerance, const PointFunction& function, int budget)
       : m_dTolerance(tolerance), m_function(function), m_nBudget(budget) {}
 
+  // The break found lies beside one point without value, between two neighbouring x.
+  bool OnePoint() const { return m_bOnePoint; }
+
   // A break (as a jump or a gap), or none.
   std::optional<Step> Find(const CurvePoint& left, const CurvePoint& right, int depth) {
     if (ChordFits(left, right, m_dTolerance) || SteadyBetween(left, right, m_dTolerance) ||
@@ -100,6 +168,9 @@ class BreakSearch {
     }
     CurvePoint middle;
     if (depth == kMostHalvings || !PointBetween(left, right.x, 0.5, m_function, middle)) {
+      if (!StepBeyondRounding(left, right, m_function)) {
+        return std::nullopt;
+      }
       return Step{StepKind::kJump, left, right};
     }
     --m_nBudget;
@@ -107,9 +178,11 @@ class BreakSearch {
       const double gapX = middle.x;
       --m_nBudget;
       // Where doubles hold no other point, the break lies beside that one point (the pole
-      // of 1/(x-1)^2 at 1): no stretch without values.
+      // of 1/(x-1)^2 at 1): no stretch without values, a jump or a pole there, or a gap of
+      // that one point where the sides meet (ClassifyStep tells which).
       if (!PointBetween(left, right.x, kOffMiddle, m_function, middle) || middle.x == gapX) {
-        return Step{StepKind::kJump, left, right};
+        m_bOnePoint = true;
+        return Step{StepKind::kJump, left, right, gapX};
       }
       if (!middle.valid) {
         return Step{StepKind::kGap, left, right, gapX};
@@ -129,6 +202,7 @@ class BreakSearch {
   double m_dTolerance;
   const PointFunction& m_function;
   int m_nBudget;
+  bool m_bOnePoint = false;
 };
 
 }  // namespace
@@ -145,10 +219,13 @@ double ChordDeviation(const CurvePoint& a, const CurvePoint& b) {
 }
 
 bool ChordFits(const CurvePoint& a, const CurvePoint& b, double tolerance) {
+  const double rounding = Rounding(a) + Rounding(b);
   if (!std::isfinite(a.slope) || !std::isfinite(b.slope)) {
-    return std::fabs(b.value - a.value) <= tolerance;
+    return std::fabs(b.value - a.value) <= tolerance + rounding;
   }
-  return ChordDeviation(a, b) <= tolerance;
+  // Values moved by their errors tilt the line by their sum over the width, which moves
+  // the deviation by a quarter of it.
+  return ChordDeviation(a, b) <= tolerance + rounding / 4;
 }
 
 bool SteadyBetween(const CurvePoint& a, const CurvePoint& b, double tolerance) {
@@ -158,7 +235,7 @@ bool SteadyBetween(const CurvePoint& a, const CurvePoint& b, double tolerance) {
     return false;
   }
   const double line = (b.value - a.value) / width;
-  const double slack = tolerance / std::fabs(width);
+  const double slack = (tolerance + Rounding(a) + Rounding(b)) / std::fabs(width);
   return line >= std::min(a.slope, b.slope) - slack && line <= std::max(a.slope, b.slope) + slack;
 }
 
@@ -173,6 +250,11 @@ Step ClassifyStep(const CurvePoint& a, const CurvePoint& b, double tolerance,
       (StillGrowing(found->left, found->right.x, a.x, function) ||
        StillGrowing(found->right, found->left.x, b.x, function))) {
     found->kind = StepKind::kPole;
+  } else if (search.OnePoint() && !StepBeyondRounding(found->left, found->right, function)) {
+    found->kind = StepKind::kGap;
+  } else if (found->kind == StepKind::kJump && !search.OnePoint() &&
+             !StepBeyondSlopes(found->left, found->right)) {
+    return Step{StepKind::kContinuous, a, b};
   }
   return *found;
 }

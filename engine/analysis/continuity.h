@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 
 // Whether a function runs on without a break between two points where it has a value,
 // told from its values and the values of its exact derivative. The plot draws no line
@@ -9,11 +10,14 @@ namespace dervala {
 
 // A point of a function: its value at x, and the value of its derivative there (NaN when
 // the derivative is not known). `valid` is false where the function has no finite value.
+// `error` bounds how far rounding may have moved the value (rounding_error.h), NaN where
+// that is not known.
 struct CurvePoint {
   double x = 0;
   double value = 0;
   double slope = 0;
   bool valid = false;
+  double error = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Evaluates the function and its derivative at x.
@@ -24,8 +28,9 @@ using PointFunction = std::function<CurvePoint(double x)>;
 // slope and the line's. Infinite when a slope is unknown.
 double ChordDeviation(const CurvePoint& a, const CurvePoint& b);
 
-// The straight line between two valid points stands for the function within `tolerance`:
-// by the slopes when they are known, else by the values alone.
+// The straight line between two valid points stands for the function within `tolerance`,
+// and within the points' errors where they are known: by the slopes when they are known,
+// else by the values alone.
 bool ChordFits(const CurvePoint& a, const CurvePoint& b, double tolerance);
 
 // The function rises or falls steadily between two valid points, as far as their slopes
@@ -54,10 +59,13 @@ struct Step {
 // a.x > b.x). The interval is halved, following the half where the line does not fit,
 // until both halves fit (continuous) or doubles cannot halve it any more: a break, and a
 // pole when the values beside it still grow as they near it. Values closer than
-// `tolerance` count as equal. The derivative makes the test fast where the function is
-// smooth and tells a steep continuous rise (whose halves fit sooner or later) from a jump.
-// A jump costs one evaluation per halving, as the halves beside its path fit at once; a
-// stretch that needs more than `budget` evaluations (sin(1/x) near 0) counts as continuous.
+// `tolerance` count as equal. A jump needs a step that rounding cannot explain: larger
+// than the errors of the points beside it where they are known, else than the values
+// wander over the next few points on either side; a step from 0 to 0 is none. The derivative makes
+// the test fast where the function is smooth and tells a steep continuous rise (whose halves fit
+// sooner or later) from a jump. A jump costs one evaluation per halving, as the halves beside its
+// path fit at once; a stretch that needs more than `budget` evaluations (sin(1/x) near 0) counts as
+// continuous.
 inline constexpr int kStepSearchBudget = 256;
 Step ClassifyStep(const CurvePoint& a, const CurvePoint& b, double tolerance,
                   const PointFunction& function, int budget = kStepSearchBudget);

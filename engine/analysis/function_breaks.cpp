@@ -4,7 +4,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <vector>
 
 #include "language/language.h"
 
@@ -33,6 +32,13 @@ constexpr double kEndShrink = 2;
 // enough that the search below keeps above the steps in which the evaluators read x near
 // 0 (every x within 5e-33 of 0 reads as 0).
 constexpr double kBesideShare = 1e-6;
+// A limit is found where the values' changes have shrunk below this share of their first.
+constexpr double kSettled = 0.5;
+// A pole found on values taken as exact stands where the values this many times its
+// neighbours' distance further out are sure.
+constexpr double kSureFurther = 256;
+// Where f has no value that far beside x, JudgeAt looks this many times closer, and again.
+constexpr double kBesideCloser = 1024;
 // A point without value whose valid neighbours lie within this many units in the last
 // place of each other is one point, not a stretch of the domain.
 constexpr double kPointGap = 8;
@@ -69,31 +75,13 @@ double Tolerance(std::initializer_list<Sample> samples) {
   return low > high ? 0 : kContinuityShare * (high - low) + kSizeShare * size;
 }
 
-// The length of x as written, where the evaluators read it.
-std::size_t Written(double x) { return RoundTripNumber(AsRead(x) + 0.0).size(); }
+// Of the x from one neighbour of a break to the other, the one written shortest as the
+// evaluators read it: -2 for the pole of 1/(x^2-4) between -2.0000000000000004 and
+// -1.9999999999999998; `first` wins a tie.
+double Place(double first, double second) { return AsRead(ShortestBetween(first, second)); }
 
-// Of the x from one neighbour of a break to the other, the one written shortest: 0 when it
-// lies between them, the one x between them when there is just one (the pole of
-// 1/(x-1)^2 at 1, where f has no value), else a neighbour; `first` wins a tie.
-double Place(double first, double second) {
-  const double low = std::min(first, second);
-  const double high = std::max(first, second);
-  std::vector<double> candidates = {first, second};
-  if (low < 0 && high > 0) {
-    candidates.push_back(0);
-  }
-  const double next = std::nextafter(low, high);
-  if (next != high && std::nextafter(next, high) == high) {
-    candidates.push_back(next);
-  }
-  double best = first;
-  for (const double candidate : candidates) {
-    if (Written(candidate) < Written(best)) {
-      best = candidate;
-    }
-  }
-  return best;
-}
+// Whether doubles hold an x strictly between the two.
+bool RoomBetween(double a, double b) { return std::nextafter(a, b) != b; }
 
 Judgement Break(Behaviour behaviour, const CurvePoint& below, const CurvePoint& above,
                 const PointFunction& points) {
@@ -109,10 +97,45 @@ Judgement Break(Behaviour behaviour, const CurvePoint& below, const CurvePoint& 
   return judgement;
 }
 
+// A point without value at x whose sides meet: a hole there with their limit, found within
+// `reach` of x; or, where the limits from the two sides differ beyond what either is known
+// to, a jump.
+Judgement Hole(double x, const CurvePoint& below, const CurvePoint& above, double reach,
+               const PointFunction& points, const PointEvaluator& function) {
+  const Limit left = OneSidedLimit(function, x, -1, reach);
+  const Limit right = OneSidedLimit(function, x, 1, reach);
+  if (!left.converges || !right.converges) {
+    Judgement judgement;
+    judgement.behaviour = Behaviour::kGap;
+    judgement.at = Sample{x};
+    judgement.below = SampleOf(below);
+    judgement.above = SampleOf(above);
+    return judgement;
+  }
+  const double low = std::max(left.value - left.uncertainty, right.value - right.uncertainty);
+  const double high = std::min(left.value + left.uncertainty, right.value + right.uncertainty);
+  if (!(low <= high)) {
+    // The sides are the limits, which differ, whatever the nearest values happen to be.
+    Judgement jump = Break(Behaviour::kJump, below, above, points);
+    jump.below.value =
+        ShortestBetween(left.value - left.uncertainty, left.value + left.uncertainty);
+    jump.above.value =
+        ShortestBetween(right.value - right.uncertainty, right.value + right.uncertainty);
+    return jump;
+  }
+  Judgement judgement;
+  judgement.behaviour = Behaviour::kHole;
+  judgement.at = Sample{AsRead(x), ShortestBetween(low, high)};
+  judgement.below = SampleOf(below);
+  judgement.above = SampleOf(above);
+  return judgement;
+}
+
 // Where the test met a stretch without values between a and b: each side followed to its
 // end. A pole on either side is a pole; ends that meet at one point without value are a
-// jump there when their values differ, else a hole; a longer stretch is the domain's own.
-Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tolerance,
+// hole there, or a jump where the sides' limits differ; a longer stretch is the domain's
+// own.
+Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double reach,
               const PointFunction& points, const PointEvaluator& function) {
   const Step left = ClassifyEnd(a, gapX, points);
   const Step right = ClassifyEnd(b, gapX, points);
@@ -120,9 +143,12 @@ Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tole
     return Break(Behaviour::kPole, left.left, right.left, points);
   }
   const double apart = std::fabs(right.left.x - left.left.x);
-  if (apart <= kPointGap * Resolution(std::max(std::fabs(left.left.x), std::fabs(right.left.x))) &&
-      std::fabs(right.left.value - left.left.value) > tolerance) {
-    return Break(Behaviour::kJump, left.left, right.left, points);
+  if (apart <= kPointGap * Resolution(std::max(std::fabs(left.left.x), std::fabs(right.left.x)))) {
+    double x = Place(left.left.x, right.left.x);
+    if (points(x).valid) {
+      x = AsRead(gapX);
+    }
+    return Hole(x, left.left, right.left, reach, points, function);
   }
   Judgement judgement;
   judgement.behaviour = Behaviour::kGap;
@@ -132,7 +158,7 @@ Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double tole
   return judgement;
 }
 
-Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
+Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance, double reach,
                 const PointFunction& points, const PointEvaluator& function) {
   if (!a.valid || !b.valid) {
     Judgement judgement;
@@ -141,7 +167,12 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
       const CurvePoint& valid = a.valid ? a : b;
       const CurvePoint& invalid = a.valid ? b : a;
       const Step end = ClassifyEnd(valid, invalid.x, points);
-      if (PoleBeside(end, function)) {
+      // A pole where the values grow toward the end, or leap from it into values too
+      // large for a double (e^(1/x) at 0, from 0 to overflow).
+      const bool leaps =
+          Overflows(function, invalid.x) &&
+          std::fabs(end.left.value) < kLeapBelowOverflow * std::numeric_limits<double>::max();
+      if (PoleBeside(end, function) || leaps) {
         return Break(Behaviour::kPole, a.valid ? end.left : invalid, a.valid ? invalid : end.left,
                      points);
       }
@@ -157,21 +188,29 @@ Judgement Judge(const CurvePoint& a, const CurvePoint& b, double tolerance,
     case StepKind::kJump:
       return Break(Behaviour::kJump, step.left, step.right, points);
     case StepKind::kGap:
-      return Gap(step.left, step.right, step.gapX, tolerance, points, function);
+      return Gap(step.left, step.right, step.gapX, reach, points, function);
   }
   return Judgement{};
 }
 
 }  // namespace
 
-PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope) {
-  return [&function, slope](double x) {
+PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* slope,
+                          bool bounded) {
+  return [&function, slope, bounded](double x) {
     CurvePoint point{x, kNaN, kNaN, false};
-    double value = 0;
-    if (ValueAt(function, x, value)) {
-      point.value = value;
-      point.valid = true;
+    if (bounded) {
+      const BoundedSample sample = BoundedAt(function, x);
+      if (!std::isnan(sample.value)) {
+        point.value = sample.value;
+        point.error = sample.error;
+        point.valid = true;
+      }
+    } else {
+      point.valid = ValueAt(function, x, point.value);
+      point.error = 0;
     }
+    double value = 0;
     if (slope != nullptr && ValueAt(*slope, x, value)) {
       point.slope = value;
     }
@@ -179,13 +218,90 @@ PointFunction CurvePoints(const PointEvaluator& function, const PointEvaluator* 
   };
 }
 
-Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, double x,
-                  Sample left, Sample right) {
-  const PointFunction points = CurvePoints(function, slope);
-  const double beside = std::max(2 * Resolution(x), kBesideShare * std::fabs(right.x - left.x));
+Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, double reach) {
+  // From a column's width down to where x is read as itself: some 110 quarterings.
+  constexpr int kMostSteps = 128;
+  Limit best;
+  double previous = kNaN;
+  double previousRead = AsRead(x);
+  double firstChange = kNaN;
+  double bestChange = kNaN;
+  double distance = reach;
+  for (int k = 0; k < kMostSteps; ++k, distance /= 4) {
+    const double at = x + direction * distance;
+    // Below 1e-15 the evaluators read x in steps of 1e-32: where the step is not read, the
+    // values have ended.
+    const double read = AsRead(at);
+    if (read == AsRead(x) || read == previousRead) {
+      break;
+    }
+    previousRead = read;
+    const BoundedSample sample = BoundedAt(function, at);
+    if (!std::isnan(previous) && !std::isnan(sample.value)) {
+      const double change = std::fabs(sample.value - previous);
+      if (std::isnan(firstChange)) {
+        firstChange = change;
+      }
+      const double uncertainty = sample.error + change;
+      if (uncertainty < best.uncertainty) {
+        best = Limit{sample.value, uncertainty};
+        bestChange = change;
+      }
+    }
+    previous = sample.value;
+  }
+  // A limit is where the values settle: their changes have shrunk from the first. They
+  // shrink by a quarter or a half each time toward a limit (until rounding stops them),
+  // and keep their size or grow toward none (ln(x) and 1/(2*sqrt(x)) toward 0).
+  best.converges =
+      std::isfinite(best.uncertainty) && (firstChange == 0 || bestChange <= kSettled * firstChange);
+  return best;
+}
+
+namespace {
+
+// The test on the values taken as exact finds every break that the test on the values with
+// their errors finds, and the breaks of rounding noise besides (a jump or a pole in the
+// noise of the written-out (x-1)^2 near 1): what it finds is tested again with the errors,
+// which most points, continuous, need not pay for.
+// A pole stands as it is found where the values a little further out are sure of their
+// size: rounding may move a pole (the rounding of pi leaves the place of the pole of
+// 1/(x-pi)^2 open by a unit, where the values beside have no bound), never make one.
+template <class Judging>
+Judgement ConfirmingBreaks(const PointEvaluator& function, const PointEvaluator* slope,
+                           Judging judge) {
+  Judgement judgement = judge(CurvePoints(function, slope, false));
+  if (judgement.behaviour == Behaviour::kContinuous) {
+    return judgement;
+  }
+  if (judgement.behaviour == Behaviour::kPole) {
+    const double apart =
+        std::max(std::fabs(judgement.above.x - judgement.below.x), Resolution(judgement.at.x));
+    const double low = std::min(judgement.below.x, judgement.above.x);
+    const double high = std::max(judgement.below.x, judgement.above.x);
+    for (const double x : {low - kSureFurther * apart, high + kSureFurther * apart}) {
+      if (SureSign(BoundedAt(function, x)) != 0) {
+        return judgement;
+      }
+    }
+  }
+  return judge(CurvePoints(function, slope, true));
+}
+
+Judgement JudgeAtWith(const PointFunction& points, const PointEvaluator& function, double x,
+                      Sample left, Sample right) {
+  const double least = 2 * Resolution(x);
+  double beside = std::max(least, kBesideShare * std::fabs(right.x - left.x));
   const CurvePoint at = points(x);
-  const CurvePoint below = points(x - beside);
-  const CurvePoint above = points(x + beside);
+  CurvePoint below = points(x - beside);
+  CurvePoint above = points(x + beside);
+  // Where f has values at x but not so far beside it (x^2 at 0 in a column of 1e305, past
+  // whose millionth x^2 overflows), nearer.
+  while (at.valid && (!below.valid || !above.valid) && beside > least) {
+    beside = std::max(least, beside / kBesideCloser);
+    below = points(x - beside);
+    above = points(x + beside);
+  }
   // The smaller of two scales: the function's size just beside x, since a sample of the
   // column beside a pole makes the column's change huge; and that change, since a step
   // of a thousandth of the function's size may be all that the column's change is
@@ -196,19 +312,35 @@ Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, d
   }
   const double change = Tolerance({left, right}) / kContinuityShare;
   const double tolerance = kContinuityShare * std::min(size, change) + kSizeShare * size;
-  Judgement judgement = Judge(below, above, tolerance, points, function);
+  const double column = std::fabs(right.x - left.x);
+  Judgement judgement = Judge(below, above, tolerance, column, points, function);
   if (judgement.behaviour == Behaviour::kContinuous) {
+    // Continuous around x but without value at x itself: a hole there.
+    if (!at.valid) {
+      return Hole(x, below, above, column, points, function);
+    }
     judgement.at = SampleOf(at);
   }
   return judgement;
 }
 
+}  // namespace
+
+Judgement JudgeAt(const PointEvaluator& function, const PointEvaluator* slope, double x,
+                  Sample left, Sample right) {
+  return ConfirmingBreaks(function, slope, [&](const PointFunction& points) {
+    return JudgeAtWith(points, function, x, left, right);
+  });
+}
+
 Judgement JudgeBetween(const PointEvaluator& function, const PointEvaluator* slope, Sample left,
                        Sample right) {
-  const PointFunction points = CurvePoints(function, slope);
-  const CurvePoint a = points(left.x);
-  const CurvePoint b = points(right.x);
-  return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), points, function);
+  return ConfirmingBreaks(function, slope, [&](const PointFunction& points) {
+    const CurvePoint a = points(left.x);
+    const CurvePoint b = points(right.x);
+    return Judge(a, b, Tolerance({SampleOf(a), SampleOf(b)}), std::fabs(right.x - left.x), points,
+                 function);
+  });
 }
 
 DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, Sample valid,
@@ -228,6 +360,13 @@ DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, 
   } else if (std::fabs(step.left.value) <= kEndRootShare * std::fabs(start.value)) {
     const CurvePoint back = points(step.left.x + (step.left.x - step.gapX) * kEndLookBack);
     end.root = back.valid && std::fabs(back.value) >= kEndShrink * std::fabs(step.left.value);
+    if (end.root && !Defined(end.end)) {
+      // The end lies between two neighbouring doubles: at the last one of the domain.
+      // Where doubles lie between that the evaluators read as the end, f has no value at
+      // the end itself, and the end is no root.
+      end.root = !RoomBetween(step.left.x, step.gapX);
+      end.end = end.last;
+    }
   }
   return end;
 }

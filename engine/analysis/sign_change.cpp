@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
+#include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 
@@ -34,6 +38,14 @@ Sample AtOrBeside(const PointEvaluator& function, double x, double low, double w
   return sample;
 }
 
+// Where the sign is unsure over more than this many units in the last place, the x found
+// is one of many as good, and the one written shortest among them is given; over fewer,
+// the x found is the best guess there is (the root of x^2-3 is not 1.732050807568877).
+constexpr double kWideUnits = 0x1p16;
+// Where the bound is not known (a text that is evaluated as written), this many units in
+// the last place of the value stand for it.
+constexpr double kUnknownErrorUnits = 16;
+
 // The middle of the bracket, or none when it has no x between its ends.
 bool Middle(const Sample& low, const Sample& high, double& middle) {
   const double width = high.x - low.x;
@@ -58,6 +70,65 @@ double AsRead(double x) {
   return ReadNumber(FormatFixed(x, 32)) + 0.0;
 }
 
+BoundedSample BoundedAt(const PointEvaluator& function, double x) {
+  BoundedSample sample{x};
+  double value = 0;
+  RoundingBound bound;
+  if (function.EvaluateWithError(x, value, bound) < 0 || !std::isfinite(value)) {
+    return sample;
+  }
+  sample.value = value;
+  sample.error =
+      std::isnan(bound.error)
+          ? kUnknownErrorUnits * std::numeric_limits<double>::epsilon() * std::fabs(value)
+          : bound.error;
+  sample.underflow = bound.underflow;
+  return sample;
+}
+
+double ShortestBetween(double first, double second) {
+  const double low = std::min(first, second);
+  const double high = std::max(first, second);
+  if (low <= 0 && high >= 0) {
+    return 0;
+  }
+  const auto written = [](double x) { return RoundTripNumber(x).size(); };
+  double best = first;
+  if (written(second) < written(best)) {
+    best = second;
+  }
+  // The number of the fewest digits nearest the middle lies between them if any number of
+  // so many digits does.
+  const double middle = low + (high - low) / 2;
+  // No number of fewer digits than the stretch's width allows lies in it but one at a
+  // power of ten's edge: the count starts a digit below.
+  const double digitsAllowed = std::floor(std::log10(std::fabs(middle) / (high - low)));
+  const int fewest =
+      std::isfinite(digitsAllowed) ? static_cast<int>(std::clamp(digitsAllowed, 1.0, 17.0)) : 1;
+  for (int digits = fewest; digits <= 17; ++digits) {
+    char buffer[64];
+    const auto [end, error] =
+        ToChars(buffer, buffer + sizeof buffer, middle, std::chars_format::scientific, digits - 1);
+    if (error != std::errc{}) {
+      break;
+    }
+    double candidate = 0;
+    if (FromChars(buffer, end, candidate, std::chars_format::scientific).ec != std::errc{}) {
+      break;
+    }
+    if (candidate >= low && candidate <= high) {
+      // Of equals, one between the ends (the one point without value between two
+      // neighbours of a pole) before an end.
+      const bool inside = candidate > low && candidate < high;
+      if (written(candidate) < written(best) || (inside && written(candidate) == written(best))) {
+        best = candidate;
+      }
+      break;
+    }
+  }
+  return best;
+}
+
 bool ValueAt(const PointEvaluator& function, double x, double& value) {
   double result = 0;
   if (function.EvaluateAt(x, result) < 0 || !std::isfinite(result)) {
@@ -66,6 +137,40 @@ bool ValueAt(const PointEvaluator& function, double x, double& value) {
   value = result;
   return true;
 }
+
+namespace {
+
+// Of the stretch around x where the sign is not sure (x itself is in it), the nearest x of
+// sure signs either side, looked for outward in growing steps from the width that the
+// error and the slope suggest, never beyond the bracket.
+void WidenToSureSigns(const PointEvaluator& function, const PointEvaluator* slope,
+                      const BoundedSample& at, Refinement& refinement) {
+  double derivative = 0;
+  double step = Resolution(at.x);
+  if (slope != nullptr && ValueAt(*slope, at.x, derivative) && derivative != 0) {
+    step = std::max(step, at.error / std::fabs(derivative));
+  }
+  constexpr int kMostWidenings = 64;
+  for (Sample* end : {&refinement.low, &refinement.high}) {
+    const double direction = end->x < at.x ? -1 : 1;
+    double distance = step;
+    for (int k = 0; k < kMostWidenings; ++k, distance *= 4) {
+      const double x = at.x + direction * distance;
+      if (!(direction < 0 ? x > end->x : x < end->x)) {
+        break;
+      }
+      const BoundedSample probe = BoundedAt(function, x);
+      if (SureSign(probe) != 0) {
+        if ((probe.value < 0) == (end->value < 0)) {
+          *end = Sample{probe.x, probe.value};
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator* slope,
                             Sample left, Sample right) {
@@ -115,9 +220,9 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
       }
     }
     ++(newton ? refinement.newtonSteps : refinement.bisectionSteps);
-    if (sample.value == 0) {
+    if (sample.value == 0 && !BoundedAt(function, sample.x).underflow) {
       refinement.best = refinement.low = refinement.high = sample;
-      return refinement;
+      break;
     }
     ((sample.value < 0) == lowNegative ? refinement.low : refinement.high) = sample;
     previous = current;
@@ -126,9 +231,30 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
       break;
     }
   }
-  refinement.best = std::fabs(refinement.low.value) <= std::fabs(refinement.high.value)
-                        ? refinement.low
-                        : refinement.high;
+  if (refinement.best.value != 0) {
+    refinement.best = std::fabs(refinement.low.value) <= std::fabs(refinement.high.value)
+                          ? refinement.low
+                          : refinement.high;
+  }
+  // Within rounding of 0, the sign change lies anywhere between the sure signs beside,
+  // where the signs that led here may have been noise: where that stretch is wide, at the
+  // x written shortest in it.
+  const BoundedSample best = BoundedAt(function, refinement.best.x);
+  if (std::isnan(best.value) || SureSign(best) != 0) {
+    return refinement;
+  }
+  Refinement wide = refinement;
+  wide.low = left;
+  wide.high = right;
+  WidenToSureSigns(function, slope, best, wide);
+  if (wide.high.x - wide.low.x > kWideUnits * Resolution(best.x)) {
+    const double shortest = AsRead(ShortestBetween(std::nextafter(wide.low.x, wide.high.x),
+                                                   std::nextafter(wide.high.x, wide.low.x)));
+    if (RoundTripNumber(shortest).size() < RoundTripNumber(best.x).size()) {
+      wide.best = At(function, shortest);
+      return wide;
+    }
+  }
   return refinement;
 }
 

@@ -12,19 +12,39 @@ struct Tangent {
   double value = 0;      // f(a)
   double slope = 0;      // f′(a)
   double intercept = 0;  // f(a) - f′(a) * a
+  // The text of f′ has no value at a, and the slope is where f′ goes from both sides
+  // (x*abs(x) at 0), or from the one side where f has values at an end of its domain.
+  bool oneSided = false;
 };
 
 // The code of a value that exists but is not a finite number (e^1000): the engine's
 // walks give it no code of their own.
 inline constexpr int kNotFinite = -6;
+// Where f has no tangent: it jumps, it has a pole, or its slopes from the left and from
+// the right differ (abs(x) at 0).
+inline constexpr int kTangentJump = -21;
+inline constexpr int kTangentPole = -22;
+inline constexpr int kTangentCorner = -23;
 
 // 0 and the tangent to `function` at `a`, with `derivative` the text of its derivative;
-// or the code of the failure when f(a), f′(a) or the intercept has no finite value. Both
-// texts are evaluated as the plot evaluates them (x written with 32 decimals).
+// or the code of the failure. Both texts are evaluated as the plot evaluates them (x
+// written with 32 decimals). f is judged at a by the analysis's continuity test and the
+// limits of f′ from both sides:
+// - a jump or a pole of f at a (sign(x) at 0, 1/x at 0, e^(1/x) at 0 from the right), or
+//   slopes from the two sides that differ (abs(x) at 0, x*sign(x) at 0), have no tangent;
+// - where f or the line has no finite value, the failure of f(a) (or kNotFinite);
+// - where f′(a) has none, the slope is where f′ goes from both sides when those agree to
+//   within what the values tell (x*abs(x) at 0: 0), or from the one side with values at
+//   an end of f's domain; where neither, the failure of f′(a) (sqrt(x) at 0).
 int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent);
 
-// The message for a code of TangentAt: ErrorText's, or "No finite value".
+// The message for a code of TangentAt: ErrorText's, "No finite value", or why there is no
+// tangent ("f jumps there", "f has a pole there", "f has a corner there").
 std::string TangentErrorText(int code);
+
+// The line the command line prints for a failure at `a`: TangentErrorText, and for a point
+// without tangent with the point, "No tangent at x = 0: f jumps there".
+std::string TangentFailureText(int code, double a);
 
 // The line as "y = 2*x - 1", numbers in their shortest exact form: "y = x", "y = 3",
 // "y = -0.5*x + 2".
@@ -33,8 +53,9 @@ std::string TangentEquation(const Tangent& tangent);
 std::string TangentEquation(const Tangent& tangent, int digits);
 
 // How the tangent was formed, for a student to check by hand, in lines ending in "\r\n":
-// the derivative text used, f(a), f′(a) and the equation filled in. With a failure, the
-// value that failed and its message.
+// the derivative text used, f(a), f′(a) and the equation filled in; where f′(a) has no
+// value, the slopes beside a that gave the line. With a failure, the value that failed
+// and its message, or what f does at a that leaves it no tangent.
 std::string ExplainTangent(std::string_view function, std::string_view derivative, double a);
 
 }  // namespace dervala

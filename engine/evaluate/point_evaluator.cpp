@@ -13,6 +13,7 @@
 #include "language/language.h"
 #include "point_program.h"
 #include "power_products.h"
+#include "rounding_error.h"
 
 namespace dervala {
 
@@ -679,6 +680,17 @@ int PointEvaluator::EvaluateAt(double x, double& value) const {
   if (path == Path::kPositive || path == Path::kNegative) [[likely]] {
     return Run(path == Path::kPositive ? m_positive : m_negative, number, value);
   }
+  return path == Path::kTooLong ? kTooLong : EvaluateText(x, value);
+}
+
+int PointEvaluator::EvaluateWithError(double x, double& value, RoundingBound& bound) const {
+  double number = 0;
+  const Path path = PathAt(x, number);
+  if (path == Path::kPositive || path == Path::kNegative) {
+    return RunWithRoundingError(path == Path::kPositive ? m_positive : m_negative, number, value,
+                                bound);
+  }
+  bound = RoundingBound{std::numeric_limits<double>::quiet_NaN(), false};
   return path == Path::kTooLong ? kTooLong : EvaluateText(x, value);
 }
 

@@ -15,6 +15,12 @@ namespace dervala {
 // processor has no AVX.
 void ClearUpperVectorState();
 
+// How far rounding may have moved a value from the exact value of the steps that gave it.
+struct RoundingBound {
+  double error = 0;
+  bool underflow = false;  // the value is 0, or below the normal doubles, by underflow
+};
+
 // An expression prepared once for evaluation at many x. EvaluateAt(x) gives exactly the
 // value and the code of EvaluateAt on the expression with x substituted (SubstituteX),
 // without writing, normalising and parsing the substituted text each time.
@@ -46,6 +52,10 @@ class PointEvaluator {
   PointEvaluator& operator=(PointEvaluator&&) noexcept;
 
   int EvaluateAt(double x, double& value) const;
+  // EvaluateAt, and in `bound` how far rounding may have moved the value from the exact
+  // value of its steps, and whether it underflowed (rounding_error.h); an error of NaN
+  // where the value comes from the substituted text, whose steps are not followed.
+  int EvaluateWithError(double x, double& value, RoundingBound& bound) const;
   // EvaluateAt at every x of `xs`, the same values and codes: codes[k] is 0 or the failure
   // at xs[k], and values[k] the value, or a quiet NaN where the point failed. The three
   // spans have one size. The plot's columns, the fit and the analysis of a range call this

@@ -836,7 +836,8 @@ TEST(CommandLine, PointsListsEachPointWithItsKindXAndValue) {
   EXPECT_EQ(json.status, 1);
   std::vector<Json> objects = JsonLines(json.out);
   ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(KeysOf(objects[0]), (Keys{"failed", "from", "input", "points", "to"}));
+  EXPECT_EQ(KeysOf(objects[0]), (Keys{"complete", "failed", "from", "input", "points", "to"}));
+  EXPECT_TRUE(objects[0]["complete"].get<bool>());
   EXPECT_EQ(objects[0]["from"].get<double>(), -2);
   EXPECT_EQ(objects[0]["to"].get<double>(), 2);
   const Json jump = objects[0]["points"].at(0);
@@ -856,6 +857,18 @@ TEST(CommandLine, PointsListsEachPointWithItsKindXAndValue) {
   EXPECT_EQ(objects[2]["failed"], Json(true));
   EXPECT_EQ(objects[2]["result"], "Divide by zero");
   EXPECT_EQ(objects[2]["points"].size(), 0);
+
+  // A list that cannot tell every sign change apart says so, on standard error and in JSON.
+  const Finished incomplete = RunDervala({"points", "sin(1/x)", "--from", "-1", "--to", "1"});
+  EXPECT_EQ(incomplete.status, 0);
+  EXPECT_NE(incomplete.err.find("more sign changes than can be told apart: listed "),
+            std::string::npos);
+  EXPECT_NE(incomplete.err.find("; narrow the range\n"), std::string::npos);
+  const std::vector<Json> partial =
+      JsonLines(RunDervala({"points", "--json", "sin(1/x)", "--from", "-1", "--to", "1"}).out);
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_FALSE(partial[0]["complete"].get<bool>());
+  EXPECT_FALSE(partial[0]["points"].empty());
 }
 
 TEST(CommandLine, TangentPrintsTheEquationOrRefusesWithTheMessage) {
@@ -864,7 +877,10 @@ TEST(CommandLine, TangentPrintsTheEquationOrRefusesWithTheMessage) {
       {{"tangent", "sin(x)", "x^3", "--at", "0"}, "y = x\ny = 0\n", 0},
       {{"tangent", "x^2", "--at", "-3"}, "y = -6*x - 9\n", 0},
       {{"tangent", "sqrt(x)", "log(x)", "x", "--at", "0"},
-       "Divide by zero\nInvalid argument\ny = x\n",
+       "Divide by zero\nNo tangent at x = 0: f has a pole there\ny = x\n",
+       1},
+      {{"tangent", "sign(x)", "abs(x)", "x*abs(x)", "--at", "0"},
+       "No tangent at x = 0: f jumps there\nNo tangent at x = 0: f has a corner there\ny = 0\n",
        1},
       {{"tangent", "--explain", "x^2", "--at", "1"},
        "y = 2*x - 1\nExplanation:\n"

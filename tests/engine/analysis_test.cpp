@@ -6,11 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "break_cases.h"
 #include "differentiate/differentiate.h"
+#include "point_finder.h"
 
 namespace dervala {
 namespace {
@@ -191,6 +193,155 @@ TEST(Analyse, ListsTheBreaksTheDrawingBreaksAt) {
   }
 }
 
+// The functions the independent finder checks the analysis on, over each of three ranges:
+// one that samples 0, one that does not, and a short one.
+constexpr const char* kFinderFunctions[] = {
+    // Polynomials, factored and written out, with double and triple roots.
+    "x^2-2",
+    "x^3-3*x",
+    "(x-1)*(x+2)*(x-3)",
+    "x^3-2*x^2-5*x+6",
+    "(x-1)^2",
+    "x^2-2*x+1",
+    "(x-1)^3",
+    "x^3-3*x^2+3*x-1",
+    "(x+0.5)^2*(x-2)",
+    "x^4-5*x^2+4",
+    "x^5-x",
+    "1-x^2+x^4/4",
+    "x^2-0.6*x+0.09",
+    // Cancellations.
+    "1-cos(x)",
+    "cosh(x)-1",
+    "1-sin(x)",
+    "cos(x)+1",
+    "sin(x)+cos(2*x)",
+    "x-sin(x)",
+    "e^x-1-x",
+    "(1-cos(x))/x^2",
+    "sin(x)/x",
+    "x/x",
+    "(x^2-1)/(x-1)",
+    "ln(1+x^2)",
+    // Trigonometric and hyperbolic functions.
+    "sin(x)",
+    "cos(x)",
+    "tan(x)",
+    "sec(x)",
+    "cot(x)",
+    "sin(3*x)*cos(x)",
+    "sin(x)^2",
+    "cos(x)^3",
+    "atan(x)",
+    "asin(x)",
+    "acos(x)",
+    "sinh(x)",
+    "cosh(x)",
+    "tanh(x)",
+    "sech(x)",
+    "coth(x)",
+    "asinh(x)",
+    "acosh(x)",
+    "atanh(x)",
+    "atan(1/x)",
+    // Rational functions.
+    "1/x",
+    "1/x^2",
+    "1/(x^2-4)",
+    "x/(x^2+1)",
+    "(x^2+1)/(x-1)",
+    "1/(x-pi)^2",
+    "(x^3-1)/(x-1)",
+    // abs, sign and the remainder.
+    "abs(x)",
+    "abs(x-2)",
+    "abs(x^2-1)",
+    "x*abs(x)",
+    "sign(x)",
+    "sign(x)+2",
+    "x^2*sign(x)",
+    "x*sign(x)",
+    "x%2",
+    "x%3",
+    "(x^2-1)/abs(x-1)",
+    // Logarithms, square roots and exponentials.
+    "ln(x)",
+    "log10(x)",
+    "ln(x^2)",
+    "x*ln(x)",
+    "ln(abs(x))",
+    "sqrt(x)*ln(x)",
+    "sqrt(x)",
+    "sqrt(1-x^2)",
+    "sqrt(x^2-1)",
+    "x*sqrt(x)",
+    "1/sqrt(x)",
+    "e^x",
+    "e^(-x^2)",
+    "x*e^(-x)",
+    "e^(1/x)",
+    "e^(-1/x)",
+    "x*e^(1/x)",
+    "e^(-1/x^2)",
+    "x^x",
+    "x^sin(x)",
+    "x^(1/3)",
+    // Without end near 0.
+    "sin(1/x)",
+    "x*sin(1/x)",
+};
+constexpr double kFinderRanges[][2] = {{-10, 10}, {-3.0123, 4.0371}, {-1, 1.5}};
+
+// Every point listed is what it says, within 1e-9; every point the finder finds is listed,
+// or the list says it is incomplete.
+TEST(Analyse, AgreesWithAnIndependentFinder) {
+  constexpr int kColumns = 1920;
+  for (const char* text : kFinderFunctions) {
+    AnalysedTexts texts;
+    ASSERT_EQ(FormAnalysedTexts(text, texts), 0) << text;
+    const std::optional<point_finder::Texts> finderTexts = point_finder::FormTexts(text);
+    ASSERT_TRUE(finderTexts) << text;
+    const point_finder::Function f(*finderTexts);
+    const FunctionAnalyser analyser(texts);
+    for (const auto& range : kFinderRanges) {
+      const double from = range[0];
+      const double to = range[1];
+      SCOPED_TRACE(std::string(text) + " on [" + std::to_string(from) + ", " + std::to_string(to) +
+                   "]");
+      const Analysis analysis = analyser.Analyse(from, to, kColumns);
+      const double width = (to - from) / kColumns;
+      for (const MarkedPoint& point : analysis.points) {
+        double spacing = width;
+        for (const MarkedPoint& other : analysis.points) {
+          if (other.x != point.x) {
+            spacing = std::min(spacing, std::fabs(other.x - point.x));
+          }
+        }
+        if (const std::optional<std::string> wrong =
+                point_finder::Refute(f, point, width, spacing, analysis.complete)) {
+          ADD_FAILURE() << PointLine(point) << ": " << *wrong << "\n" << Listed(analysis);
+        }
+      }
+      if (!analysis.complete) {
+        continue;
+      }
+      for (const point_finder::Found& found :
+           point_finder::FindPoints(f, from, to, 4 * kColumns, width)) {
+        const double tolerance = std::max(1e-9 * std::max(1.0, std::fabs(found.x)), found.spread);
+        const bool listed =
+            std::any_of(analysis.points.begin(), analysis.points.end(), [&](const MarkedPoint& p) {
+              // Where f has no value, an extremum or a root is the hole there.
+              return (p.kind == found.kind || p.kind == PointKind::kHole) &&
+                     std::fabs(p.x - found.x) <= tolerance;
+            });
+        EXPECT_TRUE(listed) << PointKindName(found.kind) << " at " << found.x
+                            << " is missing from\n"
+                            << Listed(analysis);
+      }
+    }
+  }
+}
+
 TEST(Analyse, TellsPolesAndJumpsBySideValues) {
   AnalysedTexts texts;
   ASSERT_EQ(FormAnalysedTexts("sign(x)", texts), 0);
@@ -254,12 +405,83 @@ TEST(Analyse, GivesNothingForAnEmptyOrEndlessRange) {
   EXPECT_TRUE(analyser.Analyse(1, 1, 100).points.empty());
   EXPECT_TRUE(analyser.Analyse(2, 1, 100).points.empty());
   EXPECT_TRUE(analyser.Analyse(-infinity, 1, 100).points.empty());
-  EXPECT_TRUE(analyser.Analyse(-1e308, 1e308, 100).points.empty());
   EXPECT_TRUE(analyser.Analyse(std::nan(""), 1, 100).points.empty());
   EXPECT_TRUE(analyser.Analyse(-10, 10, 0).points.empty());
   // One column still narrows what its two samples show: a root and an inflection at 0,
   // a maximum at π/2.
   EXPECT_EQ(analyser.Analyse(-1, 2, 1).points.size(), 3u);
+}
+
+// The answers that rounding noise, cancellation, underflow and points without value once
+// made wrong, given as successes: each with the whole list.
+TEST(Analyse, JudgesSignsZerosAndJumpsAgainstRounding) {
+  const struct {
+    const char* function;
+    double from;
+    double to;
+    const char* listed;
+  } cases[] = {
+      // f reaches 0 by cancellation: a touching root at the extremum, no jump "from 0 to 0".
+      {"x^2-2*x+1", -3, 5, "root x = 1, f(x) = 0\nminimum x = 1, f(x) = 0\n"},
+      {"cosh(x)-1", -3, 3, "root x = 0, f(x) = 0\nminimum x = 0, f(x) = 0\n"},
+      {"cos(x)+1", -4, 0,
+       "root x = -3.141592653589793, f(x) = 0\nminimum x = -3.141592653589793, f(x) = 0\n"
+       "inflection x = -1.5707963267948966, f(x) = 1\n"},
+      {"1-x^2+x^4/4", 0, 3,
+       "inflection x = 0.816496580927726, f(x) = 0.4444444444444445\n"
+       "root x = 1.414213562373095, f(x) = 1.1102230246251565e-16\n"
+       "minimum x = 1.414213562373095, f(x) = 1.1102230246251565e-16\n"},
+      // An underflowed value is no root; the pole is found from the side where f grows.
+      {"e^(1/x)", -1, 1, "inflection x = -0.5, f(x) = 0.1353352832366127\npole x = 0\n"},
+      {"x*e^(1/x)", -1, 1, "pole x = 0\n"},
+      // Sign changes of rounding noise in f″ are none, and noise beside a hole no jump.
+      {"(x^2-1)/abs(x-1)", 0, 2, "jump x = 1, f from -2 to 2\n"},
+      {"(1-cos(x))/x^2", -1, 1, "hole x = 0, f → 0.5\n"},
+      // Where f has no value: a hole, not an extremum at a tiny x; no root at the end of a
+      // domain where f has no value; points at the x where they are, written shortest.
+      {"sin(x)/x", -3, 3,
+       "inflection x = -2.0815759778181007, f(x) = 0.41908805820161554\n"
+       "hole x = 0, f → 1\n"
+       "inflection x = 2.0815759778181007, f(x) = 0.41908805820161554\n"},
+      {"x/x", -1, 1, "hole x = 0, f → 1\n"},
+      {"sqrt(x)*ln(x)", 0, 1,
+       "minimum x = 0.13533528323661265, f(x) = -0.7357588823428847\nroot x = 1, f(x) = 0\n"},
+      {"1/(x^2-4)", -5, 5, "pole x = -2\nmaximum x = 0, f(x) = -0.25\npole x = 2\n"},
+      {"x^2*sign(x)", -1, 1, "root x = 0, f(x) = 0\ninflection x = 0, f(x) = 0\n"},
+      {"x^3-3*x^2+3*x-1", -3.0123, 4.0371, "root x = 1, f(x) = 0\ninflection x = 1, f(x) = 0\n"},
+      // Roots and extrema within one column, and a range whose width no double holds.
+      {"x^3-3*x", -1e6, 1e6,
+       "root x = -1.7320508075688774, f(x) = -8.881784197001252e-16\n"
+       "maximum x = -1, f(x) = 2\nroot x = 0, f(x) = 0\ninflection x = 0, f(x) = 0\n"
+       "minimum x = 1, f(x) = -2\nroot x = 1.7320508075688774, f(x) = 8.881784197001252e-16\n"},
+      {"x^2", -1e308, 1e308, "root x = 0, f(x) = 0\nminimum x = 0, f(x) = 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    AnalysedTexts texts;
+    ASSERT_EQ(FormAnalysedTexts(c.function, texts), 0);
+    const Analysis analysis = Analyse(texts, c.from, c.to, 1920);
+    EXPECT_EQ(Listed(analysis), c.listed);
+    EXPECT_TRUE(analysis.complete);
+  }
+}
+
+TEST(Analyse, SaysWhenItCannotTellEverySignChangeApart) {
+  AnalysedTexts texts;
+  ASSERT_EQ(FormAnalysedTexts("sin(x)", texts), 0);
+  const FunctionAnalyser analyser(texts);
+  // Some 318,000 roots in 480 columns: the list is partial, and says so.
+  const Analysis partial = analyser.Analyse(0, 1e6, 480);
+  EXPECT_FALSE(partial.complete);
+  ASSERT_FALSE(partial.points.empty());
+  EXPECT_EQ(IncompleteNote(partial), "more sign changes than can be told apart: listed " +
+                                         std::to_string(partial.points.size()) +
+                                         "; narrow the range");
+  const Analysis whole = analyser.Analyse(0, 250, 480);
+  EXPECT_TRUE(whole.complete);
+  EXPECT_EQ(IncompleteNote(whole), "");
+  ASSERT_EQ(FormAnalysedTexts("sin(1/x)", texts), 0);
+  EXPECT_FALSE(Analyse(texts, -1, 1, 1920).complete);
 }
 
 TEST(Analyse, EndsOnTextsWithoutValue) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace dervala {
@@ -108,6 +109,31 @@ TEST(Continuity, TellsPolesJumpsGapsAndSteepContinuousStretchesApart) {
       EXPECT_TRUE(step.left.valid && step.right.valid);
     }
   }
+}
+
+// Rounding noise is no jump: (x-1)^2 written out steps between 0 and 2.2e-16 near 1, less
+// than its error, and 1-cos(x) is 0 over a stretch around 0, which is no step at all,
+// whether its error is known or not.
+TEST(Continuity, AStepThatRoundingExplainsIsNoJump) {
+  const auto noisy = [](double (*value)(double), double error) {
+    return PointFunction([value, error](double x) {
+      CurvePoint point{x, value(x), kNaN, true};
+      point.error = error;
+      return point;
+    });
+  };
+  const auto square = [](double x) { return x * x - 2 * x + 1; };
+  const auto cosine = [](double x) { return 1 - std::cos(x); };
+  for (const auto& [function, left, right] :
+       {std::tuple{noisy(square, 4.4e-16), 1 - 1e-8, 1 + 3e-8},
+        std::tuple{noisy(cosine, 2.2e-16), -3e-9, 5e-9},
+        std::tuple{noisy(cosine, kNaN), -3e-9, 5e-9}}) {
+    const Step step = ClassifyStep(function(left), function(right), 1e-20, function);
+    EXPECT_EQ(step.kind, StepKind::kContinuous) << step.left.x << " " << step.right.x;
+  }
+  // A step larger than the errors is one, however small.
+  const PointFunction tiny = noisy([](double x) { return x < 0 ? 0.0 : 1e-12; }, 1e-16);
+  EXPECT_EQ(ClassifyStep(tiny(-1e-3), tiny(1e-3), 1e-20, tiny).kind, StepKind::kJump);
 }
 
 TEST(Continuity, AChordFitsBySlopesWhereTheyAreKnownAndByValuesElse) {
