@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "ticks.h"
 
@@ -80,7 +81,7 @@ class LabelPlacer {
 
 // The runs of one column: its spans in rows, a pixel wider at either end, held near the
 // window, and joined where they overlap, so that no pixel takes the colour twice.
-void AddColumnRuns(const PlotFrame& frame, int column, const std::vector<ValueSpan>& spans,
+void AddColumnRuns(const PlotFrame& frame, int column, std::span<const ValueSpan> spans,
                    std::vector<DeviceContext::ColumnRun>& runs) {
   const std::size_t first = runs.size();
   const double reach = kCurveWidth / 2;
@@ -92,6 +93,9 @@ void AddColumnRuns(const PlotFrame& frame, int column, const std::vector<ValueSp
     if (top < bottom) {
       runs.push_back(DeviceContext::ColumnRun{column, top, bottom});
     }
+  }
+  if (runs.size() - first < 2) {
+    return;
   }
   std::sort(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end(),
             [](const DeviceContext::ColumnRun& p, const DeviceContext::ColumnRun& q) {
@@ -238,13 +242,13 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
   std::vector<DeviceContext::ColumnRun> runs;
   for (const ModernCurve& curve : curves) {
     if (curve.lines) {
-      if (curve.ink != nullptr) {
+      if (curve.ink.lines != nullptr) {
         runs.clear();
-        for (std::size_t column = 0; column < curve.ink->size(); ++column) {
+        for (std::size_t column = 0; column < curve.ink.Columns(); ++column) {
           if (!curve.dash.Inks(static_cast<int>(column))) {
             continue;
           }
-          AddColumnRuns(frame, static_cast<int>(column), (*curve.ink)[column], runs);
+          AddColumnRuns(frame, static_cast<int>(column), curve.ink.Column(column), runs);
         }
         dc.DrawColumnRuns(runs, curve.color);
       }

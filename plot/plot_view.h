@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -230,10 +231,14 @@ class CPlotView {
 
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
+  // Inks what is left of the curves' columns for `frame`, until InkDeadline.
+  void InkCurves(const PlotFrame& frame) const;
   void FormSlopes();
   // `text` with the parameters' values in it, as it is evaluated.
   std::string Prepared(const std::string& text) const;
   void PrepareAnew(const std::vector<std::string>& names);
+  // Which curve's samples are another's slopes, after the curves drawn change.
+  void LinkSlopeCurves();
   // Every curve drawn, in CurveCount's order, and their evaluators alone.
   std::vector<PlottedCurve> Curves() const;
   std::vector<const Evaluators*> Plotted() const;
