@@ -9,9 +9,6 @@ namespace dervala {
 
 namespace {
 
-// How a node binds, for the choice of brackets around it.
-enum class Shape { kAtom, kNegation, kSum, kProduct, kFraction, kPower };
-
 // The first or last thing a node writes, for the choice of the multiplication sign: a
 // digit, x, a letter that names something, an upright name, e, a function's name or \pi,
 // a sign, a fraction, an opening bracket or bar, something closed.
@@ -29,16 +26,17 @@ enum class Edge {
   kClosed,
 };
 
-// Where an operand stands.
-enum class Place {
-  kFree,
-  kSumLeft,
-  kSumRight,
-  kProductLeft,
-  kProductRight,
-  kBase,
-  kNegated,
+// Where an operand stands: beside an operator, after a sign, or enclosed (an exponent
+// raised, a fraction's part, a function's argument), where it needs no brackets.
+struct Place {
+  Operator op = Operator::kNone;
+  Side side = Side::kLeft;
+  bool negated = false;
 };
+
+constexpr Place kEnclosed{};
+constexpr Place kBase{Operator::kPower, Side::kLeft};
+constexpr Place kNegated{Operator::kNone, Side::kLeft, true};
 
 // What the choice of brackets and signs needs to know of a node beside the node itself.
 struct Outline {
@@ -47,51 +45,42 @@ struct Outline {
   Edge last = Edge::kDigit;
 };
 
-Shape ShapeOf(MathKind kind) {
+// How tightly a node holds together as it is typeset. A call, a remainder (written as a
+// function of its two operands), a derivative and a prime are closed; a fraction stands
+// closed beside other operands, but an exponent after it would seem to raise its
+// denominator, so it binds as a power does.
+Precedence PrecedenceOf(MathKind kind) {
   switch (kind) {
     case MathKind::kNumber:
     case MathKind::kVariable:
     case MathKind::kConstant:
     case MathKind::kName:
     case MathKind::kCall:
-    case MathKind::kRemainder:   // written as a function of its two operands
-    case MathKind::kDerivative:  // its operand in brackets of its own
-    case MathKind::kPrime:       // binds as tightly as a call
-      return Shape::kAtom;
-    case MathKind::kNegation:
-      return Shape::kNegation;
+    case MathKind::kRemainder:
+    case MathKind::kDerivative:
+    case MathKind::kPrime:
+    case MathKind::kNegation:  // its sign is the outline's
+      return Precedence::kAtom;
     case MathKind::kSum:
     case MathKind::kDifference:
-      return Shape::kSum;
+      return Precedence::kSum;
     case MathKind::kProduct:
-      return Shape::kProduct;
+      return Precedence::kProduct;
     case MathKind::kQuotient:
-      return Shape::kFraction;
     case MathKind::kPower:
-      return Shape::kPower;
+      return Precedence::kPower;
   }
-  return Shape::kAtom;
+  return Precedence::kAtom;
 }
 
+// The typeset form is read by a person: brackets stand where a person would read
+// something else, so "2^3^2" of the language, (2^3)^2, keeps its brackets.
 bool NeedsBrackets(Place place, const MathNode& operand, const Outline& outline) {
-  const Shape shape = ShapeOf(operand.kind);
-  const bool loose = shape == Shape::kSum;
-  switch (place) {
-    case Place::kFree:
-    case Place::kSumLeft:
-      return false;
-    case Place::kSumRight:
-      return loose || outline.leadingSign;
-    case Place::kProductLeft:
-      return loose;
-    case Place::kProductRight:
-      return loose || shape == Shape::kProduct || outline.leadingSign;
-    case Place::kBase:
-      return shape != Shape::kAtom;
-    case Place::kNegated:
-      return loose || outline.leadingSign;
+  const OperandShape shape{PrecedenceOf(operand.kind), outline.leadingSign};
+  if (place.negated) {
+    return NeedsBracketsAfterSign(shape, Reader::kPerson);
   }
-  return true;
+  return NeedsBrackets(place.op, place.side, shape, Reader::kPerson);
 }
 
 // Juxtaposition misleads before a number ("x2"), between a number and a fraction (a
@@ -160,17 +149,6 @@ bool PlainLeaf(std::string_view body, MathNode& node) {
   return true;
 }
 
-// The function whose name is `word`, by its index in the table, or -1.
-int FunctionNamed(std::string_view word) {
-  for (int index = 1; index < kFunctionCount; ++index) {
-    const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(index)].prefix;
-    if (prefix.size() == word.size() + 1 && prefix.starts_with(word)) {
-      return index;
-    }
-  }
-  return -1;
-}
-
 // A frame's "function" for "d(", beyond the table's indexes.
 constexpr int kDerivativeFrame = kFunctionCount;
 
@@ -178,15 +156,15 @@ constexpr int kDerivativeFrame = kFunctionCount;
 constexpr std::string_view kPrimeMark = "\u2032";
 constexpr std::string_view kDotMark = "\u00b7";
 
-// Reads the tree of a text in one pass, with explicit stacks instead of recursion. The
-// engine's parser splits a text level by level and keeps every call whole for a nested
-// run; here that would cost the length of the text once per level of nesting. The
-// language is the same: the operator groups "+-", "*/" and "^%", every operator
-// left-associative, and a sign only where that parser sees one, at the start of a text or
-// an argument or after an operator of a tighter group than "+-". Wherever that parser
-// would make something else of the text (a sign after "+" or "-", an empty operand,
-// operands side by side, unbalanced brackets), the text is refused. Children get lower
-// indexes than their parents, and every subtree is a run of indexes.
+// Reads the tree of a text in one pass, with explicit stacks instead of recursion, by the
+// parser's own binding table and function names. It is a reader apart from the parser for
+// what the parser must not do: refuse a text wherever the parser would make something of
+// it (a sign after "+" or "-", an empty operand, operands side by side, unbalanced
+// brackets, all of which the parser reads leniently), read what explanations write beside
+// the language, and read a call's inside in the same pass, where the parser keeps every
+// call whole for a nested run and would cost the length of the text once per level of
+// nesting. Children get lower indexes than their parents, and every subtree is a run of
+// indexes.
 class TreeReader {
  public:
   TreeReader(std::vector<MathNode>& nodes, MathReading reading)
@@ -213,14 +191,14 @@ class TreeReader {
         if (dotted) {
           c = '*';
         }
-        if (const int group = OperatorGroup(c); group >= 0) {
-          Reduce(group);
-          m_operators.push_back({c, dotted});
+        if (const Operator op = OperatorOf(c); op != Operator::kNone) {
+          Reduce(op);
+          m_operators.push_back({op, dotted});
           wantOperand = true;
-          signAllowed = SignMayFollow(c);
+          signAllowed = SignMayFollow(op);
           at += dotted ? kDotMark.size() : 1;
         } else if (c == ')' && m_frames.size() > 1) {
-          Reduce(0);
+          Reduce(Operator::kNone);
           const Frame frame = m_frames.back();
           m_frames.pop_back();
           Operand operand = m_operands.back();
@@ -279,7 +257,7 @@ class TreeReader {
       }
       // A word or number runs up to an operator or a closing bracket, or in an
       // explanation to a prime or a product's dot.
-      if (end < text.size() && OperatorGroup(text[end]) < 0 && text[end] != ')' &&
+      if (end < text.size() && OperatorOf(text[end]) == Operator::kNone && text[end] != ')' &&
           !(m_reading == MathReading::kDerivatives &&
             (text.substr(end).starts_with(kPrimeMark) || text.substr(end).starts_with(kDotMark)))) {
         return -1;
@@ -300,7 +278,7 @@ class TreeReader {
     if (wantOperand || m_frames.size() != 1) {
       return -1;
     }
-    Reduce(0);
+    Reduce(Operator::kNone);
     return m_operands.back().node;
   }
 
@@ -321,25 +299,27 @@ class TreeReader {
   };
 
   struct PendingOperator {
-    char operation;
+    Operator operation;
     bool dotted;  // written "·": a product that shows its sign
   };
 
-  static MathKind OperatorKind(char operation) {
+  static MathKind OperatorKind(Operator operation) {
     switch (operation) {
-      case '+':
+      case Operator::kAdd:
         return MathKind::kSum;
-      case '-':
+      case Operator::kSubtract:
         return MathKind::kDifference;
-      case '*':
+      case Operator::kMultiply:
         return MathKind::kProduct;
-      case '/':
+      case Operator::kDivide:
         return MathKind::kQuotient;
-      case '^':
+      case Operator::kPower:
         return MathKind::kPower;
-      default:
-        return MathKind::kRemainder;
+      case Operator::kRemainder:
+      case Operator::kNone:  // never pending
+        break;
     }
+    return MathKind::kRemainder;
   }
 
   // A node over one operand (a call, a negation, a derivative) or two, standing from the
@@ -386,11 +366,11 @@ class TreeReader {
     m_operands.push_back(operand);
   }
 
-  // Applies the operators of the current frame that bind at least as tightly as `group`:
-  // all are left-associative.
-  void Reduce(int group) {
+  // Applies the operators of the current frame that take their right operand before
+  // `next` does; kNone, at a closing bracket or the end, applies them all.
+  void Reduce(Operator next) {
     while (m_operators.size() > m_frames.back().operators &&
-           OperatorGroup(m_operators.back().operation) >= group) {
+           TakesOperandFirst(m_operators.back().operation, next)) {
       const Operand right = m_operands.back();
       m_operands.pop_back();
       Operand& left = m_operands.back();
@@ -460,23 +440,26 @@ void Lay(MathTree& tree) {
         outline.last = Edge::kClosed;
         break;
       case MathKind::kPrime:
-        node.bracketLeft = NeedsBrackets(Place::kBase, operand(node.left), outlineOf(node.left));
+        // A prime stands where an exponent would.
+        node.bracketLeft = NeedsBrackets(kBase, operand(node.left), outlineOf(node.left));
         outline.first = EdgesOf(outlineOf(node.left), node.bracketLeft).first;
         outline.last = Edge::kClosed;
         break;
       case MathKind::kNegation:
-        node.bracketLeft = NeedsBrackets(Place::kNegated, operand(node.left), outlineOf(node.left));
+        node.bracketLeft = NeedsBrackets(kNegated, operand(node.left), outlineOf(node.left));
         outline.first = Edge::kSign;
         outline.last = EdgesOf(outlineOf(node.left), node.bracketLeft).last;
         outline.leadingSign = true;
         break;
       case MathKind::kSum:
-      case MathKind::kDifference:
-        operands(Place::kSumLeft, Place::kSumRight);
+      case MathKind::kDifference: {
+        const Operator op = node.kind == MathKind::kSum ? Operator::kAdd : Operator::kSubtract;
+        operands({op, Side::kLeft}, {op, Side::kRight});
         outline.leadingSign = !node.bracketLeft && outlineOf(node.left).leadingSign;
         break;
+      }
       case MathKind::kProduct: {
-        operands(Place::kProductLeft, Place::kProductRight);
+        operands({Operator::kMultiply, Side::kLeft}, {Operator::kMultiply, Side::kRight});
         outline.leadingSign = !node.bracketLeft && outlineOf(node.left).leadingSign;
         const Edge before = EdgesOf(outlineOf(node.left), node.bracketLeft).last;
         const Edge after = EdgesOf(outlineOf(node.right), node.bracketRight).first;
@@ -484,16 +467,16 @@ void Lay(MathTree& tree) {
         break;
       }
       case MathKind::kQuotient:
-        operands(Place::kFree, Place::kFree);
+        operands(kEnclosed, kEnclosed);
         outline.first = Edge::kFraction;
         outline.last = Edge::kClosed;
         break;
       case MathKind::kPower:
-        operands(Place::kBase, Place::kFree);
+        operands(kBase, kEnclosed);
         outline.last = Edge::kClosed;
         break;
       case MathKind::kRemainder:
-        operands(Place::kFree, Place::kFree);
+        operands(kEnclosed, kEnclosed);
         outline.first = Edge::kMacro;
         outline.last = Edge::kClosed;
         break;

@@ -10,10 +10,6 @@ namespace dervala {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-// Precedence groups as OperatorGroup numbers them, with one below all for "no operator
-// there" and one above all for "an operand without operators".
-constexpr int kNoNeighbour = -1;
-constexpr int kOneOperand = 3;
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
@@ -29,9 +25,9 @@ bool IsWholeOne(std::string_view text, std::size_t at) {
          (at + 1 == text.size() || (!IsNameCharacter(text[at + 1]) && text[at + 1] != '('));
 }
 
-// Whether the operand that starts at `from` (after an optional sign, up to the next "+",
-// "-", "*", "/" or closing bracket outside brackets) holds a "^" or "%": a sign in front
-// would then bind to its base alone.
+// Whether the operand that starts at `from` (after an optional sign) goes on past its first
+// part with an operator that binds tighter than "*": a sign in front of it would then bind
+// to that part alone, where "1*" before it took the whole.
 bool OperandHasPower(std::string_view text, std::size_t from) {
   int depth = 0;
   for (std::size_t k = from; k < text.size(); ++k) {
@@ -42,11 +38,8 @@ bool OperandHasPower(std::string_view text, std::size_t from) {
       if (--depth < 0) {
         return false;
       }
-    } else if (depth == 0 && k > from && OperatorGroup(c) >= 0) {
-      if (OperatorGroup(c) == 2) {
-        return true;
-      }
-      return false;
+    } else if (const Operator op = OperatorOf(c); depth == 0 && k > from && op != Operator::kNone) {
+      return !TakesOperandFirst(Operator::kMultiply, op);
     }
   }
   return false;
@@ -62,12 +55,12 @@ std::string DropFactorsOfOne(std::string_view text) {
   for (std::size_t k = 0; k < n; ++k) {
     const char c = text[k];
     const bool afterOperand = !out.empty() && EndsOperand(out.back());
-    if ((c == '*' || c == '^') && afterOperand && IsWholeOne(text, k + 1)) {
-      // "L*1^2" is L*(1^2): the one stays unless a looser operator follows it.
+    const Operator op = OperatorOf(c);
+    if ((op == Operator::kMultiply || op == Operator::kPower) && afterOperand &&
+        IsWholeOne(text, k + 1)) {
+      // "L*1^2" is L*(1^2): the one goes where the operator after it takes it no sooner.
       const std::size_t next = k + 2;
-      const bool ends = next == n || text[next] == ')' || OperatorGroup(text[next]) == 0 ||
-                        OperatorGroup(text[next]) == 1;
-      if (c == '^' || ends) {
+      if (next == n || TakesOperandFirst(op, OperatorOf(text[next]))) {
         ++k;
         continue;
       }
@@ -81,7 +74,7 @@ std::string DropFactorsOfOne(std::string_view text) {
         drop = true;
       } else if (IsSign(before) && EndsOperand(beforeThat)) {
         // After a "+" or "-" between terms; "a+-x" would read as a difference of "a+".
-        drop = !signedRight;
+        drop = !signedRight || SignMayFollow(before);
       } else if (before == '-') {
         // "-1*x" is -x, but "-x^2" is (-x)^2, and after "/" or "^" the sign is the
         // divisor's or the exponent's alone.
@@ -140,50 +133,55 @@ std::string DropNeedlessBrackets(std::string_view text) {
     if (a != kNone && dropped[a] != 0) {
       a = beyond[a];
     }
-    int before = kNoNeighbour;
+    // The operators beside the pair, kNone where there is none.
+    Operator before = Operator::kNone;
     bool afterSign = false;
     if (b != kNone && text[b] != '(') {
-      const int group = OperatorGroup(text[b]);
-      if (group > 0) {
-        before = group;
-      } else if (group == 0 && b > 0 && EndsOperand(text[b - 1])) {
-        before = 0;
-      } else if (group == 0 && (b == 0 || text[b - 1] == '(' || OperatorGroup(text[b - 1]) > 0)) {
+      before = OperatorOf(text[b]);
+      if (before == Operator::kNone) {
+        continue;
+      }
+      // As the parser reads it: a "+" or "-" first or where SignMayFollow is a sign.
+      const bool isSign = IsSign(text[b]) && !(b > 0 && EndsOperand(text[b - 1]));
+      if (isSign && (b == 0 || text[b - 1] == '(' || SignMayFollow(text[b - 1]))) {
         afterSign = true;
-      } else {
+      } else if (isSign) {
         continue;
       }
     }
-    int after = kNoNeighbour;
+    Operator after = Operator::kNone;
     if (a != kNone && text[a] != ')') {
-      after = OperatorGroup(text[a]);
-      if (after < 0) {
+      after = OperatorOf(text[a]);
+      if (after == Operator::kNone) {
         continue;
       }
     }
     const bool signedInside = IsSign(text[i + 1]);
-    int lowest = kOneOperand;
+    Precedence lowest = Precedence::kAtom;
     for (std::size_t k = i + 1 + (signedInside ? 1 : 0); k < j; ++k) {
       if (text[k] == '(') {
         k = match[k];
         continue;
       }
-      const int group = OperatorGroup(text[k]);
-      // As the parser reads it: a "+" or "-" first or after "*/^%" is a sign.
-      const bool isSign = group == 0 && (k == i + 1 || OperatorGroup(text[k - 1]) > 0);
-      if (group >= 0 && !isSign) {
-        lowest = std::min(lowest, group);
+      const Operator op = OperatorOf(text[k]);
+      const bool isSign = IsSign(text[k]) && (k == i + 1 || SignMayFollow(text[k - 1]));
+      if (op != Operator::kNone && !isSign) {
+        lowest = std::min(lowest, Binding(op).precedence);
       }
     }
+    const OperandShape inside{lowest, signedInside};
     bool drop = false;
     if (afterSign) {
-      drop = lowest == kOneOperand && !signedInside;
+      drop = !NeedsBracketsAfterSign(inside, Reader::kParser);
     } else if (signedInside) {
-      drop = before == kNoNeighbour && (lowest == kOneOperand ? after != 2 : lowest >= after);
+      // A signed operand keeps the brackets that the rules gave it after an operator
+      // ("2*(-x)"), and before one where a person would take the sign for the whole
+      // ("(-x)^2", not -(x^2)).
+      const Reader reader = lowest == Precedence::kAtom ? Reader::kBoth : Reader::kParser;
+      drop = before == Operator::kNone && !NeedsBrackets(after, Side::kLeft, inside, reader);
     } else {
-      // Operators are left-associative: an operand on the right must bind tighter than
-      // the operator before it, one on the left as tight as the operator after it.
-      drop = lowest > before && lowest >= after;
+      drop = !NeedsBrackets(before, Side::kRight, inside, Reader::kParser) &&
+             !NeedsBrackets(after, Side::kLeft, inside, Reader::kParser);
     }
     if (drop) {
       dropped[i] = dropped[j] = 1;

@@ -17,45 +17,76 @@ struct Scan {
   bool firstOpenCloses = false;
 };
 
+// The scan takes the rightmost operator of a group, which is where the text splits only
+// because every operator groups from the left.
+constexpr bool EveryOperatorGroupsFromTheLeft() {
+  for (const char c : {'+', '-', '*', '/', '^', '%'}) {
+    if (Binding(OperatorOf(c)).grouping != Grouping::kLeft) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryOperatorGroupsFromTheLeft());
+
+// What each character is to the scan: an operator's group as the table gives it, a
+// bracket, or -1 for nothing.
+constexpr std::int8_t kOpening = kOperatorGroups;
+constexpr std::int8_t kClosing = kOperatorGroups + 1;
+constexpr std::int8_t kLoosestGroup = static_cast<std::int8_t>(Precedence::kSum);
+
+constexpr std::array<std::int8_t, 256> kScanClass = [] {
+  std::array<std::int8_t, 256> classes{};
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    classes[c] = static_cast<std::int8_t>(OperatorGroup(static_cast<char>(c)));
+  }
+  classes[static_cast<unsigned char>('(')] = kOpening;
+  classes[static_cast<unsigned char>(')')] = kClosing;
+  return classes;
+}();
+
+std::int8_t ScanClass(char c) { return kScanClass[static_cast<unsigned char>(c)]; }
+
 Scan ScanFromTheRight(std::string_view text) {
-  int product = -1;
-  int power = -1;
+  static_assert(kOperatorGroups == 3, "the scan keeps the rightmost of each tighter group");
+  constexpr std::int8_t kMiddleGroup = static_cast<std::int8_t>(Precedence::kProduct);
+  constexpr std::int8_t kTightestGroup = static_cast<std::int8_t>(Precedence::kPower);
+  int middle = -1;
+  int tightest = -1;
   int depth = 0;
   int lowest = 0;            // the lowest count so far
   int lowestBeforeOpen = 0;  // the lowest before the last "(" taken
   for (std::size_t k = text.size(); k-- > 0;) {
-    switch (text[k]) {
-      case ')':
+    switch (ScanClass(text[k])) {
+      case kClosing:
         ++depth;
         break;
-      case '(':
+      case kOpening:
         lowestBeforeOpen = lowest;
         --depth;
         lowest = depth < lowest ? depth : lowest;
         break;
-      case '+':
-      case '-':
+      case kLoosestGroup:
+        // Nothing can beat the first one taken; a sign is not taken.
         if (depth == 0 && k > 0 && !SignMayFollow(text[k - 1])) {
           return {static_cast<int>(k), false};
         }
         break;
-      case '*':
-      case '/':
-        if (depth == 0 && product < 0) {
-          product = static_cast<int>(k);
+      case kMiddleGroup:
+        if (depth == 0 && middle < 0) {
+          middle = static_cast<int>(k);
         }
         break;
-      case '^':
-      case '%':
-        if (depth == 0 && power < 0) {
-          power = static_cast<int>(k);
+      case kTightestGroup:
+        if (depth == 0 && tightest < 0) {
+          tightest = static_cast<int>(k);
         }
         break;
       default:
         break;
     }
   }
-  return {product >= 0 ? product : power, lowestBeforeOpen <= depth};
+  return {middle >= 0 ? middle : tightest, lowestBeforeOpen <= depth};
 }
 
 bool IsNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -91,24 +122,6 @@ struct FunctionsByNameLength {
   std::array<std::vector<Entry>, kLongest + 1> entries;
 };
 
-// The function whose name is `name` (0 for the empty name, the group's), or -1.
-int FunctionNamed(std::string_view name) {
-  if (name.empty()) {
-    return 0;
-  }
-  static const FunctionsByNameLength table;
-  if (name.size() > FunctionsByNameLength::kLongest) {
-    return -1;
-  }
-  const std::uint64_t key = NameKey(name);
-  for (const FunctionsByNameLength::Entry& entry : table.entries[name.size()]) {
-    if (entry.key == key) {
-      return entry.function;
-    }
-  }
-  return -1;
-}
-
 // The function the leaf text calls, with the sign written as FindFunction does. Every
 // entry is a name of letters and digits and its "(": the only entry that a text can begin
 // with is the one named by the letters and digits before its first "(". Whether that "("
@@ -134,6 +147,23 @@ int FunctionOfLeaf(std::string_view text, std::int32_t& sign, Closes&& closes) {
 }
 
 }  // namespace
+
+int FunctionNamed(std::string_view name) {
+  if (name.empty()) {
+    return 0;
+  }
+  static const FunctionsByNameLength table;
+  if (name.size() > FunctionsByNameLength::kLongest) {
+    return -1;
+  }
+  const std::uint64_t key = NameKey(name);
+  for (const FunctionsByNameLength::Entry& entry : table.entries[name.size()]) {
+    if (entry.key == key) {
+      return entry.function;
+    }
+  }
+  return -1;
+}
 
 // Builds the stack in pre-order with an explicit work list, so that a long chain of
 // operators cannot exhaust the machine stack. Every node views its text inside `text`.
@@ -174,7 +204,7 @@ int ParseExpression(std::string_view text, ExpressionStack& stack, const TextInd
 }
 
 // Scans once from the right; the first taken "+" or "-" ends the scan, since nothing can
-// beat it, and otherwise the rightmost "*" or "/" beats the rightmost "^" or "%".
+// beat it, and otherwise the rightmost operator of the loosest group found is the split.
 int FindOperator(std::string_view text) { return ScanFromTheRight(text).split; }
 
 int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* index) {

@@ -6,50 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "binding.h"
 #include "function_table.h"
 
 namespace dervala {
 
 class CallContext;
 class TextIndex;
-
-// The binary operators, by the characters that write them. Every rule over operators is a
-// switch without a default, so that a missing one does not compile.
-enum class Operator : char {
-  kNone = 0,  // a leaf
-  kAdd = '+',
-  kSubtract = '-',
-  kMultiply = '*',
-  kDivide = '/',
-  kPower = '^',
-  kRemainder = '%',
-};
-
-inline char OperatorChar(Operator op) { return static_cast<char>(op); }
-
-// The precedence group of an operator character, lowest first: 0 for "+-", 1 for "*/",
-// 2 for "^%"; -1 for any other character.
-inline int OperatorGroup(char c) {
-  switch (c) {
-    case '+':
-    case '-':
-      return 0;
-    case '*':
-    case '/':
-      return 1;
-    case '^':
-    case '%':
-      return 2;
-    default:
-      return -1;
-  }
-}
-
-// Whether a "+" or "-" right after `before` is a sign of the operand that follows rather
-// than an operator: after an operator of a tighter group than "+-" ("*/^%"). A "+" or "-"
-// at the start of a text is a sign too; one after another "+" or "-" is an operator whose
-// left operand is empty, and reads as 0 there.
-inline bool SignMayFollow(char before) { return OperatorGroup(before) > 0; }
 
 // One node of an expression stack: an operator node (m_cOperator set) or a leaf.
 struct CStackItem {
@@ -79,15 +42,19 @@ int ParseExpression(std::string_view text, ExpressionStack& stack,
 int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index,
                     std::vector<std::string_view>& pending);
 
-// The index at which the text splits: the rightmost operator of the lowest group ("+-",
-// then "*/", then "^%") outside brackets, where a "+" or "-" at the start or right after
-// "*/^%" is a sign and never counts; or -1.
+// The index at which the text splits: the rightmost operator of the loosest group outside
+// brackets (every operator groups from the left), where a "+" or "-" that is a sign (at the
+// start, or where SignMayFollow) never counts; or -1.
 int FindOperator(std::string_view text);
 
 // The function index of a leaf text: -1 for none, else the position of its entry in
 // kFunctionTable (0 the group); writes -1 or 1 into `sign` when the text starts with "-"
 // or "+".
 int FindFunction(std::string_view text, std::int32_t& sign, const TextIndex* index = nullptr);
+
+// The function whose name is `name`, by its position in kFunctionTable (0 for the empty
+// name, the group's), or -1.
+int FunctionNamed(std::string_view name);
 
 // The inside of a call or group leaf: between its first "(" and the last ")" after it.
 std::string_view ArgumentText(std::string_view leaf);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::size_t kNone = std::string::npos;
 constexpr std::string_view kFactorNeighbours = "+-*(";
-constexpr std::string_view kOperators = "+-*/^%";
 
 // After a few passes, passes stop once this many characters have been worked through;
 // every rule keeps the meaning, so a text cut short is only less tidy. Only texts built
@@ -272,17 +271,17 @@ void RemoveDoubledBrackets(std::string& text, Workspace& work) {
   work.Replace(text);
 }
 
-// Whether the operand that starts at `k` begins with a sign, and whether it is raised to
-// a power: its names, numbers and bracketed parts run up to the next operator outside
-// brackets.
-struct OperandShape {
+// Whether the operand that starts at `k` begins with a sign, and whether a sign that
+// came to stand right before it in place of `before` would change the value: its names,
+// numbers and bracketed parts run up to the next operator outside brackets, which decides.
+struct OperandAhead {
   bool signed_;
   bool raised;
 };
 
-OperandShape ShapeOfOperand(std::string_view text, std::size_t k,
-                            const std::vector<std::size_t>& match) {
-  OperandShape shape{k < text.size() && (text[k] == '+' || text[k] == '-'), false};
+OperandAhead ShapeOfOperand(std::string_view text, std::size_t k,
+                            const std::vector<std::size_t>& match, Operator before) {
+  OperandAhead shape{k < text.size() && (text[k] == '+' || text[k] == '-'), false};
   while (k < text.size() && (text[k] == '+' || text[k] == '-')) {
     ++k;
   }
@@ -294,13 +293,13 @@ OperandShape ShapeOfOperand(std::string_view text, std::size_t k,
         return shape;
       }
       k = match[k] + 1;
-    } else if (c == ')' || IsOneOf(c, kOperators)) {
+    } else if (c == ')' || OperatorOf(c) != Operator::kNone) {
       break;
     } else {
       ++k;
     }
   }
-  shape.raised = k < text.size() && text[k] == '^';
+  shape.raised = k < text.size() && !SignKeepsTheValue(before, OperatorOf(text[k]));
   return shape;
 }
 
@@ -317,11 +316,16 @@ bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_
   }
   const char sign = written.back();
   const char before = written.size() >= 2 ? written[written.size() - 2] : '\0';
-  const bool isSign = written.size() == 1 || IsOneOf(before, "(*/^%+-");
-  if (isSign && IsOneOf(before, "/^%")) {
+  const Operator op = OperatorOf(before);
+  const bool isSign = written.size() == 1 || before == '(' || op != Operator::kNone;
+  // After an operator that takes the "-1" before the "*" does, the "-1" is that
+  // operator's right operand: "x/-1*y" is (x/-1)*y, not x/-y. After "*" itself the
+  // regrouping keeps the value.
+  if (isSign && op != Operator::kNone && op != Operator::kMultiply &&
+      TakesOperandFirst(op, Operator::kMultiply)) {
     return true;
   }
-  const OperandShape shape = ShapeOfOperand(text, operand, match);
+  const OperandAhead shape = ShapeOfOperand(text, operand, match, Operator::kMultiply);
   return shape.raised && (shape.signed_ || (sign == '-' && isSign));
 }
 
@@ -421,7 +425,8 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
         (first == 0 && close == in.size() - 1) || close == first + 2 || IsNumericText(inside);
     if (needless && !inside.empty() && (inside.front() == '-' || inside.front() == '+') &&
         first > 0 && (in[first - 1] == '+' || in[first - 1] == '-')) {
-      const bool raised = close + 1 < in.size() && in[close + 1] == '^';
+      const bool raised = close + 1 < in.size() &&
+                          !SignKeepsTheValue(OperatorOf(in[first - 1]), OperatorOf(in[close + 1]));
       needless = !(raised || inside.front() == '+');
     }
     if (needless) {
@@ -476,7 +481,8 @@ bool RemoveNeedlessBrackets(std::string& text, Workspace& work) {
            pending != closingsAhead.rend() && *pending == after; ++pending) {
         ++after;
       }
-      const bool raised = after < in.size() && in[after] == '^';
+      const bool raised =
+          after < in.size() && !SignKeepsTheValue(OperatorOf(out.back()), OperatorOf(in[after]));
       needless = !(raised || inside.front() == '+');
     }
     if (needless) {

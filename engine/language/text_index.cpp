@@ -42,15 +42,15 @@ TextIndex::TextIndex(std::string_view text) : m_text(text), m_closing(text.size(
   }
   // For each boundary, the last operator of each group so far at the boundary's depth.
   const auto levels = static_cast<std::size_t>(highest - lowest + 1);
-  std::array<std::vector<std::int32_t>, 3> lastAtDepth;
-  for (std::size_t group = 0; group < 3; ++group) {
+  std::array<std::vector<std::int32_t>, kOperatorGroups> lastAtDepth;
+  for (std::size_t group = 0; group < lastAtDepth.size(); ++group) {
     lastAtDepth[group].assign(levels, kNone);
     m_nearest[group].resize(size + 1);
   }
   m_signPairs.resize(size + 1, 0);
   for (std::size_t k = 0; k <= size; ++k) {
     const auto level = static_cast<std::size_t>(depth[k] - lowest);
-    for (std::size_t group = 0; group < 3; ++group) {
+    for (std::size_t group = 0; group < m_nearest.size(); ++group) {
       m_nearest[group][k] = lastAtDepth[group][level];
     }
     if (k == size) {
@@ -76,7 +76,7 @@ int TextIndex::FindOperator(std::string_view part) const {
   if (const std::int32_t sum = m_nearest[0][end]; sum > start) {
     return sum - start;
   }
-  for (std::size_t group = 1; group < 3; ++group) {
+  for (std::size_t group = 1; group < m_nearest.size(); ++group) {
     if (const std::int32_t found = m_nearest[group][end]; found >= start) {
       return found - start;
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "binding.h"
+
 namespace dervala {
 
 // What the parser asks of a long text, worked out once for the whole of it. The nested
@@ -36,9 +38,9 @@ class TextIndex {
 
   static constexpr std::int32_t kNone = -1;
   std::string_view m_text;
-  std::vector<std::int32_t> m_closing;                 // per position, for "(" only
-  std::array<std::vector<std::int32_t>, 3> m_nearest;  // per boundary and group
-  std::vector<std::int32_t> m_signPairs;               // pairs starting before a position
+  std::vector<std::int32_t> m_closing;                               // per position, for "(" only
+  std::array<std::vector<std::int32_t>, kOperatorGroups> m_nearest;  // per boundary and group
+  std::vector<std::int32_t> m_signPairs;  // pairs starting before a position
 };
 
 }  // namespace dervala

@@ -24,10 +24,13 @@ std::string FunctionName(Function function) {
   return function == Function::kLog ? "ln" : std::string(prefix.substr(0, prefix.size() - 1));
 }
 
-// A factor or term as it stands inside a step's instance.
+// A factor or term as it stands inside a step's instance, beside "*" (where either side
+// takes what the left one does, products being associative).
 std::string FactorText(Writer& writer, NodeId id) {
   const Writer::Written& written = writer.Write(id);
-  return written.level < Writer::Level::kProduct ? "(" + written.text + ")" : written.text;
+  return NeedsBrackets(Operator::kMultiply, Side::kLeft, written.Shape(), Reader::kBoth)
+             ? "(" + written.text + ")"
+             : written.text;
 }
 
 std::string StepName(Writer& writer, Algebra& algebra, const Step& step) {

@@ -76,25 +76,27 @@ Writer::Written Writer::WriteNode(NodeId id) {
   switch (node.kind) {
     case Kind::kNumber: {
       std::string text = NumberText(node.number);
-      const Level level = text.find('/') != std::string::npos ? Level::kProduct : Level::kAtom;
+      const Precedence level =
+          text.find('/') != std::string::npos ? Precedence::kProduct : Precedence::kAtom;
       return {std::move(text), level, node.number.IsNegative()};
     }
     case Kind::kLiteral:
-      return {node.text, Level::kAtom, !node.text.empty() && node.text.front() == '-'};
+      return {node.text, Precedence::kAtom, !node.text.empty() && node.text.front() == '-'};
     case Kind::kVariable:
-      return {"x", Level::kAtom, false};
+      return {"x", Precedence::kAtom, false};
     case Kind::kPi:
-      return {"pi", Level::kAtom, false};
+      return {"pi", Precedence::kAtom, false};
     case Kind::kE:
-      return {"e", Level::kAtom, false};
+      return {"e", Precedence::kAtom, false};
     case Kind::kName:
-      return {node.text, Level::kAtom, false};
+      return {node.text, Precedence::kAtom, false};
     case Kind::kCall:
-      return {std::string(CallPrefix(node.function)) + Text(node.left) + ")", Level::kAtom, false};
+      return {std::string(CallPrefix(node.function)) + Text(node.left) + ")", Precedence::kAtom,
+              false};
     case Kind::kRemainder:
-      return {
-          Operand(node.left, Level::kAtom, false) + "%" + Operand(node.right, Level::kAtom, true),
-          Level::kPower, false};
+      return {Operand(node.left, Operator::kRemainder, Side::kLeft) + "%" +
+                  Operand(node.right, Operator::kRemainder, Side::kRight),
+              Precedence::kPower, false};
     case Kind::kSum:
       return WriteSum(node);
     case Kind::kProduct:
@@ -103,9 +105,9 @@ Writer::Written Writer::WriteNode(NodeId id) {
   return {};
 }
 
-std::string Writer::Operand(NodeId id, Level needed, bool signAllowed) {
+std::string Writer::Operand(NodeId id, Operator op, Side side) {
   const Written& written = Write(id);
-  if (written.level < needed || (written.leadingMinus && !signAllowed)) {
+  if (NeedsBrackets(op, side, written.Shape(), Reader::kBoth)) {
     return "(" + written.text + ")";
   }
   return written.text;
@@ -166,7 +168,7 @@ Writer::Written Writer::WriteSum(const Node& node) {
     text += WriteProduct(size, factors).text;
   }
   const bool leadingMinus = text.front() == '-';
-  return {std::move(text), Level::kSum, leadingMinus};
+  return {std::move(text), Precedence::kSum, leadingMinus};
 }
 
 int Writer::FactorClass(NodeId base, NodeId exponent) const {
@@ -197,33 +199,31 @@ bool Writer::Before(const Piece& a, const Piece& b) const {
          std::make_pair(FactorClass(b.base, b.exponent), b.base);
 }
 
-std::string Writer::PieceText(const Piece& piece, Level& level) {
+// A piece is a factor of a product, wherever in it the piece comes to stand: the strictest
+// place is after a "*".
+std::string Writer::PieceText(const Piece& piece, Precedence& level) {
   std::string base;
   if (piece.renamed) {
     base = std::string(CallPrefix(*piece.renamed)) + Text(m_algebra[piece.base].left) + ")";
   }
   if (m_algebra.IsValue(piece.exponent, kOne)) {
     if (piece.renamed) {
-      level = Level::kAtom;
+      level = Precedence::kAtom;
       return base;
     }
     const Written& written = Write(piece.base);
-    if (written.level < Level::kPower || written.leadingMinus) {
-      level = Level::kAtom;
+    if (NeedsBrackets(Operator::kMultiply, Side::kRight, written.Shape(), Reader::kBoth)) {
+      level = Precedence::kAtom;
       return "(" + written.text + ")";
     }
     level = written.level;
     return written.text;
   }
   if (!piece.renamed) {
-    base = Operand(piece.base, Level::kAtom, false);
+    base = Operand(piece.base, Operator::kPower, Side::kLeft);
   }
-  level = Level::kPower;
-  const Written& exponent = Write(piece.exponent);
-  if (exponent.level == Level::kAtom) {
-    return base + "^" + exponent.text;
-  }
-  return base + "^(" + exponent.text + ")";
+  level = Precedence::kPower;
+  return base + "^" + Operand(piece.exponent, Operator::kPower, Side::kRight);
 }
 
 Writer::Written Writer::WriteProduct(Rational coefficient, const std::vector<Factor>& factors) {
@@ -262,7 +262,7 @@ Writer::Written Writer::WriteProduct(Rational coefficient, const std::vector<Fac
     }
     Written square = WriteProduct(root, halves);
     square.text = "(" + square.text + ")^2";
-    square.level = Level::kPower;
+    square.level = Precedence::kPower;
     if (square.text.size() < best.text.size()) {
       best = std::move(square);
     }
@@ -379,35 +379,40 @@ Writer::Written Writer::Assemble(Rational coefficient, const NumberParts& form,
   const bool negative = coefficient.IsNegative();
   struct Part {
     std::string text;
-    Level level;
+    Precedence level;
+
+    bool NeedsBracketsAfterSign() const {
+      return dervala::NeedsBracketsAfterSign({level, false}, Reader::kBoth);
+    }
   };
   std::vector<Part> top;
   std::vector<Part> bottom;
   if (!form.top.empty()) {
-    top.push_back({form.top, Level::kAtom});
+    top.push_back({form.top, Precedence::kAtom});
   }
   if (!form.bottom.empty()) {
-    bottom.push_back({form.bottom, Level::kAtom});
+    bottom.push_back({form.bottom, Precedence::kAtom});
   }
   for (const Piece& piece : numerator) {
-    Level level = Level::kAtom;
+    Precedence level = Precedence::kAtom;
     std::string text = PieceText(piece, level);
     top.push_back({std::move(text), level});
   }
   for (const Piece& piece : denominator) {
-    Level level = Level::kAtom;
+    Precedence level = Precedence::kAtom;
     std::string text = PieceText(piece, level);
     bottom.push_back({std::move(text), level});
   }
-  if (negative && !top.empty() && top.front().level != Level::kAtom) {
-    // A leading sign binds tighter than "^": -x^2 would read (-x)^2. An atom goes first
-    // where there is one, or the power goes in brackets.
-    const auto atom = std::find_if(top.begin(), top.end(),
-                                   [](const Part& part) { return part.level == Level::kAtom; });
-    if (atom != top.end()) {
-      std::rotate(top.begin(), atom, atom + 1);
+  if (negative && !top.empty() && top.front().NeedsBracketsAfterSign()) {
+    // The sign of the product stands on its first factor, which must take it whole (for
+    // the parser -x^2 is (-x)^2): such a factor goes first where there is one, or the
+    // first goes in brackets.
+    const auto whole = std::find_if(
+        top.begin(), top.end(), [](const Part& part) { return !part.NeedsBracketsAfterSign(); });
+    if (whole != top.end()) {
+      std::rotate(top.begin(), whole, whole + 1);
     } else {
-      top.front() = {"(" + top.front().text + ")", Level::kAtom};
+      top.front() = {"(" + top.front().text + ")", Precedence::kAtom};
     }
   }
   Written written;
@@ -423,15 +428,17 @@ Writer::Written Writer::Assemble(Rational coefficient, const NumberParts& form,
   }
   if (!bottom.empty()) {
     written.text += "/";
-    const bool bracket = bottom.size() > 1 || bottom.front().level < Level::kPower;
+    const Precedence under = bottom.size() > 1 ? Precedence::kProduct : bottom.front().level;
+    const bool bracket =
+        NeedsBrackets(Operator::kDivide, Side::kRight, {under, false}, Reader::kBoth);
     written.text += bracket ? "(" : "";
     for (std::size_t k = 0; k < bottom.size(); ++k) {
       written.text += (k > 0 ? "*" : "") + bottom[k].text;
     }
     written.text += bracket ? ")" : "";
   }
-  written.level = top.size() > 1 || !bottom.empty() ? Level::kProduct
-                  : top.empty()                     ? Level::kAtom
+  written.level = top.size() > 1 || !bottom.empty() ? Precedence::kProduct
+                  : top.empty()                     ? Precedence::kAtom
                                                     : top.front().level;
   return written;
 }

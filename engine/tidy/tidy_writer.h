@@ -9,11 +9,10 @@
 
 namespace dervala::tidy {
 
-// Writes nodes as texts of the language, with its precedence: every operator is
-// left-associative ("^" too) and a leading sign binds tighter than every operator, so
-// -(x^2) keeps its brackets and (x^2)^3 is never written x^2^3, which the language would
-// read the same way but a person would not. Brackets stand only where the language needs
-// them otherwise. Terms are written with the powers of x first, highest first, and a
+// Writes nodes as texts of the language that the parser and a person read alike, with
+// brackets where the binding table says either would need them: -(x^2) keeps its brackets
+// for the parser, and (x^2)^3 is never written x^2^3, which the parser would read the same
+// way but a person would not. Terms are written with the powers of x first, highest first, and a
 // positive term in front where there is one; factors with the numbers first, then x,
 // names, sums, exponentials and calls; factors with negative exponents under one "/".
 // Each 1/cos(u), 1/sin(u), ... becomes sec(u), cosec(u), ... where that is shorter.
@@ -32,13 +31,14 @@ class Writer {
 
   const std::string& Text(NodeId id);
 
-  // How tightly a written text binds, loosest first: a sum, a product or quotient, a
-  // power or remainder, an atom (a number, a name, a call, brackets).
-  enum class Level { kSum, kProduct, kPower, kAtom };
   struct Written {
     std::string text;
-    Level level = Level::kAtom;
+    // The loosest operator outside brackets: a sum, a product or quotient, a power or
+    // remainder, or none (a number, a name, a call, brackets).
+    Precedence level = Precedence::kAtom;
     bool leadingMinus = false;  // starts with a sign: "-x", "-2*x"
+
+    OperandShape Shape() const { return {level, leadingMinus}; }
   };
   const Written& Write(NodeId id);
 
@@ -55,9 +55,10 @@ class Writer {
                   std::vector<Piece> bottom);
   Written Assemble(Rational coefficient, const NumberParts& form, std::vector<Piece> numerator,
                    std::vector<Piece> denominator);
-  std::string PieceText(const Piece& piece, Level& level);
+  std::string PieceText(const Piece& piece, Precedence& level);
   static bool SquareRoot(Rational value, Rational& root);
-  std::string Operand(NodeId id, Level needed, bool signAllowed);
+  // The operand on `side` of `op`, in brackets where they are needed.
+  std::string Operand(NodeId id, Operator op, Side side);
   int FactorClass(NodeId base, NodeId exponent) const;
   bool Before(const Piece& a, const Piece& b) const;
 
