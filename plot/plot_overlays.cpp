@@ -18,7 +18,6 @@ const std::array<QColor, 4> kTangentColors = {QColor(128, 0, 160), QColor(230, 1
                                               QColor(0, 140, 140), QColor(140, 90, 40)};
 const QColor kMarkBackground(255, 255, 255);
 constexpr double kTangentWidth = 1.5;
-constexpr double kMarkDiameter = 6;
 constexpr double kRingWidth = 1.5;
 constexpr int kAsymptoteDash = 4;
 // From the window's top right corner to the marks' note.
@@ -153,55 +152,31 @@ void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<Mark
   if (groups.empty() || !frame.Drawable()) {
     return;
   }
-  std::vector<QPointF> dots;
-  std::vector<QPointF> rings;
-  for (const MarkGroup& group : groups) {
-    const QPoint at(group.at.x, group.at.y);
-    const QPointF centre = QPointF(at) + QPointF(0.5, 0.5);
-    const bool near = update.intersects(QRect(at - QPoint(4, 4), QSize(9, 9)));
-    if (!smooth) {
-      if (near) {
+  if (!smooth) {
+    for (const MarkGroup& group : groups) {
+      const QPoint at(group.at.x, group.at.y);
+      if (update.intersects(QRect(at - QPoint(4, 4), QSize(9, 9)))) {
         dc.FillRect(QRect(at - QPoint(2, 2), QSize(5, 5)), kMarkColor);
       }
+    }
+    return;
+  }
+  std::vector<QPointF> dots;
+  std::vector<QPointF> rings;
+  for (const MarkShape& shape : MarkShapesOf(frame, groups)) {
+    if (!update.intersects(QRectOf(shape.area))) {
       continue;
     }
-    for (const MarkedPoint& point : group.points) {
-      switch (point.kind) {
-        case PointKind::kPole:
-          if (update.intersects(QRect(at.x() - 1, 0, 3, frame.height))) {
-            dc.DrawDashedColumn(at.x(), kMarkColor, kAsymptoteDash);
-          }
-          break;
-        case PointKind::kJump: {
-          // Each side's row; the side that holds f's value gets the dot.
-          const double value = frame.Row(point.value);
-          const bool held = std::isfinite(point.value) && value >= 0 && value < frame.height;
-          if (held && near) {
-            dots.push_back(QPointF(centre.x(), value));
-          }
-          for (const double side : {point.left, point.right}) {
-            const double row = frame.Row(side);
-            if (std::isfinite(side) && !(held && std::fabs(row - value) < kMarkDiameter / 2) &&
-                update.intersects(QRect(at.x() - 4, static_cast<int>(row) - 4, 9, 9))) {
-              rings.push_back(QPointF(centre.x(), row));
-            }
-          }
-          break;
-        }
-        case PointKind::kHole:
-          if (near) {
-            rings.push_back(centre);
-          }
-          break;
-        case PointKind::kRoot:
-        case PointKind::kMinimum:
-        case PointKind::kMaximum:
-        case PointKind::kInflection:
-          if (near) {
-            dots.push_back(centre);
-          }
-          break;
-      }
+    switch (shape.kind) {
+      case MarkShape::Kind::kAsymptote:
+        dc.DrawDashedColumn(static_cast<int>(shape.x), kMarkColor, kAsymptoteDash);
+        break;
+      case MarkShape::Kind::kDot:
+        dots.push_back(QPointF(shape.x, shape.y));
+        break;
+      case MarkShape::Kind::kRing:
+        rings.push_back(QPointF(shape.x, shape.y));
+        break;
     }
   }
   dc.DrawSmoothDots(dots, kMarkColor, kMarkDiameter);

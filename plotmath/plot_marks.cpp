@@ -131,6 +131,55 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
   return labels;
 }
 
+std::vector<MarkShape> MarkShapesOf(const PlotFrame& frame, const std::vector<MarkGroup>& groups) {
+  std::vector<MarkShape> shapes;
+  if (!frame.Drawable()) {
+    return shapes;
+  }
+  using Kind = MarkShape::Kind;
+  for (const MarkGroup& group : groups) {
+    const double x = group.at.x + 0.5;
+    const double y = group.at.y + 0.5;
+    const PixelRect near{group.at.x - 4, group.at.y - 4, 9, 9};
+    for (const MarkedPoint& point : group.points) {
+      switch (point.kind) {
+        case PointKind::kPole:
+          shapes.push_back(MarkShape{Kind::kAsymptote, static_cast<double>(group.at.x), y,
+                                     PixelRect{group.at.x - 1, 0, 3, frame.height}});
+          break;
+        case PointKind::kJump: {
+          // Each side's row; the side that holds f's value gets the dot.
+          const double value = frame.Row(point.value);
+          const bool held = std::isfinite(point.value) && value >= 0 && value < frame.height;
+          if (held) {
+            shapes.push_back(MarkShape{Kind::kDot, x, value, near});
+          }
+          for (const double side : {point.left, point.right}) {
+            const double row = frame.Row(side);
+            if (std::isfinite(side) && !(held && std::fabs(row - value) < kMarkDiameter / 2)) {
+              // A side far beyond the window is nowhere near it.
+              const int top = static_cast<int>(std::clamp(row, -1e6, 1e6)) - 4;
+              shapes.push_back(
+                  MarkShape{Kind::kRing, x, row, PixelRect{group.at.x - 4, top, 9, 9}});
+            }
+          }
+          break;
+        }
+        case PointKind::kHole:
+          shapes.push_back(MarkShape{Kind::kRing, x, y, near});
+          break;
+        case PointKind::kRoot:
+        case PointKind::kMinimum:
+        case PointKind::kMaximum:
+        case PointKind::kInflection:
+          shapes.push_back(MarkShape{Kind::kDot, x, y, near});
+          break;
+      }
+    }
+  }
+  return shapes;
+}
+
 std::string MarkCoordinates(const MarkGroup& group) {
   std::string text;
   for (const MarkedPoint& point : group.points) {

@@ -32,6 +32,21 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
                                        std::span<const PixelRect> reserved,
                                        const TextMetrics& metrics);
 
+// The marks as the modern drawing draws them: a root, an extremum or an inflection point is
+// a dot; a pole a dashed vertical line, the asymptote, across the window; a jump a dot at
+// the side that holds f's value and a ring at each side that does not; a hole a ring on the
+// curve.
+inline constexpr double kMarkDiameter = 6;
+struct MarkShape {
+  enum class Kind { kDot, kRing, kAsymptote };
+  Kind kind = Kind::kDot;
+  // The centre in fractional pixels; an asymptote's column in x.
+  double x = 0;
+  double y = 0;
+  PixelRect area;  // the pixels near it, which a repaint of part of the window asks of it
+};
+std::vector<MarkShape> MarkShapesOf(const PlotFrame& frame, const std::vector<MarkGroup>& groups);
+
 // What a click on a mark shows: each point as `dervala points` lists it, "maximum x = -1,
 // f(x) = 2", joined by "; ".
 std::string MarkCoordinates(const MarkGroup& group);
