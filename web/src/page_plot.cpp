@@ -380,8 +380,9 @@ class PagePlot : public TracedPlot {
            a.width == b.width && a.height == b.height;
   }
 
+  // The first drawing of a range fits y, once the plot has a size.
   void FitIfNeeded() {
-    if (!m_bFitted) {
+    if (!m_bFitted && m_nWidth > 0 && m_nHeight > 0) {
       FitY();
     }
   }

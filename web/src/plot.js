@@ -146,6 +146,10 @@ function dervalaPlot(container, engine) {
   // names on a halo: the window's order.
   function paint() {
     const started = performance.now();
+    fit();
+    if (size.width === 0 || size.height === 0) {
+      return;
+    }
     const context = context2d(canvas);
     const { width, height } = size;
     context.fillStyle = '#fff';
@@ -171,14 +175,13 @@ function dervalaPlot(container, engine) {
     for (const label of drawn.labels) {
       paintLabel(context, label, false);
     }
-    // Each column's runs, antialiased at their ends by the canvas itself.
+    // Each column's runs, antialiased at their ends by the canvas itself; a rectangle each
+    // is far quicker to fill than one path of them all.
     drawn.curves.forEach((runs, k) => {
       context.fillStyle = kCurveColors[Math.min(k, kCurveColors.length - 1)];
-      context.beginPath();
       for (let r = 0; r < runs.length; r += 3) {
-        context.rect(runs[r], runs[r + 1], 1, runs[r + 2] - runs[r + 1]);
+        context.fillRect(runs[r], runs[r + 1], 1, runs[r + 2] - runs[r + 1]);
       }
-      context.fill();
     });
     context.lineWidth = 1.5;
     context.lineCap = 'round';
@@ -282,7 +285,6 @@ function dervalaPlot(container, engine) {
       cancelAnimationFrame(pending);
       pending = 0;
     }
-    fit();
     paint();
   }
 
@@ -310,7 +312,7 @@ function dervalaPlot(container, engine) {
   }
 
   function pixelOf(event) {
-    const box = area.getBoundingClientRect();
+    const box = canvas.getBoundingClientRect();
     return { x: Math.floor(event.clientX - box.left), y: Math.floor(event.clientY - box.top) };
   }
 
@@ -568,6 +570,7 @@ function dervalaPlot(container, engine) {
     // (the engine's layout and the canvas's drawing) in milliseconds; the range shown.
     drawNow,
     lastDrawMs: () => lastDrawMs,
+    zoom: (x, scale, out) => zoom(x, scale, out),
     range: () => view.range(),
   };
 }
