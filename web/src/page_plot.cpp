@@ -98,9 +98,9 @@ struct PlotCurve {
     if (CheckSyntax(text).code != 0) {
       return;
     }
-    const CalculatedDerivative formed = CalculateAndDifferentiate(text, true, false);
+    const FormedText formed = DerivativeOf(text);
     if (formed.failure == 0) {
-      slope = std::make_unique<PointEvaluator>(formed.derivative, kDrawingDecimals);
+      slope = std::make_unique<PointEvaluator>(formed.text, kDrawingDecimals);
       slopes = std::make_unique<IntervalEvaluator>(*slope);
     }
   }
