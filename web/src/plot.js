@@ -366,7 +366,13 @@ function dervalaPlot(container, engine) {
     message = '';
     stopLongPress();
     if (pointers.size === 1) {
-      drag = { from: at, range: view.range(), moved: false, ctrl: event.ctrlKey };
+      drag = {
+        from: at,
+        range: view.range(),
+        moved: false,
+        ctrl: event.ctrlKey,
+        touch: event.pointerType !== 'mouse',
+      };
       longPress = setTimeout(() => {
         longPress = 0;
         if (drag && !drag.moved) {
@@ -443,6 +449,12 @@ function dervalaPlot(container, engine) {
       drag = null;
     }
   }
+  // A finger held still lays a tangent, not the browser's menu.
+  area.addEventListener('contextmenu', (event) => {
+    if (drag && drag.touch) {
+      event.preventDefault();
+    }
+  });
   area.addEventListener('pointerup', pointerUp);
   area.addEventListener('pointercancel', pointerUp);
   area.addEventListener('pointerleave', (event) => {
