@@ -396,10 +396,10 @@ TEST(ModernCurves, InkedStepwiseEndsAsTheWholeInk) {
   for (const char* text : {"x^sin(x)", "sin(1/x)", "sin(x)/x"}) {
     SCOPED_TRACE(text);
     ModernPlot whole(text, -2, 3);
-    whole.view.AddExpression(CalculateAndDifferentiate(text, true, false).derivative);
+    whole.view.AddExpression(DerivativeOf(text).text);
     const QImage expected = render(whole.view);
     ModernPlot stepped(text, -2, 3);
-    stepped.view.AddExpression(CalculateAndDifferentiate(text, true, false).derivative);
+    stepped.view.AddExpression(DerivativeOf(text).text);
     stepped.view.SetStepwise(true);
     int paints = 0;
     QImage image;
