@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace dervala {
 
@@ -99,10 +100,10 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
   std::vector<DeviceContext::ColumnRun> drawn;
   for (const ModernCurve& curve : curves) {
     if (curve.lines) {
-      if (curve.ink != nullptr) {
+      if (curve.ink.lines != nullptr) {
         runs.clear();
-        for (std::size_t column = 0; column < curve.ink->size(); ++column) {
-          AddColumnRuns(frame, static_cast<int>(column), (*curve.ink)[column], runs);
+        for (std::size_t column = 0; column < curve.ink.Columns(); ++column) {
+          AddColumnRuns(frame, static_cast<int>(column), curve.ink.Column(column), runs);
         }
         drawn.clear();
         for (const ColumnRun& run : runs) {

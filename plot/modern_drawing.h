@@ -41,8 +41,8 @@ struct ModernCurve {
   std::vector<CurvePiece> pieces;  // the dots, where there are no lines
   QColor color;
   bool lines = true;  // false: a dot at each point of `pieces` instead
-  // With lines: the values inked in each pixel column (column_ink.h).
-  const std::vector<std::vector<ValueSpan>>* ink = nullptr;
+  // With lines: the values inked in each pixel column (column_ink.h); none without.
+  InkedColumns ink;
 };
 
 // Each column's spans a pixel wider at either end, antialiased at their ends: a curve two

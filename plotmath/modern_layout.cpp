@@ -192,6 +192,9 @@ void AddColumnRuns(const PlotFrame& frame, int column, std::span<const ValueSpan
       runs.push_back(ColumnRun{column, top, bottom});
     }
   }
+  if (runs.size() - first < 2) {
+    return;
+  }
   std::sort(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end(),
             [](const ColumnRun& p, const ColumnRun& q) { return p.top < q.top; });
   std::size_t kept = first;

@@ -649,25 +649,6 @@ FormedText Calculate(std::string_view text, const CalculationRequest& request) {
                    });
 }
 
-std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                      ExplainedCalculation* explanation, Workspace* workspace) {
-  FormedText formed = Calculate(text, {.simplify = simplify,
-                                       .listings = listing != nullptr,
-                                       .explanation = explanation,
-                                       .workspace = workspace});
-  if (listing != nullptr) {
-    listing->append(formed.listing);
-  }
-  if (failure != nullptr) {
-    *failure = formed.failure;
-  }
-  return std::move(formed.text);
-}
-
-std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
-  return Calculate(text, &listing, simplify, failure);
-}
-
 int EvaluateAt(std::string_view text, double& value) {
   if (text.size() > kMaxExpressionLength) {
     return kTooLong;

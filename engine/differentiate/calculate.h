@@ -39,13 +39,6 @@ struct CalculationRequest {
 // The calculated form of `text`: numeric parts folded, the rest kept as text.
 FormedText Calculate(std::string_view text, const CalculationRequest& request = {});
 
-// Going away: the positional forms, kept until every caller uses the request.
-std::string Calculate(std::string_view text, std::string& listing, bool simplify,
-                      int* failure = nullptr);
-std::string Calculate(std::string_view text, std::string* listing, bool simplify,
-                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
-                      Workspace* workspace = nullptr);
-
 // Whether the calculation of a well-formed text may fold numbers, and so fail on the way:
 // a bracket or a call around a text without x, or an operator between two number texts.
 // False means that it keeps every operand as it stands; a text of the length limit's half

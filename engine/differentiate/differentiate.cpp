@@ -514,13 +514,15 @@ CalculatedDerivative CalculateAndDifferentiateOnce(std::string_view text,
 }
 
 // The request for one order of a walk up to `request.order`: listings and explanations
-// are formed for the last order only.
+// are formed for the last order only, and the rest of the request holds for every order.
 DerivationRequest OrderRequest(const DerivationRequest& request, int order) {
   const bool last = order == request.order;
-  return {.simplify = request.simplify,
-          .listings = request.listings && last,
-          .explanation = last ? request.explanation : nullptr,
-          .workspace = request.workspace};
+  DerivationRequest step = request;
+  step.order = 1;
+  step.listings = request.listings && last;
+  step.explanation = last ? request.explanation : nullptr;
+  step.earlier = nullptr;
+  return step;
 }
 
 }  // namespace
@@ -566,52 +568,6 @@ FormedText DerivativeOf(std::string_view function) {
   derivative.text = std::move(formed.derivative);
   derivative.failure = formed.failure;
   return derivative;
-}
-
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                          ExplainedDerivation* explanation, Workspace* workspace) {
-  return DifferentiateTimes(text, 1, listing, simplify, failure, explanation, workspace);
-}
-
-std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
-                          int* failure) {
-  return Differentiate(text, &listing, simplify, failure);
-}
-
-std::string DifferentiateTimes(std::string_view text, int order, std::string* listing,
-                               bool simplify, int* failure, ExplainedDerivation* explanation,
-                               Workspace* workspace) {
-  FormedText formed = Differentiate(text, {.order = order,
-                                           .simplify = simplify,
-                                           .listings = listing != nullptr,
-                                           .explanation = explanation,
-                                           .workspace = workspace});
-  if (listing != nullptr) {
-    listing->append(formed.listing);
-  }
-  if (failure != nullptr) {
-    *failure = formed.failure;
-  }
-  return std::move(formed.text);
-}
-
-CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify, bool listings,
-                                               ExplainedDerivation* explanation,
-                                               Workspace* workspace) {
-  return CalculateAndDifferentiateTimes(text, 1, simplify, listings, explanation, nullptr,
-                                        workspace);
-}
-
-CalculatedDerivative CalculateAndDifferentiateTimes(std::string_view text, int order, bool simplify,
-                                                    bool listings, ExplainedDerivation* explanation,
-                                                    std::vector<std::string>* earlier,
-                                                    Workspace* workspace) {
-  return CalculateAndDifferentiate(text, {.order = order,
-                                          .simplify = simplify,
-                                          .listings = listings,
-                                          .explanation = explanation,
-                                          .earlier = earlier,
-                                          .workspace = workspace});
 }
 
 }  // namespace dervala

@@ -88,24 +88,4 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text,
 // message and code of its failure: the curve that the plot draws beside the function's.
 FormedText DerivativeOf(std::string_view function);
 
-// Going away: the positional forms, kept until every caller uses the request.
-std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
-                          int* failure = nullptr);
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
-                          int* failure = nullptr, ExplainedDerivation* explanation = nullptr,
-                          Workspace* workspace = nullptr);
-CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
-                                               bool listings = true,
-                                               ExplainedDerivation* explanation = nullptr,
-                                               Workspace* workspace = nullptr);
-CalculatedDerivative CalculateAndDifferentiateTimes(std::string_view text, int order, bool simplify,
-                                                    bool listings = true,
-                                                    ExplainedDerivation* explanation = nullptr,
-                                                    std::vector<std::string>* earlier = nullptr,
-                                                    Workspace* workspace = nullptr);
-std::string DifferentiateTimes(std::string_view text, int order, std::string* listing,
-                               bool simplify, int* failure = nullptr,
-                               ExplainedDerivation* explanation = nullptr,
-                               Workspace* workspace = nullptr);
-
 }  // namespace dervala

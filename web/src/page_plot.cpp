@@ -100,6 +100,7 @@ struct PlotCurve {
     }
     const FormedText formed = DerivativeOf(text);
     if (formed.failure == 0) {
+      slopeText = formed.text;
       slope = std::make_unique<PointEvaluator>(formed.text, kDrawingDecimals);
       slopes = std::make_unique<IntervalEvaluator>(*slope);
     }
@@ -107,9 +108,13 @@ struct PlotCurve {
 
   CurveFunction Function() const { return CurveFunction{&drawing, slope.get()}; }
 
+  // The samples at the columns of the last range asked for; where another curve drawn is
+  // this one's derivative (f′ beside f), its samples are the slopes.
   const std::vector<CurvePoint>& Columns(double minX, double maxX, int width) {
     if (columns.empty() || minX != columnsMinX || maxX != columnsMaxX || width != columnsWidth) {
-      columns = SampleColumns(Function(), minX, maxX, width);
+      const std::vector<CurvePoint>* slopeSamples =
+          slopeCurve != nullptr ? &slopeCurve->Columns(minX, maxX, width) : nullptr;
+      columns = SampleColumns(Function(), minX, maxX, width, slopeSamples);
       columnsMinX = minX;
       columnsMaxX = maxX;
       columnsWidth = width;
@@ -118,7 +123,7 @@ struct PlotCurve {
   }
 
   // Each column's ink for `frame`; a text without a prepared program is traced whole.
-  std::vector<std::vector<ValueSpan>> Ink(const PlotFrame& frame) {
+  ColumnSpans Ink(const PlotFrame& frame) {
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
     if (!drawing.Prepared()) {
       const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
@@ -131,19 +136,18 @@ struct PlotCurve {
     const InkFunction function{Function(), &values, slopes.get()};
     const InkScale scale{std::min(frame.bottom, frame.top), std::max(frame.bottom, frame.top),
                          std::fabs(frame.top - frame.bottom) / frame.height};
-    std::vector<std::vector<ValueSpan>> ink;
-    ink.reserve(points.size());
-    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-      ink.push_back(InkColumn(function, points[k], points[k + 1], scale));
-    }
+    ColumnSpans ink;
+    InkColumns(function, points, scale, ink);
     return ink;
   }
 
   std::string text;
   PointEvaluator drawing;
   IntervalEvaluator values;
+  std::string slopeText;
   std::unique_ptr<PointEvaluator> slope;
   std::unique_ptr<IntervalEvaluator> slopes;
+  PlotCurve* slopeCurve = nullptr;
   std::vector<CurvePoint> columns;
   double columnsMinX = 0;
   double columnsMaxX = 0;
@@ -162,6 +166,16 @@ class PagePlot : public TracedPlot {
     }
     if (!m_vCurves.empty()) {
       m_derivatives = std::make_unique<FunctionDerivatives>(m_vCurves.front()->text);
+    }
+    // A curve is no other's derivative and its own at once (e^x), so no samples ask back.
+    for (const std::unique_ptr<PlotCurve>& curve : m_vCurves) {
+      for (const std::unique_ptr<PlotCurve>& other : m_vCurves) {
+        if (other != curve && curve->slope && other->slopeCurve != curve.get() &&
+            other->text == curve->slopeText) {
+          curve->slopeCurve = other.get();
+          break;
+        }
+      }
     }
     m_grouped = false;
     Home();
@@ -256,9 +270,9 @@ class PagePlot : public TracedPlot {
       runs.clear();
       flat.clear();
       if (frame.Drawable()) {
-        const std::vector<std::vector<ValueSpan>> ink = curve->Ink(frame);
-        for (std::size_t column = 0; column < ink.size(); ++column) {
-          AddColumnRuns(frame, static_cast<int>(column), ink[column], runs);
+        const ColumnSpans ink = curve->Ink(frame);
+        for (std::size_t column = 0; column < ink.Columns(); ++column) {
+          AddColumnRuns(frame, static_cast<int>(column), ink.Column(column), runs);
         }
       }
       for (const ColumnRun& run : runs) {
