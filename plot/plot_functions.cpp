@@ -16,18 +16,7 @@ const std::array<QColor, 6> kFurtherColors = {QColor(0, 114, 178),   QColor(230,
                                               QColor(204, 121, 167), QColor(86, 180, 233),
                                               QColor(213, 94, 0),    QColor(0, 158, 115)};
 
-// Neither x nor e, which the language reads, nor the letters of the constants.
-constexpr std::string_view kNames = "fghkmnpqrstuvwyz";
-static_assert(kNames.size() >= kMaxFunctions);
-
 }  // namespace
-
-std::string FunctionName(std::size_t index) {
-  if (index < kNames.size()) {
-    return std::string(1, kNames[index]);
-  }
-  return "f" + std::to_string(index + 1);
-}
 
 QColor FunctionColor(std::size_t slot, CurveOrder order) {
   if (slot == 0) {

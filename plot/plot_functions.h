@@ -5,6 +5,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "readout.h"
 
 // The functions that one plot shows side by side: how many it takes, what each is called
 // and how its curves look.
@@ -20,10 +21,6 @@ struct FunctionChoices {
   bool second = false;  // f″ drawn with it
   bool operator==(const FunctionChoices&) const = default;
 };
-
-// "f", "g", "h", then further letters: the name that the legend, the trace and the marks give
-// function `index` of the list.
-std::string FunctionName(std::size_t index);
 
 // A curve of a function: the function itself, its f′ or its f″.
 enum class CurveOrder { kFunction, kFirst, kSecond };

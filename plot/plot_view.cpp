@@ -10,6 +10,7 @@
 #include "curve_sampling.h"
 #include "differentiate/differentiate.h"
 #include "evaluate/evaluate.h"
+#include "fit_samples.h"
 #include "function_derivatives.h"
 #include "language/language.h"
 #include "modern_drawing.h"
@@ -50,8 +51,8 @@ struct CPlotView::Evaluators {
   Evaluators(const std::string& text, const std::string& prepared)
       : text(text),
         prepared(prepared),
-        fitting(prepared, 6),
-        drawing(prepared, 32),
+        fitting(prepared, kFitDecimals),
+        drawing(prepared, kDrawingDecimals),
         values(drawing) {}
 
   // The text's tidy form with its notes where one is shown, else the text; worked out on
@@ -80,7 +81,7 @@ struct CPlotView::Evaluators {
 
   void SetSlope(const std::string& text) {
     slopeText = text;
-    slope = std::make_unique<PointEvaluator>(text, 32);
+    slope = std::make_unique<PointEvaluator>(text, kDrawingDecimals);
     slopes = std::make_unique<IntervalEvaluator>(*slope);
   }
 
@@ -762,35 +763,17 @@ std::vector<SampledCurve> CPlotView::SampleForFit(
   }
   std::optional<double> tolerance;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
-    SampledCurve curve;
+    SampledCurve curve = SampledOf(*columns[k]);
     curve.leads = described[k].order == CurveOrder::kFunction;
-    for (const CurvePoint& point : *columns[k]) {
-      curve.xs.push_back(point.x);
-      curve.values.push_back(point.valid ? point.value : std::nan(""));
-    }
     if (poles != nullptr && k < poles->size()) {
       curve.poles = (*poles)[k];
       curves.push_back(std::move(curve));
       continue;
     }
     if (!tolerance) {
-      const std::optional<ValueRange> middle = MiddleValues(all);
-      const double spread = middle ? middle->high - middle->low : 0;
-      const double scale = spread > 0 ? spread
-                           : middle   ? std::max(std::fabs(middle->low), 1e-300)
-                                      : 1;
-      tolerance = scale / std::max(m_nFitHeight, 1) / 2;
+      tolerance = PoleTolerance(all, m_nFitHeight);
     }
-    // A pole just beyond an edge sets the values beside it as one inside does, so the
-    // search looks as far beyond each edge as the values beside a pole are left out.
-    const CurveFunction function = plotted[k]->Function();
-    const double beyond = (m_dMaxX - m_dMinX) * kPoleMargin;
-    std::vector<CurvePoint> reach;
-    reach.reserve(columns[k]->size() + 2);
-    reach.push_back(function.At(m_dMinX - beyond));
-    reach.insert(reach.end(), columns[k]->begin(), columns[k]->end());
-    reach.push_back(function.At(m_dMaxX + beyond));
-    curve.poles = FindPoles(reach, function, *tolerance);
+    curve.poles = PolesForFit(plotted[k]->Function(), *columns[k], m_dMinX, m_dMaxX, *tolerance);
     curves.push_back(std::move(curve));
   }
   return curves;

@@ -154,6 +154,33 @@ TEST(ModernLabels, NeverOverlapOrCrossTheEdgeAtAnyWidth) {
   }
 }
 
+// The layout of the labels and marks works on PixelRect where the window's painting has
+// QRect: over every pair of small rectangles that hold a pixel, the two agree. (An empty
+// one meets nothing, where QRect lets one of no width and some height meet others.)
+TEST(ModernLayout, PixelRectsMeetAndHoldAsQRectsDo) {
+  std::vector<PixelRect> rects;
+  for (int left = -2; left <= 2; ++left) {
+    for (int size = 1; size <= 3; ++size) {
+      rects.push_back(PixelRect{left, left % 2, size, 2});
+      rects.push_back(PixelRect{left, 1, 2, size});
+    }
+  }
+  for (const PixelRect& a : rects) {
+    EXPECT_FALSE(a.Intersects(PixelRect{a.left, a.top, 0, a.height}));
+    for (const PixelRect& b : rects) {
+      const QRect qa = QRectOf(a);
+      const QRect qb = QRectOf(b);
+      SCOPED_TRACE(std::to_string(a.left) + "," + std::to_string(a.top) + " " +
+                   std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+                   std::to_string(b.left) + "," + std::to_string(b.top) + " " +
+                   std::to_string(b.width) + "x" + std::to_string(b.height));
+      EXPECT_EQ(a.Intersects(b), qa.intersects(qb));
+      EXPECT_EQ(a.Contains(b), qa.contains(qb));
+      EXPECT_EQ(QRectOf(a.Grown(1, -1, 2, 0)), qa.adjusted(-1, 1, 2, 0));
+    }
+  }
+}
+
 TEST(ModernLabels, StayAtTheNearestEdgeWhenTheirAxisIsOutOfSight) {
   const QSize size(400, 300);
   QImage image(size, QImage::Format_RGB32);
