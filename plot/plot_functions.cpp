@@ -40,9 +40,9 @@ ColumnDash FunctionDash(std::size_t slot, CurveOrder order) {
     case CurveOrder::kFunction:
       return {};
     case CurveOrder::kFirst:
-      return {6, 4};
+      return {8, 4};
     case CurveOrder::kSecond:
-      return {2, 3};
+      return {3, 3};
   }
   return {};
 }
