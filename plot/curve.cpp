@@ -875,7 +875,7 @@ bool CCurve::ActionEnabled(PlotAction action) const {
     return HasPreviousRange();
   }
   if (action == PlotAction::kTangentHere) {
-    return !m_view.Expressions().empty();
+    return m_view.ShownFunctions() > 0;
   }
   return true;
 }

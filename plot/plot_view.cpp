@@ -1085,7 +1085,7 @@ std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {
 bool CPlotView::AddTangent(double a, std::string& message) { return AddTangentTo(0, a, message); }
 
 bool CPlotView::AddTangentTo(std::size_t function, double a, std::string& message) {
-  if (function >= m_vFunctions.size()) {
+  if (function >= m_vFunctions.size() || !m_vFunctions[function]->choices.shown) {
     message = "Nothing is plotted";
     return false;
   }
