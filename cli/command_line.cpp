@@ -16,6 +16,7 @@
 #include "expression_commands.h"
 #include "language/language.h"
 #include "plot_request.h"
+#include "sketch_commands.h"
 #include "standard_input.h"
 #include "window_program.h"
 
@@ -112,6 +113,10 @@ int RunCommandLine(int argc, char* argv[]) {
     case Command::kPoints:
     case Command::kTangent:
       return RunAnalysisCommand(settings);
+    case Command::kSketch:
+    case Command::kTaylor:
+    case Command::kTable:
+      return RunSketchCommand(settings);
     case Command::kCalc:
     case Command::kDiff:
     case Command::kEval:

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/analysis.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 #include "plot_request.h"
@@ -15,9 +16,12 @@ namespace {
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
 constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
+constexpr Commands kSketchCommands = Command::kSketch | Command::kTaylor | Command::kTable;
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
-    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands;
+    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands | kSketchCommands;
+// The commands that take a range.
+constexpr Commands kRangeCommands = Command::kPoints | Command::kSketch | Command::kTable;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
 
 struct CommandDeclaration {
@@ -54,6 +58,17 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
                        "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
                        "exact derivative, written as \"y = 2*x - 1\"\n"},
+    CommandDeclaration{Command::kSketch, "sketch", "EXPR... [--from A --to B]",
+                       "the curve sketch: domain, symmetry and period, intercepts,\n"
+                       "asymptotes, sign tables of f' and f'', extrema, inflection\n"
+                       "points and range, each said to be found from the tree, by\n"
+                       "the analysis of the range or numerically\n"},
+    CommandDeclaration{Command::kTaylor, "taylor", "EXPR... --at A --order N",
+                       "the Taylor polynomial of order N (0 to 8) at x = A, from\n"
+                       "the exact derivatives, exact fractions where the values are\n"},
+    CommandDeclaration{Command::kTable, "table", "EXPR... --from A --to B --step H",
+                       "the values of f, f' and f'' at x = A + k*H up to B, one row\n"
+                       "each, a failure as its message; --csv for CSV\n"},
 };
 
 // A value's check: writes what the value means into the settings, or returns why it is no
@@ -121,11 +136,18 @@ std::optional<std::string> CheckAt(Settings& settings) {
 }
 
 std::optional<std::string> CheckFrom(Settings& settings) {
+  // A sketch takes both ends or neither.
+  if (settings.command == Command::kSketch && !settings.toText) {
+    return "--to B is missing";
+  }
   return CheckNumber("--from", *settings.fromText, settings.from);
 }
 
 // Checked after --from, which is declared before it.
 std::optional<std::string> CheckTo(Settings& settings) {
+  if (!settings.fromText) {
+    return "--from A is missing";
+  }
   if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
     return error;
   }
@@ -140,13 +162,44 @@ std::optional<std::string> CheckTo(Settings& settings) {
 std::optional<std::string> CheckOrder(Settings& settings) {
   const std::string& text = *settings.orderText;
   int order = 0;
+  // A Taylor polynomial of order 0 is the value at the point.
+  const int lowest = settings.command == Command::kTaylor ? 0 : 1;
+  const int highest = settings.command == Command::kTaylor ? kMaxTaylorOrder : kMaxDerivativeOrder;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), order);
-  if (error != std::errc{} || end != text.data() + text.size() || order < 1 ||
-      order > kMaxDerivativeOrder) {
-    return "--order needs a whole number from 1 to " + std::to_string(kMaxDerivativeOrder) +
-           ", not '" + text + "'";
+  if (error != std::errc{} || end != text.data() + text.size() || order < lowest ||
+      order > highest) {
+    return "--order needs a whole number from " + std::to_string(lowest) + " to " +
+           std::to_string(highest) + ", not '" + text + "'";
   }
   settings.order = order;
+  return std::nullopt;
+}
+
+// Checked after --from and --to, which are declared before it.
+std::optional<std::string> CheckStep(Settings& settings) {
+  if (std::optional<std::string> error = CheckNumber("--step", *settings.stepText, settings.step)) {
+    return error;
+  }
+  if (!(settings.step > 0)) {
+    return "--step must be above 0";
+  }
+  const std::size_t rows = TableRowCount({.function = {},
+                                          .from = settings.from,
+                                          .to = settings.to,
+                                          .step = settings.step,
+                                          .fromText = settings.fromText.value_or(""),
+                                          .toText = settings.toText.value_or(""),
+                                          .stepText = *settings.stepText});
+  if (rows > kMaxTableRows) {
+    return "--step gives more than 100,000 rows from --from to --to; take a larger step";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckCsv(Settings& settings) {
+  if (settings.json) {
+    return "--csv and --json exclude each other";
+  }
   return std::nullopt;
 }
 
@@ -213,19 +266,20 @@ const std::array kOptionDeclarations = {
                       .help = "Differentiate the text as given, not its calculated form",
                       .commands = Command::kDiff,
                       .flag = &Settings::noCalculate},
-    OptionDeclaration{.names = "--explain",
-                      .valueName = "LEVEL",
-                      .valueOptional = true,
-                      .help = "Explain each step in words after the result; for calc and diff "
-                              "LEVEL main (the default) tells the rules that carry the work, all "
-                              "every step",
-                      .commands = kListingCommands | kAnalysisCommands,
-                      .flag = &Settings::explain,
-                      .value = &Settings::explainText,
-                      .check = CheckExplain},
+    OptionDeclaration{
+        .names = "--explain",
+        .valueName = "LEVEL",
+        .valueOptional = true,
+        .help = "Explain each step in words after the result; for calc and diff "
+                "LEVEL main (the default) tells the rules that carry the work, all "
+                "every step",
+        .commands = kListingCommands | kAnalysisCommands | Command::kSketch | Command::kTaylor,
+        .flag = &Settings::explain,
+        .value = &Settings::explainText,
+        .check = CheckExplain},
     OptionDeclaration{.names = "--latex",
                       .help = "Print the result as LaTeX",
-                      .commands = kListingCommands,
+                      .commands = kListingCommands | Command::kSketch | Command::kTaylor,
                       .flag = &Settings::latex},
     OptionDeclaration{.names = "--tidy",
                       .help = "Print the tidy form after the result: the same function, "
@@ -235,31 +289,45 @@ const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "--at",
                       .valueName = "X",
                       .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
-                      .commands = Command::kEval | Command::kTangent,
+                      .commands = Command::kEval | Command::kTangent | Command::kTaylor,
                       .value = &Settings::atText,
-                      .requiredBy = Command::kTangent,
+                      .requiredBy = Command::kTangent | Command::kTaylor,
                       .check = CheckAt},
     OptionDeclaration{.names = "--order",
                       .valueName = "N",
                       .help = "The Nth derivative, 1 to 8: each order the derivative of "
-                              "the one before, as if typed in again",
-                      .commands = Command::kDiff,
+                              "the one before, as if typed in again; for taylor the order of "
+                              "the polynomial, 0 to 8",
+                      .commands = Command::kDiff | Command::kTaylor,
                       .value = &Settings::orderText,
+                      .requiredBy = Command::kTaylor,
                       .check = CheckOrder},
     OptionDeclaration{.names = "--from",
                       .valueName = "A",
                       .help = "The start of the range, a number",
-                      .commands = Command::kPoints,
+                      .commands = kRangeCommands,
                       .value = &Settings::fromText,
-                      .requiredBy = Command::kPoints,
+                      .requiredBy = Command::kPoints | Command::kTable,
                       .check = CheckFrom},
     OptionDeclaration{.names = "--to",
                       .valueName = "B",
                       .help = "The end of the range, a number above A",
-                      .commands = Command::kPoints,
+                      .commands = kRangeCommands,
                       .value = &Settings::toText,
-                      .requiredBy = Command::kPoints,
+                      .requiredBy = Command::kPoints | Command::kTable,
                       .check = CheckTo},
+    OptionDeclaration{.names = "--step",
+                      .valueName = "H",
+                      .help = "The step of the table's x, a number above 0",
+                      .commands = Command::kTable,
+                      .value = &Settings::stepText,
+                      .requiredBy = Command::kTable,
+                      .check = CheckStep},
+    OptionDeclaration{.names = "--csv",
+                      .help = "The table as CSV: a header row, then one row per x",
+                      .commands = Command::kTable,
+                      .flag = &Settings::csv,
+                      .check = CheckCsv},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
     OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},

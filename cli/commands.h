@@ -12,7 +12,18 @@
 // commands each option applies to and the help all come from these declarations.
 namespace dervala {
 
-enum class Command : std::uint8_t { kCalc, kDiff, kEval, kSimplify, kPlot, kPoints, kTangent };
+enum class Command : std::uint8_t {
+  kCalc,
+  kDiff,
+  kEval,
+  kSimplify,
+  kPlot,
+  kPoints,
+  kTangent,
+  kSketch,
+  kTaylor,
+  kTable
+};
 
 // A set of commands.
 class Commands {
@@ -49,6 +60,7 @@ struct Settings {
   bool tidy = false;
   bool derivative = false;
   bool modern = false;
+  bool csv = false;
   // Values as given; the checks write what they mean below.
   std::optional<std::string> atText;
   std::optional<std::string> output;
@@ -57,13 +69,15 @@ struct Settings {
   std::optional<std::string> orderText;
   std::optional<std::string> fromText;
   std::optional<std::string> toText;
+  std::optional<std::string> stepText;
   std::optional<double> at;
   ExplanationLevel explainLevel = ExplanationLevel::kMain;
   int width = 800;
   int height = 600;
-  std::optional<int> order;  // diff's --order, when given
-  double from = 0;           // points' range
+  std::optional<int> order;  // diff's and taylor's --order, when given
+  double from = 0;           // the range of points, sketch and table
   double to = 0;
+  double step = 0;  // table's step
 };
 
 // Whether a command prints its usage line with its errors (as `plot` does) or points to

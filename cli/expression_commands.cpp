@@ -111,6 +111,9 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
     case Command::kPlot:
     case Command::kPoints:
     case Command::kTangent:
+    case Command::kSketch:
+    case Command::kTaylor:
+    case Command::kTable:
       break;
   }
   outcome.failed = failure < 0;

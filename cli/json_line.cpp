@@ -119,6 +119,14 @@ void JsonLine::AddTexts(std::string_view key, const std::vector<std::string>& te
   m_vMembers.emplace_back(std::string(key), std::move(array));
 }
 
+void JsonLine::AddNumbers(std::string_view key, const std::vector<double>& numbers) {
+  std::string array = "[";
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    array += (k == 0 ? "" : ",") + (std::isfinite(numbers[k]) ? JsonNumber(numbers[k]) : "null");
+  }
+  m_vMembers.emplace_back(std::string(key), array + "]");
+}
+
 void JsonLine::AddObject(std::string_view key, const JsonLine& object) {
   m_vMembers.emplace_back(std::string(key), object.Object());
 }

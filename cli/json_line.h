@@ -23,6 +23,8 @@ class JsonLine {
   void AddTextOrNull(std::string_view key, const std::optional<std::string>& text);
   // An array of texts.
   void AddTexts(std::string_view key, const std::vector<std::string>& texts);
+  // An array of finite numbers.
+  void AddNumbers(std::string_view key, const std::vector<double>& numbers);
   // An object, written as Object writes it.
   void AddObject(std::string_view key, const JsonLine& object);
   // An array of objects, each written as Object writes it.

@@ -9,7 +9,11 @@
 #include "analysis_text.h"
 #include "continuity.h"
 #include "evaluate/evaluate.h"
+#include "sketch.h"
+#include "sketch_text.h"
 #include "tangent.h"
+#include "taylor.h"
+#include "value_table.h"
 
 // The analysis of a function over a range: its roots, extrema and inflection points, and
 // the poles, jumps and holes on the way, found from the exact texts of its derivatives.

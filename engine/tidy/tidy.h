@@ -5,6 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tree_facts.h"
+
+// The room of the tidy form, and of what a text's tree tells of its function
+// (tree_facts.h). This face is all that other rooms and folders see of it.
+//
 // The tidy form of a result: the same function, written as short as a careful person
 // would write it, in the language itself, so that it can be typed back in. Numbers are
 // folded, factors and powers of one and needless brackets dropped, like terms and like

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "evaluate/evaluate.h"
 #include "tidy.h"
 #include "tidy_algebra.h"
+#include "tidy_writer.h"
 
 // Where a text has a value. Tidying can make a text defined at points where the result
 // is not (x/x is 1, also at 0); the notes name those points.
@@ -40,6 +42,18 @@ void AddPowerRestrictions(Algebra& algebra, NodeId base, NodeId exponent,
 void AddRemainderRestrictions(Algebra& algebra, NodeId divisor, std::vector<Restriction>& out);
 void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
                          std::vector<Restriction>& out);
+
+// node = slope*x + offset, when it is, and the root of such a node with a slope other
+// than 0.
+bool Linear(Algebra& algebra, NodeId node, Rational& slope, Rational& offset);
+std::optional<Rational> LinearRoot(Algebra& algebra, NodeId node, Rational& slope);
+
+// The value of a node without x, as the engine would evaluate its text; none for a node
+// that holds x or a name.
+std::optional<double> ConstantValue(const Algebra& algebra, NodeId id);
+
+// The restriction as a note: "x ≠ 0", "x ≥ -0.5" for a linear node, else "x^2-1 ≥ 0".
+std::string RestrictionNote(Algebra& algebra, Writer& writer, const Restriction& restriction);
 
 // The tidy form's domain against the result's: the notes that state where the form has
 // a value the result lacks ("x ≠ 0", "x+1 > 0"), or why the form cannot be shown with
