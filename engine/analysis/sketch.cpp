@@ -20,6 +20,7 @@ namespace {
 using analysis::BoundAt;
 using analysis::BoundedAt;
 using analysis::BoundedSample;
+using analysis::kUnbounded;
 using analysis::SampleBetween;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -283,9 +284,9 @@ std::optional<Candidate> FromLimit(const SketchLimit& limit) {
     case SketchLimit::Kind::kFinite:
       return Candidate{limit.value, false, limit.numerically};
     case SketchLimit::Kind::kPlusInfinity:
-      return Candidate{kInfinity, false, limit.numerically};
+      return Candidate{kUnbounded, false, limit.numerically};
     case SketchLimit::Kind::kMinusInfinity:
-      return Candidate{-kInfinity, false, limit.numerically};
+      return Candidate{-kUnbounded, false, limit.numerically};
     case SketchLimit::Kind::kNotDecided:
     case SketchLimit::Kind::kNone:
       break;
@@ -518,7 +519,7 @@ class Sketcher {
       return false;
     }
     const SketchBound end = direction < 0 ? m_sketch.fromBound : m_sketch.toBound;
-    const SketchBound far = BoundAt(direction * kInfinity, false);
+    const SketchBound far = BoundAt(direction * kUnbounded, false);
     const SignInterval beyond = analysis::SignOver(
         *next, direction < 0 ? SketchInterval{far, end} : SketchInterval{end, far});
     return beyond.sign != kSignNotDecided;
@@ -530,8 +531,8 @@ class Sketcher {
     extendedLeft = Extendable(-1) && (Proved(facts, -1) || SteadyBeyond(next, -1));
     extendedRight = Extendable(1) && (Proved(facts, 1) || SteadyBeyond(next, 1));
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const double low = extendedLeft ? -kInfinity : m_sketch.from;
-      const double high = extendedRight ? kInfinity : m_sketch.to;
+      const double low = extendedLeft ? -kUnbounded : m_sketch.from;
+      const double high = extendedRight ? kUnbounded : m_sketch.to;
       const std::vector<SketchInterval> pieces =
           Clipped(m_sketch.domain, low, high, m_sketch.fromBound, m_sketch.toBound);
       SignTable table =
@@ -655,8 +656,8 @@ class Sketcher {
       range.shown = "not decided";
       return;
     }
-    const double low = m_extendedLeft ? -kInfinity : m_sketch.from;
-    const double high = m_extendedRight ? kInfinity : m_sketch.to;
+    const double low = m_extendedLeft ? -kUnbounded : m_sketch.from;
+    const double high = m_extendedRight ? kUnbounded : m_sketch.to;
     std::vector<SketchInterval> pieces =
         Clipped(m_sketch.domain, low, high, m_sketch.fromBound, m_sketch.toBound);
     // Pieces are cut at the breaks; a jump's own value is taken as it stands.

@@ -37,9 +37,7 @@ struct SketchRequest {
   std::optional<double> to;
 };
 
-inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// An end of an interval: a number or ±∞ (value ±kInfinity).
+// An end of an interval: a number or ±∞ (an infinite value).
 struct SketchBound {
   double value = 0;
   std::string shown;  // "-1", "π/2", "1.4142135623730951", "∞", "-∞"

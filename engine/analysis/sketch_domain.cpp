@@ -191,8 +191,8 @@ SketchDomain BuildDomain(const TreeFacts& facts, DomainPlan plan, const SketchBo
   const double to = toBound.value;
   domain.whole = plan.read && plan.local.empty() && plan.complete;
   domain.decided = plan.read && plan.complete;
-  const double low = domain.whole ? -kInfinity : from;
-  const double high = domain.whole ? kInfinity : to;
+  const double low = domain.whole ? -kUnbounded : from;
+  const double high = domain.whole ? kUnbounded : to;
   for (const DomainCondition& condition : facts.domain) {
     domain.conditions.push_back(condition.note);
   }

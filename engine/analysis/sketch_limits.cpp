@@ -8,6 +8,7 @@
 #include "function_breaks.h"
 #include "language/language.h"
 #include "sign_change.h"
+#include "sketch_parts.h"
 
 namespace dervala::analysis {
 
@@ -108,7 +109,7 @@ SketchLimit LimitAtInfinity(const PointEvaluator& function, int direction) {
   }
   // Where the values are surest: least rounding error and change from the value before.
   std::size_t best = 0;
-  double bestUncertainty = kInfinity;
+  double bestUncertainty = kUnbounded;
   double firstChange = kNaN;
   double bestChange = kNaN;
   for (std::size_t k = 1; k < values.size(); ++k) {
@@ -169,7 +170,7 @@ SketchLimit LimitBeside(const PointEvaluator& function, double x, int direction,
   // The nearer half: a pole's values grow there however they began.
   const std::vector<Value> near(values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
                                 values.end());
-  return Growing(near, kInfinity, true);
+  return Growing(near, kUnbounded, true);
 }
 
 }  // namespace dervala::analysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 // The parts of the curve sketch that sketch.cpp puts together: the domain from the tree's
 // conditions, and the sign tables.
 namespace dervala::analysis {
+
+inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // The columns the sketch samples its range in, as `points` does.
 inline constexpr int kSketchColumns = 1920;

@@ -736,15 +736,17 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   const std::vector<std::pair<Arguments, std::string>> cases = {
       {{"eval", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, sketch and taylor only\n"},
       {{"simplify", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
-      {{"eval", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
-      {{"simplify", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, sketch and taylor only\n"},
+      {{"eval", "--latex", "x"},
+       "dervala: --latex applies to calc, diff, sketch and taylor only\n"},
+      {{"simplify", "--latex", "x"},
+       "dervala: --latex applies to calc, diff, sketch and taylor only\n"},
       {{"calc", "--explain=1", "x"}, "dervala: --explain takes main or all, not '1'\n"},
       {{"diff", "--explain=", "x"}, "dervala: --explain takes main or all, not ''\n"},
       {{"eval", "--explain=all", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, sketch and taylor only\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(Joined(arguments));
@@ -759,8 +761,10 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
        {"--explain[=LEVEL]\n"
         "                  Explain each step in words after the result; for calc and\n"
         "                  diff LEVEL main (the default) tells the rules that carry the\n"
-        "                  work, all every step (calc, diff, points, tangent).",
-        "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
+        "                  work, all every step (calc, diff, points, tangent, sketch,\n"
+        "                  taylor).",
+        "--latex         Print the result as LaTeX (calc, diff, sketch, taylor).",
+        "\"explanation\"",
         "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
