@@ -764,8 +764,7 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
         "                  work, all every step (calc, diff, points, tangent, sketch,\n"
         "                  taylor).",
         "--latex         Print the result as LaTeX (calc, diff, sketch, taylor).",
-        "\"explanation\"",
-        "\"latex\""}) {
+        "\"explanation\"", "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
 }
