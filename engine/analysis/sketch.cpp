@@ -577,6 +577,11 @@ class Sketcher {
                                   firstLeft, firstRight, firstNumerically);
     m_sketch.convexity = Table(2, m_sketch.second, *m_pSecond, m_pThird.get(), m_secondFacts,
                                secondLeft, secondRight, secondNumerically);
+    for (SignTable* table : {&m_sketch.monotonicity, &m_sketch.convexity}) {
+      if (const TidyForm tidy = TidyResult(table->derivative); tidy.Shown()) {
+        table->tidy = WithNotes(tidy);
+      }
+    }
     const bool leftDone = !m_sketch.left.reached || firstLeft;
     const bool rightDone = !m_sketch.right.reached || firstRight;
     if (m_bPeriodic) {
@@ -783,7 +788,7 @@ class Sketcher {
       m_sketch.atZeroCode = kNotFinite;
     }
     if (m_sketch.atZeroCode == 0) {
-      m_sketch.atZero = value;
+      m_sketch.atZero = value == 0 ? 0.0 : value;
     }
     if (m_bPeriodic) {
       m_sketch.rootsWhole = m_points.complete;

@@ -146,6 +146,7 @@ inline constexpr int kSignNotDecided = 2;
 struct SignTable {
   int order = 1;  // f′ or f″
   std::string derivative;
+  std::string tidy;  // its tidy form with its notes, where one is shown; else empty
   std::vector<SignInterval> intervals;
   bool decided = false;  // every interval has its sign
 };

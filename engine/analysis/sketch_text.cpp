@@ -520,13 +520,42 @@ class Writer {
     }
   }
 
-  std::string SideText(const SketchLimit& limit, bool values, std::string_view side) {
+  static void AddSide(Line& line, const SketchLimit& limit, bool values, std::string_view side) {
     if (!values) {
-      return "no values " + std::string(side);
+      line.Words("no values " + std::string(side));
+      return;
     }
-    Line line;
-    AddLimit(line, "f", "f", limit);
-    return line.Take().text + " " + std::string(side);
+    SketchLimit plain = limit;
+    plain.numerically = false;
+    AddLimit(line, "f", "f", plain);
+    line.Words(" " + std::string(side) + (limit.numerically ? " (numerically)" : ""));
+  }
+
+  static void AddSides(Line& line, const VerticalAsymptote& asymptote) {
+    line.Words(" (");
+    AddSide(line, asymptote.left, asymptote.leftValues, "from the left");
+    line.Words(", ");
+    AddSide(line, asymptote.right, asymptote.rightValues, "from the right");
+    line.Words(")");
+  }
+
+  // The poles of a periodic f that all lie at its domain's periodic exclusions, with the
+  // same limits beside each: one family, "x = π/2 + kπ".
+  bool OneFamily() const {
+    const std::vector<VerticalAsymptote>& poles = m_sketch.vertical;
+    if (!Periodic() || !m_sketch.domain.excluded || poles.empty()) {
+      return false;
+    }
+    const PeriodicPoints& family = *m_sketch.domain.excluded;
+    return std::all_of(poles.begin(), poles.end(), [&](const VerticalAsymptote& pole) {
+      const double k = (pole.x - family.offset.value) / family.step.value;
+      const auto same = [](const SketchLimit& a, const SketchLimit& b) {
+        return a.kind == b.kind && a.numerically == b.numerically;
+      };
+      return std::fabs(k - std::round(k)) < 1e-9 && same(pole.left, poles.front().left) &&
+             same(pole.right, poles.front().right) && pole.leftValues == poles.front().leftValues &&
+             pole.rightValues == poles.front().rightValues;
+    });
   }
 
   void Vertical() {
@@ -534,18 +563,19 @@ class Writer {
     if (m_sketch.vertical.empty()) {
       line.Words("none");
     }
-    for (std::size_t k = 0; k < m_sketch.vertical.size(); ++k) {
+    const bool family = OneFamily();
+    if (family) {
+      const PeriodicPoints& points = *m_sketch.domain.excluded;
+      line.Math("x = " + points.shown, "x = " + ExpressionLatex(points.text));
+      AddSides(line, m_sketch.vertical.front());
+    }
+    for (std::size_t k = 0; k < m_sketch.vertical.size() && !family; ++k) {
       const VerticalAsymptote& asymptote = m_sketch.vertical[k];
-      Line left;
-      Line right;
-      const std::string sides = SideText(asymptote.left, asymptote.leftValues, "from the left") +
-                                ", " +
-                                SideText(asymptote.right, asymptote.rightValues, "from the right");
       line.Words(k == 0 ? "" : "; ")
           .Math("x = " + asymptote.shown, "x = " + NumberLatex(asymptote.x));
-      line.Words(" (" + sides + ")");
+      AddSides(line, asymptote);
     }
-    if (Periodic() && !m_sketch.vertical.empty()) {
+    if (Periodic() && !m_sketch.vertical.empty() && !family) {
       line.Words("; and every ")
           .Math(m_sketch.period.period->shown, ExpressionLatex(m_sketch.period.period->text))
           .Words(" further");
@@ -643,11 +673,16 @@ class Writer {
 
   void Table(const SignTable& table) {
     const std::string name = "f" + Primes(table.order);
+    // The tidy form reads better; its notes say where it has values that the text lacks.
+    const std::string& shown = table.tidy.empty() ? table.derivative : table.tidy;
+    const std::string formula =
+        table.tidy.empty() ? table.derivative : table.tidy.substr(0, table.tidy.find(" ("));
     Line line;
-    line.Words("of f (").Math(
-        name + "(x) = " + table.derivative,
-        "f" + LatexPrimes(table.order) + "(x) = " + ExpressionLatex(table.derivative));
-    line.Words(")");
+    line.Math(name + "(x) = " + formula,
+              "f" + LatexPrimes(table.order) + "(x) = " + ExpressionLatex(formula));
+    if (formula.size() != shown.size()) {
+      line.Words(shown.substr(formula.size()));
+    }
     if (Periodic()) {
       line.Words(", repeating with period ")
           .Math(m_sketch.period.period->shown, ExpressionLatex(m_sketch.period.period->text));
@@ -698,6 +733,10 @@ class Writer {
       statement.latexTable = "\\[\r\n\\begin{array}{c|" + std::string(table.intervals.size(), 'c') +
                              "}\r\n" + header + " \\\\\r\n\\hline\r\n" + signs + " \\\\\r\n" +
                              samples + " \\\\\r\n" + shape + "\r\n\\end{array}\r\n\\]";
+    }
+    if (!table.tidy.empty()) {
+      How(statement, name + " as diff --order " + std::to_string(table.order) +
+                         " forms it: " + table.derivative + "; above, its tidy form");
     }
     How(statement,
         "split at the roots of " + name +
