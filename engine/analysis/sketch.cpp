@@ -327,22 +327,24 @@ class Sketcher {
 
     m_plan = analysis::PlanDomain(facts);
     ChooseRange(m_plan);
-    m_sketch.domain =
-        analysis::BuildDomain(facts, m_plan, m_sketch.fromBound, m_sketch.toBound, *m_pFunction);
+    m_points = Analyse(texts, m_sketch.from, m_sketch.to, analysis::kSketchColumns);
+    m_sketch.complete = m_points.complete;
+    // Where the range holds more turns than the analysis tells apart, nothing more is
+    // searched for: the conditions the tree does not bound and the turns of f′ are left
+    // undecided, so that such a text costs little more than its points do.
+    m_sketch.domain = analysis::BuildDomain(facts, m_plan, m_sketch.fromBound, m_sketch.toBound,
+                                            *m_pFunction, m_points.complete);
     if (!m_sketch.domain.decided && m_sketch.domain.intervals.empty()) {
       m_sketch.domain.intervals.push_back({m_sketch.fromBound, m_sketch.toBound});
     }
     m_sketch.symmetry = SymmetryOf(facts, m_sketch.domain, *m_pFunction);
     m_sketch.period = PeriodOf(facts, *m_pFunction);
     m_bPeriodic = m_sketch.period.period.has_value();
-
-    m_points = Analyse(texts, m_sketch.from, m_sketch.to, analysis::kSketchColumns);
-    m_sketch.complete = m_points.complete;
-    if (texts.third) {
+    if (texts.third && m_points.complete) {
       m_slopePoints = Analyse({texts.first, texts.second, *texts.third, std::nullopt},
                               m_sketch.from, m_sketch.to, analysis::kSketchColumns);
       m_bSlopePoints = true;
-      m_sketch.complete = m_sketch.complete && m_slopePoints.complete;
+      m_sketch.complete = m_slopePoints.complete;
     }
 
     Ends();
@@ -395,9 +397,13 @@ class Sketcher {
     m_sketch.to = reach;
     m_sketch.fromBound = BoundAt(-reach, true);
     m_sketch.toBound = BoundAt(reach, true);
-    // A domain of the tree that ends on a side ends the range there.
-    const SketchDomain whole =
-        analysis::BuildDomain(facts, plan, m_sketch.fromBound, m_sketch.toBound, *m_pFunction);
+    // A domain of the tree that ends on a side ends the range there; one that needs the
+    // analysis of a range to tell where it ends is not narrowed.
+    if (!plan.local.empty()) {
+      return;
+    }
+    const SketchDomain whole = analysis::BuildDomain(facts, plan, m_sketch.fromBound,
+                                                     m_sketch.toBound, *m_pFunction, false);
     if (whole.decided && whole.whole && !whole.intervals.empty()) {
       const SketchBound& low = whole.intervals.front().low;
       const SketchBound& high = whole.intervals.back().high;

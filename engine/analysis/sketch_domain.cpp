@@ -185,7 +185,7 @@ DomainPlan PlanDomain(const TreeFacts& facts) {
 }
 
 SketchDomain BuildDomain(const TreeFacts& facts, DomainPlan plan, const SketchBound& fromBound,
-                         const SketchBound& toBound, const PointEvaluator& function) {
+                         const SketchBound& toBound, const PointEvaluator& function, bool local) {
   SketchDomain domain;
   const double from = fromBound.value;
   const double to = toBound.value;
@@ -197,6 +197,10 @@ SketchDomain BuildDomain(const TreeFacts& facts, DomainPlan plan, const SketchBo
     domain.conditions.push_back(condition.note);
   }
   for (const DomainCondition* condition : plan.local) {
+    if (!local) {
+      domain.decided = false;
+      continue;
+    }
     domain.decided =
         SubjectBreaks(condition->subject, from, to, Excludes(*condition), plan.splits) &&
         domain.decided;

@@ -45,9 +45,10 @@ struct DomainPlan {
 DomainPlan PlanDomain(const TreeFacts& facts);
 
 // The domain over all x, or, where a condition is local, over [from, to]: the intervals
-// between the splits where f has a value and every condition holds.
+// between the splits where f has a value and every condition holds. Without `local` the
+// local conditions are not looked into, and a domain that needs them is not decided.
 SketchDomain BuildDomain(const TreeFacts& facts, DomainPlan plan, const SketchBound& from,
-                         const SketchBound& to, const PointEvaluator& function);
+                         const SketchBound& to, const PointEvaluator& function, bool local);
 
 // The sign of `derivative` on each piece of `pieces` (the domain's intervals within what
 // the table covers), split at `splits` (its roots and the breaks of f and f′): at a sample
