@@ -79,8 +79,8 @@ JsonLine EndJson(const EndBehaviour& end) {
 JsonLine TableJson(const SignTable& table) {
   JsonLine object;
   object.AddText("derivative", table.derivative);
-  object.AddTextOrNull("tidy", table.tidy.empty() ? std::nullopt
-                                                  : std::optional<std::string>(table.tidy));
+  object.AddTextOrNull("tidy",
+                       table.tidy.empty() ? std::nullopt : std::optional<std::string>(table.tidy));
   object.AddFlag("decided", table.decided);
   std::vector<JsonLine> intervals;
   for (const SignInterval& interval : table.intervals) {
