@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -62,12 +63,12 @@ Answer Run(const Settings& settings, const std::string& input) {
     answer.analysis = Analyse(answer.texts, settings.from, settings.to, kPointsColumns);
     return answer;
   }
-  const CalculatedDerivative formed = CalculateAndDifferentiate(input, true, false);
+  FormedText formed = DerivativeOf(input);
   if (formed.failure < 0) {
-    answer.message = formed.derivative;
+    answer.message = std::move(formed.text);
     return answer;
   }
-  answer.derivative = formed.derivative;
+  answer.derivative = std::move(formed.text);
   double value = 0;
   if (EvaluateAtX(input, *settings.at, 32, value) == 0) {
     answer.value = FiniteNumber(value);

@@ -917,7 +917,7 @@ class RangeScan {
 int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts) {
   std::vector<std::string> earlier;
   CalculatedDerivative third =
-      CalculateAndDifferentiateTimes(function, 3, true, false, nullptr, &earlier);
+      CalculateAndDifferentiate(function, {.order = 3, .earlier = &earlier});
   if (earlier.size() < 2) {
     return third.failure;
   }
