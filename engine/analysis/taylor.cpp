@@ -172,8 +172,8 @@ TaylorPolynomial TaylorAt(const TaylorRequest& request) {
   std::vector<std::string> texts{std::string(request.function)};
   if (request.order > 0) {
     std::vector<std::string> earlier;
-    CalculatedDerivative last = CalculateAndDifferentiateTimes(request.function, request.order,
-                                                               true, false, nullptr, &earlier);
+    CalculatedDerivative last =
+        CalculateAndDifferentiate(request.function, {.order = request.order, .earlier = &earlier});
     texts.insert(texts.end(), earlier.begin(), earlier.end());
     if (last.failure < 0) {
       taylor.failure = last.failure;

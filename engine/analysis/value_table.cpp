@@ -116,7 +116,7 @@ ValueTable TableOfValues(const ValueTableRequest& request) {
   ValueTable table;
   std::vector<std::string> earlier;
   CalculatedDerivative second =
-      CalculateAndDifferentiateTimes(request.function, 2, true, false, nullptr, &earlier);
+      CalculateAndDifferentiate(request.function, {.order = 2, .earlier = &earlier});
   if (second.failure < 0) {
     table.failure = second.failure;
     return table;
