@@ -105,6 +105,11 @@ SketchSymmetry SymmetryOf(const TreeFacts& facts, const SketchDomain& domain,
       symmetry.notOddAt = x;
     }
   }
+  // f(-0) is f(0): an odd f is 0 there.
+  if (const BoundedSample zero = BoundedAt(function, 0);
+      std::isnan(symmetry.notOddAt) && analysis::SureSign(zero) != 0) {
+    symmetry.notOddAt = 0;
+  }
   const bool evenSeen = std::isnan(symmetry.notEvenAt);
   const bool oddSeen = std::isnan(symmetry.notOddAt);
   const bool symmetric = Symmetric(domain);
@@ -431,9 +436,10 @@ class Sketcher {
   }
 
   void Ends() {
+    // A periodic f has values as far out as it has them in one period.
     const bool periodic = m_bPeriodic && !m_sketch.facts.constant;
-    m_sketch.left = EndOf(-1, m_sketch.function, Reaches(-1), periodic);
-    m_sketch.right = EndOf(1, m_sketch.function, Reaches(1), periodic);
+    m_sketch.left = EndOf(-1, m_sketch.function, periodic || Reaches(-1), periodic);
+    m_sketch.right = EndOf(1, m_sketch.function, periodic || Reaches(1), periodic);
   }
 
   double Column() const { return (m_sketch.to - m_sketch.from) / analysis::kSketchColumns; }
@@ -698,6 +704,16 @@ class Sketcher {
           return;
         }
         candidates.push_back(*candidate);
+      }
+      // A value it takes inside, so that a piece where f is constant between two jumps
+      // (x%3) holds its value.
+      if (std::isfinite(piece.low.value) || std::isfinite(piece.high.value) ||
+          piece.low.value != piece.high.value) {
+        const BoundedSample inside =
+            BoundedAt(*m_pFunction, SampleBetween(piece.low.value, piece.high.value));
+        if (HasValue(inside)) {
+          candidates.push_back({inside.value, true, false});
+        }
       }
       // f runs one way on each interval of the monotonicity table: its values at their
       // ends bound it (an extremum, a corner, the edge of a stretch where f is constant).

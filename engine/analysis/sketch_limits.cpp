@@ -142,9 +142,16 @@ SketchLimit LimitAtInfinity(const PointEvaluator& function, int direction) {
       return Settled(value, bestUncertainty, values[best].x);
     }
   }
-  // Growth without bound is judged on the far half of the values.
-  const std::vector<Value> far(values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
-                               values.end());
+  // Growth without bound is judged on the far half of the values there are (e^x/x has
+  // none beyond 709).
+  std::vector<Value> defined;
+  for (const Value& v : values) {
+    if (Has(v)) {
+      defined.push_back(v);
+    }
+  }
+  const std::vector<Value> far(defined.begin() + static_cast<std::ptrdiff_t>(defined.size() / 2),
+                               defined.end());
   return Growing(far, kFarBeyond, false);
 }
 

@@ -618,7 +618,9 @@ class Writer {
               : m.front() == '-' ? "f + " + (m == "-1" ? std::string("x") : m.substr(1) + "*x")
                                  : "f - " + m + "*x";
           line.Words(" and ");
-          AddLimit(line, rest, ExpressionLatex(rest), end.intercept);
+          std::string compact = rest;
+          compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+          AddLimit(line, rest, ExpressionLatex(compact), end.intercept);
         }
       }
       switch (end.asymptote) {

@@ -42,7 +42,7 @@ struct DomainCondition {
   std::optional<ExactNumber> linearRoot;  // subject = a*x + b, a ≠ 0
   bool rising = true;                     //   with a > 0
   // subject is a polynomial with fraction coefficients: each real root lies within this
-  // distance of 0 (Cauchy's bound).
+  // distance of 0 (Cauchy's or Fujiwara's bound).
   std::optional<double> polynomialBound;
   // subject is sin, cos or tan of a*x + b (a, b fractions, b may hold pi): its zeros.
   std::optional<PeriodicPoints> zeros;
@@ -54,8 +54,8 @@ enum class TreeParity { kEven, kOdd, kUnknown };
 struct RationalFacts {
   int numeratorDegree = 0;
   int denominatorDegree = 0;
-  // Every real root of p and of q lies within this distance of 0 (Cauchy's bound), so
-  // nothing of the function's sign or its breaks changes beyond it.
+  // Every real root of p and of q lies within this distance of 0 (Cauchy's or Fujiwara's
+  // bound), so nothing of the function's sign or its breaks changes beyond it.
   double rootBound = 0;
 };
 

@@ -154,11 +154,17 @@ double RootBound(const Polynomial& p) {
     return 0;
   }
   const double leading = std::fabs(p.back().Value());
-  double largest = 0;
-  for (std::size_t k = 0; k + 1 < p.size(); ++k) {
-    largest = std::max(largest, std::fabs(p[k].Value()) / leading);
+  const int degree = Degree(p);
+  double cauchy = 0;
+  double fujiwara = 0;
+  for (int k = 0; k < degree; ++k) {
+    const double share = std::fabs(p[static_cast<std::size_t>(k)].Value()) / leading;
+    cauchy = std::max(cauchy, share);
+    // Fujiwara's bound takes the (n-k)th root of each share, half the constant's.
+    fujiwara = std::max(fujiwara, std::pow(k == 0 ? share / 2 : share, 1.0 / (degree - k)));
   }
-  return 1 + largest;
+  // Both hold; Fujiwara's is far tighter for (x-1000)^4, whose shares reach 1e12.
+  return std::min(1 + cauchy, 2 * fujiwara);
 }
 
 bool Divide(const Polynomial& p, const Polynomial& q, Polynomial& quotient, Polynomial& remainder) {

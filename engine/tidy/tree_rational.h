@@ -43,7 +43,8 @@ class RationalReader {
   std::unordered_map<NodeId, std::optional<RationalForm>> m_vRead;
 };
 
-// Cauchy's bound: every real root of p lies within it of 0 (0 for a constant).
+// Every real root of p lies within this distance of 0: the smaller of Cauchy's and
+// Fujiwara's bounds (0 for a constant).
 double RootBound(const Polynomial& p);
 
 // p = quotient * q + remainder, the remainder of a lower degree than q; false where a
