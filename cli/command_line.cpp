@@ -61,7 +61,7 @@ int RunPlot(const Settings& settings) {
     Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
     return kSomeInputFailed;
   }
-  if (PointEvaluator(input, 32).MayBeTooLong()) {
+  if (PointEvaluator(input, 32, DeclaredParameters(settings)).MayBeTooLong()) {
     Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
     return kSomeInputFailed;
   }
@@ -112,6 +112,8 @@ int RunCommandLine(int argc, char* argv[]) {
     case Command::kPoints:
     case Command::kTangent:
       return RunAnalysisCommand(settings);
+    case Command::kIntersect:
+      return RunIntersectCommand(settings);
     case Command::kCalc:
     case Command::kDiff:
     case Command::kEval:

@@ -14,7 +14,9 @@ namespace dervala {
 namespace {
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
-constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
+constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent | Command::kIntersect;
+// The commands that look at a range of x.
+constexpr Commands kRangeCommands = Command::kPoints | Command::kIntersect;
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
     kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands;
@@ -26,7 +28,7 @@ struct CommandDeclaration {
   std::string_view synopsis;  // what follows the name in the help
   // The help's lines for it, each ending in "\n".
   std::string_view description;
-  bool oneExpression = false;  // exactly one EXPR rather than at least one
+  int expressions = 0;  // exactly this many EXPR, or 0 for at least one
 };
 
 constexpr std::array kCommandDeclarations = {
@@ -46,7 +48,7 @@ constexpr std::array kCommandDeclarations = {
                        "EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
                        "draws the expression (and its derivative) into a file; with\n"
                        "--modern in the window's modern drawing\n",
-                       true},
+                       1},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles, jumps and holes, found from the\n"
@@ -54,6 +56,11 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
                        "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
                        "exact derivative, written as \"y = 2*x - 1\"\n"},
+    CommandDeclaration{Command::kIntersect, "intersect", "F G --from A --to B",
+                       "where the curves of F and G meet in [A, B]: the roots\n"
+                       "of F - G, found as points finds roots, one a line:\n"
+                       "\"intersection x = 1, y = 1\", \"touch x = 1, y = 1\"\n",
+                       2},
 };
 
 // A value's check: writes what the value means into the settings, or returns why it is no
@@ -73,6 +80,8 @@ struct OptionDeclaration {
   Commands commands = {};  // the commands it applies to
   bool Settings::*flag = nullptr;
   std::optional<std::string> Settings::*value = nullptr;
+  // An option that may be given again and again: every value, in order.
+  std::vector<std::string> Settings::*values = nullptr;
   Commands requiredBy = {};  // the commands that need it
   ValueCheck check = nullptr;
 };
@@ -133,6 +142,26 @@ std::optional<std::string> CheckTo(Settings& settings) {
   // takes.
   if (!(settings.from < settings.to)) {
     return "--from must be less than --to, and the range finite";
+  }
+  return std::nullopt;
+}
+
+// Each NAME=VALUE a parameter of that value, as the engine declares it.
+std::optional<std::string> CheckParameters(Settings& settings) {
+  for (const std::string& declaration : settings.parameterTexts) {
+    const std::size_t equals = declaration.find('=');
+    if (equals == std::string::npos) {
+      return "--param needs NAME=VALUE, not '" + declaration + "'";
+    }
+    const std::string name = declaration.substr(0, equals);
+    double value = 0;
+    if (std::optional<std::string> error =
+            CheckNumber("--param " + name, declaration.substr(equals + 1), value)) {
+      return error;
+    }
+    if (const int code = settings.parameters.Declare(name, value); code < 0) {
+      return "--param: " + ParameterErrorText(code, name);
+    }
   }
   return std::nullopt;
 }
@@ -249,17 +278,27 @@ const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "--from",
                       .valueName = "A",
                       .help = "The start of the range, a number",
-                      .commands = Command::kPoints,
+                      .commands = kRangeCommands,
                       .value = &Settings::fromText,
-                      .requiredBy = Command::kPoints,
+                      .requiredBy = kRangeCommands,
                       .check = CheckFrom},
     OptionDeclaration{.names = "--to",
                       .valueName = "B",
                       .help = "The end of the range, a number above A",
-                      .commands = Command::kPoints,
+                      .commands = kRangeCommands,
                       .value = &Settings::toText,
-                      .requiredBy = Command::kPoints,
+                      .requiredBy = kRangeCommands,
                       .check = CheckTo},
+    OptionDeclaration{
+        .names = "--param",
+        .valueName = "NAME=VALUE",
+        .help = "Declare NAME a parameter with the value VALUE, a number: a "
+                "constant, whose derivative is 0 and whose name the results "
+                "keep, and whose value stands for it wherever a number is "
+                "needed; repeatable, up to 8 names",
+        .commands = kListingCommands | Command::kEval | kAnalysisCommands | Command::kPlot,
+        .values = &Settings::parameterTexts,
+        .check = CheckParameters},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
     OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},
@@ -388,7 +427,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
             ? parser.add_flag(names, settings.*option.flag, std::string(option.help))
             : parser.add_option(names)
                   ->description(std::string(option.help))
-                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+                  ->multi_option_policy(option.values != nullptr
+                                            ? CLI::MultiOptionPolicy::TakeAll
+                                            : CLI::MultiOptionPolicy::TakeLast);
     known.emplace_back(&option, parsed);
   }
   std::optional<std::string> valueError;
@@ -462,6 +503,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
       }
     } else if (option->value != nullptr) {
       settings.*option->value = parsed->as<std::string>();
+    } else if (option->values != nullptr) {
+      settings.*option->values = parsed->as<std::vector<std::string>>();
     }
   }
   return std::nullopt;
@@ -531,8 +574,12 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
   }
   settings.command = named->command;
   settings.expressions.assign(split.words.begin() + 1, split.words.end());
-  if (named->oneExpression && settings.expressions.size() != 1) {
+  if (named->expressions == 1 && settings.expressions.size() != 1) {
     parsed.error = settings.expressions.empty() ? "EXPR is missing" : "one EXPR only";
+    return parsed;
+  }
+  if (named->expressions == 2 && settings.expressions.size() != 2) {
+    parsed.error = std::string(named->name) + " needs two expressions, F and G";
     return parsed;
   }
   if (settings.expressions.empty()) {
@@ -717,8 +764,8 @@ std::string HelpText() {
     line += line.size() + 2 <= kOptionColumn ? std::string(kOptionColumn - line.size(), ' ')
                                              : "\n" + std::string(kOptionColumn, ' ');
     std::string words(option.help);
-    if (const Commands text = option.commands & kTextCommands; text != kTextCommands) {
-      words += " (" + CommandList(text, ", ") + ")";
+    if ((option.commands & kTextCommands) != kTextCommands) {
+      words += " (" + CommandList(option.commands, ", ") + ")";
     }
     text += line + Wrapped(words + ".", kOptionColumn, kOptionColumn);
   }

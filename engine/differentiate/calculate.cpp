@@ -582,7 +582,7 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
                                              Workspace* workspace) {
   explanation = {};
   int code = 0;
-  std::string result = RunDriver(text, listing, simplify, true, &code, workspace,
+  std::string result = RunDriver(text, listing, simplify, true, &code, workspace, nullptr,
                                  [&](CallContext& call, std::string& out, std::int32_t* note) {
                                    CalculationSteps::Recorder recorder(explanation);
                                    const int walked = CalculateText(call, text, out, note,
@@ -637,7 +637,7 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
 std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
                       ExplainedCalculation* explanation, Workspace* workspace) {
   if (explanation == nullptr) {
-    return RunDriver(text, listing, simplify, true, failure, workspace,
+    return RunDriver(text, listing, simplify, true, failure, workspace, nullptr,
                      [&](CallContext& call, std::string& out, std::int32_t* note) {
                        // Room for the calculated text in one piece: its brackets make it
                        // longer than the text, its folded numbers seldom much longer.
@@ -653,20 +653,33 @@ std::string Calculate(std::string_view text, std::string& listing, bool simplify
   return Calculate(text, &listing, simplify, failure);
 }
 
-int EvaluateAt(std::string_view text, double& value) {
+int EvaluateAt(std::string_view text, double& value, const Parameters* parameters) {
   if (text.size() > kMaxExpressionLength) {
     return kTooLong;
+  }
+  if (parameters != nullptr && !parameters->Empty()) {
+    // At any length of the substituted text, as EvaluateAtX's.
+    const std::string substituted = SubstituteParameters(text, *parameters);
+    return RunCall(substituted, {}, [&](CallContext& call) {
+      return calculation::Evaluate(call, substituted, value);
+    });
   }
   return RunCall(text, {},
                  [&](CallContext& call) { return calculation::Evaluate(call, text, value); });
 }
 
-int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
+int EvaluateAtX(std::string_view expression, double x, int decimals, double& value,
+                const Parameters* parameters) {
   if (expression.size() > kMaxExpressionLength) {
     return kTooLong;
   }
   // At any length of the substituted text: x's digits alone may make a text within the
-  // limit longer than it.
+  // limit longer than it, and so may the parameters' values.
+  std::string withValues;
+  if (parameters != nullptr && !parameters->Empty()) {
+    withValues = SubstituteParameters(expression, *parameters);
+    expression = withValues;
+  }
   const std::string substituted = SubstituteX(expression, x, decimals);
   return RunCall(substituted, {}, [&](CallContext& call) {
     return calculation::Evaluate(call, substituted, value);

@@ -346,6 +346,9 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     } else if (IsNumericText(text)) {
       derivative = d.Text("0");
       rule = DerivativeRule::kConstant;
+    } else if (call.ParameterNamed(text) != nullptr) {
+      derivative = d.Text("0");
+      rule = DerivativeRule::kParameter;
     } else {
       derivative = d.Join({"d", text, "/dx"});
       rule = DerivativeRule::kOtherName;
@@ -439,8 +442,9 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
 // The driver's run, with the steps recorded as `steps` records them.
 template <class Steps>
 std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
-                               int* failure, Steps steps, Workspace* workspace) {
-  return RunDriver(text, listing, simplify, false, failure, workspace,
+                               int* failure, Steps steps, Workspace* workspace,
+                               const Parameters* parameters) {
+  return RunDriver(text, listing, simplify, false, failure, workspace, parameters,
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Derivatives derivatives(call.DerivativeRoom());
                      Id derivative = 0;
@@ -459,21 +463,25 @@ std::string RunDifferentiation(std::string_view text, std::string* listing, bool
 [[gnu::cold]] std::string DifferentiateExplained(std::string_view text, std::string* listing,
                                                  bool simplify, int* failure,
                                                  ExplainedDerivation& explanation,
-                                                 Workspace* workspace) {
+                                                 Workspace* workspace,
+                                                 const Parameters* parameters) {
   explanation = {};
   DerivationSteps::Recorder recorder(explanation);
   return RunDifferentiation(text, listing, simplify, failure, DerivationSteps(recorder, 0),
-                            workspace);
+                            workspace, parameters);
 }
 
 }  // namespace
 
 std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                          ExplainedDerivation* explanation, Workspace* workspace) {
+                          ExplainedDerivation* explanation, Workspace* workspace,
+                          const Parameters* parameters) {
   if (explanation == nullptr) {
-    return RunDifferentiation(text, listing, simplify, failure, NoDerivationSteps(), workspace);
+    return RunDifferentiation(text, listing, simplify, failure, NoDerivationSteps(), workspace,
+                              parameters);
   }
-  return DifferentiateExplained(text, listing, simplify, failure, *explanation, workspace);
+  return DifferentiateExplained(text, listing, simplify, failure, *explanation, workspace,
+                                parameters);
 }
 
 std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
@@ -483,7 +491,7 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
 
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify, bool listings,
                                                ExplainedDerivation* explanation,
-                                               Workspace* workspace) {
+                                               Workspace* workspace, const Parameters* parameters) {
   CalculatedDerivative result;
   result.calculation = Calculate(text, listings ? &result.calculationListing : nullptr, simplify,
                                  &result.calculationFailure, nullptr, workspace);
@@ -497,7 +505,7 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simpl
   }
   result.derivative =
       Differentiate(result.calculation, listings ? &result.derivativeListing : nullptr, simplify,
-                    &result.failure, explanation, workspace);
+                    &result.failure, explanation, workspace, parameters);
   // The derivative is worked out as text, its numbers unfolded: one that its calculation
   // refuses (the product 1e308*10 of x*10^308*10, the quotient 1/0 of x/0) has no value,
   // and fails with the message the calculation gives, as it would when typed in again.

@@ -45,9 +45,11 @@ std::string Differentiate(std::string_view text, std::string& listing, bool simp
 // The same; with `listing` null no listing is written, which saves its cost. With
 // `explanation`, the steps of the derivation are recorded there as the walk makes them;
 // they are left empty when the walk fails. With `workspace`, the call reuses its room.
+// With `parameters`, each name declared there is a constant: its derivative is 0, under
+// every rule, and the result keeps its name (a*x^2 gives a*2*x).
 std::string Differentiate(std::string_view text, std::string* listing, bool simplify,
                           int* failure = nullptr, ExplainedDerivation* explanation = nullptr,
-                          Workspace* workspace = nullptr);
+                          Workspace* workspace = nullptr, const Parameters* parameters = nullptr);
 
 // What the program shows for an input: its calculated form, then the derivative of that
 // form, each with its listing. When the calculation fails, the derivative is the
@@ -63,11 +65,13 @@ struct CalculatedDerivative {
 };
 // Without `listings` both listings stay empty, which saves their cost. With
 // `explanation`, the derivation of the calculated form is explained there (nothing when
-// the calculation fails).
+// the calculation fails). `parameters` are constants of the derivative, as for
+// Differentiate; the calculation keeps them as names.
 CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify,
                                                bool listings = true,
                                                ExplainedDerivation* explanation = nullptr,
-                                               Workspace* workspace = nullptr);
+                                               Workspace* workspace = nullptr,
+                                               const Parameters* parameters = nullptr);
 
 // The highest order that the command line's --order takes.
 inline constexpr int kMaxDerivativeOrder = 8;
@@ -83,12 +87,14 @@ CalculatedDerivative CalculateAndDifferentiateTimes(std::string_view text, int o
                                                     bool listings = true,
                                                     ExplainedDerivation* explanation = nullptr,
                                                     std::vector<std::string>* earlier = nullptr,
-                                                    Workspace* workspace = nullptr);
+                                                    Workspace* workspace = nullptr,
+                                                    const Parameters* parameters = nullptr);
 
 // The same without the calculations: Differentiate applied `order` times.
 std::string DifferentiateTimes(std::string_view text, int order, std::string* listing,
                                bool simplify, int* failure = nullptr,
                                ExplainedDerivation* explanation = nullptr,
-                               Workspace* workspace = nullptr);
+                               Workspace* workspace = nullptr,
+                               const Parameters* parameters = nullptr);
 
 }  // namespace dervala

@@ -16,24 +16,27 @@ namespace dervala {
 // limit fails as a text that long does, so that every result is accepted as input again.
 // `run(call, out, note)` is the driver's own run: it appends its result to `out`, numbers
 // its listing block in `note` when one is given, and returns 0 or a code. The call's
-// containers come from `workspace` when one is given.
+// containers come from `workspace` when one is given; `parameters`, when given, are the
+// names that the call's derivatives take as constants.
 template <class Run>
 std::string RunDriver(std::string_view text, std::string* listing, bool simplify,
-                      bool rememberValues, int* failure, Workspace* workspace, Run&& run) {
+                      bool rememberValues, int* failure, Workspace* workspace,
+                      const Parameters* parameters, Run&& run) {
   int code = 0;
   std::string result;
   if (text.size() > kMaxExpressionLength) {
     code = kTooLong;
   } else {
-    result = RunCall(text, {listing != nullptr, rememberValues, workspace}, [&](CallContext& call) {
-      std::string out;
-      std::int32_t block = -1;
-      code = run(call, out, listing != nullptr ? &block : nullptr);
-      if (block >= 0) {
-        call.WriteListing(block, *listing);
-      }
-      return out;
-    });
+    result = RunCall(text, {listing != nullptr, rememberValues, workspace, parameters},
+                     [&](CallContext& call) {
+                       std::string out;
+                       std::int32_t block = -1;
+                       code = run(call, out, listing != nullptr ? &block : nullptr);
+                       if (block >= 0) {
+                         call.WriteListing(block, *listing);
+                       }
+                       return out;
+                     });
   }
   if (code == 0 && simplify) {
     if (workspace != nullptr) {

@@ -736,15 +736,15 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   const std::vector<std::pair<Arguments, std::string>> cases = {
       {{"eval", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent and intersect only\n"},
       {{"simplify", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent and intersect only\n"},
       {{"eval", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
       {{"simplify", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
       {{"calc", "--explain=1", "x"}, "dervala: --explain takes main or all, not '1'\n"},
       {{"diff", "--explain=", "x"}, "dervala: --explain takes main or all, not ''\n"},
       {{"eval", "--explain=all", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent and intersect only\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(Joined(arguments));
@@ -759,7 +759,8 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
        {"--explain[=LEVEL]\n"
         "                  Explain each step in words after the result; for calc and\n"
         "                  diff LEVEL main (the default) tells the rules that carry the\n"
-        "                  work, all every step (calc, diff, points, tangent).",
+        "                  work, all every step (calc, diff, points, tangent,\n"
+        "                  intersect).",
         "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
         "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
