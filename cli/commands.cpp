@@ -150,7 +150,7 @@ std::optional<std::string> CheckTo(Settings& settings) {
 std::optional<std::string> CheckParameters(Settings& settings) {
   for (const std::string& declaration : settings.parameterTexts) {
     const std::size_t equals = declaration.find('=');
-    if (equals == std::string::npos) {
+    if (equals == std::string::npos || equals == 0) {
       return "--param needs NAME=VALUE, not '" + declaration + "'";
     }
     const std::string name = declaration.substr(0, equals);

@@ -6,6 +6,7 @@
 
 #include "context/context.h"
 #include "expression_stack.h"
+#include "expression_text.h"
 #include "number_text.h"
 
 namespace dervala {
@@ -46,10 +47,20 @@ std::string ReadName(std::string_view text) {
   return name;
 }
 
+// The name as declared: letters in lower case, as an expression reads them; a blank, which
+// an expression would drop, is no part of a name.
+std::string DeclaredName(std::string_view text) {
+  std::string name(text);
+  for (char& c : name) {
+    c = Lower(c);
+  }
+  return name;
+}
+
 }  // namespace
 
 int Parameters::Declare(std::string_view text, double value) {
-  const std::string name = ReadName(text);
+  const std::string name = DeclaredName(text);
   if (name.empty() || !IsLetter(name.front()) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return IsLetter(c) || IsDigit(c); })) {
     return kParameterNotName;
@@ -79,7 +90,7 @@ int Parameters::Declare(std::string_view text, double value) {
 }
 
 bool Parameters::SetValue(std::string_view text, double value) {
-  const std::string name = ReadName(text);
+  const std::string name = DeclaredName(text);
   for (Parameter& parameter : m_vParameters) {
     if (parameter.name == name) {
       parameter.value = value;
@@ -117,7 +128,7 @@ std::string ParameterErrorText(int code, std::string_view name) {
     case kParameterRepeated:
       return quoted + " is declared a parameter twice";
     case kTooManyParameters:
-      return "at most " + std::to_string(kMaxParameters) + " parameters, not more";
+      return "at most " + std::to_string(kMaxParameters) + " parameters";
     case kParameterNotFinite:
       return quoted + " needs a finite value";
     default:
@@ -140,6 +151,37 @@ std::string ParameterValuesText(const Parameters& parameters) {
     text += (text.empty() ? "" : ", ") + parameter.name + " = " + RoundTripNumber(parameter.value);
   }
   return text;
+}
+
+std::string ParametersText(const Parameters& parameters) {
+  std::string text;
+  for (const Parameter& parameter : parameters.List()) {
+    text += (text.empty() ? "" : ";") + parameter.name + "=" + RoundTripNumber(parameter.value);
+  }
+  return text;
+}
+
+int ReadParameters(std::string_view text, Parameters& parameters) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(';'), text.size());
+    const std::string_view declaration = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    const std::size_t equals = declaration.find('=');
+    if (equals == std::string_view::npos) {
+      return kParameterNotName;
+    }
+    const std::string_view number = declaration.substr(equals + 1);
+    double value = 0;
+    const bool blankFirst = !number.empty() && (number.front() == ' ' ||
+                                                (number.front() >= '\t' && number.front() <= '\r'));
+    if (number.empty() || blankFirst || ReadDecimal(number, value) != number.size()) {
+      return kParameterNotFinite;
+    }
+    if (const int code = parameters.Declare(declaration.substr(0, equals), value); code < 0) {
+      return code;
+    }
+  }
+  return 0;
 }
 
 std::string SubstituteParameters(std::string_view text, const Parameters& parameters) {

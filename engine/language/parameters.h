@@ -74,4 +74,11 @@ std::string ParameterValueText(double value);
 // The values as an explanation names them: "a = 2, b = -0.5".
 std::string ParameterValuesText(const Parameters& parameters);
 
+// The parameters as one line of text that ReadParameters reads back exactly, for a request
+// or a stored setting: "a=2;b=-0.5", each value in its shortest exact form; empty for none.
+std::string ParametersText(const Parameters& parameters);
+// 0 and the parameters of such a text declared into `parameters`, or the code of the first
+// that cannot be (kParameterNotFinite for a value that is no finite number).
+int ReadParameters(std::string_view text, Parameters& parameters);
+
 }  // namespace dervala
