@@ -504,8 +504,8 @@ void CDervalaDlg::OnDifferentiate() {
     return;
   }
   ShowNotes(ReadingNotes(m_strInput));
-  CalculatedDerivative formed =
-      CalculateAndDifferentiate(m_strInput, true, true, m_bExplain ? &m_derivationSteps : nullptr);
+  CalculatedDerivative formed = CalculateAndDifferentiate(
+      m_strInput, {.listings = true, .explanation = m_bExplain ? &m_derivationSteps : nullptr});
   m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
   m_strExplainedDerivative = formed.derivative;
   if (!m_bExplain || m_strDifferentiated.empty()) {
@@ -547,10 +547,10 @@ void CDervalaDlg::OnDraw() {
     return;
   }
   ShowNotes(ReadingNotes(m_strInput));
-  m_strCalculationStack.clear();
-  int failure = 0;
-  m_strCalculation = Calculate(m_strInput, m_strCalculationStack, true, &failure);
-  m_bCalculationSucceeded = failure == 0;
+  FormedText calculated = Calculate(m_strInput, {.listings = true});
+  m_strCalculation = std::move(calculated.text);
+  m_strCalculationStack = std::move(calculated.listing);
+  m_bCalculationSucceeded = calculated.failure == 0;
   m_strCalculated = m_strInput;
   m_bCalculationExplanationFormed = false;
   FormCalculationExplanation();
@@ -645,7 +645,7 @@ void CDervalaDlg::FormExplanation() {
   if (!m_bExplanationFormed) {
     const WaitCursor wait;
     m_strExplainedDerivative =
-        Differentiate(m_strDifferentiated, nullptr, true, nullptr, &m_derivationSteps);
+        Differentiate(m_strDifferentiated, {.explanation = &m_derivationSteps}).text;
     m_bExplanationFormed = true;
   }
   WriteExplanations();
@@ -868,7 +868,7 @@ void CDervalaDlg::FormCalculationExplanation() {
   if (m_bExplainCalculation && !m_bCalculationExplanationFormed) {
     const WaitCursor wait;
     m_strExplainedCalculation =
-        Calculate(m_strCalculated, nullptr, true, nullptr, &m_calculationSteps);
+        Calculate(m_strCalculated, {.explanation = &m_calculationSteps}).text;
     m_bCalculationExplanationFormed = true;
   }
   WriteExplanations();

@@ -61,11 +61,11 @@ int DrawPlot(char* argv[], const PlotRequest& request) {
   const QSize size(request.width, request.height);
   view.AddExpression(request.expression);
   if (request.derivative) {
-    const CalculatedDerivative formed = CalculateAndDifferentiate(request.expression, true, false);
+    const FormedText formed = DerivativeOf(request.expression);
     if (formed.failure == 0) {
-      view.AddExpression(formed.derivative);
+      view.AddExpression(formed.text);
     } else {
-      std::cerr << "dervala plot: " << formed.derivative << "\n";
+      std::cerr << "dervala plot: " << formed.text << "\n";
       status = kSomeInputFailed;
     }
   }

@@ -68,43 +68,32 @@ class AllocationCounter {
 };
 
 std::string CalculatedAndDifferentiated(std::string_view input) {
-  std::string listing;
-  const std::string calculated = Calculate(input, listing, true);
-  listing.clear();
-  return Differentiate(calculated, listing, true);
+  return Differentiate(Calculate(input).text).text;
 }
 
 // What one press of "Differentiate" asks of the engine.
 void CalculateAndDifferentiate(benchmark::State& state, std::string_view input) {
-  std::string calculationListing;
-  std::string differentiationListing;
   AllocationCounter counter(state);
   for (auto _ : state) {
-    calculationListing.clear();
-    std::string calculated = Calculate(input, calculationListing, true);
-    differentiationListing.clear();
-    std::string derivative = Differentiate(calculated, differentiationListing, true);
-    benchmark::DoNotOptimize(derivative);
+    dervala::CalculatedDerivative formed =
+        dervala::CalculateAndDifferentiate(input, {.listings = true});
+    benchmark::DoNotOptimize(formed);
   }
 }
 
 void CalculateOnly(benchmark::State& state, std::string_view input) {
-  std::string listing;
   AllocationCounter counter(state);
   for (auto _ : state) {
-    listing.clear();
-    std::string calculated = Calculate(input, listing, true);
+    dervala::FormedText calculated = Calculate(input, {.listings = true});
     benchmark::DoNotOptimize(calculated);
   }
 }
 
 void DifferentiateOnly(benchmark::State& state, std::string_view input) {
-  std::string listing;
-  const std::string calculated = Calculate(input, listing, true);
+  const std::string calculated = Calculate(input).text;
   AllocationCounter counter(state);
   for (auto _ : state) {
-    listing.clear();
-    std::string derivative = Differentiate(calculated, listing, true);
+    dervala::FormedText derivative = Differentiate(calculated, {.listings = true});
     benchmark::DoNotOptimize(derivative);
   }
 }
@@ -220,7 +209,7 @@ void GeneratedExpressionsWithoutListings(benchmark::State& state) {
   AllocationCounter counter(state);
   for (auto _ : state) {
     for (const std::string& input : inputs) {
-      dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(input, true, false);
+      dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(input);
       benchmark::DoNotOptimize(formed);
     }
   }
@@ -235,7 +224,7 @@ void GeneratedExpressionsInOneWorkspace(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       dervala::CalculatedDerivative formed =
-          dervala::CalculateAndDifferentiate(input, true, false, nullptr, &workspace);
+          dervala::CalculateAndDifferentiate(input, {.workspace = &workspace});
       benchmark::DoNotOptimize(formed);
     }
   }
@@ -258,7 +247,7 @@ void LongInput(benchmark::State& state) {
   const std::string text =
       LongText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(text, true, false);
+    dervala::CalculatedDerivative formed = dervala::CalculateAndDifferentiate(text);
     if (formed.failure != 0) {
       state.SkipWithError(formed.derivative.c_str());
       break;

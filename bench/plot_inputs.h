@@ -20,10 +20,9 @@ inline constexpr std::array<const char*, 5> kInputs = {"sin(10*x)", "sign(cos(x)
                                                        "x^sin(x)", "sin(x)/x"};
 inline const QSize kSize(1920, 1080);
 
+// The plot's derivative of `input`, as a text.
 inline std::string DerivativeOf(const std::string& input) {
-  std::string listing;
-  std::string listing2;
-  return Differentiate(Calculate(input, listing, true), listing2, true);
+  return dervala::DerivativeOf(input).text;
 }
 
 // One mouse move over `widget` per iteration, at a different position each time, so that

@@ -25,7 +25,7 @@ std::vector<std::string> GeneratedInputs() {
   std::vector<std::string> inputs;
   while (inputs.size() < 500) {
     std::string input = dervala::RandomExpression(random, 3);
-    if (dervala::CalculateAndDifferentiate(input, true, false).failure == 0) {
+    if (dervala::CalculateAndDifferentiate(input).failure == 0) {
       inputs.push_back(std::move(input));
     }
   }
@@ -35,7 +35,7 @@ std::vector<std::string> GeneratedInputs() {
 void Differentiate(benchmark::State& state, std::vector<std::string> inputs) {
   for (auto _ : state) {
     for (const std::string& input : inputs) {
-      benchmark::DoNotOptimize(dervala::CalculateAndDifferentiate(input, true, false));
+      benchmark::DoNotOptimize(dervala::CalculateAndDifferentiate(input));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(inputs.size()));
@@ -44,7 +44,7 @@ void Differentiate(benchmark::State& state, std::vector<std::string> inputs) {
 void Tidy(benchmark::State& state, std::vector<std::string> inputs) {
   std::vector<std::string> derivatives;
   for (const std::string& input : inputs) {
-    derivatives.push_back(dervala::CalculateAndDifferentiate(input, true, false).derivative);
+    derivatives.push_back(dervala::CalculateAndDifferentiate(input).derivative);
   }
   for (auto _ : state) {
     for (const std::string& derivative : derivatives) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -73,13 +74,12 @@ Answer Run(const Settings& settings, const std::string& input) {
     answer.analysis = Analyse(answer.texts, settings.from, settings.to, kPointsColumns, parameters);
     return answer;
   }
-  const CalculatedDerivative formed =
-      CalculateAndDifferentiate(input, true, false, nullptr, nullptr, parameters);
+  FormedText formed = DerivativeOf(input, parameters);
   if (formed.failure < 0) {
-    answer.message = formed.derivative;
+    answer.message = std::move(formed.text);
     return answer;
   }
-  answer.derivative = formed.derivative;
+  answer.derivative = std::move(formed.text);
   double value = 0;
   if (EvaluateAtX(input, *settings.at, 32, value, parameters) == 0) {
     answer.value = FiniteNumber(value);

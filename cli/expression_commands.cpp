@@ -55,25 +55,36 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
   const Parameters* parameters = DeclaredParameters(settings);
   // Listings are written only where they are printed.
   const bool listings = settings.steps || settings.json;
-  std::string* listing = listings ? &outcome.listing : nullptr;
   // So are explanations.
   ExplainedCalculation* calculationSteps = settings.explain ? &outcome.calculationSteps : nullptr;
   ExplainedDerivation* derivationSteps = settings.explain ? &outcome.derivationSteps : nullptr;
   int failure = 0;
+  // What calc and diff --no-calculate form: the result, its listing and its code.
+  const auto take = [&](FormedText formed) {
+    outcome.result = std::move(formed.text);
+    outcome.listing = std::move(formed.listing);
+    failure = formed.failure;
+  };
   switch (settings.command) {
     case Command::kCalc:
-      outcome.result = Calculate(input, listing, simplify, &failure, calculationSteps, &workspace);
+      take(Calculate(input, {.simplify = simplify,
+                             .listings = listings,
+                             .explanation = calculationSteps,
+                             .workspace = &workspace}));
       break;
     case Command::kDiff: {
-      const int order = settings.order.value_or(1);
+      const DerivationRequest request = {.order = settings.order.value_or(1),
+                                         .simplify = simplify,
+                                         .listings = listings,
+                                         .explanation = derivationSteps,
+                                         .workspace = &workspace,
+                                         .parameters = parameters};
       if (settings.noCalculate) {
-        outcome.result = DifferentiateTimes(input, order, listing, simplify, &failure,
-                                            derivationSteps, &workspace, parameters);
-        outcome.differentiated = failure == 0 || order == 1;
+        take(Differentiate(input, request));
+        outcome.differentiated = failure == 0 || request.order == 1;
         break;
       }
-      CalculatedDerivative formed = CalculateAndDifferentiateTimes(
-          input, order, simplify, listings, derivationSteps, nullptr, &workspace, parameters);
+      CalculatedDerivative formed = CalculateAndDifferentiate(input, request);
       outcome.calculation = std::move(formed.calculation);
       outcome.calculationListing = std::move(formed.calculationListing);
       outcome.result = std::move(formed.derivative);

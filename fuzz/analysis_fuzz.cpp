@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // before.
   std::vector<std::string> earlier;
   const CalculatedDerivative higher =
-      CalculateAndDifferentiateTimes(text, choice.order, true, false, nullptr, &earlier);
+      CalculateAndDifferentiate(text, {.order = choice.order, .earlier = &earlier});
   Expect(higher.failure <= 0);
   Expect(higher.failure < 0 || earlier.size() == static_cast<std::size_t>(choice.order - 1));
   AnalysedTexts texts;

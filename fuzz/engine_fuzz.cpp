@@ -257,45 +257,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ExpectSyntaxCheckHolds(text);
   ExpectNotesHold(text);
 
-  std::string listing;
-  int failure = 0;
-  const std::string calculated = Calculate(text, listing, true, &failure);
+  const FormedText listed = Calculate(text, {.listings = true});
+  const std::string& calculated = listed.text;
+  const int failure = listed.failure;
   Expect(failure <= 0);
   Expect(failure == 0 || calculated == ErrorText(failure));
   // No listing asked for, the same result and code.
-  int unlistedFailure = 0;
-  Expect(Calculate(text, nullptr, true, &unlistedFailure) == calculated);
-  Expect(unlistedFailure == failure);
+  const FormedText unlisted = Calculate(text);
+  Expect(unlisted.text == calculated);
+  Expect(unlisted.failure == failure);
+  Expect(unlisted.listing.empty());
   // Nor does a workspace carried from one input to the next, as the batch carries it.
   static Workspace workspace;
-  std::string sharedListing;
-  int sharedFailure = 0;
-  Expect(Calculate(text, &sharedListing, true, &sharedFailure, nullptr, &workspace) == calculated);
-  Expect(sharedFailure == failure);
-  Expect(sharedListing == listing);
+  const FormedText shared = Calculate(text, {.listings = true, .workspace = &workspace});
+  Expect(shared.text == calculated);
+  Expect(shared.failure == failure);
+  Expect(shared.listing == listed.listing);
 
   std::string derivative;
   if (failure == 0) {
-    listing.clear();
-    int differentiateFailure = 0;
-    derivative = Differentiate(calculated, listing, true, &differentiateFailure);
-    Expect(differentiateFailure <= 0);
-    Expect(differentiateFailure == 0 || derivative == ErrorText(differentiateFailure));
+    const FormedText formed = Differentiate(calculated, {.listings = true});
+    Expect(formed.failure <= 0);
+    Expect(formed.failure == 0 || formed.text == ErrorText(formed.failure));
+    derivative = formed.text;
   }
 
   // The derivative of the text as typed, as `dervala diff --no-calculate` forms it.
-  listing.clear();
-  const std::string asTyped = Differentiate(text, listing, false);
-  Expect(Differentiate(text, nullptr, false) == asTyped);
-  Expect(Differentiate(text, nullptr, false, nullptr, nullptr, &workspace) == asTyped);
+  const std::string asTyped = Differentiate(text, {.simplify = false, .listings = true}).text;
+  Expect(Differentiate(text, {.simplify = false}).text == asTyped);
+  Expect(Differentiate(text, {.simplify = false, .workspace = &workspace}).text == asTyped);
 
   // The explanations come from the walks that form the results: their top steps are the
   // results, and asking for them changes nothing.
   ExplainedDerivation derivation;
-  int explainedFailure = 0;
-  Expect(Differentiate(text, nullptr, false, &explainedFailure, &derivation) == asTyped);
-  Expect(explainedFailure == 0 || derivation.steps.empty());
-  Expect(explainedFailure != 0 || derivation.tooLong ||
+  const FormedText explained = Differentiate(text, {.simplify = false, .explanation = &derivation});
+  Expect(explained.text == asTyped);
+  Expect(explained.failure == 0 || derivation.steps.empty());
+  Expect(explained.failure != 0 || derivation.tooLong ||
          derivation.steps.front().derivative == asTyped);
   const bool wellFormed = CheckSyntax(text).code == 0;
   ExpectExplanationLevelsHold(derivation, asTyped, wellFormed);
@@ -305,8 +303,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectSameValue(normal, ShownForm(normal), -1.25);
   }
   ExplainedCalculation calculation;
-  Expect(Calculate(text, nullptr, true, &explainedFailure, &calculation) == calculated);
-  Expect(explainedFailure == failure);
+  const FormedText explainedCalculation = Calculate(text, {.explanation = &calculation});
+  Expect(explainedCalculation.text == calculated);
+  Expect(explainedCalculation.failure == failure);
   if (failure == 0 && !calculation.tooLong) {
     std::string top = calculation.steps.front().result;
     SimplifyResult(top);

@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
   } grown[] = {{"sec(x)", 7}, {"x^sin(x)", 5}, {"tan(x)^2", 6}, {"x/(1+x^2)", 6}};
   for (const auto& function : grown) {
     const dervala::CalculatedDerivative formed =
-        dervala::CalculateAndDifferentiateTimes(function.text, function.order, true, false);
+        dervala::CalculateAndDifferentiate(function.text, {.order = function.order});
     if (formed.failure == 0) {
       seeds.push_back(formed.derivative);
     }

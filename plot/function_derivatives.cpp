@@ -33,9 +33,9 @@ bool FunctionDerivatives::TangentAt(double a, Tangent& tangent, std::string& mes
   }
   if (texts == nullptr && !m_bSlopeFormed) {
     m_bSlopeFormed = true;
-    const CalculatedDerivative formed = CalculateAndDifferentiate(m_strFunction, true, false);
+    FormedText formed = DerivativeOf(m_strFunction);
     m_nSlopeFailure = formed.failure;
-    m_strSlope = formed.derivative;
+    m_strSlope = std::move(formed.text);
   }
   if (texts == nullptr && m_nSlopeFailure < 0) {
     message = m_strSlope;  // the failure's message

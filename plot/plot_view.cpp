@@ -233,9 +233,9 @@ void CPlotView::FormSlopes() {
     if (CheckSyntax(m_vExpressions[k]).code != 0) {
       continue;
     }
-    const CalculatedDerivative formed = CalculateAndDifferentiate(m_vExpressions[k], true, false);
+    const FormedText formed = DerivativeOf(m_vExpressions[k]);
     if (formed.failure == 0) {
-      evaluators.SetSlope(formed.derivative);
+      evaluators.SetSlope(formed.text);
     }
   }
 }

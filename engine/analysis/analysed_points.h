@@ -9,7 +9,7 @@
 namespace dervala {
 
 // f as plotted and its derivatives, each formed from the one before as Differentiate
-// forms it (CalculateAndDifferentiateTimes).
+// forms it (CalculateAndDifferentiate of an order).
 struct AnalysedTexts {
   std::string function;
   std::string first;

@@ -904,8 +904,8 @@ class RangeScan {
 int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts,
                       const Parameters* parameters) {
   std::vector<std::string> earlier;
-  CalculatedDerivative third = CalculateAndDifferentiateTimes(function, 3, true, false, nullptr,
-                                                              &earlier, nullptr, parameters);
+  CalculatedDerivative third = CalculateAndDifferentiate(
+      function, {.order = 3, .earlier = &earlier, .parameters = parameters});
   if (earlier.size() < 2) {
     return third.failure;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "driver.h"
@@ -574,32 +575,32 @@ int EvaluateText(CallContext& call, const CallContext::Level& level, std::string
   return EvaluateNodes(call, stack, cursor, value, false, NoCalculationSteps());
 }
 
+// A calculation asks for the value of every argument more than once: it remembers them.
+CallContext::Options CallOptions(const CalculationRequest& request) {
+  return {.listings = request.listings, .rememberValues = true, .workspace = request.workspace};
+}
+
 // Explaining is rare: kept out of the way of the code that runs for every call, so that
 // the two do not share the instruction cache.
-[[gnu::cold]] std::string CalculateExplained(std::string_view text, std::string* listing,
-                                             bool simplify, int* failure,
-                                             ExplainedCalculation& explanation,
-                                             Workspace* workspace) {
+[[gnu::cold]] FormedText CalculateExplained(std::string_view text,
+                                            const CalculationRequest& request) {
+  ExplainedCalculation& explanation = *request.explanation;
   explanation = {};
-  int code = 0;
-  std::string result = RunDriver(text, listing, simplify, true, &code, workspace, nullptr,
-                                 [&](CallContext& call, std::string& out, std::int32_t* note) {
-                                   CalculationSteps::Recorder recorder(explanation);
-                                   const int walked = CalculateText(call, text, out, note,
-                                                                    CalculationSteps(recorder, 0));
-                                   // A limit of the engine leaves no result to explain; any other
-                                   // failure is explained up to the step where it happened.
-                                   recorder.Finish(walked == kTooLong || walked == kTooDeep);
-                                   return walked;
-                                 });
+  FormedText formed = RunDriver(text, request.simplify, CallOptions(request),
+                                [&](CallContext& call, std::string& out, std::int32_t* note) {
+                                  CalculationSteps::Recorder recorder(explanation);
+                                  const int walked = CalculateText(call, text, out, note,
+                                                                   CalculationSteps(recorder, 0));
+                                  // A limit of the engine leaves no result to explain; any other
+                                  // failure is explained up to the step where it happened.
+                                  recorder.Finish(walked == kTooLong || walked == kTooDeep);
+                                  return walked;
+                                });
   // So does a result too long to be read back.
-  if (code == kTooLong) {
+  if (formed.failure == kTooLong) {
     explanation = {};
   }
-  if (failure != nullptr) {
-    *failure = code;
-  }
-  return result;
+  return formed;
 }
 
 }  // namespace
@@ -634,23 +635,18 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
 
 }  // namespace calculation
 
-std::string Calculate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                      ExplainedCalculation* explanation, Workspace* workspace) {
-  if (explanation == nullptr) {
-    return RunDriver(text, listing, simplify, true, failure, workspace, nullptr,
-                     [&](CallContext& call, std::string& out, std::int32_t* note) {
-                       // Room for the calculated text in one piece: its brackets make it
-                       // longer than the text, its folded numbers seldom much longer.
-                       out.reserve(2 * text.size());
-                       return calculation::CalculateText(call, text, out, note,
-                                                         calculation::NoCalculationSteps());
-                     });
+FormedText Calculate(std::string_view text, const CalculationRequest& request) {
+  if (request.explanation != nullptr) {
+    return calculation::CalculateExplained(text, request);
   }
-  return calculation::CalculateExplained(text, listing, simplify, failure, *explanation, workspace);
-}
-
-std::string Calculate(std::string_view text, std::string& listing, bool simplify, int* failure) {
-  return Calculate(text, &listing, simplify, failure);
+  return RunDriver(text, request.simplify, calculation::CallOptions(request),
+                   [&](CallContext& call, std::string& out, std::int32_t* note) {
+                     // Room for the calculated text in one piece: its brackets make it
+                     // longer than the text, its folded numbers seldom much longer.
+                     out.reserve(2 * text.size());
+                     return calculation::CalculateText(call, text, out, note,
+                                                       calculation::NoCalculationSteps());
+                   });
 }
 
 int EvaluateAt(std::string_view text, double& value, const Parameters* parameters) {

@@ -15,17 +15,29 @@ namespace dervala {
 
 class Workspace;
 
-// The calculated form of `text`: numeric parts folded, the rest kept as text. Appends the
-// step listing to `listing`. On failure the result is the failure's message and, when
-// `failure` is given, the code is stored there (0 on success).
-std::string Calculate(std::string_view text, std::string& listing, bool simplify,
-                      int* failure = nullptr);
-// The same; with `listing` null no listing is written, which saves its cost. With
-// `explanation`, the steps of the calculation are recorded there as the walks make them,
-// up to the step that failed, if one did. With `workspace`, the call reuses its room.
-std::string Calculate(std::string_view text, std::string* listing, bool simplify,
-                      int* failure = nullptr, ExplainedCalculation* explanation = nullptr,
-                      Workspace* workspace = nullptr);
+// What a call of Calculate or Differentiate forms: the result, or on failure the failure's
+// message with its code, and the step listing when one was asked for.
+struct FormedText {
+  std::string text;
+  std::string listing;
+  int failure = 0;  // 0 or the code
+};
+
+// What a calculation is asked for besides its text; the defaults are the common case.
+//   Calculate(text)                                     the calculated form, cleaned up
+//   Calculate(text, {.simplify = false, .listings = true})  as walked, with its listing
+//   Calculate(text, {.explanation = &steps, .workspace = &workspace})
+struct CalculationRequest {
+  bool simplify = true;   // clean up the result (SimplifyResult)
+  bool listings = false;  // write the step listing, at its cost
+  // Where the steps are recorded as the walks make them, up to the step that failed, if
+  // one did; none when null.
+  ExplainedCalculation* explanation = nullptr;
+  Workspace* workspace = nullptr;  // the room that calls one after another reuse
+};
+
+// The calculated form of `text`: numeric parts folded, the rest kept as text.
+FormedText Calculate(std::string_view text, const CalculationRequest& request = {});
 
 // Whether the calculation of a well-formed text may fold numbers, and so fail on the way:
 // a bracket or a call around a text without x, or an operator between two number texts.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "calculate.h"
@@ -439,12 +441,15 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
   return code;
 }
 
-// The driver's run, with the steps recorded as `steps` records them.
+// One derivative of `text`, without the request's order, with the steps recorded as
+// `steps` records them.
 template <class Steps>
-std::string RunDifferentiation(std::string_view text, std::string* listing, bool simplify,
-                               int* failure, Steps steps, Workspace* workspace,
-                               const Parameters* parameters) {
-  return RunDriver(text, listing, simplify, false, failure, workspace, parameters,
+FormedText RunDifferentiation(std::string_view text, const DerivationRequest& request,
+                              Steps steps) {
+  return RunDriver(text, request.simplify,
+                   {.listings = request.listings,
+                    .workspace = request.workspace,
+                    .parameters = request.parameters},
                    [&](CallContext& call, std::string& out, std::int32_t* note) {
                      Derivatives derivatives(call.DerivativeRoom());
                      Id derivative = 0;
@@ -460,68 +465,115 @@ std::string RunDifferentiation(std::string_view text, std::string* listing, bool
 
 // Explaining is rare: kept out of the way of the code that runs for every call, so that
 // the two do not share the instruction cache.
-[[gnu::cold]] std::string DifferentiateExplained(std::string_view text, std::string* listing,
-                                                 bool simplify, int* failure,
-                                                 ExplainedDerivation& explanation,
-                                                 Workspace* workspace,
-                                                 const Parameters* parameters) {
-  explanation = {};
-  DerivationSteps::Recorder recorder(explanation);
-  return RunDifferentiation(text, listing, simplify, failure, DerivationSteps(recorder, 0),
-                            workspace, parameters);
+[[gnu::cold]] FormedText DifferentiateExplained(std::string_view text,
+                                                const DerivationRequest& request) {
+  *request.explanation = {};
+  DerivationSteps::Recorder recorder(*request.explanation);
+  return RunDifferentiation(text, request, DerivationSteps(recorder, 0));
 }
 
-}  // namespace
-
-std::string Differentiate(std::string_view text, std::string* listing, bool simplify, int* failure,
-                          ExplainedDerivation* explanation, Workspace* workspace,
-                          const Parameters* parameters) {
-  if (explanation == nullptr) {
-    return RunDifferentiation(text, listing, simplify, failure, NoDerivationSteps(), workspace,
-                              parameters);
+FormedText DifferentiateOnce(std::string_view text, const DerivationRequest& request) {
+  if (request.explanation != nullptr) {
+    return DifferentiateExplained(text, request);
   }
-  return DifferentiateExplained(text, listing, simplify, failure, *explanation, workspace,
-                                parameters);
+  return RunDifferentiation(text, request, NoDerivationSteps());
 }
 
-std::string Differentiate(std::string_view text, std::string& listing, bool simplify,
-                          int* failure) {
-  return Differentiate(text, &listing, simplify, failure);
-}
-
-CalculatedDerivative CalculateAndDifferentiate(std::string_view text, bool simplify, bool listings,
-                                               ExplainedDerivation* explanation,
-                                               Workspace* workspace, const Parameters* parameters) {
+// The derivative of the calculated form of `text`, without the request's order.
+CalculatedDerivative CalculateAndDifferentiateOnce(std::string_view text,
+                                                   const DerivationRequest& request) {
   CalculatedDerivative result;
-  result.calculation = Calculate(text, listings ? &result.calculationListing : nullptr, simplify,
-                                 &result.calculationFailure, nullptr, workspace);
+  FormedText calculated = Calculate(
+      text,
+      {.simplify = request.simplify, .listings = request.listings, .workspace = request.workspace});
+  result.calculation = std::move(calculated.text);
+  result.calculationListing = std::move(calculated.listing);
+  result.calculationFailure = calculated.failure;
   if (result.calculationFailure < 0) {
-    if (explanation != nullptr) {
-      *explanation = {};
+    if (request.explanation != nullptr) {
+      *request.explanation = {};
     }
     result.derivative = result.calculation;
     result.failure = result.calculationFailure;
     return result;
   }
-  result.derivative =
-      Differentiate(result.calculation, listings ? &result.derivativeListing : nullptr, simplify,
-                    &result.failure, explanation, workspace, parameters);
+  FormedText derivative = DifferentiateOnce(result.calculation, request);
+  result.derivative = std::move(derivative.text);
+  result.derivativeListing = std::move(derivative.listing);
+  result.failure = derivative.failure;
   // The derivative is worked out as text, its numbers unfolded: one that its calculation
   // refuses (the product 1e308*10 of x*10^308*10, the quotient 1/0 of x/0) has no value,
   // and fails with the message the calculation gives, as it would when typed in again.
   if (result.failure == 0 &&
       (result.derivative.size() > kMaxExpressionLength / 2 || MayFoldNumbers(result.derivative))) {
-    int refused = 0;
-    Calculate(result.derivative, nullptr, false, &refused, nullptr, workspace);
+    const int refused =
+        Calculate(result.derivative, {.simplify = false, .workspace = request.workspace}).failure;
     if (refused < 0) {
-      if (explanation != nullptr) {
-        *explanation = {};
+      if (request.explanation != nullptr) {
+        *request.explanation = {};
       }
       result.derivative = ErrorText(refused);
       result.failure = refused;
     }
   }
   return result;
+}
+
+// The request for one order of a walk up to `request.order`: listings and explanations
+// are formed for the last order only, and the rest of the request holds for every order.
+DerivationRequest OrderRequest(const DerivationRequest& request, int order) {
+  const bool last = order == request.order;
+  DerivationRequest step = request;
+  step.order = 1;
+  step.listings = request.listings && last;
+  step.explanation = last ? request.explanation : nullptr;
+  step.earlier = nullptr;
+  return step;
+}
+
+}  // namespace
+
+FormedText Differentiate(std::string_view text, const DerivationRequest& request) {
+  if (request.order == 1) {
+    return DifferentiateOnce(text, request);
+  }
+  FormedText formed;
+  formed.text = text;
+  for (int k = 1; k <= request.order && formed.failure == 0; ++k) {
+    std::string previous = std::move(formed.text);
+    formed = DifferentiateOnce(previous, OrderRequest(request, k));
+    if (k > 1 && request.earlier != nullptr) {
+      request.earlier->push_back(std::move(previous));
+    }
+  }
+  if (formed.failure != 0 && request.explanation != nullptr) {
+    *request.explanation = {};
+  }
+  return formed;
+}
+
+CalculatedDerivative CalculateAndDifferentiate(std::string_view text,
+                                               const DerivationRequest& request) {
+  CalculatedDerivative formed = CalculateAndDifferentiateOnce(text, OrderRequest(request, 1));
+  for (int k = 2; k <= request.order && formed.failure == 0; ++k) {
+    std::string previous = std::move(formed.derivative);
+    formed = CalculateAndDifferentiateOnce(previous, OrderRequest(request, k));
+    if (request.earlier != nullptr) {
+      request.earlier->push_back(std::move(previous));
+    }
+  }
+  if (formed.failure != 0 && request.explanation != nullptr) {
+    *request.explanation = {};
+  }
+  return formed;
+}
+
+FormedText DerivativeOf(std::string_view function, const Parameters* parameters) {
+  CalculatedDerivative formed = CalculateAndDifferentiate(function, {.parameters = parameters});
+  FormedText derivative;
+  derivative.text = std::move(formed.derivative);
+  derivative.failure = formed.failure;
+  return derivative;
 }
 
 }  // namespace dervala

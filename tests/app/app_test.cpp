@@ -208,11 +208,10 @@ TEST_F(MainDialogTest, FailedCalculationShowsItsMessageOnTheDifferentiationPage)
     Type(*dialog, input);
     QTest::keyClick(Input(*dialog).lineEdit(), Qt::Key_Return);
 
-    std::string listing;
-    int failure = 0;
-    const std::string message = Calculate(input, listing, true, &failure);
-    ASSERT_NE(failure, 0);
-    EXPECT_EQ(message, ErrorText(failure));
+    const FormedText calculated = Calculate(input);
+    const std::string& message = calculated.text;
+    ASSERT_NE(calculated.failure, 0);
+    EXPECT_EQ(message, ErrorText(calculated.failure));
     EXPECT_EQ(PageText(*dialog, kIdCalculation), message);
     EXPECT_EQ(PageText(*dialog, kIdDerivative), message);
     EXPECT_EQ(PageText(*dialog, kIdDifferentiationStack), "");
@@ -586,13 +585,14 @@ void WithPageMenu(CDervalaDlg& dialog, int id, const std::function<void(QMenu&)>
 
 std::string ExplanationOf(const char* input, ExplanationLevel level = ExplanationLevel::kMain) {
   ExplainedDerivation derivation;
-  const CalculatedDerivative formed = CalculateAndDifferentiate(input, true, false, &derivation);
+  const CalculatedDerivative formed =
+      CalculateAndDifferentiate(input, {.explanation = &derivation});
   return ExplanationText(derivation, formed.derivative, level);
 }
 
 std::string CalculationExplanationOf(const char* input, ExplanationLevel level) {
   ExplainedCalculation calculation;
-  const std::string result = Calculate(input, nullptr, true, nullptr, &calculation);
+  const std::string result = Calculate(input, {.explanation = &calculation}).text;
   return ExplanationText(calculation, result, level);
 }
 
@@ -822,7 +822,7 @@ TEST_F(MainDialogTest, StackPagesExplainAtTheChosenLevelAndCopyItAsLatex) {
       copy->trigger();
     });
     ExplainedCalculation calculation;
-    const std::string result = Calculate(input, nullptr, true, nullptr, &calculation);
+    const std::string result = Calculate(input, {.explanation = &calculation}).text;
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               ExplanationLatex(calculation, result, ExplanationLevel::kAll));
 

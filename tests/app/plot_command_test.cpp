@@ -64,9 +64,7 @@ QImage WindowPaint(MemoryProfile& profile, const std::string& input, bool deriva
   CCurve curve(profile);
   curve.AddExpression(input);
   if (derivative) {
-    std::string listing;
-    std::string listing2;
-    curve.AddExpression(Differentiate(Calculate(input, listing, true), listing2, true));
+    curve.AddExpression(Differentiate(Calculate(input).text).text);
   }
   return RenderCurve(curve, size);
 }
@@ -301,9 +299,7 @@ TEST(PlotCommand, WritesWhatSaveImageOfTheWindowWrites) {
   curve.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&curve));
   curve.AddExpression("x^sin(x)");
-  std::string listing;
-  std::string listing2;
-  curve.AddExpression(Differentiate(Calculate("x^sin(x)", listing, true), listing2, true));
+  curve.AddExpression(Differentiate(Calculate("x^sin(x)").text).text);
   for (const char* name : {"window.png", "window.svg"}) {
     SCOPED_TRACE(name);
     QTimer::singleShot(0, [&] {

@@ -502,11 +502,11 @@ TEST(FormAnalysedTexts, FormsEachDerivativeFromTheOneBefore) {
   AnalysedTexts texts;
   ASSERT_EQ(FormAnalysedTexts("x^4", texts), 0);
   EXPECT_EQ(texts.function, "x^4");
-  const CalculatedDerivative first = CalculateAndDifferentiate("x^4", true);
+  const CalculatedDerivative first = CalculateAndDifferentiate("x^4");
   EXPECT_EQ(texts.first, first.derivative);
-  EXPECT_EQ(texts.second, CalculateAndDifferentiate(first.derivative, true).derivative);
+  EXPECT_EQ(texts.second, CalculateAndDifferentiate(first.derivative).derivative);
   ASSERT_TRUE(texts.third);
-  EXPECT_EQ(*texts.third, CalculateAndDifferentiate(texts.second, true).derivative);
+  EXPECT_EQ(*texts.third, CalculateAndDifferentiate(texts.second).derivative);
   EXPECT_EQ(FormAnalysedTexts(std::string(100'001, '1'), texts), kTooLong);
 }
 

@@ -17,17 +17,9 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-struct Calculation {
-  std::string result;
-  std::string listing;
-  int failure;
-};
-
-Calculation Calculated(std::string_view text, bool simplify = false) {
-  Calculation c;
-  c.failure = 99;
-  c.result = Calculate(text, c.listing, simplify, &c.failure);
-  return c;
+// The calculation as walked, with its listing.
+FormedText Calculated(std::string_view text) {
+  return Calculate(text, {.simplify = false, .listings = true});
 }
 
 TEST(Calculate, FoldsNumbersKeepsTheRestAndListsEveryNode) {
@@ -57,8 +49,8 @@ TEST(Calculate, FoldsNumbersKeepsTheRestAndListsEveryNode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const Calculation calculation = Calculated(c.input);
-    EXPECT_EQ(calculation.result, c.result);
+    const FormedText calculation = Calculated(c.input);
+    EXPECT_EQ(calculation.text, c.result);
     EXPECT_EQ(calculation.listing, c.listing);
     EXPECT_EQ(calculation.failure, 0);
   }
@@ -87,13 +79,13 @@ TEST(Calculate, FoldsOnlyOperationsWhoseOperandsAreBothNumeric) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(Calculated(c.input).result, c.result);
+    EXPECT_EQ(Calculated(c.input).text, c.result);
   }
 }
 
 TEST(Calculate, AppliesTheCleanUpOnlyWhenAsked) {
-  EXPECT_EQ(Calculated("x^2", true).result, "x^2");
-  EXPECT_EQ(Calculated("x^2", false).result, "(x^2)");
+  EXPECT_EQ(Calculate("x^2").text, "x^2");
+  EXPECT_EQ(Calculated("x^2").text, "(x^2)");
 }
 
 // A failure anywhere, below the root or inside an argument, is reported with its message
@@ -117,8 +109,8 @@ TEST(Calculate, ReportsEveryFailureWithItsMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const Calculation calculation = Calculated(c.input, true);
-    EXPECT_EQ(calculation.result, c.message);
+    const FormedText calculation = Calculate(c.input, {.listings = true});
+    EXPECT_EQ(calculation.text, c.message);
     EXPECT_EQ(calculation.failure, c.code);
     if (c.listing != nullptr) {
       EXPECT_EQ(calculation.listing, c.listing);
@@ -134,23 +126,22 @@ TEST(Calculate, FailsWhereAValueOverflows) {
            "10^400", "0^-1", "x+1/10^400", "cosh(1000)*x", "x+10^400", "sin(10^400)*x",
            "2^1024-2^1024", "x*(" + longNumber + "+1)", "sqrt(" + longNumber + ")"}) {
     SCOPED_TRACE(input);
-    const Calculation calculation = Calculated(input, true);
-    EXPECT_EQ(calculation.result, "Overflow");
+    const FormedText calculation = Calculate(input);
+    EXPECT_EQ(calculation.text, "Overflow");
     EXPECT_EQ(calculation.failure, kOverflow);
-    const CalculatedDerivative formed = CalculateAndDifferentiate(input, true);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(input);
     EXPECT_EQ(formed.derivative, "Overflow");
     EXPECT_EQ(formed.failure, kOverflow);
   }
   // A value that is only passed on may overflow on the way: it is never written.
-  EXPECT_EQ(Calculated("1/10^400", true).result, "0");
-  EXPECT_EQ(Calculated("sech(0^-10)+x", true).result, "0+x");
+  EXPECT_EQ(Calculate("1/10^400").text, "0");
+  EXPECT_EQ(Calculate("sech(0^-10)+x").text, "0+x");
   // A number that is only written stays as written; lowering it as an exponent overflows.
-  EXPECT_EQ(Calculated("x^" + longNumber, true).result, "x^" + longNumber);
-  std::string listing;
-  int failure = 0;
-  EXPECT_EQ(Differentiate("x^" + longNumber, listing, true, &failure), "Overflow");
-  EXPECT_EQ(failure, kOverflow);
-  EXPECT_EQ(Calculated("2^1023", true).failure, 0);
+  EXPECT_EQ(Calculate("x^" + longNumber).text, "x^" + longNumber);
+  const FormedText lowered = Differentiate("x^" + longNumber);
+  EXPECT_EQ(lowered.text, "Overflow");
+  EXPECT_EQ(lowered.failure, kOverflow);
+  EXPECT_EQ(Calculate("2^1023").failure, 0);
   // The plot and eval take values as they come: an infinite one is no text there.
   double value = 0;
   EXPECT_EQ(EvaluateAt("10^400", value), 0);
@@ -182,7 +173,7 @@ TEST(CalculateAndDifferentiate, FailsWhereTheDerivativesCalculationWould) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input, true);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input);
     EXPECT_EQ(formed.failure, c.failure);
     EXPECT_EQ(formed.derivative, c.derivative);
     EXPECT_EQ(formed.calculationFailure, 0);
@@ -206,16 +197,15 @@ TEST(MayFoldNumbers, IsFalseOnlyWhereNothingFolds) {
   for (int k = 0; k < 4000; ++k) {
     std::string text = RandomResultText(random, 4);
     if (k % 2 == 1) {
-      text = CalculateAndDifferentiate(RandomExpression(random, 3), true, false).derivative;
+      text = CalculateAndDifferentiate(RandomExpression(random, 3)).derivative;
     }
     if (MayFoldNumbers(text)) {
       continue;
     }
     ++keptTexts;
-    int failure = 0;
-    const std::string calculated = Calculate(text, nullptr, false, &failure);
-    EXPECT_EQ(failure, 0) << text;
-    EXPECT_LE(calculated.size(), 2 * text.size() + 8) << text << " -> " << calculated;
+    const FormedText calculated = Calculate(text, {.simplify = false});
+    EXPECT_EQ(calculated.failure, 0) << text;
+    EXPECT_LE(calculated.text.size(), 2 * text.size() + 8) << text << " -> " << calculated.text;
   }
   EXPECT_GT(keptTexts, 1000);
 }
@@ -227,17 +217,17 @@ TEST(Calculate, FailsWhereTheResultWouldBeLongerThanTheLimit) {
   while (sum.size() < 2 * 25'000) {
     sum += "+x";
   }
-  const Calculation fits = Calculated(sum, true);
+  const FormedText fits = Calculate(sum);
   EXPECT_EQ(fits.failure, 0);
-  EXPECT_LE(fits.result.size(), kMaxExpressionLength);
+  EXPECT_LE(fits.text.size(), kMaxExpressionLength);
   sum += sum;
-  const Calculation tooLong = Calculated(sum, true);
+  const FormedText tooLong = Calculate(sum);
   EXPECT_EQ(tooLong.failure, kTooLong);
-  EXPECT_EQ(tooLong.result, "Expression too long");
+  EXPECT_EQ(tooLong.text, "Expression too long");
   ExplainedCalculation explained;
-  int failure = 0;
-  EXPECT_EQ(Calculate(sum, nullptr, true, &failure, &explained), "Expression too long");
-  EXPECT_EQ(failure, kTooLong);
+  const FormedText unexplained = Calculate(sum, {.explanation = &explained});
+  EXPECT_EQ(unexplained.text, "Expression too long");
+  EXPECT_EQ(unexplained.failure, kTooLong);
   EXPECT_TRUE(explained.steps.empty());
 }
 
@@ -387,9 +377,9 @@ TEST(Calculate, WritesFunctionValuesWithSixDecimals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(Calculated(c.input).result, c.result);
+    EXPECT_EQ(Calculated(c.input).text, c.result);
   }
-  EXPECT_EQ(Calculated("asinh(1+1)").result, Calculated("asinh(2)").result);
+  EXPECT_EQ(Calculated("asinh(1+1)").text, Calculated("asinh(2)").text);
 }
 
 // The inverse hyperbolic functions are computed from the argument's value; they must give
@@ -518,15 +508,15 @@ TEST(ErrorText, NamesEveryCode) {
 // Inputs that would take minutes get a message instead; deep nesting and long flat chains
 // are worked out.
 TEST(Calculate, CopesWithHugeDeepAndLongInputs) {
-  const Calculation huge = Calculated(std::string(1 << 20, 'x'));
-  EXPECT_EQ(huge.result, "Expression too long");
+  const FormedText huge = Calculated(std::string(1 << 20, 'x'));
+  EXPECT_EQ(huge.text, "Expression too long");
   EXPECT_EQ(huge.failure, kTooLong);
 
   // The deepest nesting a text within the length limit can have.
   const std::size_t depth = (kMaxExpressionLength - 1) / 2;
   const std::string nested = std::string(depth, '(') + "x" + std::string(depth, ')');
-  const Calculation deep = Calculated(nested);
-  EXPECT_EQ(deep.result, "x");
+  const FormedText deep = Calculated(nested);
+  EXPECT_EQ(deep.text, "x");
   EXPECT_EQ(deep.failure, 0);
   double value = 0;
   EXPECT_EQ(EvaluateAt(std::string(depth, '(') + "2" + std::string(depth, ')'), value), 0);
@@ -538,10 +528,10 @@ TEST(Calculate, CopesWithHugeDeepAndLongInputs) {
     sum += "+1";
     symbolicSum += "+x";
   }
-  EXPECT_EQ(Calculated(sum).result, "10000");
-  const Calculation symbolic = Calculated(symbolicSum, true);
+  EXPECT_EQ(Calculated(sum).text, "10000");
+  const FormedText symbolic = Calculate(symbolicSum);
   EXPECT_EQ(symbolic.failure, 0);
-  EXPECT_EQ(symbolic.result.substr(0, 12), "((((((((((((");
+  EXPECT_EQ(symbolic.text.substr(0, 12), "((((((((((((");
 
   // Every level asks for the values of all the levels below it.
   const std::string nestedSum =

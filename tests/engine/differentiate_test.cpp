@@ -13,13 +13,12 @@ namespace dervala {
 namespace {
 
 std::string Derivative(std::string_view text) {
-  std::string listing;
-  return Differentiate(text, listing, false);
+  return Differentiate(text, {.simplify = false}).text;
 }
 
 // The derivative as the Differentiate button forms it: of the calculated text, cleaned up.
 std::string DerivativeAsShown(std::string_view text, int* failure = nullptr) {
-  const CalculatedDerivative formed = CalculateAndDifferentiate(text, true);
+  const CalculatedDerivative formed = CalculateAndDifferentiate(text);
   if (failure != nullptr) {
     *failure = formed.failure;
   }
@@ -188,20 +187,19 @@ TEST(Differentiate, ListsEveryNodeWithTheNestedListingsIndented) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    std::string listing = "kept\r\n";
-    EXPECT_EQ(Differentiate(c.input, listing, false), c.derivative);
-    EXPECT_EQ(listing, std::string("kept\r\n") + c.listing);
+    const FormedText formed = Differentiate(c.input, {.simplify = false, .listings = true});
+    EXPECT_EQ(formed.text, c.derivative);
+    EXPECT_EQ(formed.listing, c.listing);
   }
 }
 
 TEST(Differentiate, FormsTheButtonsResultFromTheCalculatedText) {
-  std::string calculationListing;
-  const std::string calculated = Calculate("x^2", calculationListing, true);
-  EXPECT_EQ(calculated, "x^2");
-  EXPECT_EQ(calculationListing, "^\r\nc(x) = x\r\nc(2) = 2\r\n");
-  std::string listing;
-  EXPECT_EQ(Differentiate(calculated, listing, true), "2*x");
-  EXPECT_EQ(listing, "^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\n");
+  const FormedText calculated = Calculate("x^2", {.listings = true});
+  EXPECT_EQ(calculated.text, "x^2");
+  EXPECT_EQ(calculated.listing, "^\r\nc(x) = x\r\nc(2) = 2\r\n");
+  const FormedText derivative = Differentiate(calculated.text, {.listings = true});
+  EXPECT_EQ(derivative.text, "2*x");
+  EXPECT_EQ(derivative.listing, "^\r\nd(x)/dx = 1\r\nd(2)/dx = 0\r\n");
   EXPECT_EQ(DerivativeAsShown("x^2+sin(x)"), "2*x+cos(x)");
   EXPECT_EQ(DerivativeAsShown("cot(x)"), "-(cosec(x)^2)");
 }
@@ -229,19 +227,19 @@ TEST(Differentiate, FoldsTheSignPairsThatRulesAndCalculationsForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input, true);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(c.input);
     EXPECT_EQ(formed.calculation, c.calculation);
     EXPECT_EQ(formed.derivative, c.derivative);
   }
   // Only the line whose result held the pair changes; the group's own line keeps its text.
-  std::string listing;
-  EXPECT_EQ(Calculate("x-(+x)", listing, false), "(x-x)");
-  EXPECT_EQ(listing, "-\r\nc(x) = x\r\nc((+x)) = +x\r\n\tc(+x) = +x\r\n");
-  listing.clear();
-  EXPECT_EQ(Calculate("-(+x)", listing, false), "-x");
-  EXPECT_EQ(listing, "c(-(+x)) = -x\r\n\tc(+x) = +x\r\n");
-  listing.clear();
-  EXPECT_EQ(Differentiate("+2/x", listing, false), "(-2*1)/(x)^2");
+  const CalculationRequest asWalked = {.simplify = false, .listings = true};
+  const FormedText difference = Calculate("x-(+x)", asWalked);
+  EXPECT_EQ(difference.text, "(x-x)");
+  EXPECT_EQ(difference.listing, "-\r\nc(x) = x\r\nc((+x)) = +x\r\n\tc(+x) = +x\r\n");
+  const FormedText negated = Calculate("-(+x)", asWalked);
+  EXPECT_EQ(negated.text, "-x");
+  EXPECT_EQ(negated.listing, "c(-(+x)) = -x\r\n\tc(+x) = +x\r\n");
+  EXPECT_EQ(Derivative("+2/x"), "(-2*1)/(x)^2");
 }
 
 TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
@@ -251,17 +249,16 @@ TEST(Differentiate, CopesWithLongChainsAndRefusesWhatItCouldNotReadBack) {
     sum += "+x";
     product += "*x";
   }
-  int failure = 99;
-  std::string listing;
-  const std::string derivative = Differentiate(sum, listing, true, &failure);
-  EXPECT_EQ(failure, 0);
+  const FormedText formed = Differentiate(sum, {.listings = true});
+  EXPECT_EQ(formed.failure, 0);
   // "((...((1+1)+1)...+1)+1": the outer pair is cleaned away.
+  const std::string& derivative = formed.text;
   EXPECT_EQ(derivative.find_first_not_of('('), 9998u);
   EXPECT_EQ(derivative.substr(derivative.size() - 5), "+1)+1");
   // The product rule repeats every partial product: the text grows with the square.
-  listing.clear();
-  EXPECT_EQ(Differentiate(product, listing, true, &failure), "Expression too long");
-  EXPECT_EQ(failure, kTooLong);
+  const FormedText tooLong = Differentiate(product, {.listings = true});
+  EXPECT_EQ(tooLong.text, "Expression too long");
+  EXPECT_EQ(tooLong.failure, kTooLong);
 }
 
 // Calculating a long sum brackets every partial sum, so the text the derivative is formed
@@ -297,18 +294,20 @@ TEST(Listings, LeaveResultsAndCodesAsTheyAre) {
     const std::string text = n % 2 == 0 ? RandomExpression(random, 3) : odd.Next();
     SCOPED_TRACE(text);
     for (const bool simplify : {true, false}) {
-      std::string listing;
-      int listed = 99;
-      int unlisted = 99;
-      EXPECT_EQ(Calculate(text, &listing, simplify, &listed),
-                Calculate(text, nullptr, simplify, &unlisted));
-      EXPECT_EQ(listed, unlisted);
-      listing.clear();
-      EXPECT_EQ(Differentiate(text, &listing, simplify, &listed),
-                Differentiate(text, nullptr, simplify, &unlisted));
-      EXPECT_EQ(listed, unlisted);
-      const CalculatedDerivative withListings = CalculateAndDifferentiate(text, simplify, true);
-      const CalculatedDerivative without = CalculateAndDifferentiate(text, simplify, false);
+      const FormedText listed = Calculate(text, {.simplify = simplify, .listings = true});
+      const FormedText unlisted = Calculate(text, {.simplify = simplify});
+      EXPECT_EQ(listed.text, unlisted.text);
+      EXPECT_EQ(listed.failure, unlisted.failure);
+      EXPECT_TRUE(unlisted.listing.empty());
+      const FormedText listedDerivative =
+          Differentiate(text, {.simplify = simplify, .listings = true});
+      const FormedText unlistedDerivative = Differentiate(text, {.simplify = simplify});
+      EXPECT_EQ(listedDerivative.text, unlistedDerivative.text);
+      EXPECT_EQ(listedDerivative.failure, unlistedDerivative.failure);
+      EXPECT_TRUE(unlistedDerivative.listing.empty());
+      const CalculatedDerivative withListings =
+          CalculateAndDifferentiate(text, {.simplify = simplify, .listings = true});
+      const CalculatedDerivative without = CalculateAndDifferentiate(text, {.simplify = simplify});
       EXPECT_EQ(withListings.calculation, without.calculation);
       EXPECT_EQ(withListings.derivative, without.derivative);
       EXPECT_EQ(withListings.failure, without.failure);
@@ -321,18 +320,19 @@ TEST(Listings, LeaveResultsAndCodesAsTheyAre) {
 // the square of the depth; past ten million characters it says so instead.
 TEST(Listings, TooLongToShowAreReplacedByALine) {
   const std::string nested = std::string(5000, '(') + "x" + std::string(5000, ')');
-  std::string listing;
-  int failure = 99;
-  EXPECT_EQ(Differentiate(nested, listing, true, &failure), "1");
-  EXPECT_EQ(failure, 0);
-  EXPECT_EQ(listing, "Listing too long to show: more than 10,000,000 characters\r\n");
-  listing.clear();
-  EXPECT_EQ(Calculate(nested, listing, true, &failure), "x");
-  EXPECT_EQ(listing, "Listing too long to show: more than 10,000,000 characters\r\n");
+  const FormedText derivative = Differentiate(nested, {.listings = true});
+  EXPECT_EQ(derivative.text, "1");
+  EXPECT_EQ(derivative.failure, 0);
+  EXPECT_EQ(derivative.listing, "Listing too long to show: more than 10,000,000 characters\r\n");
+  const FormedText calculated = Calculate(nested, {.listings = true});
+  EXPECT_EQ(calculated.text, "x");
+  EXPECT_EQ(calculated.listing, "Listing too long to show: more than 10,000,000 characters\r\n");
   // Just below the cap the listing is written in full, every level one tab further in.
   const std::string shallow = std::string(1000, '(') + "x" + std::string(1000, ')');
-  listing.clear();
-  EXPECT_EQ(Differentiate(shallow, listing, false), "1");
+  const FormedText shallowDerivative =
+      Differentiate(shallow, {.simplify = false, .listings = true});
+  EXPECT_EQ(shallowDerivative.text, "1");
+  const std::string& listing = shallowDerivative.listing;
   EXPECT_EQ(listing.substr(0, shallow.size() + 13), "d(" + shallow + ")/dx = 1\r\n\t");
   EXPECT_EQ(listing.substr(listing.size() - 1013), std::string(1000, '\t') + "d(x)/dx = 1\r\n");
 }
@@ -366,14 +366,14 @@ TEST(Differentiate, DerivativeMatchesCentralDifference) {
   int withoutValue = 0;
   for (int i = 0; i < 600; ++i) {
     const std::string expression = RandomExpression(random, 3);
-    std::string listing;
-    int failure = 0;
-    const std::string calculated = Calculate(expression, listing, true, &failure);
-    if (failure < 0 || HasHugeNumber(calculated)) {
+    const FormedText formed = Calculate(expression);
+    const std::string& calculated = formed.text;
+    if (formed.failure < 0 || HasHugeNumber(calculated)) {
       continue;
     }
-    const std::string derivative = Differentiate(calculated, listing, true, &failure);
-    ASSERT_EQ(failure, 0) << expression;
+    const FormedText derivatives = Differentiate(calculated);
+    const std::string& derivative = derivatives.text;
+    ASSERT_EQ(derivatives.failure, 0) << expression;
     for (double x : points) {
       double slope = 0;
       double scale = 0;

@@ -26,7 +26,7 @@ struct Explained {
 Explained Derivation(std::string_view input) {
   Explained explained;
   explained.derivative =
-      CalculateAndDifferentiate(input, true, false, &explained.derivation).derivative;
+      CalculateAndDifferentiate(input, {.explanation = &explained.derivation}).derivative;
   return explained;
 }
 
@@ -233,7 +233,7 @@ TEST(ExplainLevels, MainStepsOfACalculationTellWhereNumbersWereFolded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     ExplainedCalculation calculation;
-    const std::string result = Calculate(c.input, nullptr, true, nullptr, &calculation);
+    const std::string result = Calculate(c.input, {.explanation = &calculation}).text;
     EXPECT_EQ(ExplanationText(calculation, result, ExplanationLevel::kMain), c.main);
   }
 }
@@ -275,7 +275,7 @@ TEST(ExplainLevels, LatexWritesOneAlignedLinePerStepWithTheRulesAsText) {
             std::string::npos)
       << latex;
   ExplainedCalculation calculation;
-  const std::string result = Calculate("x+1/0", nullptr, true, nullptr, &calculation);
+  const std::string result = Calculate("x+1/0", {.explanation = &calculation}).text;
   EXPECT_EQ(ExplanationLatex(calculation, result, ExplanationLevel::kMain),
             "\\begin{align*}\r\n"
             "&\\frac{1}{0}\\text{, fails: Divide by zero} &&\\text{numbers folded}\\\\\r\n"
@@ -316,7 +316,7 @@ TEST(ExplainLevels, LatexWritesConditionsInMathsModeAndOnlyAscii) {
     SCOPED_TRACE(input);
     const Explained explained = Derivation(input);
     ExplainedCalculation calculation;
-    const std::string calculated = Calculate(input, nullptr, true, nullptr, &calculation);
+    const std::string calculated = Calculate(input, {.explanation = &calculation}).text;
     for (const ExplanationLevel level : {ExplanationLevel::kMain, ExplanationLevel::kAll}) {
       const std::string derivation =
           ExplanationLatex(explained.derivation, explained.derivative, level);

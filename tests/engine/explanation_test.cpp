@@ -17,7 +17,8 @@ namespace {
 
 ExplainedDerivation Derivation(std::string_view text, std::string* result = nullptr) {
   ExplainedDerivation derivation;
-  const std::string derivative = Differentiate(text, nullptr, false, nullptr, &derivation);
+  const std::string derivative =
+      Differentiate(text, {.simplify = false, .explanation = &derivation}).text;
   if (result != nullptr) {
     *result = derivative;
   }
@@ -26,7 +27,7 @@ ExplainedDerivation Derivation(std::string_view text, std::string* result = null
 
 ExplainedCalculation Calculation(std::string_view text) {
   ExplainedCalculation calculation;
-  Calculate(text, nullptr, false, nullptr, &calculation);
+  Calculate(text, {.simplify = false, .explanation = &calculation});
   return calculation;
 }
 
@@ -191,7 +192,7 @@ TEST(ExplainDerivation, WritesTheStepsInWordsOneALine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     ExplainedDerivation derivation;
-    const std::string result = Differentiate(c.input, nullptr, true, nullptr, &derivation);
+    const std::string result = Differentiate(c.input, {.explanation = &derivation}).text;
     EXPECT_EQ(ExplanationText(derivation, result), c.text);
   }
 }
@@ -205,13 +206,13 @@ TEST(ExplainDerivation, EveryStepIsTheWalksDerivativeOfItsExpression) {
   for (int n = 0; n < 1500; ++n) {
     const std::string text = n % 2 == 0 ? RandomExpression(random, 3) : odd.Next();
     SCOPED_TRACE(text);
-    int failure = 99;
-    int explainedFailure = 99;
-    const std::string result = Differentiate(text, nullptr, true, &failure);
+    const FormedText formed = Differentiate(text);
+    const std::string& result = formed.text;
     ExplainedDerivation derivation;
-    EXPECT_EQ(Differentiate(text, nullptr, true, &explainedFailure, &derivation), result);
-    EXPECT_EQ(explainedFailure, failure);
-    if (failure != 0) {
+    const FormedText explained = Differentiate(text, {.explanation = &derivation});
+    EXPECT_EQ(explained.text, result);
+    EXPECT_EQ(explained.failure, formed.failure);
+    if (formed.failure != 0) {
       EXPECT_TRUE(derivation.steps.empty());
       continue;
     }
@@ -229,15 +230,15 @@ TEST(ExplainDerivation, EveryStepIsTheWalksDerivativeOfItsExpression) {
       std::string normal = step.expression;
       NormalizeExpression(normal);
       if (normal == step.expression) {
-        EXPECT_EQ(step.derivative, Differentiate(step.expression, nullptr, false));
+        EXPECT_EQ(step.derivative, Differentiate(step.expression, {.simplify = false}).text);
       }
     }
 
-    const CalculatedDerivative plain = CalculateAndDifferentiate(text, true, false);
-    const CalculatedDerivative explained =
-        CalculateAndDifferentiate(text, true, false, &derivation);
-    EXPECT_EQ(explained.derivative, plain.derivative);
-    EXPECT_EQ(explained.failure, plain.failure);
+    const CalculatedDerivative plain = CalculateAndDifferentiate(text);
+    const CalculatedDerivative explainedShown =
+        CalculateAndDifferentiate(text, {.explanation = &derivation});
+    EXPECT_EQ(explainedShown.derivative, plain.derivative);
+    EXPECT_EQ(explainedShown.failure, plain.failure);
     if (plain.failure == 0) {
       ASSERT_FALSE(derivation.steps.empty());
       top = derivation.steps.front().derivative;
@@ -257,10 +258,11 @@ TEST(ExplainDerivation, StepsTooLongToShowAreDroppedAndTheResultStays) {
     sum += "+x";
   }
   ExplainedDerivation derivation;
-  int failure = 99;
-  const std::string result = Differentiate(sum, nullptr, true, &failure, &derivation);
-  EXPECT_EQ(failure, 0);
-  EXPECT_EQ(result, Differentiate(sum, nullptr, true));
+  const DerivationRequest explained = {.explanation = &derivation};
+  const FormedText formed = Differentiate(sum, explained);
+  const std::string& result = formed.text;
+  EXPECT_EQ(formed.failure, 0);
+  EXPECT_EQ(result, Differentiate(sum).text);
   EXPECT_TRUE(derivation.tooLong);
   EXPECT_TRUE(derivation.steps.empty());
   EXPECT_EQ(ExplanationText(derivation, result),
@@ -271,17 +273,16 @@ TEST(ExplainDerivation, StepsTooLongToShowAreDroppedAndTheResultStays) {
   for (int k = 0; k < 9999; ++k) {
     product += "*x";
   }
-  EXPECT_EQ(Differentiate(product, nullptr, true, &failure, &derivation), "Expression too long");
+  EXPECT_EQ(Differentiate(product, explained).text, "Expression too long");
   EXPECT_FALSE(derivation.tooLong);
   EXPECT_TRUE(derivation.steps.empty());
-  EXPECT_EQ(Differentiate(std::string(kMaxExpressionLength + 1, 'x'), nullptr, true, &failure,
-                          &derivation),
+  EXPECT_EQ(Differentiate(std::string(kMaxExpressionLength + 1, 'x'), explained).text,
             "Expression too long");
   EXPECT_TRUE(derivation.steps.empty());
 
   // The deepest nesting is explained on the large stack like any other.
   const std::string nested = std::string(1500, '(') + "sin(x)" + std::string(1500, ')');
-  EXPECT_EQ(Differentiate(nested, nullptr, true, &failure, &derivation), "cos(x)");
+  EXPECT_EQ(Differentiate(nested, explained).text, "cos(x)");
   ASSERT_EQ(derivation.steps.size(), 1502u);
   EXPECT_EQ(derivation.steps.back().depth, 1501);
   EXPECT_EQ(derivation.steps.back().expression, "x");
@@ -352,7 +353,7 @@ TEST(ExplainCalculation, WritesTheStepsInWordsOneALine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     ExplainedCalculation calculation;
-    const std::string result = Calculate(c.input, nullptr, true, nullptr, &calculation);
+    const std::string result = Calculate(c.input, {.explanation = &calculation}).text;
     EXPECT_EQ(ExplanationText(calculation, result), c.text);
   }
 }
@@ -365,12 +366,13 @@ TEST(ExplainCalculation, TheTopStepIsTheResultOfTheWalkThatMadeIt) {
   for (int n = 0; n < 1500; ++n) {
     const std::string text = n % 2 == 0 ? RandomExpression(random, 3) : odd.Next();
     SCOPED_TRACE(text);
-    int failure = 99;
-    int explainedFailure = 99;
-    const std::string result = Calculate(text, nullptr, true, &failure);
+    const FormedText formed = Calculate(text);
+    const std::string& result = formed.text;
+    const int failure = formed.failure;
     ExplainedCalculation calculation;
-    EXPECT_EQ(Calculate(text, nullptr, true, &explainedFailure, &calculation), result);
-    EXPECT_EQ(explainedFailure, failure);
+    const FormedText explained = Calculate(text, {.explanation = &calculation});
+    EXPECT_EQ(explained.text, result);
+    EXPECT_EQ(explained.failure, failure);
     if (failure == kTooLong || failure == kTooDeep) {
       EXPECT_TRUE(calculation.steps.empty());
       continue;

@@ -15,18 +15,18 @@ namespace {
 
 // Each order is the Differentiate button pressed on the previous order's result, typed
 // back in: the same result, and the last order's calculation, listings and explanation.
-TEST(CalculateAndDifferentiateTimes, DifferentiatesThePreviousOrdersResult) {
+TEST(DerivativeOrder, IsTheCalculatedDerivativeOfThePreviousOrdersResult) {
   for (const char* input : {"x^4", "x*e^(-x)", "sin(x)*x", "x^sin(x)"}) {
     SCOPED_TRACE(input);
     std::string previous = input;
     CalculatedDerivative byHand;
     ExplainedDerivation byHandSteps;
     for (int order = 1; order <= 3; ++order) {
-      byHand = CalculateAndDifferentiate(previous, true, true, &byHandSteps);
+      byHand = CalculateAndDifferentiate(previous, {.listings = true, .explanation = &byHandSteps});
       ExplainedDerivation steps;
       std::vector<std::string> earlier;
-      const CalculatedDerivative formed =
-          CalculateAndDifferentiateTimes(input, order, true, true, &steps, &earlier);
+      const CalculatedDerivative formed = CalculateAndDifferentiate(
+          input, {.order = order, .listings = true, .explanation = &steps, .earlier = &earlier});
       EXPECT_EQ(formed.derivative, byHand.derivative);
       EXPECT_EQ(formed.calculation, byHand.calculation);
       EXPECT_EQ(formed.calculationListing, byHand.calculationListing);
@@ -37,24 +37,25 @@ TEST(CalculateAndDifferentiateTimes, DifferentiatesThePreviousOrdersResult) {
       previous = byHand.derivative;
     }
   }
-  const CalculatedDerivative eighth = CalculateAndDifferentiateTimes("x^8", 8, true, false);
+  const CalculatedDerivative eighth = CalculateAndDifferentiate("x^8", {.order = 8});
   EXPECT_EQ(eighth.derivative, "40320");
   EXPECT_TRUE(eighth.derivativeListing.empty());
 }
 
-TEST(DifferentiateTimes, DifferentiatesTheTextAsGivenEachTime) {
-  std::string listing;
-  int failure = 1;
-  const std::string second = DifferentiateTimes("x^3", 2, &listing, false, &failure);
-  std::string first;
-  std::string lastListing;
-  EXPECT_EQ(second, Differentiate(Differentiate("x^3", nullptr, false), &lastListing, false));
-  EXPECT_EQ(listing, lastListing);
-  EXPECT_EQ(failure, 0);
+TEST(DerivativeOrder, WithoutTheCalculationDifferentiatesTheTextAsGivenEachTime) {
+  std::vector<std::string> earlier;
+  const FormedText second =
+      Differentiate("x^3", {.order = 2, .simplify = false, .listings = true, .earlier = &earlier});
+  const std::string first = Differentiate("x^3", {.simplify = false}).text;
+  const FormedText byHand = Differentiate(first, {.simplify = false, .listings = true});
+  EXPECT_EQ(second.text, byHand.text);
+  EXPECT_EQ(second.listing, byHand.listing);
+  EXPECT_EQ(second.failure, 0);
+  EXPECT_EQ(earlier, std::vector<std::string>{first});
 }
 
 // Derivatives grow with each order; the length limit ends the growth in bounded time.
-TEST(CalculateAndDifferentiateTimes, EndsALongExpressionsEighthOrderWithTooLong) {
+TEST(DerivativeOrder, EndsALongExpressionsEighthOrderWithTooLong) {
   std::string product = "sin(x)";
   for (int k = 2; k <= 40; ++k) {
     product += "*sin(" + std::to_string(k) + "*x)";
@@ -62,19 +63,21 @@ TEST(CalculateAndDifferentiateTimes, EndsALongExpressionsEighthOrderWithTooLong)
   ExplainedDerivation steps;
   steps.steps.emplace_back();
   const CalculatedDerivative formed =
-      CalculateAndDifferentiateTimes(product, 8, true, true, &steps);
+      CalculateAndDifferentiate(product, {.order = 8, .listings = true, .explanation = &steps});
   EXPECT_EQ(formed.failure, kTooLong);
   EXPECT_EQ(formed.derivative, "Expression too long");
   EXPECT_TRUE(steps.steps.empty());
-  int failure = 0;
-  EXPECT_EQ(DifferentiateTimes(product, 8, nullptr, true, &failure), "Expression too long");
-  EXPECT_EQ(failure, kTooLong);
+  steps.steps.emplace_back();
+  const FormedText uncalculated = Differentiate(product, {.order = 8, .explanation = &steps});
+  EXPECT_EQ(uncalculated.text, "Expression too long");
+  EXPECT_EQ(uncalculated.failure, kTooLong);
+  EXPECT_TRUE(steps.steps.empty());
 }
 
 // The second derivative that --order 2 and the analysis use must be the slope of the first
 // wherever both are defined and the first is smooth: compared with central differences
 // of the first over generated expressions.
-TEST(CalculateAndDifferentiateTimes, SecondDerivativeMatchesCentralDifferenceOfTheFirst) {
+TEST(DerivativeOrder, SecondDerivativeMatchesCentralDifferenceOfTheFirst) {
   std::mt19937 random(53);
   const double points[] = {-2.3, -0.7, 0.35, 1.3, 2.6};
   const double h = 1e-5;
@@ -83,7 +86,7 @@ TEST(CalculateAndDifferentiateTimes, SecondDerivativeMatchesCentralDifferenceOfT
     const std::string expression = RandomExpression(random, 3);
     std::vector<std::string> earlier;
     const CalculatedDerivative second =
-        CalculateAndDifferentiateTimes(expression, 2, true, false, nullptr, &earlier);
+        CalculateAndDifferentiate(expression, {.order = 2, .earlier = &earlier});
     if (second.failure != 0) {
       continue;
     }

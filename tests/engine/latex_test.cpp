@@ -370,13 +370,11 @@ std::vector<PropertyText> PropertyTexts() {
   }
   for (const std::string& input : inputs) {
     for (const bool simplify : {true, false}) {
-      std::string listing;
-      int failure = 0;
-      const std::string calculated = Calculate(input, listing, simplify, &failure);
-      texts.push_back({calculated, failure == 0});
-      if (failure == 0) {
-        const std::string derivative = Differentiate(calculated, listing, simplify, &failure);
-        texts.push_back({derivative, failure == 0});
+      const FormedText calculated = Calculate(input, {.simplify = simplify});
+      texts.push_back({calculated.text, calculated.failure == 0});
+      if (calculated.failure == 0) {
+        const FormedText derivative = Differentiate(calculated.text, {.simplify = simplify});
+        texts.push_back({derivative.text, derivative.failure == 0});
       }
     }
   }

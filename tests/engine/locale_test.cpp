@@ -56,11 +56,10 @@ TEST_F(UnderADecimalCommaLocale, ReadsAndWritesNumbersWithAPoint) {
 }
 
 TEST_F(UnderADecimalCommaLocale, WritesTheSameResultsAndListings) {
-  std::string listing;
-  EXPECT_EQ(Calculate("x*2.5+sin(0.5)", listing, true), "(x*2.5)+0.479426");
-  EXPECT_EQ(listing, "+\r\n*\r\nc(x) = x\r\nc(2.5) = 2.5\r\nc(sin(0.5)) = 0.479426\r\n");
-  listing.clear();
-  EXPECT_EQ(Differentiate("x^2.5", listing, true), "2.5*x^1.5");
+  const FormedText calculated = Calculate("x*2.5+sin(0.5)", {.listings = true});
+  EXPECT_EQ(calculated.text, "(x*2.5)+0.479426");
+  EXPECT_EQ(calculated.listing, "+\r\n*\r\nc(x) = x\r\nc(2.5) = 2.5\r\nc(sin(0.5)) = 0.479426\r\n");
+  EXPECT_EQ(Differentiate("x^2.5").text, "2.5*x^1.5");
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(MathMlOf, ShowsWhatTheLatexShowsForGeneratedTexts) {
   for (int k = 0; k < 3000; ++k) {
     std::string text = RandomExpression(random, 4);
     if (k % 2 == 1) {
-      text = Differentiate(text, nullptr, true);
+      text = Differentiate(text).text;
     }
     SCOPED_TRACE(text);
     const std::string latex = LatexOf(text);

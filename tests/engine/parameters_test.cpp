@@ -30,7 +30,7 @@ Parameters Declared(std::initializer_list<std::pair<const char*, double>> values
 }
 
 std::string DerivativeWith(std::string_view text, const Parameters& parameters) {
-  return Differentiate(text, nullptr, false, nullptr, nullptr, nullptr, &parameters);
+  return Differentiate(text, {.simplify = false, .parameters = &parameters}).text;
 }
 
 TEST(Parameters, DeclaresNamesOfTheLanguageOnly) {
@@ -159,8 +159,8 @@ TEST(Parameters, DifferentiateToZeroThroughEveryRule) {
     EXPECT_EQ(DerivativeWith(c.text, parameters), c.derivative);
   }
   // Without the declaration a name stays a symbol, as before.
-  EXPECT_EQ(DerivativeWith("a*x", Parameters()), Differentiate("a*x", nullptr, false));
-  EXPECT_EQ(Differentiate("a*x", nullptr, false), "(a*1+da/dx*x)");
+  EXPECT_EQ(DerivativeWith("a*x", Parameters()), Differentiate("a*x", {.simplify = false}).text);
+  EXPECT_EQ(Differentiate("a*x", {.simplify = false}).text, "(a*1+da/dx*x)");
 }
 
 // Over generated expressions with parameters for some of their numbers, the derivative
@@ -178,7 +178,7 @@ TEST(Parameters, DerivativeEqualsTheDerivativeWithTheNumbersWrittenIn) {
     }
     SCOPED_TRACE(named);
     const std::string withNames = DerivativeWith(named, parameters);
-    const std::string withNumbers = Differentiate(numbers, nullptr, false);
+    const std::string withNumbers = Differentiate(numbers, {.simplify = false}).text;
     EXPECT_EQ(withNames.find("/dx"), std::string::npos);
     // No declaration, no change.
     EXPECT_EQ(DerivativeWith(numbers, Parameters()), withNumbers);
@@ -204,7 +204,7 @@ TEST(Parameters, TheExplanationNamesTheParametersRule) {
   const auto explained = [&](std::string_view text, ExplanationLevel level) {
     ExplainedDerivation steps;
     const CalculatedDerivative formed =
-        CalculateAndDifferentiate(text, true, false, &steps, nullptr, &parameters);
+        CalculateAndDifferentiate(text, {.explanation = &steps, .parameters = &parameters});
     return ExplanationText(steps, formed.derivative, level, &parameters);
   };
   EXPECT_EQ(explained("a", ExplanationLevel::kMain), "a is a parameter: d(a)/dx = 0\r\n");
@@ -220,7 +220,7 @@ TEST(Parameters, TheExplanationNamesTheParametersRule) {
             "= 0*cos(a)\r\n"
             "now simplify (0*x = 0): 0\r\n");
   ExplainedDerivation steps;
-  CalculateAndDifferentiate("a", true, false, &steps, nullptr, &parameters);
+  CalculateAndDifferentiate("a", {.explanation = &steps, .parameters = &parameters});
   EXPECT_EQ(ExplanationLatex(steps, "0", ExplanationLevel::kMain),
             "\\begin{align*}\r\n"
             "&\\frac{d}{dx}\\left(a\\right) = 0 &&\\text{a is a parameter}\r\n"

@@ -144,10 +144,8 @@ TEST(PointEvaluator, GivesTheValueAndCodeOfTheSubstitutedTextForPlottedExpressio
                                            "((x+1)*(x-1))",
                                            ""};
   for (const std::string& input : inputs) {
-    std::string listing;
-    const std::string calculated = Calculate(input, listing, true);
-    std::string listing2;
-    const std::string derivative = Differentiate(calculated, listing2, true);
+    const std::string calculated = Calculate(input).text;
+    const std::string derivative = Differentiate(calculated).text;
     for (const std::string& expression : {input, calculated, derivative}) {
       SCOPED_TRACE(expression);
       EXPECT_TRUE(PointEvaluator(expression, 32).Prepared());

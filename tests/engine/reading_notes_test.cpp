@@ -146,8 +146,8 @@ TEST(ReadingNotes, ChangeNoResult) {
     ASSERT_EQ(CheckSyntax(text).code, 0);
     ASSERT_FALSE(ReadingNotes(text).empty());
   }
-  EXPECT_EQ(CalculateAndDifferentiate("3x^2", true).derivative, "2*3x*d3x/dx");
-  EXPECT_EQ(CalculateAndDifferentiate("2 3", true).calculation, "23");
+  EXPECT_EQ(CalculateAndDifferentiate("3x^2").derivative, "2*3x*d3x/dx");
+  EXPECT_EQ(CalculateAndDifferentiate("2 3").calculation, "23");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(Results, OfAnyLengthAreAcceptedByEveryCommand) {
     std::string text = c.input;
     for (int order = 1; order <= c.orders; ++order) {
       SCOPED_TRACE(std::string(c.input) + " order " + std::to_string(order));
-      const CalculatedDerivative formed = CalculateAndDifferentiate(text, true, false);
+      const CalculatedDerivative formed = CalculateAndDifferentiate(text);
       if (formed.failure != 0) {
         EXPECT_EQ(formed.failure, kTooLong);
         break;

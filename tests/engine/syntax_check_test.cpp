@@ -161,7 +161,7 @@ TEST(SyntaxCheck, WellFormedOddFormsPassAndKeepTheirResults) {
   for (const WellFormedCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(CheckSyntax(c.text).code, 0);
-    const CalculatedDerivative formed = CalculateAndDifferentiate(c.text, true);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(c.text);
     EXPECT_EQ(formed.calculation, c.calculation);
     EXPECT_EQ(formed.derivative, c.derivative);
   }

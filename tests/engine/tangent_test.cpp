@@ -9,10 +9,6 @@
 namespace dervala {
 namespace {
 
-std::string DerivativeOf(const std::string& function) {
-  return CalculateAndDifferentiate(function, true, false).derivative;
-}
-
 TEST(TangentAt, TakesTheSlopeFromTheExactDerivative) {
   const struct {
     const char* function;
@@ -26,7 +22,7 @@ TEST(TangentAt, TakesTheSlopeFromTheExactDerivative) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
     Tangent tangent;
-    ASSERT_EQ(TangentAt(c.function, DerivativeOf(c.function), c.at, tangent), 0);
+    ASSERT_EQ(TangentAt(c.function, DerivativeOf(c.function).text, c.at, tangent), 0);
     EXPECT_EQ(tangent.point, c.at);
     EXPECT_EQ(TangentEquation(tangent), c.equation);
     EXPECT_EQ(tangent.intercept, tangent.value - tangent.slope * c.at);
@@ -61,7 +57,7 @@ TEST(TangentAt, IsRefusedWhereFOrItsDerivativeHasNoValue) {
     SCOPED_TRACE(c.function);
     Tangent tangent;
     tangent.slope = 7;
-    const int code = TangentAt(c.function, DerivativeOf(c.function), c.at, tangent);
+    const int code = TangentAt(c.function, DerivativeOf(c.function).text, c.at, tangent);
     ASSERT_LT(code, 0);
     EXPECT_EQ(TangentErrorText(code), c.message);
     EXPECT_EQ(tangent.slope, 7);
@@ -83,7 +79,7 @@ TEST(TangentAt, TakesTheSlopeFromBothSidesWhereTheTextHasNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
-    const std::string derivative = DerivativeOf(c.function);
+    const std::string derivative = DerivativeOf(c.function).text;
     double value = 0;
     ASSERT_NE(EvaluateAtX(derivative, c.at, 32, value), 0);
     Tangent tangent;

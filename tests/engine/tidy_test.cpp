@@ -19,7 +19,7 @@ namespace dervala {
 namespace {
 
 TidyForm TidyDerivative(const std::string& input) {
-  const CalculatedDerivative derivative = CalculateAndDifferentiate(input, true, false);
+  const CalculatedDerivative derivative = CalculateAndDifferentiate(input);
   EXPECT_EQ(derivative.failure, 0);
   return TidyResult(derivative.derivative);
 }
@@ -172,7 +172,7 @@ TEST(TidyForm, StatesExactlyWhereItsDomainDiffers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const CalculatedDerivative results = CalculateAndDifferentiate(c.input, true, false);
+    const CalculatedDerivative results = CalculateAndDifferentiate(c.input);
     ASSERT_EQ(results.failure, 0);
     const std::string& result = c.derivative ? results.derivative : results.calculation;
     const TidyForm form = TidyResult(result);
@@ -273,7 +273,7 @@ TEST(TidyForm, AgreesWithGeneratedResultsAndCalculatesBackToThem) {
   int shown = 0;
   for (int k = 0; k < 1500; ++k) {
     const std::string input = RandomExpression(random, 3);
-    const CalculatedDerivative results = CalculateAndDifferentiate(input, true, false);
+    const CalculatedDerivative results = CalculateAndDifferentiate(input);
     if (results.failure != 0) {
       continue;
     }
@@ -288,10 +288,9 @@ TEST(TidyForm, AgreesWithGeneratedResultsAndCalculatesBackToThem) {
       ExpectSameValues(result, form.text, 1e-6);
       // Calculated, the form's constants are folded to six decimals, as the result's were:
       // ln(2) is 0.693147 there.
-      int failure = 0;
-      const std::string calculated = Calculate(form.text, nullptr, true, &failure);
-      ASSERT_EQ(failure, 0) << form.text;
-      ExpectSameValues(result, calculated, 1e-3);
+      const FormedText calculated = Calculate(form.text);
+      ASSERT_EQ(calculated.failure, 0) << form.text;
+      ExpectSameValues(result, calculated.text, 1e-3);
       // Tidying it again changes nothing, and its notes state where it has values that the
       // result lacks.
       EXPECT_EQ(TidyResult(form.text).text, form.text);

@@ -40,9 +40,9 @@ TEST(Workspace, LeavesEveryResultAsACallWithoutOneGivesIt) {
   Workspace workspace;
   for (const std::string& input : inputs) {
     SCOPED_TRACE(input.substr(0, 60));
-    const CalculatedDerivative alone = CalculateAndDifferentiate(input, true);
+    const CalculatedDerivative alone = CalculateAndDifferentiate(input, {.listings = true});
     const CalculatedDerivative shared =
-        CalculateAndDifferentiate(input, true, true, nullptr, &workspace);
+        CalculateAndDifferentiate(input, {.listings = true, .workspace = &workspace});
     EXPECT_EQ(shared.calculation, alone.calculation);
     EXPECT_EQ(shared.calculationListing, alone.calculationListing);
     EXPECT_EQ(shared.derivative, alone.derivative);
@@ -51,17 +51,18 @@ TEST(Workspace, LeavesEveryResultAsACallWithoutOneGivesIt) {
 
     ExplainedCalculation explainedAlone;
     ExplainedCalculation explainedShared;
-    int failureAlone = 0;
-    int failureShared = 0;
-    EXPECT_EQ(Calculate(input, nullptr, false, &failureShared, &explainedShared, &workspace),
-              Calculate(input, nullptr, false, &failureAlone, &explainedAlone));
-    EXPECT_EQ(failureShared, failureAlone);
+    const FormedText calculatedShared = Calculate(
+        input, {.simplify = false, .explanation = &explainedShared, .workspace = &workspace});
+    const FormedText calculatedAlone =
+        Calculate(input, {.simplify = false, .explanation = &explainedAlone});
+    EXPECT_EQ(calculatedShared.text, calculatedAlone.text);
+    EXPECT_EQ(calculatedShared.failure, calculatedAlone.failure);
     EXPECT_EQ(ExplanationText(explainedShared, ""), ExplanationText(explainedAlone, ""));
-    std::string listingAlone;
-    std::string listingShared;
-    EXPECT_EQ(Differentiate(input, &listingShared, false, nullptr, nullptr, &workspace),
-              Differentiate(input, &listingAlone, false));
-    EXPECT_EQ(listingShared, listingAlone);
+    const FormedText derivativeShared =
+        Differentiate(input, {.simplify = false, .listings = true, .workspace = &workspace});
+    const FormedText derivativeAlone = Differentiate(input, {.simplify = false, .listings = true});
+    EXPECT_EQ(derivativeShared.text, derivativeAlone.text);
+    EXPECT_EQ(derivativeShared.listing, derivativeAlone.listing);
   }
 }
 

@@ -30,7 +30,7 @@ class FittedWindow : public ::testing::Test {
     m_curve = ShowCurveOn(m_profile, kSize, minX, maxX);
     ASSERT_NE(m_curve, nullptr);
     m_curve->AddExpression(function);
-    const CalculatedDerivative derivative = CalculateAndDifferentiate(function, true, false);
+    const CalculatedDerivative derivative = CalculateAndDifferentiate(function);
     ASSERT_EQ(derivative.failure, 0);
     m_curve->AddExpression(derivative.derivative);
     QApplication::processEvents();

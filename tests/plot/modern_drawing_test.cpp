@@ -301,7 +301,7 @@ TEST(ModernCurves, NoLineCrossesAPoleOrAJump) {
     SCOPED_TRACE(std::string(example.text) + " from " + std::to_string(example.minX));
     ModernPlot plot(example.text, example.minX, example.maxX);
     const PointEvaluator value(example.text, 32);
-    const CalculatedDerivative formed = CalculateAndDifferentiate(example.text, true, false);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(example.text);
     ASSERT_EQ(formed.failure, 0);
     const PointEvaluator slope(formed.derivative, 32);
     const CurveFunction function{&value, &slope};

@@ -28,7 +28,7 @@ struct HardInput {
 QImage InkedCurve(const HardInput& input, int width, int height) {
   const PointEvaluator values(input.function, 32);
   std::unique_ptr<PointEvaluator> slope;
-  const CalculatedDerivative formed = CalculateAndDifferentiate(input.function, true, false);
+  const CalculatedDerivative formed = CalculateAndDifferentiate(input.function);
   if (formed.failure == 0) {
     slope = std::make_unique<PointEvaluator>(formed.derivative, 32);
   }

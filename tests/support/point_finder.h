@@ -32,8 +32,7 @@ inline std::optional<Texts> FormTexts(const std::string& function) {
   Texts texts;
   texts.orders[0] = function;
   for (std::size_t order = 1; order < 3; ++order) {
-    const CalculatedDerivative formed =
-        CalculateAndDifferentiate(texts.orders[order - 1], true, false);
+    const CalculatedDerivative formed = CalculateAndDifferentiate(texts.orders[order - 1]);
     if (formed.failure < 0) {
       return std::nullopt;
     }

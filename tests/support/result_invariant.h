@@ -77,10 +77,9 @@ inline std::string RefusedAsInput(std::string_view what, const std::string& resu
   if (result.size() > kMaxExpressionLength) {
     return named + " is longer than the length limit";
   }
-  int failure = 0;
-  const std::string again = Calculate(result, nullptr, true, &failure);
-  if (IsLimit(failure)) {
-    return named + " is refused by calc: " + again;
+  const FormedText again = Calculate(result);
+  if (IsLimit(again.failure)) {
+    return named + " is refused by calc: " + again.text;
   }
   double value = 0;
   if (const int code = EvaluateAt(result, value); IsLimit(code)) {
@@ -91,7 +90,7 @@ inline std::string RefusedAsInput(std::string_view what, const std::string& resu
       return named + " is refused by eval --at " + std::to_string(x) + ": " + ErrorText(code);
     }
   }
-  if (const CalculatedDerivative formed = CalculateAndDifferentiate(result, true, false);
+  if (const CalculatedDerivative formed = CalculateAndDifferentiate(result);
       formed.failure == kTooDeep) {
     return named + " is refused by diff: " + formed.derivative;
   }
@@ -115,9 +114,9 @@ inline std::string CheckResult(std::string_view what, const std::string& result,
       return std::string(what) + " " + result + " holds the name " + name;
     }
   }
-  int failure = 0;
-  const std::string again = Calculate(result, nullptr, true, &failure);
-  if (failure < 0) {
+  const FormedText calculated = Calculate(result);
+  const std::string& again = calculated.text;
+  if (calculated.failure < 0) {
     // A text with a numeric part that has no value, as the power rule writes for a
     // negative constant base ("ln(-2)"), has no value anywhere: its calculation says so.
     for (const double x : points) {
@@ -157,7 +156,7 @@ inline std::string BrokenResultInvariant(std::string_view input, std::span<const
   if (CheckSyntax(input).code != 0) {
     return {};
   }
-  const CalculatedDerivative formed = CalculateAndDifferentiate(input, true);
+  const CalculatedDerivative formed = CalculateAndDifferentiate(input);
   if (formed.calculationFailure < 0) {
     return {};
   }

@@ -128,8 +128,10 @@ class PageEngine {
       return shown;
     }
     ExplainedDerivation steps;
-    CalculatedDerivative formed = CalculateAndDifferentiate(
-        input, true, wanted.listings, wanted.explain ? &steps : nullptr, &m_workspace);
+    CalculatedDerivative formed =
+        CalculateAndDifferentiate(input, {.listings = wanted.listings,
+                                          .explanation = wanted.explain ? &steps : nullptr,
+                                          .workspace = &m_workspace});
     shown.set("calculation", formed.calculation);
     shown.set("calculationListing", formed.calculationListing);
     shown.set("calculationFailed", formed.calculationFailure != 0);
@@ -172,7 +174,7 @@ class PageEngine {
         out += SyntaxErrorText(line, fault);
       } else {
         ReadingNotes(line);
-        out += CalculateAndDifferentiate(line, true, false, nullptr, &m_workspace).derivative;
+        out += CalculateAndDifferentiate(line, {.workspace = &m_workspace}).derivative;
       }
       out += '\n';
       start = end + 1;
@@ -187,20 +189,18 @@ class PageEngine {
     if (Rejected(input, wanted, shown)) {
       return shown;
     }
-    std::string listing;
-    int failure = 0;
-    const std::string calculation = dervala::Calculate(input, wanted.listings ? &listing : nullptr,
-                                                       true, &failure, nullptr, &m_workspace);
-    shown.set("calculation", calculation);
-    shown.set("calculationListing", listing);
-    shown.set("calculationFailed", failure != 0);
+    const FormedText formed =
+        dervala::Calculate(input, {.listings = wanted.listings, .workspace = &m_workspace});
+    shown.set("calculation", formed.text);
+    shown.set("calculationListing", formed.listing);
+    shown.set("calculationFailed", formed.failure != 0);
     if (wanted.explain) {
       shown.set("calculationExplanation", CalculationExplanation(input, wanted.level));
     }
     if (wanted.tidy) {
-      shown.set("calculationTidy", TidyOf(calculation, failure == 0, wanted.typeset));
+      shown.set("calculationTidy", TidyOf(formed.text, formed.failure == 0, wanted.typeset));
     }
-    SetTypeset(shown, "calculation", calculation, wanted.typeset);
+    SetTypeset(shown, "calculation", formed.text, wanted.typeset);
     return shown;
   }
 
@@ -235,7 +235,7 @@ class PageEngine {
   std::string CalculationExplanation(const std::string& input, ExplanationLevel level) {
     ExplainedCalculation steps;
     const std::string result =
-        dervala::Calculate(input, nullptr, true, nullptr, &steps, &m_workspace);
+        dervala::Calculate(input, {.explanation = &steps, .workspace = &m_workspace}).text;
     return ExplanationText(steps, result, level);
   }
 
