@@ -535,11 +535,18 @@ PointEvaluator::PointEvaluator(std::string_view given, int decimals, const Param
 
 namespace {
 
+// Whether the program fails at every x: a failure ends it, before its end.
+bool FailsEverywhere(const Program& program) {
+  return std::any_of(program.steps.begin(), program.steps.end(),
+                     [](const Step& step) { return step.kind == Kind::kFail; });
+}
+
 // The program of the minuend's value less the subtrahend's: the minuend's steps leave its
 // value on the stack, the subtrahend's run above it, and the last end becomes the
-// subtraction. A number pushed by an end is pushed by a step of its own.
+// subtraction. A number pushed by an end is pushed by a step of its own. Where one of them
+// fails at every x, so does the difference, with the code of the first that fails.
 Program DifferenceProgram(const Program& minuend, const Program& subtrahend) {
-  if (minuend.steps.back().kind == Kind::kFail) {
+  if (FailsEverywhere(minuend)) {
     return minuend;
   }
   Program program;
@@ -552,7 +559,7 @@ Program DifferenceProgram(const Program& minuend, const Program& subtrahend) {
   }
   program.steps.insert(program.steps.end(), subtrahend.steps.begin(), subtrahend.steps.end());
   program.depth = std::max(minuend.depth, subtrahend.depth + 1);
-  if (program.steps.back().kind == Kind::kEnd) {
+  if (!FailsEverywhere(subtrahend)) {
     program.steps.back().kind = Kind::kSubtract;
     Step last;
     last.kind = Kind::kEnd;

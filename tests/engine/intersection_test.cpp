@@ -188,16 +188,22 @@ TEST(Intersections, TakeTheParametersValues) {
 }
 
 // The difference's evaluator runs each program as it is: its values are the two values
-// subtracted, bit for bit, and it fails where either fails.
+// subtracted, bit for bit, point by point and swept, and it fails where either fails.
 TEST(Intersections, TheDifferenceIsTheTwoValuesSubtracted) {
-  const char* const texts[] = {"x", "-x", "2", "sin(x)/x", "sqrt(x)", "x^2+2x", "ln(x-1)", "X"};
+  const char* const texts[] = {"x",       "-x",     "2",       "sin(x)/x", "sqrt(x)",
+                               "x^2+2*x", "x^2+2x", "ln(x-1)", "X",        "y+x"};
+  const std::vector<double> xs = {-2.5, -1e-20, 0.0, 0.75, 3.0, 1e20};
   for (const char* minuend : texts) {
     for (const char* subtrahend : texts) {
       SCOPED_TRACE(std::string(minuend) + " - " + subtrahend);
       const PointEvaluator f(minuend, 32);
       const PointEvaluator g(subtrahend, 32);
       const PointEvaluator h = PointEvaluator::Difference(f, g);
-      for (const double x : {-2.5, -1e-20, 0.0, 0.75, 3.0, 1e20}) {
+      std::vector<double> swept(xs.size());
+      std::vector<int> codes(xs.size());
+      h.EvaluateSweep(xs, swept, codes);
+      for (std::size_t k = 0; k < xs.size(); ++k) {
+        const double x = xs[k];
         double fv = 0;
         double gv = 0;
         double hv = 0;
@@ -205,11 +211,15 @@ TEST(Intersections, TheDifferenceIsTheTwoValuesSubtracted) {
         const int gc = g.EvaluateAt(x, gv);
         const int hc = h.EvaluateAt(x, hv);
         if (fc < 0 || gc < 0) {
-          EXPECT_LT(hc, 0) << "at " << x;
+          EXPECT_EQ(hc, fc < 0 ? fc : gc) << "at " << x;
+          EXPECT_EQ(codes[k], hc) << "at " << x;
           continue;
         }
         ASSERT_EQ(hc, 0) << "at " << x;
+        ASSERT_EQ(codes[k], 0) << "at " << x;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(hv), std::bit_cast<std::uint64_t>(fv - gv))
+            << "at " << x;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(swept[k]), std::bit_cast<std::uint64_t>(hv))
             << "at " << x;
       }
     }
