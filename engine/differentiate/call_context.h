@@ -90,9 +90,6 @@ class CallContext {
   // the block of the nested run that worked out its inside. Written out once at the end,
   // each line one tab further in per level, so nesting costs no copies.
   bool Listings() const { return m_options.listings; }
-  bool HasParameters() const {
-    return m_options.parameters != nullptr && !m_options.parameters->Empty();
-  }
   // The parameter that a leaf names, or null.
   const Parameter* ParameterNamed(std::string_view leaf) const {
     return m_options.parameters != nullptr ? m_options.parameters->Named(leaf) : nullptr;

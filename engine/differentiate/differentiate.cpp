@@ -333,10 +333,10 @@ int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_v
                       Id& derivative, std::int32_t* note, Steps steps);
 
 // The derivative of a leaf. `record` keeps the text the listing shows; `steps` records the
-// leaf's step and those of its inside. With parameters declared, a function of a constant
-// inside, like an operator of two constants below, is a constant: its derivative is 0, so
-// that the parameters' constants give no factors of 0 (a*b*x gives a*b, not a*b+a*0*x).
-// Without, the rules keep the forms they have always written (sin(3) gives 0*cos(3)).
+// leaf's step and those of its inside. A parameter is a constant: its derivative is 0, and
+// the rules take the forms they take for a constant operand (a*x gives a*1, sin(a) gives
+// 0*cos(a) as sin(3) gives 0*cos(3)), whose factors of 0 keep the domain of what they
+// multiply.
 template <class Steps>
 int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool record,
                       Id& derivative, Steps steps) {
@@ -371,9 +371,6 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
       }
     }
     derivative = FillTemplate(d, item.m_nFunction, item.m_nSign == -1, innerDerivative, inner);
-    if (needsInside && d.IsZero(innerDerivative) && call.HasParameters()) {
-      derivative = d.Text("0");
-    }
     if (d.Size(derivative) > kMaxExpressionLength) {
       return kTooLong;
     }
@@ -411,9 +408,6 @@ struct DerivativeWork {
     value = ApplyRule(d, node.m_cOperator, left, du, right, dv, code, steps);
     if (code < 0) {
       return code;
-    }
-    if (d.IsZero(du) && d.IsZero(dv) && call.HasParameters()) {
-      value = d.Text("0");
     }
     // A derivative that the engine could not read back is refused; this also bounds
     // the texts that products and powers make, which grow with the square of the chain.

@@ -921,7 +921,7 @@ TEST(CommandLine, ParamDeclaresAConstantWithItsValue) {
       {{"diff", "--param", "a=2", "a*x^2"}, "a*2*x\n", 0},
       {{"diff", "a*x^2"}, "a*2*x+da/dx*(x^2)\n", 0},
       {{"diff", "--param=a=2", "--param", "B=3", "sin(a*x)+b^x"}, "a*cos(a*x)+b^x*ln(b)\n", 0},
-      {{"diff", "--order", "2", "--param", "a=2", "a*x^3"}, "(a*3)*2*x\n", 0},
+      {{"diff", "--order", "2", "--param", "a=2", "a*x^3"}, "(a*3)*2*x+a*0*(x^2)\n", 0},
       {{"diff", "--tidy", "--param", "a=2", "a*x^2"}, "a*2*x\nTidy: 2*x*a\n", 0},
       {{"diff", "--explain", "--param", "a=2", "a"},
        "0\nCalculation: a\nExplanation:\na is a parameter: d(a)/dx = 0\n",
