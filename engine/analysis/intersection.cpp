@@ -35,7 +35,8 @@ void AddCoincidences(const PointEvaluator& difference, const PointEvaluator& f, 
   double first = 0;
   double last = 0;
   for (std::size_t k = 0; k <= count; ++k) {
-    const double x = analysis::ColumnX(from, to, k, columns);
+    // The last column edge may round a unit beyond the range's end.
+    const double x = std::min(analysis::ColumnX(from, to, k, columns), to);
     if (zero(x)) {
       first = run == 0 ? x : first;
       last = x;
