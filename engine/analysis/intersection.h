@@ -26,7 +26,7 @@ namespace dervala {
 class FunctionAnalyser;
 
 enum class IntersectionKind {
-  kCrossing,     // f - g changes sign, or is 0 at a sample with signs either side
+  kCrossing,     // f - g changes sign, or reaches 0 at an end of the range or of its domain
   kTouch,        // f - g reaches 0 without changing sign
   kCoincidence,  // f - g is 0 within rounding over a stretch of samples
 };
@@ -83,8 +83,8 @@ std::string_view IntersectionKindName(IntersectionKind kind);
 std::string IntersectionLine(const Intersection& intersection);
 
 // How it was found, in lines ending in "\r\n": h and its text, then for a crossing or a
-// touch the analysis's account of the root of h (ExplainPoint, with h for f) and f and g
-// there; for a coincidence the stretch where h is 0 within its rounding.
+// touch the analysis's account of the root of h (ExplainPoint, with h for f) and f there;
+// for a coincidence the stretch where h is 0 within its rounding.
 std::string ExplainIntersection(const Intersection& intersection, const AnalysedTexts& difference);
 
 }  // namespace dervala

@@ -90,6 +90,9 @@ int Parameters::Declare(std::string_view text, double value) {
 }
 
 bool Parameters::SetValue(std::string_view text, double value) {
+  if (!std::isfinite(value)) {
+    return false;
+  }
   const std::string name = DeclaredName(text);
   for (Parameter& parameter : m_vParameters) {
     if (parameter.name == name) {

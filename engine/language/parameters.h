@@ -8,9 +8,10 @@
 // Parameters: names that stand for constants. Without a declaration every name other than
 // x is a symbol whose derivative is a name again (d(a)/dx is da/dx); a name declared a
 // parameter differentiates to 0 through every rule, keeps its name in calculated and
-// derived texts, and has its value wherever a number is needed: the callers that evaluate
-// (the point evaluator, the analysis, tangents, the tidy form's check) write the values in
-// with SubstituteParameters before they prepare a text.
+// derived texts, and has its value wherever a number is needed: the entry points that
+// evaluate (the point evaluator, EvaluateAt, the analysis, tangents, the tidy form's check)
+// take the parameters and write the values in (SubstituteParameters) where they prepare a
+// text, once.
 namespace dervala {
 
 // Enough for a family of curves; more is refused with a message.
@@ -39,7 +40,8 @@ class Parameters {
   // reads it (upper case as lower case), and must be a letter followed by letters and
   // digits, without x, and not e, pi or a function's name.
   int Declare(std::string_view name, double value);
-  // A new value for a declared parameter (a slider moved); false for an unknown name.
+  // A new value for a declared parameter (a slider moved); false, and nothing changed, for
+  // an unknown name or a value that is no finite number.
   bool SetValue(std::string_view name, double value);
 
   bool Empty() const { return m_vParameters.empty(); }

@@ -71,6 +71,7 @@ TEST(Parameters, DeclaresNamesOfTheLanguageOnly) {
   EXPECT_EQ(parameters.Declare("h", 1), kTooManyParameters);
   EXPECT_TRUE(parameters.SetValue("A", 7));
   EXPECT_FALSE(parameters.SetValue("h", 7));
+  EXPECT_FALSE(parameters.SetValue("a", std::numeric_limits<double>::infinity()));
   EXPECT_EQ(parameters.Named("-a")->value, 7);
   EXPECT_EQ(parameters.Named("ab"), nullptr);
   EXPECT_EQ(ParameterErrorText(kParameterIsFunction, "sin"),
