@@ -23,10 +23,13 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "column_ink.h"
 #include "curve.h"
+#include "curve_sampling.h"
 #include "device_context.h"
 #include "differentiate/differentiate.h"
 #include "evaluate/evaluate.h"
@@ -106,6 +109,56 @@ void HardRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(HardRepaint)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// The modern drawing's ink alone, for each default input and its derivative as the window
+// draws them (each with its own derivative's bounds), over the range and frame that the
+// repaint fits: the share of FullRepaint/Modern/N that proving the columns takes.
+void InkAlone(benchmark::State& state) {
+  const std::string input = kInputs[static_cast<std::size_t>(state.range(0))];
+  const std::array<std::string, 2> texts = {input, DerivativeOf(input)};
+  state.SetLabel(texts[0] + " and " + texts[1]);
+  MemoryProfile profile;
+  CCurve curve(profile);
+  curve.SetModernDrawing(true);
+  curve.AddExpression(texts[0]);
+  curve.AddExpression(texts[1]);
+  QImage fitted(kSize, QImage::Format_RGB32);
+  {
+    DeviceContext dc(fitted);
+    curve.Render(dc, kSize);
+  }
+  struct Inked {
+    PointEvaluator values;
+    std::unique_ptr<PointEvaluator> slope;
+    std::unique_ptr<IntervalEvaluator> valueBounds;
+    std::unique_ptr<IntervalEvaluator> slopeBounds;
+    std::vector<CurvePoint> points;
+  };
+  std::vector<std::unique_ptr<Inked>> curves;
+  for (const std::string& text : texts) {
+    auto inked =
+        std::make_unique<Inked>(Inked{PointEvaluator(text, 32), nullptr, nullptr, nullptr, {}});
+    inked->slope = std::make_unique<PointEvaluator>(DerivativeOf(text), 32);
+    inked->valueBounds = std::make_unique<IntervalEvaluator>(inked->values);
+    inked->slopeBounds = std::make_unique<IntervalEvaluator>(*inked->slope);
+    inked->points = SampleColumns(CurveFunction{&inked->values, inked->slope.get()}, curve.MinX(),
+                                  curve.MaxX(), kSize.width());
+    curves.push_back(std::move(inked));
+  }
+  const double bottom = curve.View().MinY();
+  const double top = curve.MaxY();
+  const InkScale scale{bottom, top, (top - bottom) / kSize.height()};
+  for (auto _ : state) {
+    for (const std::unique_ptr<Inked>& inked : curves) {
+      const InkFunction function{CurveFunction{&inked->values, inked->slope.get()},
+                                 inked->valueBounds.get(), inked->slopeBounds.get()};
+      ColumnSpans ink;
+      InkColumns(function, inked->points, scale, ink);
+      benchmark::DoNotOptimize(ink.Columns());
+    }
+  }
+}
+BENCHMARK(InkAlone)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The specified picture drawn with QPainter alone: the same grid lines, labels, axes,
 // caption and polylines from the same values, in the window's font. The range is the one

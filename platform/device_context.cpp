@@ -512,7 +512,18 @@ void DeviceContext::DrawColumnRuns(const std::vector<ColumnRun>& runs, const QCo
       const int right = std::min(run.column * scale + scale - 1, m_rcPixels.right());
       const int first = std::max(static_cast<int>(std::floor(top)), m_rcPixels.top());
       const int last = std::min(static_cast<int>(std::ceil(bottom)) - 1, m_rcPixels.bottom());
+      // The rows wholly inside take the colour as it is; only the two ends are mixed.
+      const int wholeFirst = std::max(static_cast<int>(std::ceil(top)), first);
+      const int wholeLast = std::min(static_cast<int>(std::floor(bottom)) - 1, last);
       for (int row = first; row <= last; ++row) {
+        if (row == wholeFirst && wholeFirst < wholeLast) {
+          for (; row <= wholeLast; ++row) {
+            auto* pixels = reinterpret_cast<quint32*>(m_pixels + row * m_nBytesPerLine);
+            std::fill(pixels + left, pixels + right + 1, rgb);
+          }
+          --row;
+          continue;
+        }
         const double covered =
             std::min(bottom, row + 1.0) - std::max(top, static_cast<double>(row));
         const auto level = static_cast<quint32>(std::lround(std::clamp(covered, 0.0, 1.0) * 255));
@@ -732,7 +743,12 @@ void DeviceContext::DrawRoundedRect(const QRectF& rect, qreal radius, const QCol
                                     const QColor& outline) {
   m_painter.save();
   m_painter.setRenderHint(QPainter::Antialiasing, true);
-  m_painter.setPen(QPen(outline, 1));
+  // An outline that shows nothing is not stroked: the same pixels, for half the work.
+  if (outline.alpha() == 0) {
+    m_painter.setPen(Qt::NoPen);
+  } else {
+    m_painter.setPen(QPen(outline, 1));
+  }
   m_painter.setBrush(fill);
   m_painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   m_painter.restore();

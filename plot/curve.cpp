@@ -42,14 +42,6 @@ constexpr int kWheelNotch = 120;
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 
-// A width that the zooms beside the band may go to around these ends.
-bool ZoomWidthAllowed(double minX, double maxX) {
-  const double width = std::fabs(maxX - minX);
-  const double narrowest =
-      std::max(kNarrowestZoom, kNarrowestShare * std::max(std::fabs(minX), std::fabs(maxX)));
-  return std::isfinite(width) && width >= narrowest && width <= kWidestZoom;
-}
-
 }  // namespace
 
 CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(profile) {

@@ -12,6 +12,7 @@
 
 #include "device_context.h"
 #include "plot_actions.h"
+#include "plot_geometry.h"
 #include "plot_view.h"
 #include "profile.h"
 #include "trace.h"
@@ -20,16 +21,6 @@ class QMenu;
 
 namespace dervala {
 
-// One notch of the wheel, or "+" and "-", zoom by this factor: in to 4/5 of the width,
-// out to 5/4 of it.
-inline constexpr double kZoomStep = 1.25;
-// These zooms go no narrower than kNarrowestZoom, nor than kNarrowestShare of the larger
-// end's size, where the labels need ten digits and neighbouring columns still lie many
-// doubles apart; and no wider than kWidestZoom, where labels still read as numbers. The
-// band and the options dialog set any range.
-inline constexpr double kNarrowestZoom = 1e-6;
-inline constexpr double kNarrowestShare = 1e-9;
-inline constexpr double kWidestZoom = 1e9;
 // The frame that shows the keyboard focus, in pixels.
 inline constexpr int kFocusFrameWidth = 2;
 // Shift+Left and Shift+Right move the trace this many columns.

@@ -11,6 +11,8 @@
 #include "analysis/analysis.h"
 #include "device_context.h"
 #include "modern_drawing.h"
+#include "plot_marks.h"
+#include "readout.h"
 
 // What the plot draws over its curves when asked to: the curve of f″, tangents, the marks
 // of the points that the analysis of f finds, and the trace's marker; with the lines that
@@ -19,17 +21,10 @@
 namespace dervala {
 
 inline const QColor kSecondDerivativeColor(0, 0, 255);
-// The significant digits of the trace's numbers and of the tangents' equations.
-inline constexpr int kReadoutDigits = 6;
 inline const QColor kMarkColor(64, 64, 64);
 
 // The colour of tangent `index`, from a few that tell neighbours apart.
 QColor TangentColor(std::size_t index);
-
-// "f″(x) = " and the text.
-std::string SecondDerivativeCaption(const std::string& text);
-// "tangent at x = 1: y = 2*x - 1".
-std::string TangentCaption(const Tangent& tangent);
 
 // The lines of the specified drawing's caption area beyond its caption: the first just
 // above the caption, each further one above that, left-aligned at column 2. Returns the
@@ -54,19 +49,7 @@ void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve);
 void DrawStraightLine(DeviceContext& dc, const PlotFrame& frame, double slope, double intercept,
                       const QColor& color, bool smooth);
 
-// The marks at one place of the window: the points found there and their names.
-struct MarkGroup {
-  std::vector<MarkedPoint> points;
-  std::string label;  // "root", "maximum", "root, inflection", "pole"
-  QPoint at;          // the pixel
-};
-// The points that the frame shows, those on one pixel together, in the order of x. A
-// root, an extremum, an inflection point and a hole stand at (x, f(x)); a jump at its
-// value, or half-way between its sides where it has none; a pole, which has no value, on
-// the x axis, or on the window's middle row when the axis is out of sight.
-std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const PlotFrame& frame);
-// Where the marks' labels go, in a smaller font: beside each group unless that would cross
-// the window's edge, one of `reserved` or an earlier label (then the group has none).
+// Where the marks' labels go (plot_marks.h), in a smaller font.
 std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& frame,
                                           const std::vector<MarkGroup>& groups,
                                           const std::vector<QRect>& reserved);
@@ -83,10 +66,6 @@ void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<Mark
 // those drawn for the next time.
 void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update,
                     HaloCache& halos);
-// What a click on a mark shows: each point as `dervala points` lists it, "maximum x = -1,
-// f(x) = 2", joined by "; ".
-std::string MarkCoordinates(const MarkGroup& group);
-
 // What the marks leave out, when the analysis could not tell every sign change apart
 // (IncompleteNote): in the marks' font at the top right. Nothing for an empty note.
 void DrawMarksNote(DeviceContext& dc, QSize client, const std::string& note, bool smooth);

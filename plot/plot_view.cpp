@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "bulk_fit.h"
 #include "curve_sampling.h"
 #include "differentiate/differentiate.h"
 #include "evaluate/evaluate.h"
+#include "fit_samples.h"
 #include "function_derivatives.h"
 #include "language/language.h"
 #include "modern_drawing.h"
@@ -45,7 +47,7 @@ QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kL
 // intervals.
 struct CPlotView::Evaluators {
   explicit Evaluators(const std::string& text)
-      : text(text), fitting(text, 6), drawing(text, 32), values(drawing) {}
+      : text(text), fitting(text, kFitDecimals), drawing(text, kDrawingDecimals), values(drawing) {}
 
   // The text's tidy form with its notes where one is shown, else the text; worked out on
   // first use.
@@ -62,12 +64,17 @@ struct CPlotView::Evaluators {
   PointEvaluator fitting;
   PointEvaluator drawing;
   IntervalEvaluator values;
+  std::string slopeText;
   std::unique_ptr<PointEvaluator> slope;
   std::unique_ptr<IntervalEvaluator> slopes;
   bool slopeFormed = false;
+  // Another curve drawn whose text is the derivative's (f′ beside f): its samples are the
+  // slopes' too.
+  const Evaluators* slopeCurve = nullptr;
 
   void SetSlope(const std::string& text) {
-    slope = std::make_unique<PointEvaluator>(text, 32);
+    slopeText = text;
+    slope = std::make_unique<PointEvaluator>(text, kDrawingDecimals);
     slopes = std::make_unique<IntervalEvaluator>(*slope);
   }
 
@@ -78,7 +85,14 @@ struct CPlotView::Evaluators {
   const std::vector<CurvePoint>& Columns(double minX, double maxX, int width) const {
     if (columns.points.empty() || columns.minX != minX || columns.maxX != maxX ||
         columns.width != width) {
-      columns.points = SampleColumns(Function(), minX, maxX, width);
+      // A curve whose derivative is this one's own text (e^x) does not ask itself back.
+      const std::vector<CurvePoint>* slopeSamples = nullptr;
+      if (slopeCurve != nullptr && !slopeCurve->columns.sampling) {
+        columns.sampling = true;
+        slopeSamples = &slopeCurve->Columns(minX, maxX, width);
+        columns.sampling = false;
+      }
+      columns.points = SampleColumns(Function(), minX, maxX, width, slopeSamples);
       columns.minX = minX;
       columns.maxX = maxX;
       columns.width = width;
@@ -86,48 +100,65 @@ struct CPlotView::Evaluators {
     return columns.points;
   }
 
-  // The ink of each column for `frame`: first the line between the column's ends, then,
-  // column by column from the left, what InkColumn finds, until `until`. A text without a
-  // prepared program is traced whole at once.
-  const std::vector<std::vector<ValueSpan>>& Ink(
-      const PlotFrame& frame, std::chrono::steady_clock::time_point until) const {
+  // The ink for `frame` begins as the line between each column's ends; the parts of
+  // kInkPartColumns columns that InkPart inks then take its place, each from its left. A
+  // text without a prepared program is traced whole at once.
+  void StartInk(const PlotFrame& frame) const {
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
     InkCache& inked = ink;
-    if (!inked.started || !SameFrame(inked.frame, frame)) {
-      inked = InkCache{};
-      inked.started = true;
-      inked.frame = frame;
-      if (!drawing.Prepared()) {
-        const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
-        std::vector<double> edges;
-        for (const CurvePoint& point : points) {
-          edges.push_back(point.x);
-        }
-        inked.columns =
-            InkOfPieces(TraceCurve(points, Function(), tolerance, frame.bottom, frame.top), edges);
-        inked.next = inked.columns.size();
-        return inked.columns;
+    if (inked.started && SameFrame(inked.frame, frame)) {
+      return;
+    }
+    inked.started = true;
+    inked.frame = frame;
+    const std::size_t columns = points.empty() ? 0 : points.size() - 1;
+    inked.parts.clear();
+    inked.lines.Clear();
+    if (!drawing.Prepared()) {
+      const double tolerance = std::fabs(frame.top - frame.bottom) / frame.height / 2;
+      std::vector<double> edges;
+      for (const CurvePoint& point : points) {
+        edges.push_back(point.x);
       }
-      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-        inked.columns.push_back(QuickInk(points[k], points[k + 1]));
-      }
+      inked.lines =
+          InkOfPieces(TraceCurve(points, Function(), tolerance, frame.bottom, frame.top), edges);
+      return;
+    }
+    QuickInk(points, inked.lines);
+    inked.parts.resize((columns + kInkPartColumns - 1) / kInkPartColumns);
+  }
+  // The columns of `part` not yet inked, as far as `until` allows.
+  void InkPart(std::size_t part, std::chrono::steady_clock::time_point until) const {
+    const PlotFrame& frame = ink.frame;
+    const std::size_t columns = PartColumns(part);
+    ColumnSpans& spans = ink.parts[part];
+    const std::size_t done = spans.Columns();
+    if (done >= columns) {
+      return;
     }
     const InkFunction function{Function(), &values, slopes.get()};
     const InkScale scale{std::min(frame.bottom, frame.top), std::max(frame.bottom, frame.top),
                          std::fabs(frame.top - frame.bottom) / frame.height};
-    // The clock is read every few columns: a column takes microseconds.
-    constexpr std::size_t kColumnsBetweenLooks = 16;
-    while (inked.next < inked.columns.size()) {
-      const std::size_t k = inked.next++;
-      inked.columns[k] = InkColumn(function, points[k], points[k + 1], scale);
-      if (inked.next % kColumnsBetweenLooks == 0 && std::chrono::steady_clock::now() >= until) {
-        break;
+    const std::span<const CurvePoint> edges(this->columns.points);
+    InkColumns(function, edges.subspan(part * kInkPartColumns + done, columns - done + 1), scale,
+               spans, until);
+  }
+  std::size_t PartColumns(std::size_t part) const {
+    const std::size_t all = ink.lines.Columns();
+    return std::min(kInkPartColumns, all - std::min(all, part * kInkPartColumns));
+  }
+  // The parts StartInk left that are not inked in full.
+  std::vector<std::size_t> UnfinishedParts() const {
+    std::vector<std::size_t> unfinished;
+    for (std::size_t part = 0; part < ink.parts.size(); ++part) {
+      if (ink.parts[part].Columns() < PartColumns(part)) {
+        unfinished.push_back(part);
       }
     }
-    return inked.columns;
+    return unfinished;
   }
   bool InkedFully(const PlotFrame& frame) const {
-    return ink.started && SameFrame(ink.frame, frame) && ink.next >= ink.columns.size();
+    return ink.started && SameFrame(ink.frame, frame) && UnfinishedParts().empty();
   }
 
   static bool SameFrame(const PlotFrame& a, const PlotFrame& b) {
@@ -135,12 +166,13 @@ struct CPlotView::Evaluators {
            a.width == b.width && a.height == b.height;
   }
 
-  // The curve as the modern drawing lays it: the columns' ink, else a dot at each column.
-  ModernCurve Curve(const PlotFrame& frame, std::chrono::steady_clock::time_point until,
-                    const QColor& color, bool lines) const {
-    ModernCurve curve{{}, color, lines, nullptr};
+  // The curve as the modern drawing lays it: the columns' ink as far as it has come, else a
+  // dot at each column.
+  ModernCurve Curve(const PlotFrame& frame, const QColor& color, bool lines) const {
+    ModernCurve curve{{}, color, lines};
     if (lines) {
-      curve.ink = &Ink(frame, until);
+      StartInk(frame);
+      curve.ink = InkedColumns{&ink.parts, kInkPartColumns, &ink.lines};
       return curve;
     }
     const std::vector<CurvePoint>& points = Columns(frame.minX, frame.maxX, frame.width);
@@ -157,13 +189,15 @@ struct CPlotView::Evaluators {
     double maxX = 0;
     int width = 0;
     std::vector<CurvePoint> points;
+    bool sampling = false;
   };
   mutable ColumnCache columns;
+  static constexpr std::size_t kInkPartColumns = 128;
   struct InkCache {
     bool started = false;
     PlotFrame frame;
-    std::vector<std::vector<ValueSpan>> columns;
-    std::size_t next = 0;  // the columns before it are inked in full
+    std::vector<ColumnSpans> parts;
+    ColumnSpans lines;  // every column's line between its ends, or the trace's ink
   };
   mutable InkCache ink;
 };
@@ -216,6 +250,7 @@ void CPlotView::AddExpression(const std::string& text) {
   if (m_bModern) {
     FormSlopes();
   }
+  LinkSlopeCurves();
   Changed();
 }
 
@@ -236,6 +271,26 @@ void CPlotView::FormSlopes() {
     const FormedText formed = DerivativeOf(m_vExpressions[k]);
     if (formed.failure == 0) {
       evaluators.SetSlope(formed.text);
+    }
+  }
+}
+
+void CPlotView::LinkSlopeCurves() {
+  const std::vector<const Evaluators*> plotted = Plotted();
+  std::vector<Evaluators*> all;
+  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
+    all.push_back(evaluators.get());
+  }
+  if (m_overlays && m_overlays->second) {
+    all.push_back(m_overlays->second.get());
+  }
+  for (Evaluators* evaluators : all) {
+    evaluators->slopeCurve = nullptr;
+    for (const Evaluators* other : plotted) {
+      if (other != evaluators && evaluators->slope && other->text == evaluators->slopeText) {
+        evaluators->slopeCurve = other;
+        break;
+      }
     }
   }
 }
@@ -280,6 +335,7 @@ void CPlotView::SetModern(bool modern) {
   if (modern) {
     FormSlopes();
   }
+  LinkSlopeCurves();
   Changed();
 }
 
@@ -462,34 +518,16 @@ std::vector<SampledCurve> CPlotView::SampleForFit(
   }
   std::optional<double> tolerance;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
-    SampledCurve curve;
-    for (const CurvePoint& point : *columns[k]) {
-      curve.xs.push_back(point.x);
-      curve.values.push_back(point.valid ? point.value : std::nan(""));
-    }
+    SampledCurve curve = SampledOf(*columns[k]);
     if (poles != nullptr && k < poles->size()) {
       curve.poles = (*poles)[k];
       curves.push_back(std::move(curve));
       continue;
     }
     if (!tolerance) {
-      const std::optional<ValueRange> middle = MiddleValues(all);
-      const double spread = middle ? middle->high - middle->low : 0;
-      const double scale = spread > 0 ? spread
-                           : middle   ? std::max(std::fabs(middle->low), 1e-300)
-                                      : 1;
-      tolerance = scale / std::max(m_nFitHeight, 1) / 2;
+      tolerance = PoleTolerance(all, m_nFitHeight);
     }
-    // A pole just beyond an edge sets the values beside it as one inside does, so the
-    // search looks as far beyond each edge as the values beside a pole are left out.
-    const CurveFunction function = plotted[k]->Function();
-    const double beyond = (m_dMaxX - m_dMinX) * kPoleMargin;
-    std::vector<CurvePoint> reach;
-    reach.reserve(columns[k]->size() + 2);
-    reach.push_back(function.At(m_dMinX - beyond));
-    reach.insert(reach.end(), columns[k]->begin(), columns[k]->end());
-    reach.push_back(function.At(m_dMaxX + beyond));
-    curve.poles = FindPoles(reach, function, *tolerance);
+    curve.poles = PolesForFit(plotted[k]->Function(), *columns[k], m_dMinX, m_dMaxX, *tolerance);
     curves.push_back(std::move(curve));
   }
   return curves;
@@ -667,9 +705,9 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 
   std::vector<ModernCurve> curves;
   if (frame.Drawable()) {
-    const auto until = InkDeadline();
+    InkCurves(frame);
     for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-      curves.push_back(m_vEvaluators[i]->Curve(frame, until, CurveColor(i), m_bDrawLines != 0));
+      curves.push_back(m_vEvaluators[i]->Curve(frame, CurveColor(i), m_bDrawLines != 0));
     }
   }
 
@@ -721,6 +759,7 @@ void CPlotView::SetSecondDerivative(bool on) {
   m_bulks = {};
   m_bSecondDerivative = on;
   FormSecondDerivative();
+  LinkSlopeCurves();
   Changed();
 }
 
@@ -918,13 +957,36 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) co
   }
   if (const std::vector<const Evaluators*> plotted = Plotted();
       plotted.size() > m_vEvaluators.size()) {
-    DrawModernCurves(
-        dc, frame,
-        {plotted.back()->Curve(frame, InkDeadline(), kSecondDerivativeColor, m_bDrawLines != 0)});
+    DrawModernCurves(dc, frame,
+                     {plotted.back()->Curve(frame, kSecondDerivativeColor, m_bDrawLines != 0)});
   }
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
+  }
+}
+
+void CPlotView::InkCurves(const PlotFrame& frame) const {
+  if (m_bDrawLines == 0) {
+    return;
+  }
+  std::vector<std::pair<const Evaluators*, std::size_t>> parts;
+  for (const Evaluators* evaluators : Plotted()) {
+    evaluators->StartInk(frame);
+    for (const std::size_t part : evaluators->UnfinishedParts()) {
+      parts.emplace_back(evaluators, part);
+    }
+  }
+  // From the left, every curve's part of a stretch before the next stretch: a paint cut
+  // short by the deadline has the curves inked as far as each other.
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const auto& p, const auto& q) { return p.second < q.second; });
+  const auto until = InkDeadline();
+  for (const auto& [evaluators, part] : parts) {
+    evaluators->InkPart(part, until);
+    if (std::chrono::steady_clock::now() >= until) {
+      break;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -187,7 +188,11 @@ class CPlotView {
 
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
+  // Inks what is left of the curves' columns for `frame`, until InkDeadline.
+  void InkCurves(const PlotFrame& frame) const;
   void FormSlopes();
+  // Which curve's samples are another's slopes, after the curves drawn change.
+  void LinkSlopeCurves();
   // The evaluators of every curve drawn, f″'s last.
   std::vector<const Evaluators*> Plotted() const;
   // f″'s evaluators, when it is on and can be formed.

@@ -2,7 +2,7 @@
 # Every C++ source of the project keeps the layout of .clang-format.
 #   cmake -DSOURCE_DIR=... -DCLANG_FORMAT=... -P format_check.cmake
 set(sources)
-foreach(folder engine plot_request cli platform plot app web/src tests bench fuzz)
+foreach(folder engine plot_request cli platform plotmath plot app web/src tests bench fuzz)
   file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
   list(APPEND sources ${found})
 endforeach()

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -287,56 +288,51 @@ bool HoldsQuarter(double low, double high, int rest) {
 // sin, or cos with `shift` 1: the turning points are where x / (pi/2) is a whole number
 // (shifted by one for cos): maxima at 1 mod 4, minima at 3 mod 4. Whether one lies inside
 // is judged with the error of x / (pi/2) on either side: possibly for the outer bounds,
-// certainly for the certain values.
+// certainly for the certain values. g is asked at the outer ends alone: its slope is at
+// most 1 in size, so at the certain ends it is within their distance from those.
 Range Periodic(const Range& in, double (*g)(double), int shift) {
   Range out = in;
-  const auto turns = [&](double from, double to, bool certain, double& low, double& high) {
-    low = std::min(g(from), g(to));
-    high = std::max(g(from), g(to));
-    const double slack = (std::fabs(from) + std::fabs(to)) * 0x1p-50 + 0x1p-1000;
-    if (!(std::isfinite(from) && std::isfinite(to))) {
-      // Unbounded: any value, and none for certain.
-      low = certain ? 1 : -1;
-      high = certain ? -1 : 1;
-      return;
-    }
-    if (to - from > 2 * kPi + 1e-9) {
-      low = -1;
-      high = 1;
-      return;
-    }
-    const double a = from * (2 / kPi) + (certain ? slack : -slack);
-    const double b = to * (2 / kPi) + (certain ? -slack : slack);
-    if (HoldsQuarter(a, b, 1 - shift)) {
-      high = 1;
-    }
-    if (HoldsQuarter(a, b, 3 - shift)) {
-      low = -1;
-    }
+  out.ClearInner();
+  if (!(std::isfinite(in.low) && std::isfinite(in.high))) {
+    // Unbounded: any value, and none for certain.
+    out.low = -1;
+    out.high = 1;
+    return Sane(out);
+  }
+  const auto slackOf = [](double from, double to) {
+    return (std::fabs(from) + std::fabs(to)) * 0x1p-50 + 0x1p-1000;
   };
-  double low = 0;
-  double high = 0;
-  turns(in.low, in.high, false, low, high);
+  const auto spans = [](double from, double to) { return to - from > 2 * kPi + 1e-9; };
+  const double atLow = g(in.low);
+  const double atHigh = g(in.high);
+  const double endLow = std::min(atLow, atHigh);
+  const double endHigh = std::max(atLow, atHigh);
+  double low = endLow;
+  double high = endHigh;
+  const double slack = slackOf(in.low, in.high);
+  const double a = in.low * (2 / kPi) - slack;
+  const double b = in.high * (2 / kPi) + slack;
+  if (spans(in.low, in.high) || HoldsQuarter(a, b, 1 - shift)) {
+    high = 1;
+  }
+  if (spans(in.low, in.high) || HoldsQuarter(a, b, 3 - shift)) {
+    low = -1;
+  }
   out.low = std::max(-1.0, Below(low, kLibraryUlps));
   out.high = std::min(1.0, Above(high, kLibraryUlps));
-  out.ClearInner();
-  if (in.HasInner()) {
-    // The ends are x's own where x itself is the argument: g is not asked twice there.
-    if (in.innerLow == in.low && in.innerHigh == in.high) {
-      const double slack = (std::fabs(in.low) + std::fabs(in.high)) * 0x1p-50 + 0x1p-1000;
-      const bool spans =
-          std::isfinite(in.low) && std::isfinite(in.high) && in.high - in.low > 2 * kPi + 1e-9;
-      const double a = in.low * (2 / kPi) + slack;
-      const double b = in.high * (2 / kPi) - slack;
-      const double endLow = out.low == -1 && !spans ? std::min(g(in.low), g(in.high)) : low;
-      const double endHigh = out.high == 1 && !spans ? std::max(g(in.low), g(in.high)) : high;
-      low = spans || HoldsQuarter(a, b, 3 - shift) ? -1 : endLow;
-      high = spans || HoldsQuarter(a, b, 1 - shift) ? 1 : endHigh;
-    } else {
-      turns(in.innerLow, in.innerHigh, true, low, high);
-    }
-    out.innerLow = low == -1 ? -1 : Above(low, kLibraryUlps);
-    out.innerHigh = high == 1 ? 1 : Below(high, kLibraryUlps);
+  if (in.HasInner() && std::isfinite(in.innerLow) && std::isfinite(in.innerHigh)) {
+    const double moved =
+        std::max(std::fabs(in.innerLow - in.low), std::fabs(in.innerHigh - in.high));
+    const double innerSlack = slackOf(in.innerLow, in.innerHigh);
+    const double c = in.innerLow * (2 / kPi) + innerSlack;
+    const double d = in.innerHigh * (2 / kPi) - innerSlack;
+    const bool whole = spans(in.innerLow, in.innerHigh);
+    const bool top = whole || HoldsQuarter(c, d, 1 - shift);
+    const bool bottom = whole || HoldsQuarter(c, d, 3 - shift);
+    // Above a turning point the certain values run from the lower end to 1; between the
+    // ends' values where there is none.
+    out.innerLow = bottom ? -1 : Above(endLow + moved, kLibraryUlps);
+    out.innerHigh = top ? 1 : Below(endHigh - moved, kLibraryUlps);
   }
   return Sane(out);
 }
@@ -570,15 +566,26 @@ Range Power(const Range& a, const Range& b, double units) {
     return Unbounded(false);
   }
   if (a.low > 0) {
-    // exp(b * log(a)): b * log(a) is bilinear, so its extremes lie at the corners.
+    // exp(b * log(a)): b * log(a) is bilinear, so its extremes lie at the corners. Two
+    // logarithms and two exponentials cost less than four powers: the logarithms' bounds
+    // and their products are rounded outward, so that they hold b * log(a) itself, and the
+    // exponentials' hold a^b, which pow gives within a unit.
     Range out = Joined(a, b);
+    out.ClearInner();
+    const double logLow = Below(std::log(a.low), kLibraryUlps);
+    const double logHigh = Above(std::log(a.high), kLibraryUlps);
     double low = 0;
     double high = 0;
+    Corners(b.low * logLow, b.low * logHigh, b.high * logLow, b.high * logHigh, low, high);
+    if (std::isfinite(low) && std::isfinite(high)) {
+      out.low = Below(std::exp(Below(low, 0)), units + 1);
+      out.high = Above(std::exp(Above(high, 0)), units + 1);
+      return Sane(out);
+    }
     Corners(std::pow(a.low, b.low), std::pow(a.low, b.high), std::pow(a.high, b.low),
             std::pow(a.high, b.high), low, high);
     out.low = Below(low, units);
     out.high = Above(high, units);
-    out.ClearInner();
     return Sane(out);
   }
   if (a.high < 0 && std::floor(b.high) < b.low) {
@@ -683,6 +690,42 @@ Range FunctionOver(const Step& step, const Range& in) {
   return out;
 }
 
+// The values a program holds over the interval and those it keeps, in a fixed array for
+// the programs that fit, so that most calls allocate nothing. Each place is written before
+// it is read: a value is pushed before it is taken, kept before it is reused.
+class RangeStore {
+ public:
+  RangeStore(std::size_t depth, std::size_t kept) {
+    const std::size_t size = depth + 1 + kept;
+    if (size > kLocal) {
+      m_vFar.resize(size);
+      m_pData = m_vFar.data();
+    } else {
+      m_pData = reinterpret_cast<Range*>(m_local);
+    }
+    m_pKept = m_pData + depth + 1;
+  }
+  RangeStore(const RangeStore&) = delete;
+  RangeStore& operator=(const RangeStore&) = delete;
+
+  void Push(const Range& range) { std::construct_at(m_pData + m_nSize++, range); }
+  Range Pop() { return m_pData[--m_nSize]; }
+  Range& Top() { return m_pData[m_nSize - 1]; }
+  bool Empty() const { return m_nSize == 0; }
+  void Keep(int slot, const Range& range) {
+    std::construct_at(m_pKept + static_cast<std::size_t>(slot), range);
+  }
+  const Range& Kept(int slot) const { return m_pKept[static_cast<std::size_t>(slot)]; }
+
+ private:
+  static constexpr std::size_t kLocal = 24;
+  alignas(Range) unsigned char m_local[kLocal * sizeof(Range)];
+  std::vector<Range> m_vFar;
+  Range* m_pData = nullptr;
+  Range* m_pKept = nullptr;
+  std::size_t m_nSize = 0;
+};
+
 }  // namespace
 
 Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
@@ -695,8 +738,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   number.low = number.innerLow = from;
   number.high = number.innerHigh = to;
   number.varies = from != to;
-  std::vector<Range> stack;
-  stack.reserve(program->depth + 1);
+  RangeStore stack(program->depth, program->kept);
   const auto operator_of = [](Kind kind) {
     switch (kind) {
       case Kind::kAdd:
@@ -731,6 +773,8 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kFail:
       case Kind::kFunction:
       case Kind::kNegatedFunction:
+      case Kind::kKeep:
+      case Kind::kReuse:
       case Kind::kEnd:
         break;
     }
@@ -741,21 +785,21 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Step::Push::kNothing:
         break;
       case Step::Push::kNumber:
-        stack.push_back(number);
+        stack.Push(number);
         break;
       case Step::Push::kNegatedNumber:
-        stack.push_back(Negate(number));
+        stack.Push(Negate(number));
         break;
     }
     switch (step.kind) {
       case Kind::kConstant:
-        stack.push_back(Constant(step.constant));
+        stack.Push(Constant(step.constant));
         break;
       case Kind::kNumber:
-        stack.push_back(number);
+        stack.Push(number);
         break;
       case Kind::kNegatedNumber:
-        stack.push_back(Negate(number));
+        stack.Push(Negate(number));
         break;
       case Kind::kFail:
         result.known = true;
@@ -767,9 +811,8 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kDivide:
       case Kind::kPower:
       case Kind::kRemainder: {
-        const Range right = stack.back();
-        stack.pop_back();
-        stack.back() = ApplyBinary(operator_of(step.kind), stack.back(), right, kLibraryUlps);
+        const Range right = stack.Pop();
+        stack.Top() = ApplyBinary(operator_of(step.kind), stack.Top(), right, kLibraryUlps);
         break;
       }
       case Kind::kAddConstant:
@@ -778,13 +821,12 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kDivideConstant:
       case Kind::kPowerConstant:
       case Kind::kRemainderConstant:
-        stack.back() = ApplyBinary(operator_of(step.kind), stack.back(), Constant(step.constant),
-                                   kLibraryUlps);
+        stack.Top() =
+            ApplyBinary(operator_of(step.kind), stack.Top(), Constant(step.constant), kLibraryUlps);
         break;
       case Kind::kSquare:
       case Kind::kCube:
-        stack.back() =
-            step.kind == Kind::kSquare ? SquareOver(stack.back()) : CubeOver(stack.back());
+        stack.Top() = step.kind == Kind::kSquare ? SquareOver(stack.Top()) : CubeOver(stack.Top());
         break;
       case Kind::kConstantAdd:
       case Kind::kConstantSubtract:
@@ -792,15 +834,21 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kConstantDivide:
       case Kind::kConstantPower:
       case Kind::kConstantRemainder:
-        stack.back() = ApplyBinary(operator_of(step.kind), Constant(step.constant), stack.back(),
-                                   kLibraryUlps);
+        stack.Top() =
+            ApplyBinary(operator_of(step.kind), Constant(step.constant), stack.Top(), kLibraryUlps);
         break;
       case Kind::kFunction:
       case Kind::kNegatedFunction:
-        stack.back() = FunctionOver(step, stack.back());
+        stack.Top() = FunctionOver(step, stack.Top());
+        break;
+      case Kind::kKeep:
+        stack.Keep(step.code, stack.Top());
+        break;
+      case Kind::kReuse:
+        stack.Push(stack.Kept(step.code));
         break;
       case Kind::kEnd: {
-        const Range& top = stack.back();
+        const Range& top = stack.Top();
         result.known = true;
         result.none = top.none;
         result.low = top.low;
@@ -813,7 +861,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
         return result;
       }
     }
-    if (!stack.empty() && stack.back().none) {
+    if (!stack.Empty() && stack.Top().none) {
       result.known = true;
       result.none = true;
       return result;

@@ -136,7 +136,7 @@ inline int Combine(double*& end) {
   return code;
 }
 
-// The program on a stack of program.depth values.
+// The program on a stack of program.depth values, its slots above them.
 [[gnu::always_inline]] inline int RunOn(const Program& program, double number, double& value,
                                         double* stack) {
   double* end = stack;  // one past the top
@@ -232,6 +232,12 @@ inline int Combine(double*& end) {
         code = step.evaluate(end[-1], end[-1]);
         end[-1] *= step.sign;
         break;
+      case Kind::kKeep:
+        stack[program.depth + static_cast<std::size_t>(step.code)] = end[-1];
+        break;
+      case Kind::kReuse:
+        *end++ = stack[program.depth + static_cast<std::size_t>(step.code)];
+        break;
       case Kind::kEnd:
         value = end[-1];
         return 0;
@@ -243,16 +249,50 @@ inline int Combine(double*& end) {
 }
 
 [[gnu::noinline]] int RunDeep(const Program& program, double number, double& value) {
-  std::vector<double> stack(program.depth);
+  std::vector<double> stack(program.depth + program.kept);
   return RunOn(program, number, value, stack.data());
 }
 
 [[gnu::always_inline]] inline int Run(const Program& program, double number, double& value) {
-  if (program.depth > kLocalDepth) [[unlikely]] {
+  if (program.depth + program.kept > kLocalDepth) [[unlikely]] {
     return RunDeep(program, number, value);
   }
   std::array<double, kLocalDepth> stack;
   return RunOn(program, number, value, stack.data());
+}
+
+// The products of a block where they are provably pow's (power_products.h), each marked 1
+// in `proven`, and 0 where pow must be asked; true when all are. Written without branches,
+// so that the loops vectorise; where the machine has AVX2 (chosen when the program starts),
+// four points at a time. The same operations in the same order: the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define DERVALA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define DERVALA_WIDER_VECTORS
+#endif
+
+template <bool kCube>
+[[gnu::always_inline]] inline bool PowersWhereProvable(double* a, double* proven,
+                                                       std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    double value = 0;
+    const bool ok = kCube ? CubeAsPow(a[k], value) : SquareAsPow(a[k], value);
+    proven[k] = ok ? 1.0 : 0.0;
+    a[k] = ok ? value : a[k];
+  }
+  // From the bits of the mask, as a sum of doubles would not vectorise.
+  std::uint64_t all = ~std::uint64_t{0};
+  for (std::size_t k = 0; k < count; ++k) {
+    all &= BitCast<std::uint64_t>(proven[k]);
+  }
+  return all != 0;
+}
+
+DERVALA_WIDER_VECTORS bool SquaresWhereProvable(double* a, double* proven, std::size_t count) {
+  return PowersWhereProvable<false>(a, proven, count);
+}
+DERVALA_WIDER_VECTORS bool CubesWhereProvable(double* a, double* proven, std::size_t count) {
+  return PowersWhereProvable<true>(a, proven, count);
 }
 
 // Points per run of a program in a sweep: its stack levels stay in the first-level cache
@@ -267,9 +307,15 @@ constexpr std::size_t kSweepValues = 4096;
 class Lanes {
  public:
   // The bottom level is `values`, where the result ends up; the others are `stride` apart
-  // in `levels`.
-  Lanes(double* values, double* levels, std::size_t stride, std::size_t count, int* codes)
-      : m_pValues(values), m_pLevels(levels), m_nStride(stride), m_nCount(count), m_pCodes(codes) {}
+  // in `levels`, and so are the slots in `slots`.
+  Lanes(double* values, double* levels, double* slots, std::size_t stride, std::size_t count,
+        int* codes)
+      : m_pValues(values),
+        m_pLevels(levels),
+        m_pSlots(slots),
+        m_nStride(stride),
+        m_nCount(count),
+        m_pCodes(codes) {}
 
   // A point that failed gets a quiet NaN.
   void Run(const Program& program, const double* numbers) {
@@ -376,6 +422,12 @@ class Lanes {
         case Kind::kNegatedFunction:
           Functions(top, step);
           break;
+        case Kind::kKeep:
+          std::copy_n(top, n, Slot(step.code));
+          break;
+        case Kind::kReuse:
+          std::copy_n(Slot(step.code), n, Level(depth++));
+          break;
         case Kind::kEnd:
           break;
       }
@@ -396,6 +448,7 @@ class Lanes {
   double* Level(std::size_t depth) const {
     return depth == 0 ? m_pValues : m_pLevels + (depth - 1) * m_nStride;
   }
+  double* Slot(int slot) const { return m_pSlots + static_cast<std::size_t>(slot) * m_nStride; }
 
   // a[k] = combine(a[k], b[k]) at every point, failed or not: the value of a failed point
   // is never read.
@@ -467,15 +520,12 @@ class Lanes {
   void RaiseAll(double* a) {
     // 1 where proven: a mask of doubles keeps the loop within vector instructions.
     std::array<double, kSweepBlock> proven;
-    for (std::size_t k = 0; k < m_nCount; ++k) {
-      double value = 0;
-      const bool ok = kCube ? CubeAsPow(a[k], value) : SquareAsPow(a[k], value);
-      proven[k] = ok ? 1.0 : 0.0;
-      a[k] = ok ? value : a[k];
-    }
-    for (std::size_t k = 0; k < m_nCount; ++k) {
-      if (proven[k] == 0) {
-        Raise<kCube>(a[k]);
+    if (kCube ? !CubesWhereProvable(a, proven.data(), m_nCount)
+              : !SquaresWhereProvable(a, proven.data(), m_nCount)) {
+      for (std::size_t k = 0; k < m_nCount; ++k) {
+        if (proven[k] == 0) {
+          Raise<kCube>(a[k]);
+        }
       }
     }
   }
@@ -487,6 +537,7 @@ class Lanes {
 
   double* m_pValues;
   double* m_pLevels;
+  double* m_pSlots;
   std::size_t m_nStride;
   std::size_t m_nCount;
   int* m_pCodes;
@@ -494,6 +545,20 @@ class Lanes {
 };
 
 }  // namespace
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+namespace {
+[[gnu::target("avx")]] void ZeroUpperHalves() { __builtin_ia32_vzeroupper(); }
+}  // namespace
+
+void ClearUpperVectorState() {
+  if (__builtin_cpu_supports("avx")) {
+    ZeroUpperHalves();
+  }
+}
+#else
+void ClearUpperVectorState() {}
+#endif
 
 enum class PointEvaluator::Path : unsigned char { kPositive, kNegative, kTooLong, kText };
 
@@ -689,6 +754,7 @@ int PointEvaluator::EvaluateWithError(double x, double& value, RoundingBound& bo
 
 void PointEvaluator::EvaluateSweep(std::span<const double> xs, std::span<double> values,
                                    std::span<int> codes) const {
+  ClearUpperVectorState();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   // The values are the bottom of the program's stack: where they are written over the
   // xs, the xs are read from a copy.
@@ -700,12 +766,14 @@ void PointEvaluator::EvaluateSweep(std::span<const double> xs, std::span<double>
     return;
   }
   const std::size_t depth = std::max({m_positive.depth, m_negative.depth, std::size_t{1}});
-  const std::size_t block = std::clamp(kSweepValues / depth, std::size_t{1}, kSweepBlock);
-  std::vector<double> levels(m_bPrepared ? depth * block : 0);
+  const std::size_t slots = std::max(m_positive.kept, m_negative.kept);
+  const std::size_t block = std::clamp(kSweepValues / (depth + slots), std::size_t{1}, kSweepBlock);
+  std::vector<double> levels(m_bPrepared ? (depth + slots) * block : 0);
   // The points from `at` on, `count` of them, through the program of one sign.
   const auto run = [&](Path path, const double* numbers, std::size_t at, std::size_t count) {
     std::fill_n(&codes[at], count, 0);
-    Lanes lanes(&values[at], levels.data(), block, count, &codes[at]);
+    Lanes lanes(&values[at], levels.data(), levels.data() + depth * block, block, count,
+                &codes[at]);
     lanes.Run(path == Path::kPositive ? m_positive : m_negative, numbers);
   };
   std::array<Path, kSweepBlock> paths;

@@ -10,6 +10,13 @@
 
 namespace dervala {
 
+// Code of the plain SSE kind, as the engine is compiled, runs about twice as slow on some
+// processors after code that used the upper halves of the wider AVX registers and left
+// them so (Qt's painting does). The sweep clears them first; so may a caller before a
+// stretch of work with the engine, such as inking a plot's columns. Nothing where the
+// processor has no AVX.
+void ClearUpperVectorState();
+
 // How far rounding may have moved a value from the exact value of the steps that gave it.
 struct RoundingBound {
   double error = 0;
@@ -81,6 +88,7 @@ class PointEvaluator {
   struct Program {
     std::vector<Step> steps;
     std::size_t depth = 0;  // the most values it holds at once
+    std::size_t kept = 0;   // values kept for kReuse
   };
   // The program that x takes when it reads x as x itself (to within 5e-33, where 32
   // decimals round a smaller x), for the interval evaluation of a range of x; null where

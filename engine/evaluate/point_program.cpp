@@ -1,11 +1,15 @@
 #include "point_program.h"
 
 #include <algorithm>
+#include <compare>
+#include <cstdint>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 
@@ -71,23 +75,76 @@ Kind Fused(Operator op, int form) {
   return kKinds[row][form];
 }
 
+// What a part of the program works out, told apart by the step that makes it and the
+// parts it takes: equal keys, equal values.
+struct PartKey {
+  Kind kind;
+  std::uintptr_t function;  // its rule: ln and log are one
+  std::uint64_t sign;
+  std::uint64_t constant;
+  int left;
+  int right;
+  auto operator<=>(const PartKey&) const = default;
+};
+
 // The recorded walk as steps. A constant operand moves into its operator: pushing a
 // constant can neither fail nor change what the other operand does, so the operator
 // meets the same values in the same order. An operator or a function whose operands are
 // all constants is worked out here, with the very operations the walk applies, where it
 // succeeds; where it fails, it stays, so that it fails when the walk would. A group with
-// no sign is its inside.
+// no sign is its inside. A part that calls out (a function, a power, a remainder) and
+// comes again is worked out where it first comes and reused after: the same operations
+// on the same values give the same bits, and a point whose first one failed never gets
+// to the second.
 Program Compile(const std::vector<RecordedStep>& recorded) {
   struct Operand {
     bool constant;
-    std::size_t at;  // the step that pushed it
+    std::size_t at;     // the step that pushed it
+    std::size_t first;  // the first step of its part
+    int part;           // which part it is, for a non-constant
+    bool callsOut;
+  };
+  struct Seen {
+    std::size_t at;
+    int slot;
   };
   std::vector<Step> steps;
   std::vector<bool> dropped;
   std::vector<Operand> operands;
+  std::map<PartKey, int> parts;
+  std::vector<Seen> seen;  // by part: where it was first worked out
+  std::vector<std::pair<std::size_t, int>> keeps;
+  int slots = 0;
+  // A part of constants that stays (it fails) is like no other.
+  int unlike = -10;
   const auto push = [&](const Step& step) {
     steps.push_back(step);
     dropped.push_back(false);
+  };
+  // The operand just pushed at `at`, from `first`, is the part `key`: a new one, or one
+  // seen before, whose steps give way to a reuse of its kept value.
+  const auto settle = [&](Operand operand, const PartKey& key) {
+    const auto [found, added] = parts.try_emplace(key, static_cast<int>(seen.size()));
+    operand.part = found->second;
+    if (added) {
+      seen.push_back({operand.at, -1});
+      return operand;
+    }
+    if (!operand.callsOut) {
+      return operand;
+    }
+    Seen& earlier = seen[static_cast<std::size_t>(operand.part)];
+    if (earlier.slot < 0) {
+      earlier.slot = slots++;
+      keeps.emplace_back(earlier.at, earlier.slot);
+    }
+    std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(operand.first), dropped.end(), true);
+    Step reuse;
+    reuse.kind = Kind::kReuse;
+    reuse.code = earlier.slot;
+    operand.at = operand.first = steps.size();
+    push(reuse);
+    return operand;
   };
   for (const RecordedStep& record : recorded) {
     Step step;
@@ -95,14 +152,15 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
       case RecordedStep::Kind::kConstant:
         step.kind = Kind::kConstant;
         step.constant = record.constant;
-        operands.push_back({true, steps.size()});
+        operands.push_back({true, steps.size(), steps.size(), -1, false});
         push(step);
         continue;
       case RecordedStep::Kind::kVariable:
       case RecordedStep::Kind::kNegatedVariable:
         step.kind =
             record.kind == RecordedStep::Kind::kVariable ? Kind::kNumber : Kind::kNegatedNumber;
-        operands.push_back({false, steps.size()});
+        operands.push_back(
+            {false, steps.size(), steps.size(), step.kind == Kind::kNumber ? -1 : -2, false});
         push(step);
         continue;
       case RecordedStep::Kind::kFail:
@@ -127,8 +185,19 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         } else if (record.function == 0 && step.kind == Kind::kFunction) {
           continue;
         }
-        argument = {false, steps.size()};
+        const PartKey key{step.kind,
+                          reinterpret_cast<std::uintptr_t>(step.evaluate),
+                          BitCast<std::uint64_t>(step.sign),
+                          0,
+                          argument.constant ? -3 : argument.part,
+                          0};
+        const std::size_t first = argument.first;
+        const bool constantArgument = argument.constant;
         push(step);
+        argument = {false, steps.size() - 1, first, unlike--, true};
+        if (!constantArgument) {
+          argument = settle(argument, key);
+        }
         continue;
       }
       case RecordedStep::Kind::kOperator: {
@@ -158,12 +227,30 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         if (step.kind == Kind::kPowerConstant && (step.constant == 2 || step.constant == 3)) {
           step.kind = step.constant == 2 ? Kind::kSquare : Kind::kCube;
         }
-        left = {false, steps.size()};
+        const bool callsOut = left.callsOut || right.callsOut || record.op == Operator::kPower ||
+                              record.op == Operator::kRemainder;
+        const bool constants = left.constant && right.constant;
+        const PartKey key{step.kind,
+                          0,
+                          0,
+                          BitCast<std::uint64_t>(step.constant),
+                          form == 2 ? -3 : left.part,
+                          form == 1 ? -3 : right.part};
+        const std::size_t first = left.first;
         push(step);
+        left = {false, steps.size() - 1, first, unlike--, callsOut};
+        if (!constants) {
+          left = settle(left, key);
+        }
         continue;
       }
     }
     break;  // a failure ends the program
+  }
+  // Each kept value is kept right after the step that makes it.
+  std::vector<int> keepAfter(steps.size(), -1);
+  for (const auto& [at, slot] : keeps) {
+    keepAfter[at] = slot;
   }
   Program program;
   std::size_t depth = 0;
@@ -176,6 +263,7 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
       case Kind::kConstant:
       case Kind::kNumber:
       case Kind::kNegatedNumber:
+      case Kind::kReuse:
         program.depth = std::max(program.depth, ++depth);
         break;
       case Kind::kAdd:
@@ -190,7 +278,14 @@ Program Compile(const std::vector<RecordedStep>& recorded) {
         break;
     }
     program.steps.push_back(step);
+    if (keepAfter[k] >= 0) {
+      Step keep;
+      keep.kind = Kind::kKeep;
+      keep.code = keepAfter[k];
+      program.steps.push_back(keep);
+    }
   }
+  program.kept = static_cast<std::size_t>(slots);
   // A program ends in a failure or with its value on the stack.
   Step end;
   end.kind = Kind::kEnd;

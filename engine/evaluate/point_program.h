@@ -45,7 +45,12 @@ struct PointEvaluator::Step {
     kCube,             // the top to the power 3
     kFunction,         // the top through `evaluate`
     kNegatedFunction,  // the same, times `sign`
-    kEnd,              // the top is the value
+    // A part that the program works out more than once (sin(x) in sin(x)*x^(sin(x)-1))
+    // is worked out once: its first value is kept in slot `code`, and pushed again where
+    // the part comes back. Where that value failed, the point ended there already.
+    kKeep,   // the top is kept in the slot, and stays on the stack
+    kReuse,  // push the slot's value
+    kEnd,    // the top is the value
   };
   // Pushed before the step runs: a number step merged into the step after it, which
   // saves a turn of the loop.

@@ -95,7 +95,9 @@ inline bool CubeAsPow(double x, double& value) {
   const double error = power_products::ProductError(square, x, product) + squareError * x;
   const double ulp =
       BitCast<double>(BitCast<std::uint64_t>(product) & 0x7FF0000000000000) * 0x1p-52;
-  const double step = (error > ulp / 2 ? ulp : 0.0) - (error < -ulp / 2 ? ulp : 0.0);
+  // Written as a product of the comparisons, which vectorises where a choice does not.
+  const double step =
+      ulp * (static_cast<double>(error > ulp / 2) - static_cast<double>(error < -ulp / 2));
   value = product + step;
   return power_products::InRange(square) & power_products::Provable(value, error - step);
 }

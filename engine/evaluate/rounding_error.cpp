@@ -230,6 +230,8 @@ Operator OperatorOf(Kind kind) {
     case Kind::kFail:
     case Kind::kFunction:
     case Kind::kNegatedFunction:
+    case Kind::kKeep:
+    case Kind::kReuse:
     case Kind::kEnd:
       break;
   }
@@ -298,6 +300,12 @@ int RunOn(const PointEvaluator::Program& program, double number, double& value,
       case Kind::kNegatedFunction:
         code = Function(step, end[-1], end[-1]);
         break;
+      case Kind::kKeep:
+        stack[program.depth + static_cast<std::size_t>(step.code)] = end[-1];
+        break;
+      case Kind::kReuse:
+        *end++ = stack[program.depth + static_cast<std::size_t>(step.code)];
+        break;
       case Kind::kEnd:
         value = end[-1].value;
         bound.error = 2 * end[-1].error;
@@ -318,9 +326,10 @@ int RunOn(const PointEvaluator::Program& program, double number, double& value,
 
 int RunWithRoundingError(const PointEvaluator::Program& program, double number, double& value,
                          RoundingBound& bound) {
+  // The values kept for reuse stand above the stack.
   constexpr std::size_t kLocalDepth = 64;
-  if (program.depth > kLocalDepth) {
-    std::vector<Bounded> stack(program.depth);
+  if (program.depth + program.kept > kLocalDepth) {
+    std::vector<Bounded> stack(program.depth + program.kept);
     return RunOn(program, number, value, bound, stack.data());
   }
   std::array<Bounded, kLocalDepth> stack;

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "context/context.h"
 #include "live_points.h"
 
@@ -140,9 +144,42 @@ constexpr std::array<NumericRule, kFunctionCount> kNumericRules =
 
 namespace {
 
+// The square roots of a block where no point has failed and none is below zero (or NaN):
+// false, and nothing written, where one is. Two at a time on SSE2, which rounds each as
+// sqrt does.
+template <bool kSigned>
+bool SquareRootsOfLivePoints(double* values, std::size_t count, bool failed, double sign) {
+  bool outside = failed;
+  for (std::size_t k = 0; k < count; ++k) {
+    outside |= !(values[k] >= 0);
+  }
+  if (outside) {
+    return false;
+  }
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 2 <= count; k += 2) {
+    __m128d roots = _mm_sqrt_pd(_mm_loadu_pd(values + k));
+    if constexpr (kSigned) {
+      roots = _mm_mul_pd(roots, _mm_set1_pd(sign));
+    }
+    _mm_storeu_pd(values + k, roots);
+  }
+#endif
+  for (; k < count; ++k) {
+    values[k] = kSigned ? std::sqrt(values[k]) * sign : std::sqrt(values[k]);
+  }
+  return true;
+}
+
 // The rule of entry `kIndex` is known here, so the compiler writes it into the loop.
 template <std::size_t kIndex, bool kSigned>
 void SweepOf(double* values, int* codes, std::size_t count, bool& failed, double sign) {
+  if constexpr (kFunctionTable[kIndex].function == Function::kSqrt) {
+    if (SquareRootsOfLivePoints<kSigned>(values, count, failed, sign)) {
+      return;
+    }
+  }
   AtLivePoints(codes, count, failed, [=](std::size_t k) {
     const int code = RuleOf<kIndex>(values[k], values[k]);
     if constexpr (kSigned) {

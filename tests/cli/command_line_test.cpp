@@ -864,7 +864,7 @@ TEST(CommandLine, PointsListsEachPointWithItsKindXAndValue) {
   EXPECT_EQ(incomplete.status, 0);
   EXPECT_NE(incomplete.err.find("more sign changes than can be told apart: listed "),
             std::string::npos);
-  EXPECT_NE(incomplete.err.find("; narrow the range\n"), std::string::npos);
+  EXPECT_NE(incomplete.err.find(AsStandardError("; narrow the range\n")), std::string::npos);
   const std::vector<Json> partial =
       JsonLines(RunDervala({"points", "--json", "sin(1/x)", "--from", "-1", "--to", "1"}).out);
   ASSERT_EQ(partial.size(), 1u);

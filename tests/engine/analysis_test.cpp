@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -414,6 +416,41 @@ TEST(Analyse, GivesNothingForAnEmptyOrEndlessRange) {
 
 // The answers that rounding noise, cancellation, underflow and points without value once
 // made wrong, given as successes: each with the whole list.
+// The points as listed. With glibc the listing is the exact text; other C libraries round
+// pow and the rest differently in the last place, so there the kinds must agree and each
+// number within a few units in the last place (or 1e-14 near 0, where a root's value is noise).
+void ExpectListed(const std::string& listed, const std::string& expected) {
+#ifdef __GLIBC__
+  EXPECT_EQ(listed, expected);
+#else
+  const auto words = [](const std::string& text) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+      parts.push_back(word);
+    }
+    return parts;
+  };
+  const std::vector<std::string> got = words(listed);
+  const std::vector<std::string> want = words(expected);
+  ASSERT_EQ(got.size(), want.size()) << listed;
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    // A number is a whole word, but for the comma after it.
+    const std::string number =
+        want[k].ends_with(',') ? want[k].substr(0, want[k].size() - 1) : want[k];
+    char* end = nullptr;
+    const double wanted = std::strtod(number.c_str(), &end);
+    if (number.empty() || end != number.c_str() + number.size()) {
+      EXPECT_EQ(got[k], want[k]) << listed;
+      continue;
+    }
+    const double value = std::strtod(got[k].c_str(), nullptr);
+    const double ulp = std::abs(std::nextafter(wanted, 2 * wanted + 1) - wanted);
+    EXPECT_NEAR(value, wanted, std::max(1e-14, 4 * ulp)) << listed;
+  }
+#endif
+}
+
 TEST(Analyse, JudgesSignsZerosAndJumpsAgainstRounding) {
   const struct {
     const char* function;
@@ -461,7 +498,7 @@ TEST(Analyse, JudgesSignsZerosAndJumpsAgainstRounding) {
     AnalysedTexts texts;
     ASSERT_EQ(FormAnalysedTexts(c.function, texts), 0);
     const Analysis analysis = Analyse(texts, c.from, c.to, 1920);
-    EXPECT_EQ(Listed(analysis), c.listed);
+    ExpectListed(Listed(analysis), c.listed);
     EXPECT_TRUE(analysis.complete);
   }
 }

@@ -282,8 +282,28 @@ TEST(PointEvaluator, SquaresAndCubesGivePowsBitsAtAwkwardX) {
   for (int column = 0; column <= 1920; ++column) {
     xs.push_back(-20 + 40.0 * column / 1920);
   }
-  for (const std::string expression : {"x^2", "x^3", "-x^2", "sqrt(1+x^2)", "(x^3-2*x)/(x^2+1)",
-                                       "sin(x)^2+cos(x)^3", "(x+1)^3", "1/x^2", "x^2^2"}) {
+  for (const std::string expression :
+       {"x^2", "x^3", "-x^2", "sqrt(1+x^2)", "(x^3-2*x)/(x^2+1)", "sin(x)^2+cos(x)^3", "(x+1)^3",
+        "1/x^2", "x^2^2", "-sqrt(x^2+1)"}) {
+    SCOPED_TRACE(expression);
+    ExpectSameAsText(expression, xs, 32);
+    ExpectSameAsText(expression, xs, 6);
+  }
+}
+
+// A part that comes again is worked out once and reused: the values, and the failures of
+// the first (log of a negative x, a square root below zero, a pole), stay the text's, as do
+// parts that only look alike (ln and log are one function, -sin(x) and sin(x) are not,
+// 1/0 fails wherever it stands).
+TEST(PointEvaluator, PartsThatComeAgainGiveTheTextsValuesAndFailures) {
+  std::vector<double> xs = SampleX();
+  for (int column = 0; column <= 400; ++column) {
+    xs.push_back(-20 + 40.0 * column / 400);
+  }
+  for (const std::string expression :
+       {"sqrt(x-1)*log(x)+log(x)^sqrt(x-1)", "x^sin(x)*ln(x)+sin(x)*log(x)/x^sin(x)",
+        "-sin(x)+sin(x)*-sin(x)+sin(x)", "1/tan(x)-tan(x)/(1/tan(x))", "sin(1/0)+sin(x)",
+        "(x^2+1)^sin(x^2+1)+sin(x^2+1)", "x%sin(x)+x%sin(x)*2"}) {
     SCOPED_TRACE(expression);
     ExpectSameAsText(expression, xs, 32);
     ExpectSameAsText(expression, xs, 6);

@@ -128,7 +128,7 @@ TEST(MarkDrawing, AHoleIsARingOnTheCurve) {
   const std::vector<MarkGroup> groups = GroupMarks({hole}, frame);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].label, "hole");
-  EXPECT_EQ(groups[0].at, QPoint(50, 25));
+  EXPECT_EQ(groups[0].at, (PixelPoint{50, 25}));
   for (const bool smooth : {true, false}) {
     SCOPED_TRACE(smooth);
     QImage image(100, 100, QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "break_cases.h"
 #include "bulk_fit.h"
 #include "curve_sampling.h"
+#include "device_context.h"
 #include "differentiate/differentiate.h"
 #include "evaluate/evaluate.h"
 #include "modern_drawing.h"
@@ -148,6 +150,33 @@ TEST(ModernLabels, NeverOverlapOrCrossTheEdgeAtAnyWidth) {
           EXPECT_FALSE(labels[k].rect.intersects(labels[other].rect)) << labels[other].text;
         }
       }
+    }
+  }
+}
+
+// The layout of the labels and marks works on PixelRect where the window's painting has
+// QRect: over every pair of small rectangles that hold a pixel, the two agree. (An empty
+// one meets nothing, where QRect lets one of no width and some height meet others.)
+TEST(ModernLayout, PixelRectsMeetAndHoldAsQRectsDo) {
+  std::vector<PixelRect> rects;
+  for (int left = -2; left <= 2; ++left) {
+    for (int size = 1; size <= 3; ++size) {
+      rects.push_back(PixelRect{left, left % 2, size, 2});
+      rects.push_back(PixelRect{left, 1, 2, size});
+    }
+  }
+  for (const PixelRect& a : rects) {
+    EXPECT_FALSE(a.Intersects(PixelRect{a.left, a.top, 0, a.height}));
+    for (const PixelRect& b : rects) {
+      const QRect qa = QRectOf(a);
+      const QRect qb = QRectOf(b);
+      SCOPED_TRACE(std::to_string(a.left) + "," + std::to_string(a.top) + " " +
+                   std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+                   std::to_string(b.left) + "," + std::to_string(b.top) + " " +
+                   std::to_string(b.width) + "x" + std::to_string(b.height));
+      EXPECT_EQ(a.Intersects(b), qa.intersects(qb));
+      EXPECT_EQ(a.Contains(b), qa.contains(qb));
+      EXPECT_EQ(QRectOf(a.Grown(1, -1, 2, 0)), qa.adjusted(-1, 1, 2, 0));
     }
   }
 }
@@ -378,6 +407,37 @@ TEST(ModernCurves, EveryColumnTheCurvePassesThroughHasAPixelOfIt) {
         return;
       }
     }
+  }
+}
+
+// After a zoom the window inks for a share of each frame: a paint cut short shows every
+// curve (its columns not yet inked as the line between their ends), and later paints ink
+// on from where they stopped until the picture is the one a whole inking draws.
+TEST(ModernCurves, InkedStepwiseEndsAsTheWholeInk) {
+  const auto render = [](const CPlotView& view) {
+    QImage image(ModernPlot::kSize, QImage::Format_RGB32);
+    DeviceContext dc(image);
+    view.Render(dc, ModernPlot::kSize, QRect(QPoint(0, 0), ModernPlot::kSize), QFont());
+    return image;
+  };
+  for (const char* text : {"x^sin(x)", "sin(1/x)", "sin(x)/x"}) {
+    SCOPED_TRACE(text);
+    ModernPlot whole(text, -2, 3);
+    whole.view.AddExpression(DerivativeOf(text).text);
+    const QImage expected = render(whole.view);
+    ModernPlot stepped(text, -2, 3);
+    stepped.view.AddExpression(DerivativeOf(text).text);
+    stepped.view.SetStepwise(true);
+    int paints = 0;
+    QImage image;
+    do {
+      stepped.view.InkFor(std::chrono::nanoseconds(0));
+      image = render(stepped.view);
+      ++paints;
+      ASSERT_LT(paints, 1000);
+    } while (!stepped.view.Inked(ModernPlot::kSize));
+    EXPECT_GT(paints, 2);
+    EXPECT_TRUE(image == expected);
   }
 }
 

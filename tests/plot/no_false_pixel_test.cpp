@@ -41,16 +41,15 @@ QImage InkedCurve(const HardInput& input, int width, int height) {
   const std::vector<CurvePoint> points =
       SampleColumns(function.points, input.minX, input.maxX, width);
   const InkScale scale{input.bottom, input.top, (input.top - input.bottom) / height};
-  std::vector<std::vector<ValueSpan>> ink;
-  for (int c = 0; c < width; ++c) {
-    ink.push_back(InkColumn(function, points[static_cast<std::size_t>(c)],
-                            points[static_cast<std::size_t>(c) + 1], scale));
-  }
+  ColumnSpans ink;
+  InkColumns(function, points, scale, ink);
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   DeviceContext dc(image);
   const PlotFrame frame{input.minX, input.maxX, input.bottom, input.top, width, height};
-  ModernCurve curve{{}, QColor(0, 192, 0), true, &ink};
+  const std::vector<ColumnSpans> parts{ink};
+  const InkedColumns inked{&parts, ink.Columns(), &ink};
+  ModernCurve curve{{}, QColor(0, 192, 0), true, inked};
   DrawModernCurves(dc, frame, {curve});
   return image;
 }

@@ -3,15 +3,16 @@
 // and in Node alike.
 'use strict';
 
-// The .wasm's bytes from the copy in this script: a page opened as a local file may not
-// read the .wasm beside it.
-function dervalaEmbeddedWasm() {
-  const text = atob(dervalaWasmBytes);
+// The .wasm's bytes from the copy in this script, which the bundle deflated: a page opened
+// as a local file may not read the .wasm beside it.
+async function dervalaEmbeddedWasm() {
+  const text = atob(dervalaWasmDeflated);
   const bytes = new Uint8Array(text.length);
   for (let k = 0; k < text.length; ++k) {
     bytes[k] = text.charCodeAt(k);
   }
-  return bytes;
+  const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+  return new Uint8Array(await new Response(inflated).arrayBuffer());
 }
 
 // Whether this browser runs WebAssembly at all: some turn it off by policy.
@@ -33,7 +34,7 @@ async function startDervala() {
   }
   const settings = {};
   if (typeof location === 'object' && location.protocol === 'file:') {
-    settings.wasmBinary = dervalaEmbeddedWasm();
+    settings.wasmBinary = await dervalaEmbeddedWasm();
   }
   const dervala = await createDervala(settings);
   const engine = new dervala.PageEngine();
@@ -63,6 +64,9 @@ async function startDervala() {
       const sweep = new dervala.Sweep(expression, decimals);
       return { evaluate: (xs) => sweep.evaluate(xs), free: () => sweep.delete() };
     },
+    // The plot's view (web/src/page_plot.cpp): the curves, the range and the size, laid
+    // out for a canvas by one render() call. Call delete() when done.
+    createPlotView: () => new dervala.PagePlot(),
   };
 }
 

@@ -313,9 +313,11 @@ const dervalaPage = (() => {
       unavailable(error);
       return;
     }
-    start(engine, dervalaPlot(byId('plot'), engine));
+    const plot = dervalaPlot(byId('plot'), engine);
+    start(engine, plot);
     byId('starting').hidden = true;
     window.dervalaEngine = engine;
+    window.dervalaPagePlot = plot;
     window.dervalaReadyAt = performance.now();
     document.documentElement.dataset.ready = 'true';
   }

@@ -142,10 +142,10 @@ test('works with the keyboard alone, and keeps its history and page', async () =
   assert.equal(await page.evaluate(() => document.activeElement.id), 'differentiate');
   await page.keyboard.press('Enter');
   assert.equal(await text(page, '#derivative'), 'sec(x)^2');
-  // Draw, by its access key, shows the Draw page with what it would plot.
+  // Draw, by its access key, shows the Draw page with the plot.
   await page.keyboard.press('Alt+r');
   assert.equal(await page.getAttribute('#tab-4', 'aria-selected'), 'true');
-  assert.match(await text(page, '#plot-expressions'), /f\(x\) = tan\(x\)/);
+  assert.match(await text(page, '#plot-legend'), /f\(x\) = tan\(x\)/);
   // The tabs: one Tab stop, arrows between them.
   await page.focus('#tab-4');
   await page.keyboard.press('ArrowRight');
@@ -187,7 +187,7 @@ test('copies the LaTeX of the result', async () => {
 test('fits a phone: nothing wider than 360 pixels', async () => {
   const page = await openPage(browser.context, server.url, { width: 360, height: 740 });
   await differentiate(page, 'x^sin(x)*cos(x)^tan(x)/(1+x^2)');
-  for (const tab of ['#tab-0', '#tab-1', '#tab-5']) {
+  for (const tab of ['#tab-0', '#tab-1', '#tab-4', '#tab-5']) {
     await page.click(tab);
     const width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 360, `${tab}: ${width} pixels wide`);

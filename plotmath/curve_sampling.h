@@ -21,9 +21,10 @@ struct CurveFunction {
 };
 
 // The function at x of the columns 0 to width (the last one is the right edge), evaluated
-// with EvaluateSweep.
+// with EvaluateSweep. `slopes`, where given, are the derivative's own samples at the same
+// columns (a curve of its own), taken as they are instead of evaluated again.
 std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX, double maxX,
-                                      int width);
+                                      int width, const std::vector<CurvePoint>* slopes = nullptr);
 
 // The x of the poles of the function between or at the ends of the valid samples, told
 // apart from jumps and steep stretches with `tolerance` as the size of a negligible change.

@@ -195,22 +195,28 @@ CurvePoint CurveFunction::At(double x) const {
 }
 
 std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX, double maxX,
-                                      int width) {
+                                      int width, const std::vector<CurvePoint>* slopes) {
   // One point more than the columns: the right edge of the last one.
   const std::vector<double> xs = ColumnXs(minX, maxX, 0, std::max(width, 0), width);
   const std::size_t count = xs.size();
   std::vector<double> values(count);
   std::vector<int> codes(count);
   function.value->EvaluateSweep(xs, values, codes);
-  std::vector<double> slopes(count, kNaN);
+  std::vector<double> slopeValues(count, kNaN);
   std::vector<int> slopeCodes(count, -1);
-  if (function.slope != nullptr) {
-    function.slope->EvaluateSweep(xs, slopes, slopeCodes);
+  if (slopes != nullptr && slopes->size() == count) {
+    for (std::size_t column = 0; column < count; ++column) {
+      const CurvePoint& slope = (*slopes)[column];
+      slopeValues[column] = slope.valid ? slope.value : kNaN;
+      slopeCodes[column] = slope.valid ? 0 : -1;
+    }
+  } else if (function.slope != nullptr) {
+    function.slope->EvaluateSweep(xs, slopeValues, slopeCodes);
   }
   std::vector<CurvePoint> points(count);
   for (std::size_t column = 0; column < count; ++column) {
-    points[column] =
-        MakePoint(xs[column], codes[column], values[column], slopeCodes[column], slopes[column]);
+    points[column] = MakePoint(xs[column], codes[column], values[column], slopeCodes[column],
+                               slopeValues[column]);
   }
   return points;
 }

@@ -74,4 +74,11 @@ std::string FormatLabel(std::string_view format, double value) {
   return FormatFixed(value, decimals);
 }
 
+bool ZoomWidthAllowed(double minX, double maxX) {
+  const double width = std::fabs(maxX - minX);
+  const double narrowest =
+      std::max(kNarrowestZoom, kNarrowestShare * std::max(std::fabs(minX), std::fabs(maxX)));
+  return std::isfinite(width) && width >= narrowest && width <= kWidestZoom;
+}
+
 }  // namespace dervala
