@@ -608,8 +608,9 @@ bool FailsEverywhere(const Program& program) {
 
 // The program of the minuend's value less the subtrahend's: the minuend's steps leave its
 // value on the stack, the subtrahend's run above it, and the last end becomes the
-// subtraction. A number pushed by an end is pushed by a step of its own. Where one of them
-// fails at every x, so does the difference, with the code of the first that fails.
+// subtraction. A number pushed by an end is pushed by a step of its own; the subtrahend's
+// kept values take the slots after the minuend's. Where one of them fails at every x, so
+// does the difference, with the code of the first that fails.
 Program DifferenceProgram(const Program& minuend, const Program& subtrahend) {
   if (FailsEverywhere(minuend)) {
     return minuend;
@@ -622,8 +623,14 @@ Program DifferenceProgram(const Program& minuend, const Program& subtrahend) {
     number.kind = end.push == Step::Push::kNumber ? Kind::kNumber : Kind::kNegatedNumber;
     program.steps.push_back(number);
   }
-  program.steps.insert(program.steps.end(), subtrahend.steps.begin(), subtrahend.steps.end());
+  for (Step step : subtrahend.steps) {
+    if (step.kind == Kind::kKeep || step.kind == Kind::kReuse) {
+      step.code += static_cast<int>(minuend.kept);
+    }
+    program.steps.push_back(step);
+  }
   program.depth = std::max(minuend.depth, subtrahend.depth + 1);
+  program.kept = minuend.kept + subtrahend.kept;
   if (!FailsEverywhere(subtrahend)) {
     program.steps.back().kind = Kind::kSubtract;
     Step last;

@@ -190,8 +190,19 @@ TEST(Intersections, TakeTheParametersValues) {
 // The difference's evaluator runs each program as it is: its values are the two values
 // subtracted, bit for bit, point by point and swept, and it fails where either fails.
 TEST(Intersections, TheDifferenceIsTheTwoValuesSubtracted) {
-  const char* const texts[] = {"x",       "-x",     "2",       "sin(x)/x", "sqrt(x)",
-                               "x^2+2*x", "x^2+2x", "ln(x-1)", "X",        "y+x"};
+  // Parts worked out twice are kept in slots of each program (sin(x) in sin(x)/sin(x)^2).
+  const char* const texts[] = {"x",
+                               "-x",
+                               "2",
+                               "sin(x)/x",
+                               "sqrt(x)",
+                               "x^2+2*x",
+                               "x^2+2x",
+                               "ln(x-1)",
+                               "X",
+                               "y+x",
+                               "sin(x)*x^(sin(x)-1)",
+                               "cos(x)+cos(x)^2"};
   const std::vector<double> xs = {-2.5, -1e-20, 0.0, 0.75, 3.0, 1e20};
   for (const char* minuend : texts) {
     for (const char* subtrahend : texts) {
