@@ -62,7 +62,7 @@ int RunPlot(const Settings& settings) {
     Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
     return kSomeInputFailed;
   }
-  if (PointEvaluator(input, 32).MayBeTooLong()) {
+  if (PointEvaluator(input, 32, DeclaredParameters(settings)).MayBeTooLong()) {
     Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
     return kSomeInputFailed;
   }
@@ -117,6 +117,8 @@ int RunCommandLine(int argc, char* argv[]) {
     case Command::kTaylor:
     case Command::kTable:
       return RunSketchCommand(settings);
+    case Command::kIntersect:
+      return RunIntersectCommand(settings);
     case Command::kCalc:
     case Command::kDiff:
     case Command::kEval:

@@ -15,13 +15,14 @@ namespace dervala {
 namespace {
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
-constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
+constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent | Command::kIntersect;
 constexpr Commands kSketchCommands = Command::kSketch | Command::kTaylor | Command::kTable;
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
     kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands | kSketchCommands;
 // The commands that take a range.
-constexpr Commands kRangeCommands = Command::kPoints | Command::kSketch | Command::kTable;
+constexpr Commands kRangeCommands =
+    Command::kPoints | Command::kIntersect | Command::kSketch | Command::kTable;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
 
 struct CommandDeclaration {
@@ -30,7 +31,7 @@ struct CommandDeclaration {
   std::string_view synopsis;  // what follows the name in the help
   // The help's lines for it, each ending in "\n".
   std::string_view description;
-  bool oneExpression = false;  // exactly one EXPR rather than at least one
+  int expressions = 0;  // exactly this many EXPR, or 0 for at least one
 };
 
 constexpr std::array kCommandDeclarations = {
@@ -50,7 +51,7 @@ constexpr std::array kCommandDeclarations = {
                        "EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
                        "draws the expression (and its derivative) into a file; with\n"
                        "--modern in the window's modern drawing\n",
-                       true},
+                       1},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles, jumps and holes, found from the\n"
@@ -58,6 +59,11 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
                        "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
                        "exact derivative, written as \"y = 2*x - 1\"\n"},
+    CommandDeclaration{Command::kIntersect, "intersect", "F G --from A --to B",
+                       "where the curves of F and G meet in [A, B]: the roots\n"
+                       "of F - G, found as points finds roots, one a line:\n"
+                       "\"intersection x = 1, y = 1\", \"touch x = 1, y = 1\"\n",
+                       2},
     CommandDeclaration{Command::kSketch, "sketch", "EXPR... [--from A --to B]",
                        "the curve sketch: domain, symmetry and period, intercepts,\n"
                        "asymptotes, sign tables of f' and f'', extrema, inflection\n"
@@ -88,6 +94,8 @@ struct OptionDeclaration {
   Commands commands = {};  // the commands it applies to
   bool Settings::*flag = nullptr;
   std::optional<std::string> Settings::*value = nullptr;
+  // An option that may be given again and again: every value, in order.
+  std::vector<std::string> Settings::*values = nullptr;
   Commands requiredBy = {};  // the commands that need it
   ValueCheck check = nullptr;
 };
@@ -155,6 +163,26 @@ std::optional<std::string> CheckTo(Settings& settings) {
   // takes.
   if (!(settings.from < settings.to)) {
     return "--from must be less than --to, and the range finite";
+  }
+  return std::nullopt;
+}
+
+// Each NAME=VALUE a parameter of that value, as the engine declares it.
+std::optional<std::string> CheckParameters(Settings& settings) {
+  for (const std::string& declaration : settings.parameterTexts) {
+    const std::size_t equals = declaration.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      return "--param needs NAME=VALUE, not '" + declaration + "'";
+    }
+    const std::string name = declaration.substr(0, equals);
+    double value = 0;
+    if (std::optional<std::string> error =
+            CheckNumber("--param " + name, declaration.substr(equals + 1), value)) {
+      return error;
+    }
+    if (const int code = settings.parameters.Declare(name, value); code < 0) {
+      return "--param: " + ParameterErrorText(code, name);
+    }
   }
   return std::nullopt;
 }
@@ -307,14 +335,14 @@ const std::array kOptionDeclarations = {
                       .help = "The start of the range, a number",
                       .commands = kRangeCommands,
                       .value = &Settings::fromText,
-                      .requiredBy = Command::kPoints | Command::kTable,
+                      .requiredBy = Command::kPoints | Command::kIntersect | Command::kTable,
                       .check = CheckFrom},
     OptionDeclaration{.names = "--to",
                       .valueName = "B",
                       .help = "The end of the range, a number above A",
                       .commands = kRangeCommands,
                       .value = &Settings::toText,
-                      .requiredBy = Command::kPoints | Command::kTable,
+                      .requiredBy = Command::kPoints | Command::kIntersect | Command::kTable,
                       .check = CheckTo},
     OptionDeclaration{.names = "--step",
                       .valueName = "H",
@@ -328,6 +356,16 @@ const std::array kOptionDeclarations = {
                       .commands = Command::kTable,
                       .flag = &Settings::csv,
                       .check = CheckCsv},
+    OptionDeclaration{
+        .names = "--param",
+        .valueName = "NAME=VALUE",
+        .help = "Declare NAME a parameter with the value VALUE, a number: a "
+                "constant, whose derivative is 0 and whose name the results "
+                "keep, and whose value stands for it wherever a number is "
+                "needed; repeatable, up to 8 names",
+        .commands = kListingCommands | Command::kEval | kAnalysisCommands | Command::kPlot,
+        .values = &Settings::parameterTexts,
+        .check = CheckParameters},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
     OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},
@@ -456,7 +494,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
             ? parser.add_flag(names, settings.*option.flag, std::string(option.help))
             : parser.add_option(names)
                   ->description(std::string(option.help))
-                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+                  ->multi_option_policy(option.values != nullptr
+                                            ? CLI::MultiOptionPolicy::TakeAll
+                                            : CLI::MultiOptionPolicy::TakeLast);
     known.emplace_back(&option, parsed);
   }
   std::optional<std::string> valueError;
@@ -530,6 +570,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
       }
     } else if (option->value != nullptr) {
       settings.*option->value = parsed->as<std::string>();
+    } else if (option->values != nullptr) {
+      settings.*option->values = parsed->as<std::vector<std::string>>();
     }
   }
   return std::nullopt;
@@ -599,8 +641,12 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
   }
   settings.command = named->command;
   settings.expressions.assign(split.words.begin() + 1, split.words.end());
-  if (named->oneExpression && settings.expressions.size() != 1) {
+  if (named->expressions == 1 && settings.expressions.size() != 1) {
     parsed.error = settings.expressions.empty() ? "EXPR is missing" : "one EXPR only";
+    return parsed;
+  }
+  if (named->expressions == 2 && settings.expressions.size() != 2) {
+    parsed.error = std::string(named->name) + " needs two expressions, F and G";
     return parsed;
   }
   if (settings.expressions.empty()) {
@@ -760,6 +806,34 @@ std::string HelpText() {
       "else, where f or f' has no value at X, the tangent is refused with the message\n"
       "(\"Divide by zero\").\n"
       "\n"
+      "intersect F G lists where the curves of F and G meet in [A, B]: the roots of\n"
+      "h = F - G, each of F and G evaluated as it is, then subtracted, found and judged\n"
+      "as points finds and judges roots on h's exact derivatives. One a line:\n"
+      "\"intersection x = 1, y = 1\" where they cross (y is F there), \"touch x = 1,\n"
+      "y = 1\" where they touch without crossing (h reaches 0 without changing sign, as\n"
+      "x^2 and 2*x-1 at 1), \"coincide from x = -1 to x = 1\" where h is 0 within its\n"
+      "rounding at every sample of a stretch (F and G cannot be told apart there), and\n"
+      "\"none\". Where F or G has no value, or h changes sign across a pole or a jump,\n"
+      "they do not meet. A failure is named by its expression (\"G: Syntax error at\n"
+      "4: ...\"), and so are the notes on standard error; an incomplete list says so\n"
+      "there as points' does. With --explain each point is followed by how it was found:\n"
+      "h's text, the search of its root, and f there. An F or G of \"-\" is the next\n"
+      "line of standard input. Its JSON object has \"f\", \"g\", \"failed\", \"from\",\n"
+      "\"to\", \"complete\" and \"points\", objects with \"kind\" (\"intersection\",\n"
+      "\"touch\" or \"coincide\"), \"x\", \"y\", \"value\" (F - G there) and for a\n"
+      "stretch \"end\" ({\"x\", \"y\"}); \"result\" and \"position\" for a failure,\n"
+      "\"notes\" with \"expression\" (\"F\" or \"G\").\n"
+      "\n"
+      "--param NAME=VALUE (repeatable, up to 8 names) declares NAME a parameter: a\n"
+      "constant. Its derivative is 0 through every rule (the derivative of a*x^2 is\n"
+      "a*2*x, the explanation says \"a is a parameter: d(a)/dx = 0\"), the calculated\n"
+      "and derived texts keep its name, and its value stands for it wherever a number\n"
+      "is needed: eval, points, tangent, intersect, plot and the tidy form's check. A\n"
+      "name is a letter, then letters and digits, without x, and not e, pi or a\n"
+      "function; VALUE is a number as for --at. JSON adds \"parameters\", the values\n"
+      "used ({\"a\": 2}), only when there are some. Without --param every other name\n"
+      "is a symbol, whose derivative is a name (d(a)/dx is da/dx).\n"
+      "\n"
       "sketch writes the curve sketch, one statement a line: \"Sketched on\" the range\n"
       "(without --from and --to it chooses one: [-10, 10], widened to hold every root\n"
       "and pole of a rational function, narrowed to the domain, or [-T, T] for a\n"
@@ -820,8 +894,8 @@ std::string HelpText() {
     line += line.size() + 2 <= kOptionColumn ? std::string(kOptionColumn - line.size(), ' ')
                                              : "\n" + std::string(kOptionColumn, ' ');
     std::string words(option.help);
-    if (const Commands text = option.commands & kTextCommands; text != kTextCommands) {
-      words += " (" + CommandList(text, ", ") + ")";
+    if ((option.commands & kTextCommands) != kTextCommands) {
+      words += " (" + CommandList(option.commands, ", ") + ")";
     }
     text += line + Wrapped(words + ".", kOptionColumn, kOptionColumn);
   }

@@ -155,6 +155,17 @@ void JsonLine::AddNotes(const std::vector<ReadingNote>& notes) {
   AddObjects("notes", objects);
 }
 
+void JsonLine::AddParameters(const Parameters& parameters) {
+  if (parameters.Empty()) {
+    return;
+  }
+  JsonLine values;
+  for (const Parameter& parameter : parameters.List()) {
+    values.AddNumber(parameter.name, parameter.value);
+  }
+  AddObject("parameters", values);
+}
+
 std::string JsonLine::Line() const { return Object() + "\n"; }
 
 std::string JsonLine::Object() const {

@@ -32,6 +32,8 @@ class JsonLine {
   // "notes": the notes of what the language reads otherwise in the input, each
   // {"position", "message"}; nothing when there are none, so that the line stays as it was.
   void AddNotes(const std::vector<ReadingNote>& notes);
+  // "parameters": the values used, as {"a": 2}; nothing when there are none.
+  void AddParameters(const Parameters& parameters);
 
   // The object, with its keys sorted.
   std::string Object() const;

@@ -397,6 +397,7 @@ int RunSketchCommand(const Settings& settings) {
       case Command::kPlot:
       case Command::kPoints:
       case Command::kTangent:
+      case Command::kIntersect:
         break;
     }
     anyFailed = anyFailed || answer.message.has_value();

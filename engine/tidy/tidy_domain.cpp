@@ -253,7 +253,8 @@ Ends FindEnds(Algebra& algebra, const PointEvaluator& node, NodeId id) {
 // The nodes that restrictions ask something of, each with its evaluation.
 class Conditions {
  public:
-  explicit Conditions(Writer& writer) : m_writer(writer) {}
+  Conditions(Writer& writer, const Parameters* parameters)
+      : m_writer(writer), m_pParameters(parameters) {}
 
   const PointEvaluator& Of(NodeId node) {
     for (const auto& [id, evaluator] : m_vEvaluators) {
@@ -261,7 +262,8 @@ class Conditions {
         return *evaluator;
       }
     }
-    m_vEvaluators.emplace_back(node, std::make_unique<PointEvaluator>(m_writer.Text(node), 32));
+    m_vEvaluators.emplace_back(
+        node, std::make_unique<PointEvaluator>(m_writer.Text(node), 32, m_pParameters));
     return *m_vEvaluators.back().second;
   }
 
@@ -292,6 +294,7 @@ class Conditions {
 
  private:
   Writer& m_writer;
+  const Parameters* m_pParameters;
   std::vector<std::pair<NodeId, std::unique_ptr<PointEvaluator>>> m_vEvaluators;
   std::vector<std::pair<NodeId, Ends>> m_vEnds;
 };
@@ -536,8 +539,8 @@ void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
 
 DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>& result,
                                 const std::vector<Restriction>& form,
-                                const PointEvaluator& resultValue,
-                                const PointEvaluator& formValue) {
+                                const PointEvaluator& resultValue, const PointEvaluator& formValue,
+                                const Parameters* parameters) {
   DomainComparison comparison;
   Writer writer(algebra);
   Matcher matcher(algebra, writer);
@@ -564,7 +567,7 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
       return comparison;
     }
   }
-  Conditions conditions(writer);
+  Conditions conditions(writer, parameters);
   std::vector<Restriction> both = result;
   both.insert(both.end(), form.begin(), form.end());
   const std::vector<double> edges = EdgePoints(algebra, conditions, both);

@@ -66,9 +66,10 @@ struct DomainComparison {
 // `result` and `form` hold the restrictions that reading the two texts found, and
 // `resultValue` and `formValue` evaluate them. The notes are checked where the domains
 // end: around each root of what a restriction asks to be non-zero or not negative, at 0,
-// and at the sample points.
+// and at the sample points, with the values of `parameters` when given.
 DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>& result,
                                 const std::vector<Restriction>& form,
-                                const PointEvaluator& resultValue, const PointEvaluator& formValue);
+                                const PointEvaluator& resultValue, const PointEvaluator& formValue,
+                                const Parameters* parameters);
 
 }  // namespace dervala::tidy

@@ -736,9 +736,11 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   const std::vector<std::pair<Arguments, std::string>> cases = {
       {{"eval", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points, tangent, sketch and taylor only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, intersect, sketch and taylor "
+       "only\n"},
       {{"simplify", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points, tangent, sketch and taylor only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, intersect, sketch and taylor "
+       "only\n"},
       {{"eval", "--latex", "x"},
        "dervala: --latex applies to calc, diff, sketch and taylor only\n"},
       {{"simplify", "--latex", "x"},
@@ -746,7 +748,8 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
       {{"calc", "--explain=1", "x"}, "dervala: --explain takes main or all, not '1'\n"},
       {{"diff", "--explain=", "x"}, "dervala: --explain takes main or all, not ''\n"},
       {{"eval", "--explain=all", "x"},
-       "dervala: --explain applies to calc, diff, points, tangent, sketch and taylor only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, intersect, sketch and taylor "
+       "only\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(Joined(arguments));
@@ -761,8 +764,8 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
        {"--explain[=LEVEL]\n"
         "                  Explain each step in words after the result; for calc and\n"
         "                  diff LEVEL main (the default) tells the rules that carry the\n"
-        "                  work, all every step (calc, diff, points, tangent, sketch,\n"
-        "                  taylor).",
+        "                  work, all every step (calc, diff, points, tangent, intersect,\n"
+        "                  sketch, taylor).",
         "--latex         Print the result as LaTeX (calc, diff, sketch, taylor).",
         "\"explanation\"", "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
@@ -1072,3 +1075,144 @@ TEST(CommandLine, SketchTaylorAndTableRefuseWhatTheyCannotDo) {
 }
 
 }  // namespace
+
+// --param makes a name a constant for every command that differentiates or evaluates; the
+// results keep its name, and without a declaration a name is a symbol as before.
+TEST(CommandLine, ParamDeclaresAConstantWithItsValue) {
+  const std::vector<Case> cases = {
+      {{"diff", "--param", "a=2", "a*x^2"}, "a*2*x\n", 0},
+      {{"diff", "a*x^2"}, "a*2*x+da/dx*(x^2)\n", 0},
+      {{"diff", "--param=a=2", "--param", "B=3", "sin(a*x)+b^x"}, "a*cos(a*x)+b^x*ln(b)\n", 0},
+      {{"diff", "--order", "2", "--param", "a=2", "a*x^3"}, "(a*3)*2*x+a*0*(x^2)\n", 0},
+      {{"diff", "--tidy", "--param", "a=2", "a*x^2"}, "a*2*x\nTidy: 2*x*a\n", 0},
+      {{"diff", "--explain", "--param", "a=2", "a"},
+       "0\nCalculation: a\nExplanation:\na is a parameter: d(a)/dx = 0\n",
+       0},
+      {{"calc", "--param", "a=2", "a*2*3"}, "(a*2)*3\n", 0},
+      {{"eval", "--param", "a=2", "a*x", "--at", "3"}, "6\n", 0},
+      {{"eval", "--param", "a=-0.5", "a^2"}, "0.25\n", 0},
+      {{"eval", "a^2"}, "Not numeric\n", 1},
+      {{"points", "--param", "a=4", "x^2-a", "--from", "-3", "--to", "3"},
+       "root x = -2, f(x) = 0\nminimum x = 0, f(x) = -4\nroot x = 2, f(x) = 0\n",
+       0},
+      {{"tangent", "--param", "a=2", "a*x^2", "--at", "1"}, "y = 4*x - 2\n", 0},
+      {{"intersect", "--param", "a=2", "a*x", "x^2", "--from", "-1", "--to", "3"},
+       "intersection x = 0, y = 0\nintersection x = 2, y = 4\n",
+       0},
+  };
+  ExpectOutputs(cases);
+  // JSON names the values used, and only where there are some.
+  for (const Arguments& arguments : std::vector<Arguments>{
+           {"diff", "--json", "--param", "b=-1.5", "--param", "a=2", "a*x"},
+           {"eval", "--json", "--param", "b=-1.5", "--param", "a=2", "a*b"},
+           {"points", "--json", "--param", "b=-1.5", "--param", "a=2", "x-a", "--from", "0", "--to",
+            "3"},
+           {"tangent", "--json", "--param", "b=-1.5", "--param", "a=2", "a*x", "--at", "0"},
+           {"intersect", "--json", "--param", "b=-1.5", "--param", "a=2", "x", "a", "--from", "0",
+            "--to", "3"}}) {
+    SCOPED_TRACE(Joined(arguments));
+    const std::vector<Json> objects = JsonLines(RunDervala(arguments).out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["parameters"], Json::parse(R"({"a": 2, "b": -1.5})"));
+  }
+  EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "a*x"}).out)[0].contains("parameters"));
+
+  const std::vector<std::pair<Arguments, std::string>> refused = {
+      {{"diff", "--param", "a", "x"}, "--param needs NAME=VALUE, not 'a'"},
+      {{"diff", "--param", "=2", "x"}, "--param needs NAME=VALUE, not '=2'"},
+      {{"diff", "--param", "a=two", "x"}, "--param a needs a number, not 'two'"},
+      {{"diff", "--param", "a=1e999", "x"}, "--param a needs a finite number, not '1e999'"},
+      {{"diff", "--param", "2a=1", "x"},
+       "--param: '2a' is no name for a parameter: a letter, then letters and digits"},
+      {{"diff", "--param", "x=1", "x"}, "--param: 'x' is the variable, not a parameter"},
+      {{"diff", "--param", "sin=1", "x"}, "--param: 'sin' is a function, not a parameter"},
+      {{"diff", "--param", "pi=1", "x"},
+       "--param: 'pi' is a constant of the language, not a parameter"},
+      {{"diff", "--param", "a=1", "--param", "A=2", "x"},
+       "--param: 'A' is declared a parameter twice"},
+      {{"diff", "--param", "a=1", "--param", "b=1", "--param", "c=1", "--param", "d=1", "--param",
+        "f=1",  "--param", "g=1", "--param", "h=1", "--param", "k=1", "--param", "m=1", "x"},
+       "--param: at most 8 parameters"},
+      {{"simplify", "--param", "a=1", "x"},
+       "--param applies to calc, diff, eval, plot, points, tangent and intersect only"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, AsStandardError("dervala: " + message +
+                                            "\nTry 'dervala --help' for more information.\n"));
+  }
+}
+
+TEST(CommandLine, IntersectListsWhereTheCurvesMeet) {
+  const std::vector<Case> cases = {
+      {{"intersect", "x^2", "2*x-1", "--from", "-3", "--to", "3"}, "touch x = 1, y = 1\n", 0},
+      {{"intersect", "sin(x)", "cos(x)", "--from", "0", "--to", "4"},
+       "intersection x = 0.7853981633974483, y = 0.7071067811865475\n"
+       "intersection x = 3.9269908169872414, y = -0.7071067811865475\n",
+       0},
+      {{"intersect", "1/x", "0", "--from", "-1", "--to", "1"}, "none\n", 0},
+      {{"intersect", "sin(x)^2+cos(x)^2", "1", "--from", "-1", "--to", "1"},
+       "coincide from x = -1 to x = 1\n",
+       0},
+      {{"intersect", "-", "2*x-1", "--from", "-3", "--to", "3"},
+       "touch x = 1, y = 1\n",
+       0,
+       "x^2\n"},
+      {{"intersect", "x", "sin(", "--from", "0", "--to", "1"},
+       "G: Syntax error at 4: \"(\" is not closed\n",
+       1},
+      {{"intersect", "--explain", "x^2", "x+2", "--from", "0", "--to", "3"},
+       "intersection x = 2, y = 4\n"
+       "  h(x) = f(x) - g(x) = (x^2)-(x+2)\n"
+       "  h(x) = (x^2)-(x+2) is 0 at the sample x = 2, with opposite signs beside it at x = "
+       "1.9984375 (h = -0.00468505859374968) and x = 2.0015625 (h = 0.004689941406248899); "
+       "nothing to narrow\n"
+       "  h is continuous there: a root\n"
+       "  so f and g meet at x = 2, where f(x) = 4\n",
+       0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished json =
+      RunDervala({"intersect", "--json", "x", "sin(x)^2+cos(x)^2", "--from", "-3", "--to", "3"});
+  EXPECT_EQ(json.status, 0);
+  const std::vector<Json> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(KeysOf(objects[0]), (Keys{"complete", "f", "failed", "from", "g", "points", "to"}));
+  ASSERT_EQ(objects[0]["points"].size(), 1u);
+  const Json point = objects[0]["points"][0];
+  EXPECT_EQ(KeysOf(point), (Keys{"kind", "value", "x", "y"}));
+  EXPECT_EQ(point["kind"], "intersection");
+  EXPECT_EQ(point["x"].get<double>(), 1);
+  EXPECT_EQ(point["y"].get<double>(), 1);
+  const Json same =
+      JsonLines(RunDervala({"intersect", "--json", "x", "x", "--from", "-1", "--to", "1"})
+                    .out)[0]["points"][0];
+  EXPECT_EQ(same["kind"], "coincide");
+  EXPECT_EQ(same["end"], Json::parse(R"({"x": 1, "y": 1})"));
+
+  // Notes and the note of an incomplete list go to standard error.
+  const Finished noted = RunDervala({"intersect", "x", "2x", "--from", "-1", "--to", "1"});
+  EXPECT_EQ(noted.err, AsStandardError("G: Note at 2: \"2x\" is read as one name: write 2*x for "
+                                       "a product\n"));
+  const Finished incomplete =
+      RunDervala({"intersect", "sin(1/x)", "0", "--from", "-1", "--to", "1"});
+  EXPECT_NE(incomplete.err.find("more sign changes than can be told apart: listed "),
+            std::string::npos);
+
+  for (const Arguments& arguments :
+       std::vector<Arguments>{{"intersect", "x", "--from", "0", "--to", "1"},
+                              {"intersect", "x", "x", "x", "--from", "0", "--to", "1"},
+                              {"intersect", "x", "x", "--from", "0"},
+                              {"intersect", "x", "x", "--at", "0"}}) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+  }
+  EXPECT_EQ(RunDervala({"intersect", "x", "x", "--from", "0", "--to", "1"}, "").status, 0);
+  EXPECT_EQ(RunDervala({"intersect", "-", "-", "--from", "0", "--to", "1"}, "x\n").status, 2);
+}
