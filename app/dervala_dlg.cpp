@@ -515,8 +515,13 @@ void CDervalaDlg::OnDifferentiate() {
     return;
   }
   ShowNotes(ReadingNotes(m_strInput));
+  // The names declared in "Parameters ..." are constants: d(a)/dx = 0.
+  const Parameters declared =
+      m_wndCurve != nullptr ? EngineParameters(m_wndCurve->View().Parameters()) : Parameters();
   CalculatedDerivative formed = CalculateAndDifferentiate(
-      m_strInput, {.listings = true, .explanation = m_bExplain ? &m_derivationSteps : nullptr});
+      m_strInput, {.listings = true,
+                   .explanation = m_bExplain ? &m_derivationSteps : nullptr,
+                   .parameters = declared.Empty() ? nullptr : &declared});
   m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
   m_strExplainedDerivative = formed.derivative;
   if (!m_bExplain || m_strDifferentiated.empty()) {

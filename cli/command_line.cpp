@@ -18,6 +18,7 @@
 #include "expression_commands.h"
 #include "language/language.h"
 #include "plot_request.h"
+#include "sketch_commands.h"
 #include "standard_input.h"
 #include "window_program.h"
 
@@ -39,6 +40,17 @@ int UsageError(const std::optional<Command>& command, const std::string& message
     Write("dervala: " + message + "\nTry 'dervala --help' for more information.\n", stderr);
   }
   return kUsageError;
+}
+
+// Each parameter as a line of the plot request: "a=2".
+std::vector<std::string> ParameterLines(const Parameters& parameters) {
+  std::vector<std::string> lines;
+  for (const Parameter& parameter : parameters.List()) {
+    Parameters one;
+    one.Declare(parameter.name, parameter.value);
+    lines.push_back(ParametersText(one));
+  }
+  return lines;
 }
 
 // `dervala plot`: checked here, drawn by the window program, which gets the request on its
@@ -67,7 +79,7 @@ int RunPlot(const Settings& settings) {
       Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
       return kSomeInputFailed;
     }
-    if (PointEvaluator(input, 32).MayBeTooLong()) {
+    if (PointEvaluator(input, 32, DeclaredParameters(settings)).MayBeTooLong()) {
       Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
       return kSomeInputFailed;
     }
@@ -79,7 +91,8 @@ int RunPlot(const Settings& settings) {
                          .derivative = settings.derivative,
                          .modern = settings.modern,
                          .expression = inputs.front(),
-                         .functions = std::vector<std::string>(inputs.begin() + 1, inputs.end())});
+                         .functions = std::vector<std::string>(inputs.begin() + 1, inputs.end()),
+                         .parameters = ParameterLines(settings.parameters)});
   if (request.error) {
     Write("dervala plot: " + *request.error + "\n", stderr);
     return kSomeInputFailed;
@@ -123,6 +136,12 @@ int RunCommandLine(int argc, char* argv[]) {
     case Command::kPoints:
     case Command::kTangent:
       return RunAnalysisCommand(settings);
+    case Command::kSketch:
+    case Command::kTaylor:
+    case Command::kTable:
+      return RunSketchCommand(settings);
+    case Command::kIntersect:
+      return RunIntersectCommand(settings);
     case Command::kCalc:
     case Command::kDiff:
     case Command::kEval:

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/analysis.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 #include "plot_request.h"
@@ -14,10 +15,14 @@ namespace dervala {
 namespace {
 
 constexpr Commands kListingCommands = Command::kCalc | Command::kDiff;
-constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent;
+constexpr Commands kAnalysisCommands = Command::kPoints | Command::kTangent | Command::kIntersect;
+constexpr Commands kSketchCommands = Command::kSketch | Command::kTaylor | Command::kTable;
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
-    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands;
+    kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands | kSketchCommands;
+// The commands that take a range.
+constexpr Commands kRangeCommands =
+    Command::kPoints | Command::kIntersect | Command::kSketch | Command::kTable;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
 
 struct CommandDeclaration {
@@ -26,6 +31,7 @@ struct CommandDeclaration {
   std::string_view synopsis;  // what follows the name in the help
   // The help's lines for it, each ending in "\n".
   std::string_view description;
+  int expressions = 0;  // exactly this many EXPR, or 0 for at least one
   // At most this many EXPRs, and at least one; 0 for no bound.
   std::size_t mostExpressions = 0;
 };
@@ -48,7 +54,7 @@ constexpr std::array kCommandDeclarations = {
                        "draws the expression (and its derivative) into a file; with\n"
                        "--modern in the window's modern drawing. Up to 16 EXPRs are\n"
                        "drawn side by side, each in its colour, named in the legend\n",
-                       kMaxPlotFunctions},
+                       0, kMaxPlotFunctions},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles, jumps and holes, found from the\n"
@@ -56,6 +62,22 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kTangent, "tangent", "EXPR... --at X",
                        "the tangent at x = X, y = f(X) + f'(X)(x - X) from the\n"
                        "exact derivative, written as \"y = 2*x - 1\"\n"},
+    CommandDeclaration{Command::kIntersect, "intersect", "F G --from A --to B",
+                       "where the curves of F and G meet in [A, B]: the roots\n"
+                       "of F - G, found as points finds roots, one a line:\n"
+                       "\"intersection x = 1, y = 1\", \"touch x = 1, y = 1\"\n",
+                       2},
+    CommandDeclaration{Command::kSketch, "sketch", "EXPR... [--from A --to B]",
+                       "the curve sketch: domain, symmetry and period, intercepts,\n"
+                       "asymptotes, sign tables of f' and f'', extrema, inflection\n"
+                       "points and range, each said to be found from the tree, by\n"
+                       "the analysis of the range or numerically\n"},
+    CommandDeclaration{Command::kTaylor, "taylor", "EXPR... --at A --order N",
+                       "the Taylor polynomial of order N (0 to 8) at x = A, from\n"
+                       "the exact derivatives, exact fractions where the values are\n"},
+    CommandDeclaration{Command::kTable, "table", "EXPR... --from A --to B --step H",
+                       "the values of f, f' and f'' at x = A + k*H up to B, one row\n"
+                       "each, a failure as its message; --csv for CSV\n"},
 };
 
 // A value's check: writes what the value means into the settings, or returns why it is no
@@ -75,6 +97,8 @@ struct OptionDeclaration {
   Commands commands = {};  // the commands it applies to
   bool Settings::*flag = nullptr;
   std::optional<std::string> Settings::*value = nullptr;
+  // An option that may be given again and again: every value, in order.
+  std::vector<std::string> Settings::*values = nullptr;
   Commands requiredBy = {};  // the commands that need it
   ValueCheck check = nullptr;
 };
@@ -123,11 +147,18 @@ std::optional<std::string> CheckAt(Settings& settings) {
 }
 
 std::optional<std::string> CheckFrom(Settings& settings) {
+  // A sketch takes both ends or neither.
+  if (settings.command == Command::kSketch && !settings.toText) {
+    return "--to B is missing";
+  }
   return CheckNumber("--from", *settings.fromText, settings.from);
 }
 
 // Checked after --from, which is declared before it.
 std::optional<std::string> CheckTo(Settings& settings) {
+  if (!settings.fromText) {
+    return "--from A is missing";
+  }
   if (std::optional<std::string> error = CheckNumber("--to", *settings.toText, settings.to)) {
     return error;
   }
@@ -139,16 +170,67 @@ std::optional<std::string> CheckTo(Settings& settings) {
   return std::nullopt;
 }
 
+// Each NAME=VALUE a parameter of that value, as the engine declares it.
+std::optional<std::string> CheckParameters(Settings& settings) {
+  for (const std::string& declaration : settings.parameterTexts) {
+    const std::size_t equals = declaration.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      return "--param needs NAME=VALUE, not '" + declaration + "'";
+    }
+    const std::string name = declaration.substr(0, equals);
+    double value = 0;
+    if (std::optional<std::string> error =
+            CheckNumber("--param " + name, declaration.substr(equals + 1), value)) {
+      return error;
+    }
+    if (const int code = settings.parameters.Declare(name, value); code < 0) {
+      return "--param: " + ParameterErrorText(code, name);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> CheckOrder(Settings& settings) {
   const std::string& text = *settings.orderText;
   int order = 0;
+  // A Taylor polynomial of order 0 is the value at the point.
+  const int lowest = settings.command == Command::kTaylor ? 0 : 1;
+  const int highest = settings.command == Command::kTaylor ? kMaxTaylorOrder : kMaxDerivativeOrder;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), order);
-  if (error != std::errc{} || end != text.data() + text.size() || order < 1 ||
-      order > kMaxDerivativeOrder) {
-    return "--order needs a whole number from 1 to " + std::to_string(kMaxDerivativeOrder) +
-           ", not '" + text + "'";
+  if (error != std::errc{} || end != text.data() + text.size() || order < lowest ||
+      order > highest) {
+    return "--order needs a whole number from " + std::to_string(lowest) + " to " +
+           std::to_string(highest) + ", not '" + text + "'";
   }
   settings.order = order;
+  return std::nullopt;
+}
+
+// Checked after --from and --to, which are declared before it.
+std::optional<std::string> CheckStep(Settings& settings) {
+  if (std::optional<std::string> error = CheckNumber("--step", *settings.stepText, settings.step)) {
+    return error;
+  }
+  if (!(settings.step > 0)) {
+    return "--step must be above 0";
+  }
+  const std::size_t rows = TableRowCount({.function = {},
+                                          .from = settings.from,
+                                          .to = settings.to,
+                                          .step = settings.step,
+                                          .fromText = settings.fromText.value_or(""),
+                                          .toText = settings.toText.value_or(""),
+                                          .stepText = *settings.stepText});
+  if (rows > kMaxTableRows) {
+    return "--step gives more than 100,000 rows from --from to --to; take a larger step";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckCsv(Settings& settings) {
+  if (settings.json) {
+    return "--csv and --json exclude each other";
+  }
   return std::nullopt;
 }
 
@@ -215,19 +297,20 @@ const std::array kOptionDeclarations = {
                       .help = "Differentiate the text as given, not its calculated form",
                       .commands = Command::kDiff,
                       .flag = &Settings::noCalculate},
-    OptionDeclaration{.names = "--explain",
-                      .valueName = "LEVEL",
-                      .valueOptional = true,
-                      .help = "Explain each step in words after the result; for calc and diff "
-                              "LEVEL main (the default) tells the rules that carry the work, all "
-                              "every step",
-                      .commands = kListingCommands | kAnalysisCommands,
-                      .flag = &Settings::explain,
-                      .value = &Settings::explainText,
-                      .check = CheckExplain},
+    OptionDeclaration{
+        .names = "--explain",
+        .valueName = "LEVEL",
+        .valueOptional = true,
+        .help = "Explain each step in words after the result; for calc and diff "
+                "LEVEL main (the default) tells the rules that carry the work, all "
+                "every step",
+        .commands = kListingCommands | kAnalysisCommands | Command::kSketch | Command::kTaylor,
+        .flag = &Settings::explain,
+        .value = &Settings::explainText,
+        .check = CheckExplain},
     OptionDeclaration{.names = "--latex",
                       .help = "Print the result as LaTeX",
-                      .commands = kListingCommands,
+                      .commands = kListingCommands | Command::kSketch | Command::kTaylor,
                       .flag = &Settings::latex},
     OptionDeclaration{.names = "--tidy",
                       .help = "Print the tidy form after the result: the same function, "
@@ -237,31 +320,55 @@ const std::array kOptionDeclarations = {
     OptionDeclaration{.names = "--at",
                       .valueName = "X",
                       .help = "Evaluate with x = X, a number such as -1.5, 2e-3 or pi",
-                      .commands = Command::kEval | Command::kTangent,
+                      .commands = Command::kEval | Command::kTangent | Command::kTaylor,
                       .value = &Settings::atText,
-                      .requiredBy = Command::kTangent,
+                      .requiredBy = Command::kTangent | Command::kTaylor,
                       .check = CheckAt},
     OptionDeclaration{.names = "--order",
                       .valueName = "N",
                       .help = "The Nth derivative, 1 to 8: each order the derivative of "
-                              "the one before, as if typed in again",
-                      .commands = Command::kDiff,
+                              "the one before, as if typed in again; for taylor the order of "
+                              "the polynomial, 0 to 8",
+                      .commands = Command::kDiff | Command::kTaylor,
                       .value = &Settings::orderText,
+                      .requiredBy = Command::kTaylor,
                       .check = CheckOrder},
     OptionDeclaration{.names = "--from",
                       .valueName = "A",
                       .help = "The start of the range, a number",
-                      .commands = Command::kPoints,
+                      .commands = kRangeCommands,
                       .value = &Settings::fromText,
-                      .requiredBy = Command::kPoints,
+                      .requiredBy = Command::kPoints | Command::kIntersect | Command::kTable,
                       .check = CheckFrom},
     OptionDeclaration{.names = "--to",
                       .valueName = "B",
                       .help = "The end of the range, a number above A",
-                      .commands = Command::kPoints,
+                      .commands = kRangeCommands,
                       .value = &Settings::toText,
-                      .requiredBy = Command::kPoints,
+                      .requiredBy = Command::kPoints | Command::kIntersect | Command::kTable,
                       .check = CheckTo},
+    OptionDeclaration{.names = "--step",
+                      .valueName = "H",
+                      .help = "The step of the table's x, a number above 0",
+                      .commands = Command::kTable,
+                      .value = &Settings::stepText,
+                      .requiredBy = Command::kTable,
+                      .check = CheckStep},
+    OptionDeclaration{.names = "--csv",
+                      .help = "The table as CSV: a header row, then one row per x",
+                      .commands = Command::kTable,
+                      .flag = &Settings::csv,
+                      .check = CheckCsv},
+    OptionDeclaration{
+        .names = "--param",
+        .valueName = "NAME=VALUE",
+        .help = "Declare NAME a parameter with the value VALUE, a number: a "
+                "constant, whose derivative is 0 and whose name the results "
+                "keep, and whose value stands for it wherever a number is "
+                "needed; repeatable, up to 8 names",
+        .commands = kListingCommands | Command::kEval | kAnalysisCommands | Command::kPlot,
+        .values = &Settings::parameterTexts,
+        .check = CheckParameters},
     OptionDeclaration{
         .names = "--derivative", .commands = Command::kPlot, .flag = &Settings::derivative},
     OptionDeclaration{.names = "--modern", .commands = Command::kPlot, .flag = &Settings::modern},
@@ -390,7 +497,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
             ? parser.add_flag(names, settings.*option.flag, std::string(option.help))
             : parser.add_option(names)
                   ->description(std::string(option.help))
-                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+                  ->multi_option_policy(option.values != nullptr
+                                            ? CLI::MultiOptionPolicy::TakeAll
+                                            : CLI::MultiOptionPolicy::TakeLast);
     known.emplace_back(&option, parsed);
   }
   std::optional<std::string> valueError;
@@ -464,6 +573,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
       }
     } else if (option->value != nullptr) {
       settings.*option->value = parsed->as<std::string>();
+    } else if (option->values != nullptr) {
+      settings.*option->values = parsed->as<std::vector<std::string>>();
     }
   }
   return std::nullopt;
@@ -539,6 +650,14 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
   }
   if (named->mostExpressions != 0 && settings.expressions.size() > named->mostExpressions) {
     parsed.error = "at most " + std::to_string(named->mostExpressions) + " EXPRs";
+    return parsed;
+  }
+  if (named->expressions == 1 && settings.expressions.size() != 1) {
+    parsed.error = settings.expressions.empty() ? "EXPR is missing" : "one EXPR only";
+    return parsed;
+  }
+  if (named->expressions == 2 && settings.expressions.size() != 2) {
+    parsed.error = std::string(named->name) + " needs two expressions, F and G";
     return parsed;
   }
   if (settings.expressions.empty()) {
@@ -698,6 +817,69 @@ std::string HelpText() {
       "else, where f or f' has no value at X, the tangent is refused with the message\n"
       "(\"Divide by zero\").\n"
       "\n"
+      "intersect F G lists where the curves of F and G meet in [A, B]: the roots of\n"
+      "h = F - G, each of F and G evaluated as it is, then subtracted, found and judged\n"
+      "as points finds and judges roots on h's exact derivatives. One a line:\n"
+      "\"intersection x = 1, y = 1\" where they cross (y is F there), \"touch x = 1,\n"
+      "y = 1\" where they touch without crossing (h reaches 0 without changing sign, as\n"
+      "x^2 and 2*x-1 at 1), \"coincide from x = -1 to x = 1\" where h is 0 within its\n"
+      "rounding at every sample of a stretch (F and G cannot be told apart there), and\n"
+      "\"none\". Where F or G has no value, or h changes sign across a pole or a jump,\n"
+      "they do not meet. A failure is named by its expression (\"G: Syntax error at\n"
+      "4: ...\"), and so are the notes on standard error; an incomplete list says so\n"
+      "there as points' does. With --explain each point is followed by how it was found:\n"
+      "h's text, the search of its root, and f there. An F or G of \"-\" is the next\n"
+      "line of standard input. Its JSON object has \"f\", \"g\", \"failed\", \"from\",\n"
+      "\"to\", \"complete\" and \"points\", objects with \"kind\" (\"intersection\",\n"
+      "\"touch\" or \"coincide\"), \"x\", \"y\", \"value\" (F - G there) and for a\n"
+      "stretch \"end\" ({\"x\", \"y\"}); \"result\" and \"position\" for a failure,\n"
+      "\"notes\" with \"expression\" (\"F\" or \"G\").\n"
+      "\n"
+      "--param NAME=VALUE (repeatable, up to 8 names) declares NAME a parameter: a\n"
+      "constant. Its derivative is 0 through every rule (the derivative of a*x^2 is\n"
+      "a*2*x, the explanation says \"a is a parameter: d(a)/dx = 0\"), the calculated\n"
+      "and derived texts keep its name, and its value stands for it wherever a number\n"
+      "is needed: eval, points, tangent, intersect, plot and the tidy form's check. A\n"
+      "name is a letter, then letters and digits, without x, and not e, pi or a\n"
+      "function; VALUE is a number as for --at. JSON adds \"parameters\", the values\n"
+      "used ({\"a\": 2}), only when there are some. Without --param every other name\n"
+      "is a symbol, whose derivative is a name (d(a)/dx is da/dx).\n"
+      "\n"
+      "sketch writes the curve sketch, one statement a line: \"Sketched on\" the range\n"
+      "(without --from and --to it chooses one: [-10, 10], widened to hold every root\n"
+      "and pole of a rational function, narrowed to the domain, or [-T, T] for a\n"
+      "period T, and says so), \"Domain\" (\"x \u2260 0\", \"x > 0\", \"x \u2208 (-1, 1)\",\n"
+      "\"all x except x = \u03c0/2 + k\u03c0\"), \"Symmetry\" (even, odd, neither or not\n"
+      "decided), \"Period\", \"y-intercept\", \"Roots\", \"Vertical asymptotes\" with\n"
+      "where f goes on either side, \"As x \u2192 -\u221e\" and \"As x \u2192 \u221e\" with the\n"
+      "limits of f, f/x and f - m*x and the horizontal or oblique asymptote,\n"
+      "\"Monotonicity\" and \"Convexity\", the sign tables of f' and f'' (one interval a\n"
+      "line, two blanks in, with its sign and a sample: \"(1, \u221e): f\u2032 > 0, rising\n"
+      "(f\u2032(2) = 9)\"), \"Extrema\" (local or global), \"Inflection points\" and\n"
+      "\"Range\". Domain, parity, period and the limits of rational functions come\n"
+      "from the tree and hold for all x; points from the analysis of the range, as\n"
+      "points finds them; a statement about the range only says \"on [A, B]\". What\n"
+      "rests on values along a sequence to 1e300 (a limit, a sign beyond the range)\n"
+      "says \"numerically\"; what nothing decides says \"not decided\". --explain adds\n"
+      "how each statement was found, two blanks in; --latex writes a LaTeX fragment,\n"
+      "ASCII only, with the sign tables as arrays. Its JSON object has \"input\",\n"
+      "\"failed\", \"from\", \"to\", \"chosenRange\", \"whole\", \"wholeNumerically\",\n"
+      "\"complete\", \"derivative\", \"secondDerivative\", \"domain\", \"symmetry\",\n"
+      "\"period\", \"intercepts\", \"asymptotes\", \"monotonicity\", \"convexity\",\n"
+      "\"extrema\", \"inflections\" and \"range\" (the README lists their keys).\n"
+      "taylor writes T_N(x) = sum of f^(k)(A)(x - A)^k/k! for k = 0 to N, with the\n"
+      "exact derivatives of diff --order, in the language: sin(x) at 0 of order 5 is\n"
+      "\"x-x^3/6+x^5/120\". Where f or a derivative jumps, has a pole or a corner at\n"
+      "A there is none (\"No Taylor polynomial at x = 0: f has a corner there\").\n"
+      "--explain gives the table of derivatives at A; JSON has \"result\", \"at\",\n"
+      "\"order\" and \"terms\" ({\"order\", \"derivative\", \"value\", \"coefficient\",\n"
+      "\"exact\"}).\n"
+      "table writes a header and one row per x = A + k*H (at most 100,000 rows), tab\n"
+      "between the columns x, f(x), f'(x) and f''(x), a value that fails as its\n"
+      "message; --csv separates them by commas. JSON has \"rows\" ({\"x\", \"f\",\n"
+      "\"first\", \"second\", null where it fails, and \"fFailure\", \"firstFailure\",\n"
+      "\"secondFailure\" with the message}).\n"
+      "\n"
       "Exit status: 0 when every input succeeded, 1 when some input failed (its message\n"
       "is still printed), 2 for a usage error.\n"
       "\n"
@@ -723,8 +905,8 @@ std::string HelpText() {
     line += line.size() + 2 <= kOptionColumn ? std::string(kOptionColumn - line.size(), ' ')
                                              : "\n" + std::string(kOptionColumn, ' ');
     std::string words(option.help);
-    if (const Commands text = option.commands & kTextCommands; text != kTextCommands) {
-      words += " (" + CommandList(text, ", ") + ")";
+    if ((option.commands & kTextCommands) != kTextCommands) {
+      words += " (" + CommandList(option.commands, ", ") + ")";
     }
     text += line + Wrapped(words + ".", kOptionColumn, kOptionColumn);
   }
@@ -732,8 +914,7 @@ std::string HelpText() {
       "\n"
       "Arguments:\n"
       "  command         " +
-      CommandList(kEveryCommand, " or ") +
-      ".\n"
+      Wrapped(CommandList(kEveryCommand, " or ") + ".", kOptionColumn, kOptionColumn) +
       "  expressions     The expressions, or - for standard input.\n";
   return text;
 }

@@ -7,12 +7,25 @@
 #include <vector>
 
 #include "explain/explain.h"
+#include "language/language.h"
 
 // Every command and option of `dervala`, declared once: parsing, value checks, the
 // commands each option applies to and the help all come from these declarations.
 namespace dervala {
 
-enum class Command : std::uint8_t { kCalc, kDiff, kEval, kSimplify, kPlot, kPoints, kTangent };
+enum class Command : std::uint8_t {
+  kCalc,
+  kDiff,
+  kEval,
+  kSimplify,
+  kPlot,
+  kPoints,
+  kTangent,
+  kIntersect,
+  kSketch,
+  kTaylor,
+  kTable
+};
 
 // A set of commands.
 class Commands {
@@ -49,6 +62,7 @@ struct Settings {
   bool tidy = false;
   bool derivative = false;
   bool modern = false;
+  bool csv = false;
   // Values as given; the checks write what they mean below.
   std::optional<std::string> atText;
   std::optional<std::string> output;
@@ -57,14 +71,24 @@ struct Settings {
   std::optional<std::string> orderText;
   std::optional<std::string> fromText;
   std::optional<std::string> toText;
+  std::optional<std::string> stepText;
+  std::vector<std::string> parameterTexts;  // each --param NAME=VALUE, in order
   std::optional<double> at;
   ExplanationLevel explainLevel = ExplanationLevel::kMain;
   int width = 800;
   int height = 600;
-  std::optional<int> order;  // diff's --order, when given
-  double from = 0;           // points' range
+  std::optional<int> order;  // diff's and taylor's --order, when given
+  double from = 0;           // the range of points, intersect, sketch and table
   double to = 0;
+  double step = 0;        // table's step
+  Parameters parameters;  // as declared by --param
 };
+
+// The parameters that --param declared, or null for none: the engine's calls then run as
+// they do without any.
+inline const Parameters* DeclaredParameters(const Settings& settings) {
+  return settings.parameters.Empty() ? nullptr : &settings.parameters;
+}
 
 // Whether a command prints its usage line with its errors (as `plot` does) or points to
 // --help.

@@ -52,6 +52,7 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
     outcome.notes = ReadingNotes(input);
   }
   const bool simplify = !settings.noSimplify;
+  const Parameters* parameters = DeclaredParameters(settings);
   // Listings are written only where they are printed.
   const bool listings = settings.steps || settings.json;
   // So are explanations.
@@ -76,7 +77,8 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
                                          .simplify = simplify,
                                          .listings = listings,
                                          .explanation = derivationSteps,
-                                         .workspace = &workspace};
+                                         .workspace = &workspace,
+                                         .parameters = parameters};
       if (settings.noCalculate) {
         take(Differentiate(input, request));
         outcome.differentiated = failure == 0 || request.order == 1;
@@ -93,8 +95,8 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
     }
     case Command::kEval: {
       double value = 0;
-      failure =
-          settings.at ? EvaluateAtX(input, *settings.at, 32, value) : EvaluateAt(input, value);
+      failure = settings.at ? EvaluateAtX(input, *settings.at, 32, value, parameters)
+                            : EvaluateAt(input, value, parameters);
       // A value too large for a number fails as the calculation's would: "inf" is no value.
       if (failure == 0 && !std::isfinite(value)) {
         failure = kOverflow;
@@ -121,6 +123,10 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
     case Command::kPlot:
     case Command::kPoints:
     case Command::kTangent:
+    case Command::kSketch:
+    case Command::kTaylor:
+    case Command::kTable:
+    case Command::kIntersect:
       break;
   }
   outcome.failed = failure < 0;
@@ -130,7 +136,7 @@ Outcome Run(const Settings& settings, const std::string& input, Workspace& works
     }
   }
   if (settings.tidy && !outcome.failed) {
-    outcome.tidy = TidyResult(outcome.result);
+    outcome.tidy = TidyResult(outcome.result, parameters);
   }
   return outcome;
 }
@@ -177,15 +183,21 @@ std::string LatexLine(const Outcome& outcome) {
 
 // The explanation of calc's calculation or diff's derivation, at the level asked for.
 std::string ExplanationTextOf(const Settings& settings, const Outcome& outcome) {
+  const Parameters* parameters = DeclaredParameters(settings);
   return settings.command == Command::kCalc
-             ? ExplanationText(outcome.calculationSteps, outcome.result, settings.explainLevel)
-             : ExplanationText(outcome.derivationSteps, outcome.result, settings.explainLevel);
+             ? ExplanationText(outcome.calculationSteps, outcome.result, settings.explainLevel,
+                               parameters)
+             : ExplanationText(outcome.derivationSteps, outcome.result, settings.explainLevel,
+                               parameters);
 }
 
 std::string ExplanationLatexOf(const Settings& settings, const Outcome& outcome) {
+  const Parameters* parameters = DeclaredParameters(settings);
   return settings.command == Command::kCalc
-             ? ExplanationLatex(outcome.calculationSteps, outcome.result, settings.explainLevel)
-             : ExplanationLatex(outcome.derivationSteps, outcome.result, settings.explainLevel);
+             ? ExplanationLatex(outcome.calculationSteps, outcome.result, settings.explainLevel,
+                                parameters)
+             : ExplanationLatex(outcome.derivationSteps, outcome.result, settings.explainLevel,
+                                parameters);
 }
 
 // Appends what is printed for the outcome to `text`.
@@ -281,6 +293,7 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
     line.AddTextOrNull("latex", outcome.latex);
   }
   line.AddNotes(outcome.notes);
+  line.AddParameters(settings.parameters);
   if (settings.tidy) {
     const bool shown = outcome.tidy && outcome.tidy->Shown();
     line.AddTextOrNull("tidy", shown ? std::optional(outcome.tidy->text) : std::nullopt);

@@ -119,6 +119,14 @@ void JsonLine::AddTexts(std::string_view key, const std::vector<std::string>& te
   m_vMembers.emplace_back(std::string(key), std::move(array));
 }
 
+void JsonLine::AddNumbers(std::string_view key, const std::vector<double>& numbers) {
+  std::string array = "[";
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    array += (k == 0 ? "" : ",") + (std::isfinite(numbers[k]) ? JsonNumber(numbers[k]) : "null");
+  }
+  m_vMembers.emplace_back(std::string(key), array + "]");
+}
+
 void JsonLine::AddObject(std::string_view key, const JsonLine& object) {
   m_vMembers.emplace_back(std::string(key), object.Object());
 }
@@ -145,6 +153,17 @@ void JsonLine::AddNotes(const std::vector<ReadingNote>& notes) {
     objects[k].AddText("message", notes[k].message);
   }
   AddObjects("notes", objects);
+}
+
+void JsonLine::AddParameters(const Parameters& parameters) {
+  if (parameters.Empty()) {
+    return;
+  }
+  JsonLine values;
+  for (const Parameter& parameter : parameters.List()) {
+    values.AddNumber(parameter.name, parameter.value);
+  }
+  AddObject("parameters", values);
 }
 
 std::string JsonLine::Line() const { return Object() + "\n"; }

@@ -23,6 +23,8 @@ class JsonLine {
   void AddTextOrNull(std::string_view key, const std::optional<std::string>& text);
   // An array of texts.
   void AddTexts(std::string_view key, const std::vector<std::string>& texts);
+  // An array of finite numbers.
+  void AddNumbers(std::string_view key, const std::vector<double>& numbers);
   // An object, written as Object writes it.
   void AddObject(std::string_view key, const JsonLine& object);
   // An array of objects, each written as Object writes it.
@@ -30,6 +32,8 @@ class JsonLine {
   // "notes": the notes of what the language reads otherwise in the input, each
   // {"position", "message"}; nothing when there are none, so that the line stays as it was.
   void AddNotes(const std::vector<ReadingNote>& notes);
+  // "parameters": the values used, as {"a": 2}; nothing when there are none.
+  void AddParameters(const Parameters& parameters);
 
   // The object, with its keys sorted.
   std::string Object() const;

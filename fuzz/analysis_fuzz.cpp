@@ -8,7 +8,11 @@
 // is where f has a value, and that value is the one listed; a hole is where f has none; a
 // jump's sides differ; the continuity test's break lies between the points it was asked
 // about; a tangent has finite numbers, a refusal a message. The narrowing runs within the
-// analysis, whose points it places.
+// analysis, whose points it places. With a parameter a of a value the first bytes choose,
+// the text stays an expression with the value written in, its prepared evaluation is the
+// written text's, and its derivative is formed; the intersections with one of a few
+// curves lie in the range in the order of x, each where both curves have a value and y is
+// f's.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -149,6 +153,51 @@ void CheckContinuity(const dervala::AnalysedTexts& texts, const Choice& choice) 
   }
 }
 
+void CheckParameter(const std::string& text, const Choice& choice, double value) {
+  using namespace dervala;
+  Parameters parameters;
+  Expect(parameters.Declare("a", value) == 0);
+  const std::string written = SubstituteParameters(text, parameters);
+  Expect(CheckSyntax(written).code == 0);
+  double prepared = 0;
+  double read = 0;
+  const int preparedCode = PointEvaluator(text, 32, &parameters).EvaluateAt(choice.at, prepared);
+  const int readCode = EvaluateAtX(written, choice.at, 32, read);
+  Expect(preparedCode == readCode);
+  Expect(preparedCode < 0 || SameBits(prepared, read));
+  Expect(Differentiate(text, {.parameters = &parameters}).failure <= 0);
+}
+
+void CheckIntersections(const dervala::AnalysedTexts& texts, const Choice& choice,
+                        std::uint8_t pick) {
+  using namespace dervala;
+  static constexpr const char* kOthers[] = {"0", "x", "1-x", "sin(x)"};
+  AnalysedTexts other;
+  if (FormAnalysedTexts(kOthers[pick % 4], other) != 0) {
+    return;
+  }
+  const FunctionAnalyser f(texts);
+  const FunctionAnalyser g(other);
+  const IntersectionFinder finder(f, g);
+  const Intersections found = finder.Find(choice.from, choice.to, choice.columns);
+  double previous = -INFINITY;
+  for (const Intersection& point : found.points) {
+    Expect(point.x >= choice.from && point.x <= choice.to && point.x >= previous);
+    previous = point.x;
+    Expect(!IntersectionLine(point).empty());
+    const std::string explanation = ExplainIntersection(point, finder.DifferenceTexts());
+    Expect(explanation.size() >= 2 && explanation.substr(explanation.size() - 2) == "\r\n");
+    if (point.kind == IntersectionKind::kCoincidence) {
+      Expect(point.endX >= point.x && point.endX <= choice.to);
+      continue;
+    }
+    double fy = 0;
+    double gy = 0;
+    Expect(f.Evaluator(0)->EvaluateAt(point.x, fy) == 0 && SameBits(point.y, fy + 0.0));
+    Expect(g.Evaluator(0)->EvaluateAt(point.x, gy) == 0);
+  }
+}
+
 void CheckTangent(const dervala::AnalysedTexts& texts, const Choice& choice) {
   using namespace dervala;
   Tangent tangent;
@@ -190,5 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckAnalysis(texts, choice);
   CheckContinuity(texts, choice);
   CheckTangent(texts, choice);
+  CheckParameter(text, choice, (data[1] - 128) / 16.0);
+  // Another analysis: for a quarter of the inputs only, so that the others keep their pace.
+  if (data[3] % 4 == 0) {
+    CheckIntersections(texts, choice, data[2]);
+  }
   return 0;
 }

@@ -110,7 +110,9 @@ void ExpectArgumentsChecked(std::string_view bytes) {
            std::isfinite(settings.to));
   }
   if (settings.order) {
-    Expect(*settings.order >= 1 && *settings.order <= kMaxDerivativeOrder);
+    // A Taylor polynomial may be of order 0, the value at the point.
+    const int lowest = settings.command == Command::kTaylor ? 0 : 1;
+    Expect(*settings.order >= lowest && *settings.order <= kMaxDerivativeOrder);
   }
   Expect(settings.width >= 1 && settings.width <= 8192);
   Expect(settings.height >= 1 && settings.height <= 8192);
@@ -125,8 +127,11 @@ void ExpectArgumentsChecked(std::string_view bytes) {
   if (settings.command == Command::kPoints) {
     Expect(settings.fromText && settings.toText);
   }
-  if (settings.command == Command::kTangent) {
+  if (settings.command == Command::kTangent || settings.command == Command::kTaylor) {
     Expect(settings.at.has_value());
+  }
+  if (settings.command == Command::kTable) {
+    Expect(settings.fromText && settings.toText && settings.step > 0);
   }
 }
 

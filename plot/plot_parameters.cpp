@@ -144,6 +144,14 @@ bool UsesName(std::string_view text, std::string_view name) {
   return false;
 }
 
+Parameters EngineParameters(const std::vector<PlotParameter>& parameters) {
+  Parameters declared;
+  for (const PlotParameter& parameter : parameters) {
+    declared.Declare(parameter.name, parameter.value);
+  }
+  return declared;
+}
+
 std::string WithParameterValues(std::string_view text,
                                 const std::vector<PlotParameter>& parameters) {
   if (std::none_of(parameters.begin(), parameters.end(),

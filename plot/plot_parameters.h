@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language/language.h"
+
 // The parameters of the plot: names that stand for numbers in every function, each with the
 // range its slider covers and the step it moves by, and how a slider and Play move them.
 namespace dervala {
@@ -52,6 +54,10 @@ int NextPlayStep(const PlotParameter& parameter, int position, bool& down);
 // "a"), as the language reads names: runs of letters and digits once blanks are removed, in
 // either case.
 bool UsesName(std::string_view text, std::string_view name);
+
+// The parameters as the engine declares them, so that Differentiate takes their names as
+// constants; a name the engine refuses is left out.
+Parameters EngineParameters(const std::vector<PlotParameter>& parameters);
 
 // The text with each name of a parameter replaced by its value in brackets, in decimals
 // that read back exactly: "a*x^2" with a = -2 is "(-2)*x^2", with a = 1e-5 "(0.00001)*x^2".

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "context/context.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {
@@ -58,6 +59,17 @@ std::optional<std::string> CheckFunctions(const PlotRequest& request) {
   return std::nullopt;
 }
 
+std::optional<std::string> CheckParameters(const PlotRequest& request) {
+  Parameters parameters;
+  for (const std::string& parameter : request.parameters) {
+    if (parameter.empty() || parameter.find(';') != std::string::npos ||
+        ReadParameters(parameter, parameters) != 0) {
+      return "the parameter \"" + parameter + "\" cannot be declared";
+    }
+  }
+  return std::nullopt;
+}
+
 const std::array kFields = {
     PlotRequestField{"output", &PlotRequest::output, CheckOutput},
     PlotRequestField{"width", &PlotRequest::width,
@@ -69,6 +81,7 @@ const std::array kFields = {
     PlotRequestField{"modern", &PlotRequest::modern},
     PlotRequestField{"expression", &PlotRequest::expression, CheckExpression},
     PlotRequestField{"function", &PlotRequest::functions, CheckFunctions},
+    PlotRequestField{"parameter", &PlotRequest::parameters, CheckParameters},
 };
 
 std::string Escaped(std::string_view text) {

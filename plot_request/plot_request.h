@@ -34,6 +34,9 @@ struct PlotRequest {
   // Drawn beside the expression, each in its own colour, with its derivative where
   // `derivative` asks; together with it at most kMaxPlotFunctions.
   std::vector<std::string> functions = {};
+  // The parameters and their values, one "name=value" each as ParametersText writes them,
+  // written into every text that names them; none for a plot without.
+  std::vector<std::string> parameters = {};
 
   bool operator==(const PlotRequest&) const = default;
 };

@@ -33,8 +33,6 @@ constexpr std::size_t kOrders = 4;
 // allows is searched for a jump. A smooth f exceeds it only where f″ is large over the
 // column; the search then finds it continuous.
 constexpr double kStepAllowance = 4;
-// More columns than any screen has; beyond it a range is sampled no finer.
-constexpr int kMostColumns = 1'000'000;
 // The check that the columns tell every sign change of f″ apart halves a column at most
 // this many times, and adds at most this many points per column to the whole range.
 constexpr int kMostRefinements = 12;
@@ -69,17 +67,6 @@ struct Knot {
   std::array<signed char, kOrders> sure = {kNotYet, kNotYet, kNotYet, kNotYet};
 };
 
-// The x of column edge k of `columns` from `from` to `to`, as the plot places them; where
-// the width overflows (from -1e308 to 1e308), from the ends' shares instead.
-double ColumnX(double from, double to, std::size_t k, int columns) {
-  const double width = to - from;
-  if (std::isfinite(width)) {
-    return from + width * static_cast<double>(k) / columns;
-  }
-  const double share = static_cast<double>(k) / columns;
-  return from * (1 - share) + to * share;
-}
-
 // One analysis of one range.
 class RangeScan {
  public:
@@ -91,7 +78,7 @@ class RangeScan {
     const std::size_t count = static_cast<std::size_t>(columns) + 1;
     std::vector<double> xs(count);
     for (std::size_t k = 0; k < count; ++k) {
-      xs[k] = ColumnX(from, to, k, columns);
+      xs[k] = analysis::ColumnX(from, to, k, columns);
     }
     m_vSamples.resize(count);
     std::vector<double> values(count);
@@ -914,10 +901,11 @@ class RangeScan {
 
 }  // namespace
 
-int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts) {
+int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts,
+                      const Parameters* parameters) {
   std::vector<std::string> earlier;
-  CalculatedDerivative third =
-      CalculateAndDifferentiate(function, {.order = 3, .earlier = &earlier});
+  CalculatedDerivative third = CalculateAndDifferentiate(
+      function, {.order = 3, .earlier = &earlier, .parameters = parameters});
   if (earlier.size() < 2) {
     return third.failure;
   }
@@ -931,23 +919,48 @@ int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts) {
   return 0;
 }
 
-FunctionAnalyser::FunctionAnalyser(AnalysedTexts texts) : m_texts(std::move(texts)) {
+FunctionAnalyser::FunctionAnalyser(AnalysedTexts texts, const Parameters* parameters)
+    : m_texts(std::move(texts)) {
   for (const std::string* text : {&m_texts.function, &m_texts.first, &m_texts.second}) {
-    m_vEvaluators.push_back(std::make_unique<PointEvaluator>(*text, kDecimals));
+    m_vEvaluators.push_back(std::make_unique<PointEvaluator>(*text, kDecimals, parameters));
   }
   m_vEvaluators.push_back(
-      m_texts.third ? std::make_unique<PointEvaluator>(*m_texts.third, kDecimals) : nullptr);
+      m_texts.third ? std::make_unique<PointEvaluator>(*m_texts.third, kDecimals, parameters)
+                    : nullptr);
+}
+
+FunctionAnalyser FunctionAnalyser::Difference(const FunctionAnalyser& f,
+                                              const FunctionAnalyser& g) {
+  FunctionAnalyser difference;
+  const auto text = [](const std::string& minuend, const std::string& subtrahend) {
+    return "(" + minuend + ")-(" + subtrahend + ")";
+  };
+  difference.m_texts.function = text(f.m_texts.function, g.m_texts.function);
+  difference.m_texts.first = text(f.m_texts.first, g.m_texts.first);
+  difference.m_texts.second = text(f.m_texts.second, g.m_texts.second);
+  const bool third = f.m_texts.third && g.m_texts.third;
+  if (third) {
+    difference.m_texts.third = text(*f.m_texts.third, *g.m_texts.third);
+  }
+  for (std::size_t order = 0; order < kOrders; ++order) {
+    difference.m_vEvaluators.push_back(
+        order < 3 || third ? std::make_unique<PointEvaluator>(PointEvaluator::Difference(
+                                 *f.m_vEvaluators[order], *g.m_vEvaluators[order]))
+                           : nullptr);
+  }
+  return difference;
 }
 
 Analysis FunctionAnalyser::Analyse(double from, double to, int columns) const {
   if (!std::isfinite(from) || !std::isfinite(to) || !(from < to) || columns < 1) {
     return {};
   }
-  return RangeScan(m_vEvaluators, from, to, std::min(columns, kMostColumns)).Run();
+  return RangeScan(m_vEvaluators, from, to, std::min(columns, analysis::kMostColumns)).Run();
 }
 
-Analysis Analyse(const AnalysedTexts& texts, double from, double to, int columns) {
-  return FunctionAnalyser(texts).Analyse(from, to, columns);
+Analysis Analyse(const AnalysedTexts& texts, double from, double to, int columns,
+                 const Parameters* parameters) {
+  return FunctionAnalyser(texts, parameters).Analyse(from, to, columns);
 }
 
 }  // namespace dervala

@@ -6,16 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "analysed_points.h"
 #include "analysis_text.h"
 #include "continuity.h"
 #include "evaluate/evaluate.h"
+#include "intersection.h"
+#include "sketch.h"
+#include "sketch_text.h"
 #include "tangent.h"
+#include "taylor.h"
+#include "value_table.h"
 
 // The analysis of a function over a range: its roots, extrema and inflection points, and
 // the poles, jumps and holes on the way, found from the exact texts of its derivatives.
 // The window marks them on the plot; `dervala points` lists them. Both call this same code.
-// This is the face of the analysis room: with the point lines, continuity and tangents that
-// it includes, it is all that other rooms and folders see of it.
+// This is the face of the analysis room: with the points' data, their lines, continuity,
+// tangents and the intersections of two curves that it includes, it is all that other
+// rooms and folders see of it.
 //
 // The range is sampled in columns, as the plot draws it, and each function (f, f′, f″) is
 // watched for a change of sign from one sample to the next. A sign counts only where
@@ -68,86 +75,44 @@
 // and so does a hole or a pole that no sample, sign change or step comes near.
 namespace dervala {
 
-// f as plotted and its derivatives, each formed from the one before as Differentiate
-// forms it (CalculateAndDifferentiate of an order).
-struct AnalysedTexts {
-  std::string function;
-  std::string first;
-  std::string second;
-  // Newton steps on roots of f″ use it; without it they are secant steps.
-  std::optional<std::string> third;
-};
-
 // The texts for `function`: 0 and the texts, or the code of the derivative that could not
-// be formed (its message is ErrorText's). f‴ is left out when only it fails.
-int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts);
-
-// A hole is a point where f has no value but a limit, the same from both sides (sin(x)/x
-// at 0): `value` holds the limit.
-enum class PointKind { kRoot, kMinimum, kMaximum, kInflection, kPole, kJump, kHole };
-
-// How a point was found, in the terms a student can check by hand.
-struct PointSearch {
-  enum class Way {
-    kSignChange,  // the watched function changes sign between two samples: narrowed
-    kZeroSample,  // the watched function is exactly 0 at a sample, of opposite signs beside
-    kEndZero,     // f is exactly 0 at a sample at the end of the range or of its domain
-    kTouch,       // f touches zero where f′ changes sign: the extremum there, `order` 1
-    kStep,        // f changes over a column by more than its slope allows: halved down
-    kNoValue,     // f has no value at a sample but has values beside it
-    kDomainEnd,   // f has values at one sample and none at the next: followed to its end
-    kOverflow,    // f's values are too large for a double at a stretch of samples
-  };
-  Way way = Way::kSignChange;
-  int order = 0;  // the watched function: 0 for f, 1 for f′, 2 for f″
-  // The samples between which the change was seen (for kZeroSample, the samples beside
-  // the zero; for kEndZero, both the one sample beside it).
-  double left = 0;
-  double leftValue = 0;
-  double right = 0;
-  double rightValue = 0;
-  int newtonSteps = 0;         // on the text of the next derivative, or secant steps without it
-  int bisectionSteps = 0;      // of the narrowing of a sign change
-  bool secant = false;         // no text of the next derivative: secant steps instead of Newton's
-  bool watchedBreaks = false;  // the watched function jumps or has a pole there itself
-};
-
-struct MarkedPoint {
-  PointKind kind = PointKind::kRoot;
-  double x = 0;
-  // f(x); for a pole or a jump, f just left and just right of x (NaN where it has none)
-  double value = 0;
-  double left = 0;
-  double right = 0;
-  PointSearch search;
-};
-
-struct Analysis {
-  // Every point found, in the order of x; at one x a root comes before an extremum.
-  std::vector<MarkedPoint> points;
-  // False where f, f′ or f″ changes sign in more places than the columns, refined within
-  // their budget, can tell apart, so that `points` lists some of them only.
-  bool complete = true;
-};
+// be formed (its message is ErrorText's). f‴ is left out when only it fails. The names of
+// `parameters` are constants of the derivatives, which keep them as names; their values
+// do not matter here (a new value needs no new texts).
+int FormAnalysedTexts(std::string_view function, AnalysedTexts& texts,
+                      const Parameters* parameters = nullptr);
 
 // The evaluators of f, f′, f″ (and f‴) prepared once, for analyses of many ranges. The
 // evaluators keep a working stack: one analyser serves one thread.
 class FunctionAnalyser {
  public:
-  explicit FunctionAnalyser(AnalysedTexts texts);
+  // With `parameters`, the texts are evaluated with their values, prepared once here.
+  explicit FunctionAnalyser(AnalysedTexts texts, const Parameters* parameters = nullptr);
+
+  // The analyser of f - g: its texts are "(f)-(g)", "(f′)-(g′)", "(f″)-(g″)" (and f‴ where
+  // both have one), each evaluated as the two evaluators give their values, then
+  // subtracted (PointEvaluator::Difference), with the parameters' values each was given.
+  static FunctionAnalyser Difference(const FunctionAnalyser& f, const FunctionAnalyser& g);
 
   // The points in [from, to], sampled at from + (to - from) * k / columns for k = 0 to
   // columns (from the ends' shares where the width is too large for a double). Nothing
   // when the range is empty or not finite or columns is not positive.
   Analysis Analyse(double from, double to, int columns) const;
   const AnalysedTexts& Texts() const { return m_texts; }
+  // f (order 0), f′, f″ or f‴ (null where f‴ has no text), as the analysis evaluates it.
+  const PointEvaluator* Evaluator(int order) const {
+    return m_vEvaluators[static_cast<std::size_t>(order)].get();
+  }
 
  private:
+  FunctionAnalyser() = default;
+
   AnalysedTexts m_texts;
   // f, f′, f″ and f‴ (null without its text), written with 32 decimals as the plot does.
   std::vector<std::unique_ptr<PointEvaluator>> m_vEvaluators;
 };
 
-Analysis Analyse(const AnalysedTexts& texts, double from, double to, int columns);
+Analysis Analyse(const AnalysedTexts& texts, double from, double to, int columns,
+                 const Parameters* parameters = nullptr);
 
 }  // namespace dervala

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,14 @@ std::string PointLine(const MarkedPoint& point);
 // What an incomplete list says beside its points: "more sign changes than can be told
 // apart: listed 411; narrow the range". Empty for a complete one.
 std::string IncompleteNote(const Analysis& analysis);
+// The same for a list of `listed` points that is not complete.
+std::string IncompleteNote(std::size_t listed);
 
 // How the point was found, in lines ending in "\r\n": the text whose sign was watched,
 // the samples where it changed, the Newton and bisection steps that narrowed it, and
-// what the judgement of f there made of it.
-std::string ExplainPoint(const MarkedPoint& point, const AnalysedTexts& texts);
+// what the judgement of f there made of it. The function is called `name` ("f", or "h"
+// for the difference of two curves), its derivatives `name` with primes.
+std::string ExplainPoint(const MarkedPoint& point, const AnalysedTexts& texts,
+                         std::string_view name = "f");
 
 }  // namespace dervala

@@ -55,6 +55,15 @@ bool Middle(const Sample& low, const Sample& high, double& middle) {
 
 }  // namespace
 
+double ColumnX(double from, double to, std::size_t k, int columns) {
+  const double width = to - from;
+  if (std::isfinite(width)) {
+    return from + width * static_cast<double>(k) / columns;
+  }
+  const double share = static_cast<double>(k) / columns;
+  return from * (1 - share) + to * share;
+}
+
 double Resolution(double x) {
   const double size = std::fabs(x);
   if (size < 1e-15) {

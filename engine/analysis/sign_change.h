@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "evaluate/evaluate.h"
@@ -9,6 +10,13 @@
 // two sampled x narrowed down to full double precision. Whether the function is
 // continuous there is function_breaks.h's question.
 namespace dervala::analysis {
+
+// More columns than any screen has; beyond it a range is sampled no finer.
+inline constexpr int kMostColumns = 1'000'000;
+
+// The x of column edge k of `columns` from `from` to `to`, as the plot places them; where
+// the width overflows (from -1e308 to 1e308), from the ends' shares instead.
+double ColumnX(double from, double to, std::size_t k, int columns);
 
 // One x and the function's value there; NaN where the function has none.
 struct Sample {

@@ -72,9 +72,10 @@ double Shortest(const Limit& limit) {
                                    limit.value + limit.uncertainty);
 }
 
-Finding Find(std::string_view function, std::string_view derivative, double a) {
-  const PointEvaluator f(function, kDecimals);
-  const PointEvaluator slope(derivative, kDecimals);
+Finding Find(std::string_view function, std::string_view derivative, double a,
+             const Parameters* parameters) {
+  const PointEvaluator f(function, kDecimals, parameters);
+  const PointEvaluator slope(derivative, kDecimals, parameters);
   Finding finding;
   finding.tangent.point = a;
   finding.valueCode = Evaluated(f, a, finding.value);
@@ -180,8 +181,9 @@ std::string SlopesBeside(const Finding& finding) {
 
 }  // namespace
 
-int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent) {
-  const Finding finding = Find(function, derivative, a);
+int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent,
+              const Parameters* parameters) {
+  const Finding finding = Find(function, derivative, a, parameters);
   if (finding.code < 0) {
     return finding.code;
   }
@@ -219,11 +221,15 @@ std::string TangentEquation(const Tangent& tangent, int digits) {
   return Equation(tangent, [digits](double value) { return SignificantNumber(value, digits); });
 }
 
-std::string ExplainTangent(std::string_view function, std::string_view derivative, double a) {
-  const Finding finding = Find(function, derivative, a);
+std::string ExplainTangent(std::string_view function, std::string_view derivative, double a,
+                           const Parameters* parameters) {
+  const Finding finding = Find(function, derivative, a, parameters);
   const std::string at = RoundTripNumber(a);
   std::string text = "f(x) = " + std::string(function) +
                      ", its derivative f′(x) = " + std::string(derivative) + "\r\n";
+  if (parameters != nullptr && !parameters->Empty()) {
+    text += "with " + ParameterValuesText(*parameters) + "\r\n";
+  }
   const analysis::Judgement& judged = finding.at;
   if (finding.valueCode < 0) {
     text += "f(" + at + "): " + TangentErrorText(finding.valueCode) + "\r\n";

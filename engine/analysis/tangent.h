@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "language/language.h"
+
 namespace dervala {
 
 // The tangent to f at x = a from the exact derivative: y = f(a) + f′(a)(x - a), the same
@@ -36,7 +38,9 @@ inline constexpr int kTangentCorner = -23;
 // - where f′(a) has none, the slope is where f′ goes from both sides when those agree to
 //   within what the values tell (x*abs(x) at 0: 0), or from the one side with values at
 //   an end of f's domain; where neither, the failure of f′(a) (sqrt(x) at 0).
-int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent);
+// With `parameters`, both texts are evaluated with their values.
+int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent,
+              const Parameters* parameters = nullptr);
 
 // The message for a code of TangentAt: ErrorText's, "No finite value", or why there is no
 // tangent ("f jumps there", "f has a pole there", "f has a corner there").
@@ -56,6 +60,7 @@ std::string TangentEquation(const Tangent& tangent, int digits);
 // the derivative text used, f(a), f′(a) and the equation filled in; where f′(a) has no
 // value, the slopes beside a that gave the line. With a failure, the value that failed
 // and its message, or what f does at a that leaves it no tangent.
-std::string ExplainTangent(std::string_view function, std::string_view derivative, double a);
+std::string ExplainTangent(std::string_view function, std::string_view derivative, double a,
+                           const Parameters* parameters = nullptr);
 
 }  // namespace dervala

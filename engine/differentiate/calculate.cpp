@@ -649,20 +649,33 @@ FormedText Calculate(std::string_view text, const CalculationRequest& request) {
                    });
 }
 
-int EvaluateAt(std::string_view text, double& value) {
+int EvaluateAt(std::string_view text, double& value, const Parameters* parameters) {
   if (text.size() > kMaxExpressionLength) {
     return kTooLong;
+  }
+  if (parameters != nullptr && !parameters->Empty()) {
+    // At any length of the substituted text, as EvaluateAtX's.
+    const std::string substituted = SubstituteParameters(text, *parameters);
+    return RunCall(substituted, {}, [&](CallContext& call) {
+      return calculation::Evaluate(call, substituted, value);
+    });
   }
   return RunCall(text, {},
                  [&](CallContext& call) { return calculation::Evaluate(call, text, value); });
 }
 
-int EvaluateAtX(std::string_view expression, double x, int decimals, double& value) {
+int EvaluateAtX(std::string_view expression, double x, int decimals, double& value,
+                const Parameters* parameters) {
   if (expression.size() > kMaxExpressionLength) {
     return kTooLong;
   }
   // At any length of the substituted text: x's digits alone may make a text within the
-  // limit longer than it.
+  // limit longer than it, and so may the parameters' values.
+  std::string withValues;
+  if (parameters != nullptr && !parameters->Empty()) {
+    withValues = SubstituteParameters(expression, *parameters);
+    expression = withValues;
+  }
   const std::string substituted = SubstituteX(expression, x, decimals);
   return RunCall(substituted, {}, [&](CallContext& call) {
     return calculation::Evaluate(call, substituted, value);

@@ -59,15 +59,19 @@ std::optional<std::int32_t> TruncateToInt32(double value);
 // (longest valid prefix, optional exponent); 0 when there is none. Locale-independent.
 double ReadNumber(std::string_view text);
 
-// The numeric value of a whole expression text; `value` is written only on success.
-int EvaluateAt(std::string_view text, double& value);
+// The numeric value of a whole expression text; `value` is written only on success. With
+// `parameters`, their values stand for their names (SubstituteParameters); the length
+// limit holds for the text as given.
+int EvaluateAt(std::string_view text, double& value, const Parameters* parameters = nullptr);
 
 // EvaluateAt of the expression with x substituted as the plot does (see SubstituteX), at
 // any length of that text: an expression within the length limit has its value at every x
 // its functions allow, however many digits x is written with. A caller that asks for many
 // x keeps a PointEvaluator instead, which gives the same, but refuses the few texts whose
 // every point would be worked out as a text longer than the limit (MayBeTooLong).
-int EvaluateAtX(std::string_view expression, double x, int decimals, double& value);
+// Parameters as for EvaluateAt.
+int EvaluateAtX(std::string_view expression, double x, int decimals, double& value,
+                const Parameters* parameters = nullptr);
 
 // One step of EvaluateAt's walk, written down instead of done, so that a program can repeat
 // the walk at many x (the prepared evaluator's).

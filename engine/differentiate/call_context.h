@@ -38,6 +38,8 @@ class CallContext {
     bool listings = false;           // write the listings the drivers make
     bool rememberValues = false;     // remember EvaluateAt's values (a calculation asks often)
     Workspace* workspace = nullptr;  // where the call's containers come from, if anywhere
+    // The names that differentiate to 0; none when null.
+    const Parameters* parameters = nullptr;
   };
   explicit CallContext(Options options);
   ~CallContext();
@@ -88,6 +90,10 @@ class CallContext {
   // the block of the nested run that worked out its inside. Written out once at the end,
   // each line one tab further in per level, so nesting costs no copies.
   bool Listings() const { return m_options.listings; }
+  // The parameter that a leaf names, or null.
+  const Parameter* ParameterNamed(std::string_view leaf) const {
+    return m_options.parameters != nullptr ? m_options.parameters->Named(leaf) : nullptr;
+  }
   // False once the listing has grown past kMaxListingLength: lines are no longer kept.
   bool ListingHasRoom() const { return !m_bListingFull; }
   // The lines of one run at nesting `depth`, in stack order, as a new block: an operator

@@ -333,7 +333,10 @@ int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_v
                       Id& derivative, std::int32_t* note, Steps steps);
 
 // The derivative of a leaf. `record` keeps the text the listing shows; `steps` records the
-// leaf's step and those of its inside.
+// leaf's step and those of its inside. A parameter is a constant: its derivative is 0, and
+// the rules take the forms they take for a constant operand (a*x gives a*1, sin(a) gives
+// 0*cos(a) as sin(3) gives 0*cos(3)), whose factors of 0 keep the domain of what they
+// multiply.
 template <class Steps>
 int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool record,
                       Id& derivative, Steps steps) {
@@ -348,6 +351,9 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
     } else if (IsNumericText(text)) {
       derivative = d.Text("0");
       rule = DerivativeRule::kConstant;
+    } else if (call.ParameterNamed(text) != nullptr) {
+      derivative = d.Text("0");
+      rule = DerivativeRule::kParameter;
     } else {
       derivative = d.Join({"d", text, "/dx"});
       rule = DerivativeRule::kOtherName;
@@ -443,18 +449,21 @@ int DifferentiateText(CallContext& call, Derivatives& d, std::string_view text, 
 template <class Steps>
 FormedText RunDifferentiation(std::string_view text, const DerivationRequest& request,
                               Steps steps) {
-  return RunDriver(
-      text, request.simplify, {.listings = request.listings, .workspace = request.workspace},
-      [&](CallContext& call, std::string& out, std::int32_t* note) {
-        Derivatives derivatives(call.DerivativeRoom());
-        Id derivative = 0;
-        const int code = DifferentiateText(call, derivatives, text, derivative, note, steps);
-        steps.Finish(code);
-        if (code == 0) {
-          out = derivatives.Write(derivative);
-        }
-        return code;
-      });
+  return RunDriver(text, request.simplify,
+                   {.listings = request.listings,
+                    .workspace = request.workspace,
+                    .parameters = request.parameters},
+                   [&](CallContext& call, std::string& out, std::int32_t* note) {
+                     Derivatives derivatives(call.DerivativeRoom());
+                     Id derivative = 0;
+                     const int code =
+                         DifferentiateText(call, derivatives, text, derivative, note, steps);
+                     steps.Finish(code);
+                     if (code == 0) {
+                       out = derivatives.Write(derivative);
+                     }
+                     return code;
+                   });
 }
 
 // Explaining is rare: kept out of the way of the code that runs for every call, so that
@@ -562,8 +571,8 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text,
   return formed;
 }
 
-FormedText DerivativeOf(std::string_view function) {
-  CalculatedDerivative formed = CalculateAndDifferentiate(function);
+FormedText DerivativeOf(std::string_view function, const Parameters* parameters) {
+  CalculatedDerivative formed = CalculateAndDifferentiate(function, {.parameters = parameters});
   FormedText derivative;
   derivative.text = std::move(formed.derivative);
   derivative.failure = formed.failure;

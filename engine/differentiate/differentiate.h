@@ -45,6 +45,7 @@ inline constexpr int kMaxDerivativeOrder = 8;
 //   CalculateAndDifferentiate(text, {.listings = true, .explanation = &steps})
 //   CalculateAndDifferentiate(text, {.order = 3, .earlier = &lower})  f‴, with f′ and f″
 //   Differentiate(text, {.workspace = &workspace})   in a batch, reusing its room
+//   Differentiate(text, {.parameters = &parameters})  with a and b constants
 struct DerivationRequest {
   // The order of the derivative, 1 and up: each order is the derivative of the one before,
   // as a user gets it who types each result back in. The listings and the explanation are
@@ -60,6 +61,10 @@ struct DerivationRequest {
   // Where the results of the orders before the last one formed are appended, lowest first.
   std::vector<std::string>* earlier = nullptr;
   Workspace* workspace = nullptr;  // the room that calls one after another reuse
+  // The names that are constants: a parameter's derivative is 0, under every rule, and the
+  // results keep its name (a*x^2 gives a*2*x). The calculation keeps it as a name too. A
+  // new value needs no new derivative. None when null: every name is a symbol then.
+  const Parameters* parameters = nullptr;
 };
 
 // The derivative of `text` with respect to x, the text as it stands. Only texts that are
@@ -85,7 +90,8 @@ CalculatedDerivative CalculateAndDifferentiate(std::string_view text,
                                                const DerivationRequest& request = {});
 
 // The derivative of the calculated form of `function`, cleaned up, without listings, or the
-// message and code of its failure: the curve that the plot draws beside the function's.
-FormedText DerivativeOf(std::string_view function);
+// message and code of its failure: the curve that the plot draws beside the function's,
+// with the names of `parameters` as constants.
+FormedText DerivativeOf(std::string_view function, const Parameters* parameters = nullptr);
 
 }  // namespace dervala

@@ -24,6 +24,7 @@ enum class DerivativeRule {
   kConstant,
   kVariable,
   kOtherName,
+  kParameter,  // a name declared a parameter: a constant
 };
 
 // Which derivatives of an operator's operands were exactly the text "0". The walk tests

@@ -562,16 +562,19 @@ void ClearUpperVectorState() {}
 
 enum class PointEvaluator::Path : unsigned char { kPositive, kNegative, kTooLong, kText };
 
-PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
-    : m_strExpression(expression) {
+PointEvaluator::PointEvaluator(std::string_view given, int decimals, const Parameters* parameters) {
   // The decimals as FormatFixed writes them: it bounds their number.
   const std::size_t written = FormatFixed(1.5, decimals).size();
   m_nDecimals = written > 2 ? static_cast<int>(written - 2) : 0;
   // A text that no command accepts has no value anywhere.
-  if (expression.size() > kMaxExpressionLength) {
+  if (given.size() > kMaxExpressionLength) {
+    m_strExpression = given;
     m_bTooLong = true;
     return;
   }
+  m_strExpression =
+      parameters != nullptr ? SubstituteParameters(given, *parameters) : std::string(given);
+  const std::string_view expression = m_strExpression;
   for (char c : expression) {
     m_nVariables += c == 'x' ? 1 : 0;
   }
@@ -593,6 +596,68 @@ PointEvaluator::PointEvaluator(std::string_view expression, int decimals)
   }
   m_bPrepared = prepared;
   m_bDirect = m_bPrepared && m_nDecimals >= 32;
+}
+
+namespace {
+
+// Whether the program fails at every x: a failure ends it, before its end.
+bool FailsEverywhere(const Program& program) {
+  return std::any_of(program.steps.begin(), program.steps.end(),
+                     [](const Step& step) { return step.kind == Kind::kFail; });
+}
+
+// The program of the minuend's value less the subtrahend's: the minuend's steps leave its
+// value on the stack, the subtrahend's run above it, and the last end becomes the
+// subtraction. A number pushed by an end is pushed by a step of its own; the subtrahend's
+// kept values take the slots after the minuend's. Where one of them fails at every x, so
+// does the difference, with the code of the first that fails.
+Program DifferenceProgram(const Program& minuend, const Program& subtrahend) {
+  if (FailsEverywhere(minuend)) {
+    return minuend;
+  }
+  Program program;
+  program.steps.assign(minuend.steps.begin(), minuend.steps.end() - 1);
+  const Step& end = minuend.steps.back();
+  if (end.push != Step::Push::kNothing) {
+    Step number;
+    number.kind = end.push == Step::Push::kNumber ? Kind::kNumber : Kind::kNegatedNumber;
+    program.steps.push_back(number);
+  }
+  for (Step step : subtrahend.steps) {
+    if (step.kind == Kind::kKeep || step.kind == Kind::kReuse) {
+      step.code += static_cast<int>(minuend.kept);
+    }
+    program.steps.push_back(step);
+  }
+  program.depth = std::max(minuend.depth, subtrahend.depth + 1);
+  program.kept = minuend.kept + subtrahend.kept;
+  if (!FailsEverywhere(subtrahend)) {
+    program.steps.back().kind = Kind::kSubtract;
+    Step last;
+    last.kind = Kind::kEnd;
+    program.steps.push_back(last);
+  }
+  return program;
+}
+
+}  // namespace
+
+PointEvaluator PointEvaluator::Difference(const PointEvaluator& minuend,
+                                          const PointEvaluator& subtrahend) {
+  PointEvaluator difference;
+  difference.m_strExpression =
+      "(" + minuend.m_strExpression + ")-(" + subtrahend.m_strExpression + ")";
+  difference.m_nDecimals = minuend.m_nDecimals;
+  difference.m_bTooLong = minuend.m_bTooLong || subtrahend.m_bTooLong;
+  difference.m_nVariables = minuend.m_nVariables + subtrahend.m_nVariables;
+  difference.m_bPrepared = !difference.m_bTooLong && minuend.m_bPrepared &&
+                           subtrahend.m_bPrepared && minuend.m_nDecimals == subtrahend.m_nDecimals;
+  if (difference.m_bPrepared) {
+    difference.m_positive = DifferenceProgram(minuend.m_positive, subtrahend.m_positive);
+    difference.m_negative = DifferenceProgram(minuend.m_negative, subtrahend.m_negative);
+  }
+  difference.m_bDirect = difference.m_bPrepared && difference.m_nDecimals >= 32;
+  return difference;
 }
 
 bool PointEvaluator::MayBeTooLong() const {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language/language.h"
+
 namespace dervala {
 
 // Code of the plain SSE kind, as the engine is compiled, runs about twice as slow on some
@@ -40,16 +42,27 @@ struct RoundingBound {
 // written with 32 decimals); an expression itself longer than the limit has no value
 // anywhere, as no command accepts it.
 //
+// With parameters, the expression is prepared with their values written in
+// (SubstituteParameters), once: a new value needs a new evaluator. The length limit holds
+// for the expression as given, not for the longer text the values may make.
+//
 // Evaluation reads nothing but the prepared programs: one evaluator may serve several
 // threads at once.
 class PointEvaluator {
  public:
-  PointEvaluator(std::string_view expression, int decimals);
+  PointEvaluator(std::string_view expression, int decimals, const Parameters* parameters = nullptr);
   ~PointEvaluator();
   PointEvaluator(const PointEvaluator&);
   PointEvaluator(PointEvaluator&&) noexcept;
   PointEvaluator& operator=(const PointEvaluator&);
   PointEvaluator& operator=(PointEvaluator&&) noexcept;
+
+  // The evaluator of `minuend` - `subtrahend`: the program of each as it is, then the
+  // subtraction, so that each of the two values is exactly what its own evaluator gives
+  // (two curves compared where they meet), and no text longer than either is written
+  // where both are prepared. Where one goes through its text, the difference does too,
+  // as "(minuend)-(subtrahend)". Both are written with the same decimals.
+  static PointEvaluator Difference(const PointEvaluator& minuend, const PointEvaluator& subtrahend);
 
   int EvaluateAt(double x, double& value) const;
   // EvaluateAt, and in `bound` how far rounding may have moved the value from the exact
@@ -83,6 +96,8 @@ class PointEvaluator {
   const Program* ExactProgramAt(double x) const;
 
  private:
+  PointEvaluator() = default;
+
   // Which program x takes and the number it reads as, or the length limit, or the text.
   enum class Path : unsigned char;
   Path PathAt(double x, double& number) const;

@@ -39,11 +39,14 @@ std::string ExplanationText(const ExplainedCalculation& calculation, std::string
 // "rule: d(E) = form", the steps below, "= derivative" as well, but only for the rules that
 // carry the work ("chain rule with u = x^2: d(sin(u)) = cos(u)·u′"), and end with what the
 // last step made, shown as the steps' forms are. For a calculation they tell where numbers
-// were folded ("numbers folded: 2*3 = 6") and end with "= " and the calculated form.
+// were folded ("numbers folded: 2*3 = 6") and end with "= " and the calculated form. Main
+// steps end with the tidy form where it says more, checked with the values of
+// `parameters` when the result was formed with some. A parameter's step reads "a is a
+// parameter: d(a)/dx = 0".
 std::string ExplanationText(const ExplainedDerivation& derivation, std::string_view result,
-                            ExplanationLevel level);
+                            ExplanationLevel level, const Parameters* parameters = nullptr);
 std::string ExplanationText(const ExplainedCalculation& calculation, std::string_view result,
-                            ExplanationLevel level);
+                            ExplanationLevel level, const Parameters* parameters = nullptr);
 
 // The explanation at `level` as a LaTeX align* environment, one line per step, as the
 // text has them: "&", "\quad " for each depth, the step's maths ("\frac{d}{dx}\left(E\right)
@@ -52,8 +55,8 @@ std::string ExplanationText(const ExplainedCalculation& calculation, std::string
 // "\end{align*}". Maths the LaTeX writer cannot read (a text that is no expression) stands
 // as \text{} too.
 std::string ExplanationLatex(const ExplainedDerivation& derivation, std::string_view result,
-                             ExplanationLevel level);
+                             ExplanationLevel level, const Parameters* parameters = nullptr);
 std::string ExplanationLatex(const ExplainedCalculation& calculation, std::string_view result,
-                             ExplanationLevel level);
+                             ExplanationLevel level, const Parameters* parameters = nullptr);
 
 }  // namespace dervala

@@ -35,27 +35,36 @@ std::vector<ExplainedLine> AllStepsLines(const ExplainedDerivation& derivation,
                                          std::string_view result);
 std::vector<ExplainedLine> AllStepsLines(const ExplainedCalculation& calculation,
                                          std::string_view result);
+// Main steps end with the tidy form, checked with the values of `parameters` when given.
 std::vector<ExplainedLine> MainStepsLines(const ExplainedDerivation& derivation,
-                                          std::string_view result);
+                                          std::string_view result,
+                                          const Parameters* parameters = nullptr);
 std::vector<ExplainedLine> MainStepsLines(const ExplainedCalculation& calculation,
-                                          std::string_view result);
+                                          std::string_view result,
+                                          const Parameters* parameters = nullptr);
 
 template <class Explained>
 std::vector<ExplainedLine> ExplanationLines(const Explained& explained, std::string_view result,
-                                            ExplanationLevel level) {
+                                            ExplanationLevel level, const Parameters* parameters) {
   return level == ExplanationLevel::kAll ? AllStepsLines(explained, result)
-                                         : MainStepsLines(explained, result);
+                                         : MainStepsLines(explained, result, parameters);
 }
 
 // The explanation's last lines in main steps: the tidy form of `result` and the steps that
 // tidied it, when there is one. Empty when tidying has nothing to add.
-std::vector<ExplainedLine> TidyEnding(std::string_view result);
+std::vector<ExplainedLine> TidyEnding(std::string_view result,
+                                      const Parameters* parameters = nullptr);
 
 // The one line that stands for steps too long to show.
 ExplainedLine TooLongLine();
 
 std::string PhraseText(const Phrase& phrase);
 std::string LinesText(const std::vector<ExplainedLine>& lines);
+
+// "a is a parameter" for the leaf "a" or "-a".
+std::string ParameterRule(std::string_view leaf);
+// The left side of a step's line: "d(x^2)", and for a parameter "d(a)/dx".
+std::string DerivativeOf(const DerivationStep& step);
 
 // "sin" for the function index of sin.
 std::string_view FunctionName(int function);

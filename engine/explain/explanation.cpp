@@ -120,6 +120,9 @@ Phrase RulePhrase(const DerivationStep& step) {
     case DerivativeRule::kOtherName:
       text = "another name";
       break;
+    case DerivativeRule::kParameter:
+      text = ParameterRule(step.expression);
+      break;
   }
   // The two power rules are named by the derivative that is "0"; the remainder takes no
   // form of its own.
@@ -167,6 +170,18 @@ Phrase RulePhrase(const DerivationStep& step) {
 void Indent(std::string& text, int depth) { text.append(2 * static_cast<std::size_t>(depth), ' '); }
 
 }  // namespace
+
+std::string ParameterRule(std::string_view leaf) {
+  if (!leaf.empty() && (leaf.front() == '-' || leaf.front() == '+')) {
+    leaf.remove_prefix(1);
+  }
+  return std::string(leaf) + " is a parameter";
+}
+
+std::string DerivativeOf(const DerivationStep& step) {
+  return step.rule == DerivativeRule::kParameter ? "d(" + step.expression + ")/dx"
+                                                 : "d(" + step.expression + ")";
+}
 
 std::string_view FunctionName(int function) {
   const std::string_view prefix = kFunctionTable[static_cast<std::size_t>(function)].prefix;
@@ -309,7 +324,7 @@ std::vector<ExplainedLine> AllStepsLines(const ExplainedDerivation& derivation,
       derivation.steps,
       [](const DerivationStep& step, bool below, ExplainedLine& line) {
         line.rule = RulePhrase(step);
-        line.left = "d(" + step.expression + ")";
+        line.left = DerivativeOf(step);
         line.right = below ? Spaced(step.form) : step.derivative;
       },
       [](const DerivationStep& step, ExplainedLine& line) { line.right = step.derivative; });
@@ -357,13 +372,13 @@ std::string ExplanationText(const ExplainedCalculation& calculation, std::string
 }
 
 std::string ExplanationText(const ExplainedDerivation& derivation, std::string_view result,
-                            ExplanationLevel level) {
-  return LinesText(ExplanationLines(derivation, result, level));
+                            ExplanationLevel level, const Parameters* parameters) {
+  return LinesText(ExplanationLines(derivation, result, level, parameters));
 }
 
 std::string ExplanationText(const ExplainedCalculation& calculation, std::string_view result,
-                            ExplanationLevel level) {
-  return LinesText(ExplanationLines(calculation, result, level));
+                            ExplanationLevel level, const Parameters* parameters) {
+  return LinesText(ExplanationLines(calculation, result, level, parameters));
 }
 
 }  // namespace dervala

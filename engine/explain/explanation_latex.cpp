@@ -161,6 +161,10 @@ std::string MathsPartLatex(std::string_view text, bool derivatives) {
       if (close != std::string_view::npos) {
         readable += standIns.Add(DerivativeLatex(text.substr(k + 2, close - k - 2)));
         k = close + 1;
+        // "d(E)/dx", as a parameter's rule writes it, is the same derivative.
+        if (text.substr(k).starts_with("/dx")) {
+          k += 3;
+        }
         continue;
       }
     }
@@ -265,13 +269,13 @@ std::string LinesLatex(const std::vector<ExplainedLine>& lines) {
 }  // namespace
 
 std::string ExplanationLatex(const ExplainedDerivation& derivation, std::string_view result,
-                             ExplanationLevel level) {
-  return LinesLatex(ExplanationLines(derivation, result, level));
+                             ExplanationLevel level, const Parameters* parameters) {
+  return LinesLatex(ExplanationLines(derivation, result, level, parameters));
 }
 
 std::string ExplanationLatex(const ExplainedCalculation& calculation, std::string_view result,
-                             ExplanationLevel level) {
-  return LinesLatex(ExplanationLines(calculation, result, level));
+                             ExplanationLevel level, const Parameters* parameters) {
+  return LinesLatex(ExplanationLines(calculation, result, level, parameters));
 }
 
 }  // namespace dervala

@@ -113,6 +113,7 @@ bool IsOperatorRule(DerivativeRule rule) {
     case DerivativeRule::kConstant:
     case DerivativeRule::kVariable:
     case DerivativeRule::kOtherName:
+    case DerivativeRule::kParameter:
       return false;
   }
   return false;
@@ -199,7 +200,9 @@ class MainDerivation {
     if (lines.empty()) {
       // Nothing but brackets around the variable, a constant or a name.
       const std::size_t leaf = Resolve(0);
-      lines.push_back(Line(0, LeafRule(m_vSteps[leaf]), Derivative(m_vSteps.front().expression),
+      const bool parameter = m_vSteps[leaf].rule == DerivativeRule::kParameter;
+      lines.push_back(Line(0, LeafRule(m_vSteps[leaf]),
+                           Derivative(m_vSteps.front().expression) + (parameter ? "/dx" : ""),
                            ShownForm(m_vSteps.front().derivative)));
     }
     return lines;
@@ -217,6 +220,7 @@ class MainDerivation {
       case DerivativeRule::kVariable:
       case DerivativeRule::kConstant:
       case DerivativeRule::kOtherName:
+      case DerivativeRule::kParameter:
         return Fold::kLeaf;
       case DerivativeRule::kGroup:
         if (!step.signInFront && m_tree.FirstChild(k) != kNoStep) {
@@ -315,6 +319,8 @@ class MainDerivation {
                 Words(leaf.signInFront ? " is -1" : " is 1")};
       case DerivativeRule::kOtherName:
         return {Words("another name than x")};
+      case DerivativeRule::kParameter:
+        return {Words(ParameterRule(leaf.expression))};
       default:
         return {Words("the derivative of a constant is 0")};
     }
@@ -334,6 +340,13 @@ class MainDerivation {
               Words(" are 0")};
     }
     const std::string& zero = step.zeros == ZeroDerivatives::kLeft ? left : right;
+    const DerivationStep& zeroStep =
+        m_vSteps[Resolve(operands[step.zeros == ZeroDerivatives::kLeft ? 0 : 1])];
+    if (zeroStep.rule == DerivativeRule::kParameter) {
+      return {Words(", " + ParameterRule(zeroStep.expression) + ": "),
+              Maths(DerivativeOf(zeroStep) + " = 0"), Words(", so only "),
+              Maths(Spaced(ShownForm(step.form))), Words(" remains")};
+    }
     return {
         Words(IsNumericText(zero) ? ", the derivative of the constant " : ", the derivative of "),
         Maths(zero), Words(" is 0, so only "), Maths(Spaced(ShownForm(step.form))),
@@ -433,7 +446,11 @@ class MainDerivation {
       return;
     }
     Phrase rule = {Words("chain rule with "), Maths("u = " + u)};
-    if (!insideTold && m_vFold[folded] == Fold::kLeaf) {
+    if (!insideTold && m_vSteps[folded].rule == DerivativeRule::kParameter) {
+      rule.push_back(Words(", "));
+      rule.push_back(Maths("u′ = 0"));
+      rule.push_back(Words(" (" + ParameterRule(m_vSteps[folded].expression) + ")"));
+    } else if (!insideTold && m_vFold[folded] == Fold::kLeaf) {
       rule.push_back(Words(", "));
       rule.push_back(Maths("u′ = " + ShownForm(m_vSteps[folded].derivative)));
     }
@@ -500,13 +517,13 @@ bool IsNumericRule(CalculationRule rule) {
 }  // namespace
 
 std::vector<ExplainedLine> MainStepsLines(const ExplainedDerivation& derivation,
-                                          std::string_view result) {
+                                          std::string_view result, const Parameters* parameters) {
   if (derivation.tooLong) {
     return {TooLongLine()};
   }
   std::vector<ExplainedLine> lines = MainDerivation(derivation.steps).Lines();
   if (!lines.empty()) {
-    for (ExplainedLine& line : TidyEnding(result)) {
+    for (ExplainedLine& line : TidyEnding(result, parameters)) {
       lines.push_back(std::move(line));
     }
   }
@@ -516,7 +533,7 @@ std::vector<ExplainedLine> MainStepsLines(const ExplainedDerivation& derivation,
 // Only the steps that fold numbers are told, each the largest part of numbers there is;
 // the walk records a failure there, under the steps it left unfinished.
 std::vector<ExplainedLine> MainStepsLines(const ExplainedCalculation& calculation,
-                                          std::string_view result) {
+                                          std::string_view result, const Parameters* parameters) {
   if (calculation.tooLong) {
     return {TooLongLine()};
   }
@@ -562,7 +579,7 @@ std::vector<ExplainedLine> MainStepsLines(const ExplainedCalculation& calculatio
     }
   }
   if (top.failure == 0) {
-    for (ExplainedLine& line : TidyEnding(result)) {
+    for (ExplainedLine& line : TidyEnding(result, parameters)) {
       lines.push_back(std::move(line));
     }
   }

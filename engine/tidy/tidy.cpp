@@ -247,7 +247,7 @@ std::string_view WithheldText(TidyOutcome outcome) {
   return {};
 }
 
-TidyForm TidyResult(std::string_view result) {
+TidyForm TidyResult(std::string_view result, const Parameters* parameters) {
   TidyForm form;
   if (result.size() > kMaxTidyLength) {
     form.outcome = TidyOutcome::kTooLong;
@@ -273,8 +273,8 @@ TidyForm TidyResult(std::string_view result) {
   }
   form.text = settled->text;
   // Both texts are evaluated for the check and again for the domains.
-  const PointEvaluator resultValue(result, 32);
-  const PointEvaluator tidyValue(form.text, 32);
+  const PointEvaluator resultValue(result, 32, parameters);
+  const PointEvaluator tidyValue(form.text, 32, parameters);
   form.outcome = CheckTidyForm(resultValue, magnitudes, tidyValue);
   if (!form.Shown()) {
     return form;
@@ -286,7 +286,7 @@ TidyForm TidyResult(std::string_view result) {
     return form;
   }
   DomainComparison domains =
-      CompareDomains(algebra, restrictions, formRestrictions, resultValue, tidyValue);
+      CompareDomains(algebra, restrictions, formRestrictions, resultValue, tidyValue, parameters);
   form.outcome = domains.outcome;
   form.notes = std::move(domains.notes);
   if (form.text != result) {

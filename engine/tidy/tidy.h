@@ -5,6 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "language/language.h"
+#include "tree_facts.h"
+
+// The room of the tidy form, and of what a text's tree tells of its function
+// (tree_facts.h). This face is all that other rooms and folders see of it.
+//
 // The tidy form of a result: the same function, written as short as a careful person
 // would write it, in the language itself, so that it can be typed back in. Numbers are
 // folded, factors and powers of one and needless brackets dropped, like terms and like
@@ -56,7 +62,8 @@ std::string WithNotes(const TidyForm& form);
 
 // The tidy form of a result text as Calculate or Differentiate returns it. Before it is
 // offered it is checked against the result at sample points: the same value wherever
-// both have one, and a value wherever the result has one.
-TidyForm TidyResult(std::string_view result);
+// both have one, and a value wherever the result has one. With `parameters`, their names
+// are tidied as names and checked with their values (the form holds for those values).
+TidyForm TidyResult(std::string_view result, const Parameters* parameters = nullptr);
 
 }  // namespace dervala

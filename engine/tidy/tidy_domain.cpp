@@ -154,45 +154,6 @@ class Matcher {
   Writer& m_writer;
 };
 
-// node = slope*x + offset, when it is.
-bool Linear(Algebra& algebra, NodeId node, Rational& slope, Rational& offset) {
-  Rational coefficient;
-  std::vector<Factor> factors;
-  const Node& whole = algebra[node];
-  offset = kZero;
-  NodeId term = node;
-  if (whole.kind == Kind::kSum) {
-    if (whole.terms.size() != 1) {
-      return false;
-    }
-    offset = whole.number;
-    coefficient = whole.terms.front().coefficient;
-    term = whole.terms.front().node;
-    if (algebra[term].kind != Kind::kVariable) {
-      return false;
-    }
-    slope = coefficient;
-    return true;
-  }
-  algebra.FactorsOf(term, coefficient, factors);
-  if (factors.size() != 1 || algebra[factors.front().base].kind != Kind::kVariable ||
-      !algebra.IsValue(factors.front().exponent, kOne)) {
-    return false;
-  }
-  slope = coefficient;
-  return true;
-}
-
-// The root of a linear node, when it has one.
-std::optional<Rational> LinearRoot(Algebra& algebra, NodeId node, Rational& slope) {
-  Rational offset;
-  if (!Linear(algebra, node, slope, offset) || slope.IsZero()) {
-    return std::nullopt;
-  }
-  const std::optional<Rational> root = Divide(offset, slope);
-  return root ? Negate(*root) : std::nullopt;
-}
-
 // A number that substitutes for x exactly: its decimals end, as a double's do when its
 // denominator is a power of two.
 bool ExactlyWritten(Rational value) { return value.den > 0 && (value.den & (value.den - 1)) == 0; }
@@ -292,7 +253,8 @@ Ends FindEnds(Algebra& algebra, const PointEvaluator& node, NodeId id) {
 // The nodes that restrictions ask something of, each with its evaluation.
 class Conditions {
  public:
-  explicit Conditions(Writer& writer) : m_writer(writer) {}
+  Conditions(Writer& writer, const Parameters* parameters)
+      : m_writer(writer), m_pParameters(parameters) {}
 
   const PointEvaluator& Of(NodeId node) {
     for (const auto& [id, evaluator] : m_vEvaluators) {
@@ -300,7 +262,8 @@ class Conditions {
         return *evaluator;
       }
     }
-    m_vEvaluators.emplace_back(node, std::make_unique<PointEvaluator>(m_writer.Text(node), 32));
+    m_vEvaluators.emplace_back(
+        node, std::make_unique<PointEvaluator>(m_writer.Text(node), 32, m_pParameters));
     return *m_vEvaluators.back().second;
   }
 
@@ -331,6 +294,7 @@ class Conditions {
 
  private:
   Writer& m_writer;
+  const Parameters* m_pParameters;
   std::vector<std::pair<NodeId, std::unique_ptr<PointEvaluator>>> m_vEvaluators;
   std::vector<std::pair<NodeId, Ends>> m_vEnds;
 };
@@ -356,6 +320,46 @@ std::vector<double> EdgePoints(Algebra& algebra, Conditions& conditions,
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
   return points;
+}
+
+}  // namespace
+
+// node = slope*x + offset, when it is.
+bool Linear(Algebra& algebra, NodeId node, Rational& slope, Rational& offset) {
+  Rational coefficient;
+  std::vector<Factor> factors;
+  const Node& whole = algebra[node];
+  offset = kZero;
+  NodeId term = node;
+  if (whole.kind == Kind::kSum) {
+    if (whole.terms.size() != 1) {
+      return false;
+    }
+    offset = whole.number;
+    coefficient = whole.terms.front().coefficient;
+    term = whole.terms.front().node;
+    if (algebra[term].kind != Kind::kVariable) {
+      return false;
+    }
+    slope = coefficient;
+    return true;
+  }
+  algebra.FactorsOf(term, coefficient, factors);
+  if (factors.size() != 1 || algebra[factors.front().base].kind != Kind::kVariable ||
+      !algebra.IsValue(factors.front().exponent, kOne)) {
+    return false;
+  }
+  slope = coefficient;
+  return true;
+}
+
+std::optional<Rational> LinearRoot(Algebra& algebra, NodeId node, Rational& slope) {
+  Rational offset;
+  if (!Linear(algebra, node, slope, offset) || slope.IsZero()) {
+    return std::nullopt;
+  }
+  const std::optional<Rational> root = Divide(offset, slope);
+  return root ? Negate(*root) : std::nullopt;
 }
 
 // The value of a node without x, as the engine would evaluate its text; none for a node
@@ -417,7 +421,20 @@ std::optional<double> ConstantValue(const Algebra& algebra, NodeId id) {
   return std::nullopt;
 }
 
-}  // namespace
+std::string RestrictionNote(Algebra& algebra, Writer& writer, const Restriction& restriction) {
+  Rational slope;
+  const std::optional<Rational> root = LinearRoot(algebra, restriction.node, slope);
+  if (restriction.condition == Condition::kNonZero) {
+    return root ? "x \u2260 " + NumberText(*root) : writer.Text(restriction.node) + " \u2260 0";
+  }
+  const bool strict = restriction.condition == Condition::kPositive;
+  if (root) {
+    const bool rising = !slope.IsNegative();
+    return std::string("x ") + (rising ? (strict ? ">" : "\u2265") : (strict ? "<" : "\u2264")) +
+           " " + NumberText(*root);
+  }
+  return writer.Text(restriction.node) + (strict ? " > 0" : " \u2265 0");
+}
 
 void AddDivisorRestrictions(Algebra& algebra, NodeId divisor, std::vector<Restriction>& out) {
   Rational coefficient;
@@ -522,8 +539,8 @@ void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
 
 DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>& result,
                                 const std::vector<Restriction>& form,
-                                const PointEvaluator& resultValue,
-                                const PointEvaluator& formValue) {
+                                const PointEvaluator& resultValue, const PointEvaluator& formValue,
+                                const Parameters* parameters) {
   DomainComparison comparison;
   Writer writer(algebra);
   Matcher matcher(algebra, writer);
@@ -550,7 +567,7 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
       return comparison;
     }
   }
-  Conditions conditions(writer);
+  Conditions conditions(writer, parameters);
   std::vector<Restriction> both = result;
   both.insert(both.end(), form.begin(), form.end());
   const std::vector<double> edges = EdgePoints(algebra, conditions, both);
@@ -618,22 +635,7 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
     }
   }
   for (const Restriction& restriction : stated) {
-    Rational slope;
-    const std::optional<Rational> root = LinearRoot(algebra, restriction.node, slope);
-    std::string note;
-    if (restriction.condition == Condition::kNonZero) {
-      note = root ? "x \u2260 " + NumberText(*root) : writer.Text(restriction.node) + " \u2260 0";
-    } else {
-      const bool strict = restriction.condition == Condition::kPositive;
-      if (root) {
-        const bool rising = !slope.IsNegative();
-        note = std::string("x ") +
-               (rising ? (strict ? ">" : "\u2265") : (strict ? "<" : "\u2264")) + " " +
-               NumberText(*root);
-      } else {
-        note = writer.Text(restriction.node) + (strict ? " > 0" : " \u2265 0");
-      }
-    }
+    const std::string note = RestrictionNote(algebra, writer, restriction);
     if (std::find(comparison.notes.begin(), comparison.notes.end(), note) ==
         comparison.notes.end()) {
       comparison.notes.push_back(note);

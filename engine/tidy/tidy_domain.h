@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "evaluate/evaluate.h"
 #include "tidy.h"
 #include "tidy_algebra.h"
+#include "tidy_writer.h"
 
 // Where a text has a value. Tidying can make a text defined at points where the result
 // is not (x/x is 1, also at 0); the notes name those points.
@@ -41,6 +43,18 @@ void AddRemainderRestrictions(Algebra& algebra, NodeId divisor, std::vector<Rest
 void AddCallRestrictions(Algebra& algebra, Function function, NodeId argument,
                          std::vector<Restriction>& out);
 
+// node = slope*x + offset, when it is, and the root of such a node with a slope other
+// than 0.
+bool Linear(Algebra& algebra, NodeId node, Rational& slope, Rational& offset);
+std::optional<Rational> LinearRoot(Algebra& algebra, NodeId node, Rational& slope);
+
+// The value of a node without x, as the engine would evaluate its text; none for a node
+// that holds x or a name.
+std::optional<double> ConstantValue(const Algebra& algebra, NodeId id);
+
+// The restriction as a note: "x ≠ 0", "x ≥ -0.5" for a linear node, else "x^2-1 ≥ 0".
+std::string RestrictionNote(Algebra& algebra, Writer& writer, const Restriction& restriction);
+
 // The tidy form's domain against the result's: the notes that state where the form has
 // a value the result lacks ("x ≠ 0", "x+1 > 0"), or why the form cannot be shown with
 // notes (it lacks a value the result has, or the difference is no note's to state).
@@ -52,9 +66,10 @@ struct DomainComparison {
 // `result` and `form` hold the restrictions that reading the two texts found, and
 // `resultValue` and `formValue` evaluate them. The notes are checked where the domains
 // end: around each root of what a restriction asks to be non-zero or not negative, at 0,
-// and at the sample points.
+// and at the sample points, with the values of `parameters` when given.
 DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>& result,
                                 const std::vector<Restriction>& form,
-                                const PointEvaluator& resultValue, const PointEvaluator& formValue);
+                                const PointEvaluator& resultValue, const PointEvaluator& formValue,
+                                const Parameters* parameters);
 
 }  // namespace dervala::tidy

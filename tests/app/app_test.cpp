@@ -220,6 +220,23 @@ TEST_F(MainDialogTest, AddToPlotPutsTheInputBesideThePlotAndDrawStartsAgain) {
   EXPECT_EQ(Curve(*dialog).geometry(), place);
 }
 
+// A name declared in "Parameters ..." is a constant for Differentiate, and the plot draws
+// f′ with its value; without a declaration it is a symbol as before.
+TEST_F(MainDialogTest, DeclaredParametersAreConstantsForDifferentiate) {
+  auto dialog = Open();
+  Type(*dialog, "a*x^2");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)),
+                    Qt::LeftButton);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "a*2*x+da/dx*(x^2)");
+  Curve(*dialog).SetParameters({{.name = "a", .value = 3}});
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)),
+                    Qt::LeftButton);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "a*2*x");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  EXPECT_EQ(Curve(*dialog).View().FunctionCount(), 1u);
+  EXPECT_TRUE(Curve(*dialog).View().FirstDerivativeFailure(0).empty());
+}
+
 TEST_F(MainDialogTest, KeyboardPressesTheButtonsAndTurnsThePages) {
   auto dialog = Open();
   Type(*dialog, "x^3");

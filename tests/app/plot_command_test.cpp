@@ -412,6 +412,24 @@ TEST(PlotCommand, DrawsSeveralFunctionsAsTheWindowAddsThem) {
             "f(x) = sin(x)\nf\u2032(x) = cos(x)\ng(x) = x^2/8\ng\u2032(x) = (2*x*1)/8\n"
             "h(x) = 1/x\nh\u2032(x) = -1/x^2");
 
+  // --param declares a constant of every function, its value drawn in, as the window's
+  // "Parameters ..." does.
+  const QString family = folder.filePath("family.png");
+  ASSERT_EQ(RunPlot({"a*x^2", "sin(a*x)", "--param", "a=2", "--derivative", "--output", family,
+                     "--size", "360x250"},
+                    environment)
+                .status,
+            0);
+  MemoryProfile plain;
+  UseRange(folder, plain, {"-5", "5", "32767"});
+  CCurve declared(plain);
+  declared.SetParameters({{.name = "a", .value = 2}});
+  declared.AddExpression("a*x^2");
+  declared.AddExpression("a*2*x");
+  declared.AddFunction("sin(a*x)");
+  declared.SetFunctionChoices(1, FunctionChoices{true, true, false});
+  EXPECT_EQ(QImage(family).convertToFormat(QImage::Format_RGB32), RenderCurve(declared, size));
+
   QStringList seventeen;
   for (int k = 1; k <= 17; ++k) {
     seventeen << QString::number(k) + "*x";

@@ -736,15 +736,20 @@ TEST(CommandLine, TidyFollowsTheResultWhereItWasChecked) {
 TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
   const std::vector<std::pair<Arguments, std::string>> cases = {
       {{"eval", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, intersect, sketch and taylor "
+       "only\n"},
       {{"simplify", "--explain", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
-      {{"eval", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
-      {{"simplify", "--latex", "x"}, "dervala: --latex applies to calc and diff only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, intersect, sketch and taylor "
+       "only\n"},
+      {{"eval", "--latex", "x"},
+       "dervala: --latex applies to calc, diff, sketch and taylor only\n"},
+      {{"simplify", "--latex", "x"},
+       "dervala: --latex applies to calc, diff, sketch and taylor only\n"},
       {{"calc", "--explain=1", "x"}, "dervala: --explain takes main or all, not '1'\n"},
       {{"diff", "--explain=", "x"}, "dervala: --explain takes main or all, not ''\n"},
       {{"eval", "--explain=all", "x"},
-       "dervala: --explain applies to calc, diff, points and tangent only\n"},
+       "dervala: --explain applies to calc, diff, points, tangent, intersect, sketch and taylor "
+       "only\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(Joined(arguments));
@@ -759,9 +764,10 @@ TEST(CommandLine, ExplainAndLatexApplyToCalcAndDiffOnly) {
        {"--explain[=LEVEL]\n"
         "                  Explain each step in words after the result; for calc and\n"
         "                  diff LEVEL main (the default) tells the rules that carry the\n"
-        "                  work, all every step (calc, diff, points, tangent).",
-        "--latex         Print the result as LaTeX (calc, diff).", "\"explanation\"",
-        "\"latex\""}) {
+        "                  work, all every step (calc, diff, points, tangent, intersect,\n"
+        "                  sketch, taylor).",
+        "--latex         Print the result as LaTeX (calc, diff, sketch, taylor).",
+        "\"explanation\"", "\"latex\""}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
 }
@@ -911,4 +917,302 @@ TEST(CommandLine, TangentPrintsTheEquationOrRefusesWithTheMessage) {
   EXPECT_EQ(objects[1]["point"]["y"].get<double>(), 0);
 }
 
+// The curve sketch as the command line prints it: one statement a line, the tables' rows
+// two blanks in.
+TEST(CommandLine, SketchPrintsEveryStatement) {
+  ExpectOutputs({
+      {{"sketch", "x^3-3*x"},
+       "Sketched on: [-10, 10] (chosen; it holds for all x)\n"
+       "Domain: all x\n"
+       "Symmetry: odd\n"
+       "Period: none shown by the tree\n"
+       "y-intercept: f(0) = 0\n"
+       "Roots: -1.7320508075688774, 0, 1.7320508075688772\n"
+       "Vertical asymptotes: none\n"
+       "As x \u2192 -\u221e: f \u2192 -\u221e, f/x \u2192 \u221e: no asymptote\n"
+       "As x \u2192 \u221e: f \u2192 \u221e, f/x \u2192 \u221e: no asymptote\n"
+       "Monotonicity: f\u2032(x) = 3*x^2-3\n"
+       "  (-\u221e, -1): f\u2032 > 0, rising (f\u2032(-2) = 9)\n"
+       "  (-1, 1): f\u2032 < 0, falling (f\u2032(0) = -3)\n"
+       "  (1, \u221e): f\u2032 > 0, rising (f\u2032(2) = 9)\n"
+       "Convexity: f\u2033(x) = 6*x\n"
+       "  (-\u221e, 0): f\u2033 < 0, concave (f\u2033(-1) = -6)\n"
+       "  (0, \u221e): f\u2033 > 0, convex (f\u2033(1) = 6)\n"
+       "Extrema:\n"
+       "  maximum x = -1, f(x) = 2 (local)\n"
+       "  minimum x = 1, f(x) = -2 (local)\n"
+       "Inflection points:\n"
+       "  x = 0, f(x) = 0\n"
+       "Range: all y\n",
+       0},
+      {{"sketch", "1/x", "--from", "1", "--to", "2"},
+       "Sketched on: [1, 2]\n"
+       "Domain: x \u2260 0\n"
+       "Symmetry: odd\n"
+       "Period: none shown by the tree\n"
+       "y-intercept: none (f(0): Divide by zero)\n"
+       "Roots on [1, 2]: none\n"
+       "Vertical asymptotes on [1, 2]: none\n"
+       "As x \u2192 -\u221e: f \u2192 0: horizontal asymptote y = 0\n"
+       "As x \u2192 \u221e: f \u2192 0: horizontal asymptote y = 0\n"
+       "Monotonicity: f\u2032(x) = -1/x^2\n"
+       "  [1, 2]: f\u2032 < 0, falling (f\u2032(1.5) = -0.4444444444444444)\n"
+       "Convexity: f\u2033(x) = 2/x^3\n"
+       "  [1, 2]: f\u2033 > 0, convex (f\u2033(1.5) = 0.5925925925925926)\n"
+       "Extrema: none\n"
+       "Inflection points: none\n"
+       "Range: on [1, 2]: y \u2208 [0.5, 1]\n",
+       0},
+      {{"sketch", "sin("}, "Syntax error at 4: \"(\" is not closed\n", 1},
+  });
+  const Finished json = RunDervala({"sketch", "--json", "--explain", "--latex", "tan(x)", "x/0"});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<Json> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(KeysOf(objects[0]),
+            (Keys{"asymptotes",  "chosenRange",     "complete",         "convexity", "derivative",
+                  "domain",      "explanation",     "extrema",          "failed",    "from",
+                  "inflections", "input",           "intercepts",       "latex",     "monotonicity",
+                  "period",      "range",           "secondDerivative", "symmetry",  "to",
+                  "whole",       "wholeNumerically"}));
+  EXPECT_EQ(objects[0]["domain"]["text"], "all x except x = \u03c0/2 + k\u03c0");
+  EXPECT_EQ(objects[0]["domain"]["excluded"]["text"], "pi/2+k*pi");
+  EXPECT_EQ(objects[0]["period"]["text"], "pi");
+  EXPECT_EQ(objects[0]["symmetry"]["kind"], "odd");
+  EXPECT_EQ(objects[0]["asymptotes"]["vertical"].size(), 2u);
+  EXPECT_EQ(objects[0]["asymptotes"]["vertical"][0]["left"]["kind"], "infinity");
+  EXPECT_EQ(objects[0]["asymptotes"]["right"]["kind"], "none");
+  EXPECT_EQ(objects[0]["monotonicity"]["intervals"][1]["sign"], 1);
+  EXPECT_TRUE(objects[0]["monotonicity"]["intervals"][1]["from"].is_number());
+  EXPECT_NE(objects[0]["explanation"].get<std::string>().find("so f is odd"), std::string::npos);
+  EXPECT_NE(objects[0]["latex"].get<std::string>().find("\\begin{array}"), std::string::npos);
+  EXPECT_EQ(objects[1]["failed"], Json(true));
+  EXPECT_EQ(objects[1]["result"], "Divide by zero");
+}
+
+TEST(CommandLine, TaylorWritesThePolynomialExactly) {
+  ExpectOutputs({
+      {{"taylor", "sin(x)", "--at", "0", "--order", "5"}, "x-x^3/6+x^5/120\n", 0},
+      {{"taylor", "cos(x)", "e^x", "--at=0", "--order", "2"}, "1-x^2/2\n1+x+x^2/2\n", 0},
+      {{"taylor", "-(x^2)", "--at", "0", "--order", "2"}, "-(x^2)\n", 0},
+      {{"taylor", "sin(x)", "--at", "0", "--order", "3", "--latex"}, "x-\\frac{x^{3}}{6}\n", 0},
+      {{"taylor", "abs(x)", "--at", "0", "--order", "1"},
+       "No Taylor polynomial at x = 0: f has a corner there\n",
+       1},
+      {{"taylor", "x^2", "--at", "1", "--order", "2", "--explain"},
+       "1+2*(x-1)+(x-1)^2\n"
+       "Explanation:\n"
+       "f(x) = x^2; f(1) = 1: coefficient 1\n"
+       "f\u2032(x) = 2*x; f\u2032(1) = 2: coefficient 2\n"
+       "f\u2033(x) = 2; f\u2033(1) = 2, divided by 2! = 2: coefficient 1\n"
+       "T2(x) = 1+2*(x-1)+(x-1)^2\n",
+       0},
+  });
+  // Every polynomial is accepted as input: its value at 0.5 is T(0.5).
+  const Finished read = RunDervala({"eval", "x-x^3/6+x^5/120", "--at", "0.5"});
+  EXPECT_EQ(read.out, "0.47942708333333334\n");
+  const Finished json = RunDervala({"taylor", "--json", "ln(x)", "--at", "1", "--order", "2"});
+  const std::vector<Json> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]["result"], "(x-1)-(x-1)^2/2");
+  EXPECT_EQ(objects[0]["terms"][2]["exact"], "-1/2");
+  EXPECT_EQ(objects[0]["terms"][2]["coefficient"].get<double>(), -0.5);
+  EXPECT_EQ(objects[0]["order"], 2);
+}
+
+TEST(CommandLine, TableWritesARowPerStep) {
+  ExpectOutputs({
+      {{"table", "1/x", "--from", "-1", "--to", "1", "--step", "1"},
+       "x\tf(x)\tf\u2032(x)\tf\u2033(x)\n"
+       "-1\t-1\t-1\t-2\n"
+       "0\tDivide by zero\tDivide by zero\tDivide by zero\n"
+       "1\t1\t-1\t2\n",
+       0},
+      {{"table", "x^2", "--from", "0", "--to", "0.3", "--step", "0.1", "--csv"},
+       "x,f(x),f'(x),f''(x)\n0,0,0,2\n0.1,0.010000000000000002,0.2,2\n"
+       "0.2,0.04000000000000001,0.4,2\n0.3,0.09,0.6,2\n",
+       0},
+  });
+  const Finished json =
+      RunDervala({"table", "--json", "sqrt(x)", "--from", "0", "--to", "1", "--step", "1"});
+  const std::vector<Json> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 1u);
+  ASSERT_EQ(objects[0]["rows"].size(), 2u);
+  EXPECT_TRUE(objects[0]["rows"][0]["first"].is_null());
+  EXPECT_EQ(objects[0]["rows"][0]["firstFailure"], "Divide by zero");
+  EXPECT_EQ(objects[0]["rows"][1]["first"].get<double>(), 0.5);
+  EXPECT_EQ(objects[0]["derivatives"].size(), 2u);
+}
+
+TEST(CommandLine, SketchTaylorAndTableRefuseWhatTheyCannotDo) {
+  const std::vector<std::pair<Arguments, std::string>> cases = {
+      {{"sketch", "x", "--from", "1"}, "dervala: --to B is missing\n"},
+      {{"sketch", "x", "--to", "1"}, "dervala: --from A is missing\n"},
+      {{"taylor", "x", "--at", "0"}, "dervala: --order N is missing\n"},
+      {{"taylor", "x", "--order", "2"}, "dervala: --at X is missing\n"},
+      {{"taylor", "x", "--at", "0", "--order", "9"},
+       "dervala: --order needs a whole number from 0 to 8, not '9'\n"},
+      {{"diff", "x", "--order", "0"},
+       "dervala: --order needs a whole number from 1 to 8, not '0'\n"},
+      {{"table", "x", "--from", "0", "--to", "1"}, "dervala: --step H is missing\n"},
+      {{"table", "x", "--from", "0", "--to", "1", "--step", "0"},
+       "dervala: --step must be above 0\n"},
+      {{"table", "x", "--from", "0", "--to", "1", "--step", "0.000001"},
+       "dervala: --step gives more than 100,000 rows from --from to --to; take a larger step\n"},
+      {{"table", "x", "--from", "0", "--to", "1", "--step", "1", "--csv", "--json"},
+       "dervala: --csv and --json exclude each other\n"},
+      {{"points", "x", "--from", "0", "--to", "1", "--step", "1"},
+       "dervala: --step applies to table only\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err,
+              AsStandardError(message + "Try 'dervala --help' for more information.\n"));
+  }
+}
+
 }  // namespace
+
+// --param makes a name a constant for every command that differentiates or evaluates; the
+// results keep its name, and without a declaration a name is a symbol as before.
+TEST(CommandLine, ParamDeclaresAConstantWithItsValue) {
+  const std::vector<Case> cases = {
+      {{"diff", "--param", "a=2", "a*x^2"}, "a*2*x\n", 0},
+      {{"diff", "a*x^2"}, "a*2*x+da/dx*(x^2)\n", 0},
+      {{"diff", "--param=a=2", "--param", "B=3", "sin(a*x)+b^x"}, "a*cos(a*x)+b^x*ln(b)\n", 0},
+      {{"diff", "--order", "2", "--param", "a=2", "a*x^3"}, "(a*3)*2*x+a*0*(x^2)\n", 0},
+      {{"diff", "--tidy", "--param", "a=2", "a*x^2"}, "a*2*x\nTidy: 2*x*a\n", 0},
+      {{"diff", "--explain", "--param", "a=2", "a"},
+       "0\nCalculation: a\nExplanation:\na is a parameter: d(a)/dx = 0\n",
+       0},
+      {{"calc", "--param", "a=2", "a*2*3"}, "(a*2)*3\n", 0},
+      {{"eval", "--param", "a=2", "a*x", "--at", "3"}, "6\n", 0},
+      {{"eval", "--param", "a=-0.5", "a^2"}, "0.25\n", 0},
+      {{"eval", "a^2"}, "Not numeric\n", 1},
+      {{"points", "--param", "a=4", "x^2-a", "--from", "-3", "--to", "3"},
+       "root x = -2, f(x) = 0\nminimum x = 0, f(x) = -4\nroot x = 2, f(x) = 0\n",
+       0},
+      {{"tangent", "--param", "a=2", "a*x^2", "--at", "1"}, "y = 4*x - 2\n", 0},
+      {{"intersect", "--param", "a=2", "a*x", "x^2", "--from", "-1", "--to", "3"},
+       "intersection x = 0, y = 0\nintersection x = 2, y = 4\n",
+       0},
+  };
+  ExpectOutputs(cases);
+  // JSON names the values used, and only where there are some.
+  for (const Arguments& arguments : std::vector<Arguments>{
+           {"diff", "--json", "--param", "b=-1.5", "--param", "a=2", "a*x"},
+           {"eval", "--json", "--param", "b=-1.5", "--param", "a=2", "a*b"},
+           {"points", "--json", "--param", "b=-1.5", "--param", "a=2", "x-a", "--from", "0", "--to",
+            "3"},
+           {"tangent", "--json", "--param", "b=-1.5", "--param", "a=2", "a*x", "--at", "0"},
+           {"intersect", "--json", "--param", "b=-1.5", "--param", "a=2", "x", "a", "--from", "0",
+            "--to", "3"}}) {
+    SCOPED_TRACE(Joined(arguments));
+    const std::vector<Json> objects = JsonLines(RunDervala(arguments).out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["parameters"], Json::parse(R"({"a": 2, "b": -1.5})"));
+  }
+  EXPECT_FALSE(JsonLines(RunDervala({"diff", "--json", "a*x"}).out)[0].contains("parameters"));
+
+  const std::vector<std::pair<Arguments, std::string>> refused = {
+      {{"diff", "--param", "a", "x"}, "--param needs NAME=VALUE, not 'a'"},
+      {{"diff", "--param", "=2", "x"}, "--param needs NAME=VALUE, not '=2'"},
+      {{"diff", "--param", "a=two", "x"}, "--param a needs a number, not 'two'"},
+      {{"diff", "--param", "a=1e999", "x"}, "--param a needs a finite number, not '1e999'"},
+      {{"diff", "--param", "2a=1", "x"},
+       "--param: '2a' is no name for a parameter: a letter, then letters and digits"},
+      {{"diff", "--param", "x=1", "x"}, "--param: 'x' is the variable, not a parameter"},
+      {{"diff", "--param", "sin=1", "x"}, "--param: 'sin' is a function, not a parameter"},
+      {{"diff", "--param", "pi=1", "x"},
+       "--param: 'pi' is a constant of the language, not a parameter"},
+      {{"diff", "--param", "a=1", "--param", "A=2", "x"},
+       "--param: 'A' is declared a parameter twice"},
+      {{"diff", "--param", "a=1", "--param", "b=1", "--param", "c=1", "--param", "d=1", "--param",
+        "f=1",  "--param", "g=1", "--param", "h=1", "--param", "k=1", "--param", "m=1", "x"},
+       "--param: at most 8 parameters"},
+      {{"simplify", "--param", "a=1", "x"},
+       "--param applies to calc, diff, eval, plot, points, tangent and intersect only"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, AsStandardError("dervala: " + message +
+                                            "\nTry 'dervala --help' for more information.\n"));
+  }
+}
+
+TEST(CommandLine, IntersectListsWhereTheCurvesMeet) {
+  const std::vector<Case> cases = {
+      {{"intersect", "x^2", "2*x-1", "--from", "-3", "--to", "3"}, "touch x = 1, y = 1\n", 0},
+      {{"intersect", "sin(x)", "cos(x)", "--from", "0", "--to", "4"},
+       "intersection x = 0.7853981633974483, y = 0.7071067811865475\n"
+       "intersection x = 3.9269908169872414, y = -0.7071067811865475\n",
+       0},
+      {{"intersect", "1/x", "0", "--from", "-1", "--to", "1"}, "none\n", 0},
+      {{"intersect", "sin(x)^2+cos(x)^2", "1", "--from", "-1", "--to", "1"},
+       "coincide from x = -1 to x = 1\n",
+       0},
+      {{"intersect", "-", "2*x-1", "--from", "-3", "--to", "3"},
+       "touch x = 1, y = 1\n",
+       0,
+       "x^2\n"},
+      {{"intersect", "x", "sin(", "--from", "0", "--to", "1"},
+       "G: Syntax error at 4: \"(\" is not closed\n",
+       1},
+      {{"intersect", "--explain", "x^2", "x+2", "--from", "0", "--to", "3"},
+       "intersection x = 2, y = 4\n"
+       "  h(x) = f(x) - g(x) = (x^2)-(x+2)\n"
+       "  h(x) = (x^2)-(x+2) is 0 at the sample x = 2, with opposite signs beside it at x = "
+       "1.9984375 (h = -0.00468505859374968) and x = 2.0015625 (h = 0.004689941406248899); "
+       "nothing to narrow\n"
+       "  h is continuous there: a root\n"
+       "  so f and g meet at x = 2, where f(x) = 4\n",
+       0},
+  };
+  ExpectOutputs(cases);
+
+  const Finished json =
+      RunDervala({"intersect", "--json", "x", "sin(x)^2+cos(x)^2", "--from", "-3", "--to", "3"});
+  EXPECT_EQ(json.status, 0);
+  const std::vector<Json> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(KeysOf(objects[0]), (Keys{"complete", "f", "failed", "from", "g", "points", "to"}));
+  ASSERT_EQ(objects[0]["points"].size(), 1u);
+  const Json point = objects[0]["points"][0];
+  EXPECT_EQ(KeysOf(point), (Keys{"kind", "value", "x", "y"}));
+  EXPECT_EQ(point["kind"], "intersection");
+  EXPECT_EQ(point["x"].get<double>(), 1);
+  EXPECT_EQ(point["y"].get<double>(), 1);
+  const Json same =
+      JsonLines(RunDervala({"intersect", "--json", "x", "x", "--from", "-1", "--to", "1"})
+                    .out)[0]["points"][0];
+  EXPECT_EQ(same["kind"], "coincide");
+  EXPECT_EQ(same["end"], Json::parse(R"({"x": 1, "y": 1})"));
+
+  // Notes and the note of an incomplete list go to standard error.
+  const Finished noted = RunDervala({"intersect", "x", "2x", "--from", "-1", "--to", "1"});
+  EXPECT_EQ(noted.err, AsStandardError("G: Note at 2: \"2x\" is read as one name: write 2*x for "
+                                       "a product\n"));
+  const Finished incomplete =
+      RunDervala({"intersect", "sin(1/x)", "0", "--from", "-1", "--to", "1"});
+  EXPECT_NE(incomplete.err.find("more sign changes than can be told apart: listed "),
+            std::string::npos);
+
+  for (const Arguments& arguments :
+       std::vector<Arguments>{{"intersect", "x", "--from", "0", "--to", "1"},
+                              {"intersect", "x", "x", "x", "--from", "0", "--to", "1"},
+                              {"intersect", "x", "x", "--from", "0"},
+                              {"intersect", "x", "x", "--at", "0"}}) {
+    SCOPED_TRACE(Joined(arguments));
+    const Finished finished = RunDervala(arguments);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+  }
+  EXPECT_EQ(RunDervala({"intersect", "x", "x", "--from", "0", "--to", "1"}, "").status, 0);
+  EXPECT_EQ(RunDervala({"intersect", "-", "-", "--from", "0", "--to", "1"}, "x\n").status, 2);
+}

@@ -35,9 +35,9 @@ TEST(FunctionTable, NumericRuleFailsExactlyOutsideTheDomain) {
 
 bool Close(double a, double b) { return std::abs(a - b) <= 1e-12 * std::max(1.0, std::abs(a)); }
 
-// Parity, reciprocal and inverse are facts about the formulas: each is checked against
-// them wherever both sides have a value.
-TEST(FunctionTable, ParityReciprocalAndInverseHoldForTheFormulas) {
+// Parity, period, reciprocal and inverse are facts about the formulas: each is checked
+// against them wherever both sides have a value.
+TEST(FunctionTable, ParityPeriodReciprocalAndInverseHoldForTheFormulas) {
   constexpr double kPoints[] = {-3.7, -1.3, -0.8, -0.2, 0.3, 0.7, 1.4, 2.9};
   for (const FunctionEntry& entry : kFunctionTable) {
     for (const double u : kPoints) {
@@ -54,6 +54,12 @@ TEST(FunctionTable, ParityReciprocalAndInverseHoldForTheFormulas) {
       }
       if (otherCode == 0 && entry.parity == Parity::kEven) {
         EXPECT_TRUE(Close(mirrored, value));
+      }
+      if (entry.period != Period::kNone) {
+        const double period = entry.period == Period::kPi ? 3.141592653589793 : 6.283185307179586;
+        const double later = ValueOf(entry.function, u + period, otherCode);
+        ASSERT_EQ(otherCode, 0);
+        EXPECT_NEAR(later, value, 1e-9 * std::max(1.0, std::abs(value)));
       }
       if (entry.reciprocal) {
         const double reciprocal = ValueOf(*entry.reciprocal, u, otherCode);

@@ -72,6 +72,32 @@ TEST(PlotRequest, FurtherFunctionsComeBackInTheirOrder) {
             "Expression too long");
 }
 
+// The parameters are a line each, read back exactly; one that cannot be declared is refused
+// on both sides.
+TEST(PlotRequest, ParametersComeBackAsTheyWereDeclared) {
+  PlotRequest sent = Request("a*x+b");
+  sent.parameters = {"a=2", "b=-0.1"};
+  const EncodedPlotRequest encoded = EncodePlotRequest(sent);
+  ASSERT_FALSE(encoded.error) << *encoded.error;
+  EXPECT_NE(encoded.text.find("\nparameter=a=2\nparameter=b=-0.1\n"), std::string::npos);
+  const DecodedPlotRequest decoded = DecodePlotRequest(encoded.text);
+  ASSERT_FALSE(decoded.error) << *decoded.error;
+  EXPECT_EQ(decoded.request, sent);
+  for (const std::string bad : {"x=1", "a", "a=2;b=3", "", "a=inf"}) {
+    SCOPED_TRACE(bad);
+    PlotRequest refused = Request("x");
+    refused.parameters = {bad};
+    const std::string error = "the parameter \"" + bad + "\" cannot be declared";
+    EXPECT_EQ(EncodePlotRequest(refused).error, error);
+    EXPECT_EQ(
+        DecodePlotRequest(EncodePlotRequest(Request("x")).text + "parameter=" + bad + "\n").error,
+        error);
+  }
+  PlotRequest twice = Request("x");
+  twice.parameters = {"a=1", "A=2"};
+  EXPECT_TRUE(EncodePlotRequest(twice).error);
+}
+
 // Both sides check the same fields: the command line sends no request that the window
 // program would refuse, and the window program draws none that the command line would not
 // have sent.

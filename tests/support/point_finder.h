@@ -124,6 +124,7 @@ struct Found {
   PointKind kind;
   double x;
   double spread;
+  bool touch = false;  // a root where f reaches 0 without changing sign
 };
 
 // A sign change: the x either side of it where the values were last steady, and the sign
@@ -308,7 +309,7 @@ inline std::vector<Found> FindPoints(const Function& f, double from, double to, 
         const double around =
             std::max(std::fabs(f.Finite(0, x - width)), std::fabs(f.Finite(0, x + width)));
         if (!std::isnan(value) && std::fabs(value) <= 1e-12 * around) {
-          found.push_back({PointKind::kRoot, x, high - low});
+          found.push_back({PointKind::kRoot, x, high - low, true});
         }
       } else {
         found.push_back({PointKind::kInflection, x, high - low});
@@ -322,6 +323,21 @@ inline std::vector<Found> FindPoints(const Function& f, double from, double to, 
                        [&](double x) { return std::fabs(point.x - x) < width; });
   });
   return found;
+}
+
+// Where two functions meet: the roots of their difference, written as the text
+// "(f)-(g)" and differentiated as a user would differentiate it, each with whether the
+// difference touches 0 there without changing sign.
+inline std::optional<std::vector<Found>> FindMeetings(const std::string& f, const std::string& g,
+                                                      double from, double to, int count,
+                                                      double width) {
+  const std::optional<Texts> texts = FormTexts("(" + f + ")-(" + g + ")");
+  if (!texts) {
+    return std::nullopt;
+  }
+  std::vector<Found> roots = FindPoints(Function(*texts), from, to, count, width);
+  std::erase_if(roots, [](const Found& found) { return found.kind != PointKind::kRoot; });
+  return roots;
 }
 
 // Whether a listed point is what it says, within 1e-9 of its x (relative, or absolute
