@@ -504,15 +504,13 @@ Range RuleOf(const Range& in) {
     case IntervalShape::kAcoshForm:
       return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(-1)))));
     case IntervalShape::kAtanhForm:
-      return Divide(LogRule(Divide(Add(Constant(1), in), Subtract(Constant(1), in))),
-                    Constant(2));
+      return Divide(LogRule(Divide(Add(Constant(1), in), Subtract(Constant(1), in))), Constant(2));
     case IntervalShape::kAsechForm:
       return LogRule(
           Divide(Add(SqrtRule(Add(Negate(SquareOf(in)), Constant(1))), Constant(1)), in));
     case IntervalShape::kAcosechForm:
       return LogRule(Divide(
-          Add(Multiply(SignRule(in), SqrtRule(Add(SquareOf(in), Constant(1)))), Constant(1)),
-          in));
+          Add(Multiply(SignRule(in), SqrtRule(Add(SquareOf(in), Constant(1)))), Constant(1)), in));
     case IntervalShape::kAcothForm:
       return Divide(LogRule(Divide(Add(in, Constant(1)), Add(in, Constant(-1)))), Constant(2));
   }

@@ -125,8 +125,8 @@ constexpr Limit Value(int number, int side) {
           static_cast<std::int8_t>(side), false};
 }
 constexpr Limit HalfPis(int number, int side) {
-  return {LimitKind::kValue, static_cast<std::int8_t>(number), true,
-          static_cast<std::int8_t>(side), false};
+  return {LimitKind::kValue, static_cast<std::int8_t>(number), true, static_cast<std::int8_t>(side),
+          false};
 }
 // The value itself from some point on: sign(u) is 1 for every u > 0.
 constexpr Limit Exactly(int number) {

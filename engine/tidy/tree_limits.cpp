@@ -436,9 +436,9 @@ class LimitWalker {
   Approach Stated(const dervala::Limit& limit) {
     switch (limit.kind) {
       case LimitKind::kValue: {
-        const NodeId value =
-            limit.halfPis ? m_algebra.Scale(Rational{limit.number, 2}, m_algebra.Pi())
-                          : m_algebra.Integer(limit.number);
+        const NodeId value = limit.halfPis
+                                 ? m_algebra.Scale(Rational{limit.number, 2}, m_algebra.Pi())
+                                 : m_algebra.Integer(limit.number);
         return Finite(value, limit.side, limit.exact);
       }
       case LimitKind::kPlusInfinity:
