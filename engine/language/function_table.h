@@ -49,6 +49,9 @@ enum class Function : std::int8_t {
   kLn,
   kSign,
   kAbs,
+#ifdef DERVALA_TRIAL_SINC
+  kSinc,
+#endif
 };
 
 // The kinds below start at 1, so that a field left at 0 is told from one that was given.
@@ -980,6 +983,34 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .boundedOnBounded = true,
      .shape = IntervalShape::kValley,
      .rounding = Rounding::kExact},
+#ifdef DERVALA_TRIAL_SINC
+    // A function given by its entry alone, built only to show that the entry is enough.
+    {.function = Function::kSinc,
+     .prefix = "sinc(",
+     .symbolicPrefix = "sinc(",
+     .derivative = "D*(cos(U)/(U)-sin(U)/(U)^2)",
+     .formula = [](double u, double& value) {
+       value = u == 0 ? 1 : std::sin(u) / u;
+       return 0;
+     },
+     .domain = Domain::kEverywhere,
+     .parity = Parity::kEven,
+     .period = Period::kNone,
+     .reciprocal = std::nullopt,
+     .inverse = std::nullopt,
+     .latex = "\\operatorname{sinc}",
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kOneAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 0),
+     .atMinusInfinity = limit::Value(0, 0),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kAnyValue,
+     .rounding = Rounding::kLibrary},
+#endif
 });
 #pragma GCC diagnostic pop
 
