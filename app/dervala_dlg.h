@@ -23,6 +23,7 @@ namespace dervala {
 
 class CBaseComboBox;
 class CCurve;
+class CFunctionPanel;
 class TypesetView;
 
 // Control ids of the main dialog; page i of the tab control shows control 1002 + i.
@@ -59,6 +60,10 @@ class CDervalaDlg : public QDialog {
 
   void OnDifferentiate();
   void OnDraw();
+  // "Add to plot": the input, checked as "D&raw" checks it, as one more function of the
+  // plot, which keeps what it shows. A text that is no expression is refused with its
+  // message in the plot's readout place, and the input takes the focus at the fault.
+  void OnAddToPlot();
   void OnSelchangeTab();
   void ShowCurrentPage();
   // Places every control for a client area of cx by cy, as the anchors put it relative to
@@ -94,7 +99,12 @@ class CDervalaDlg : public QDialog {
   // Takes the controls' rectangles at the current size as the layout's starting point.
   void RecordPlacement();
   void MoveControl(int id, int anchors, const QRect& placed, QSize from, QSize to);
+  // The plot's part of its place, the panel placed in the rest.
+  QRect PlaceFunctionPanel(const QRect& place);
   bool RejectMalformedInput();
+  // What "D&raw" does with an input that is an expression: the calculation page, and the
+  // input plotted alone or, with `add`, beside what the plot shows.
+  void DrawInput(bool add);
   QPlainTextEdit* PageEdit(int id) const;
   // The standard menu of a page edit, and after a separator what the page offers besides;
   // over its typeset view, the standard entries that read only.
@@ -143,6 +153,9 @@ class CDervalaDlg : public QDialog {
   std::array<QRect, 10> m_rcPlaced;
   bool m_bDestroyed = false;
   CCurve* m_wndCurve = nullptr;
+  // Beside the plot on the "Draw" page while it has something to show; the plot gives it
+  // the right part of its place.
+  CFunctionPanel* m_wndFunctions = nullptr;
   QTabWidget* m_tabPages = nullptr;
   std::string m_strInput;
   std::string m_strDerivative;

@@ -32,6 +32,8 @@ struct CommandDeclaration {
   // The help's lines for it, each ending in "\n".
   std::string_view description;
   int expressions = 0;  // exactly this many EXPR, or 0 for at least one
+  // At most this many EXPRs, and at least one; 0 for no bound.
+  std::size_t mostExpressions = 0;
 };
 
 constexpr std::array kCommandDeclarations = {
@@ -48,10 +50,11 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kSimplify, "simplify", "TEXT...",
                        "the clean-up of a result text, as given\n"},
     CommandDeclaration{Command::kPlot, "plot",
-                       "EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
+                       "EXPR... [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
                        "draws the expression (and its derivative) into a file; with\n"
-                       "--modern in the window's modern drawing\n",
-                       1},
+                       "--modern in the window's modern drawing. Up to 16 EXPRs are\n"
+                       "drawn side by side, each in its colour, named in the legend\n",
+                       0, kMaxPlotFunctions},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles, jumps and holes, found from the\n"
@@ -641,6 +644,14 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
   }
   settings.command = named->command;
   settings.expressions.assign(split.words.begin() + 1, split.words.end());
+  if (named->mostExpressions != 0 && settings.expressions.empty()) {
+    parsed.error = "EXPR is missing";
+    return parsed;
+  }
+  if (named->mostExpressions != 0 && settings.expressions.size() > named->mostExpressions) {
+    parsed.error = "at most " + std::to_string(named->mostExpressions) + " EXPRs";
+    return parsed;
+  }
   if (named->expressions == 1 && settings.expressions.size() != 1) {
     parsed.error = settings.expressions.empty() ? "EXPR is missing" : "one EXPR only";
     return parsed;

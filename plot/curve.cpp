@@ -23,9 +23,11 @@
 #include <cmath>
 #include <limits>
 
+#include "context/context.h"
 #include "language/language.h"
 #include "modern_drawing.h"
 #include "options_dialog.h"
+#include "parameters_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"
 #include "plot_overlays.h"
@@ -53,6 +55,8 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
   m_view.SetEqualAxes(ReadSwitch(m_profile, PlotAction::kEqualAxes));
   LoadRange();
+  m_view.SetParameters(ReadStoredParameters(m_profile));
+  RestoreFunctions();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -71,14 +75,127 @@ void CCurve::LoadRange() {
 // A new plot starts with no history: the ranges left belonged to the old one.
 void CCurve::ClearExpressions() {
   LoadRange();
+  const bool several = m_view.FunctionCount() > 1;
   m_view.ClearExpressions();
   m_vHistory.clear();
   InvalidateRect(rect());
+  if (several) {
+    WriteStoredFunctions(m_profile, {});
+    emit FunctionsChanged();
+  }
 }
 
 void CCurve::AddExpression(const std::string& text) {
   m_view.AddExpression(text);
   InvalidateRect(rect());
+}
+
+// A list that a damaged profile holds keeps only the texts that are expressions, as the
+// input would.
+void CCurve::RestoreFunctions() {
+  for (const StoredFunction& stored : ReadStoredFunctions(m_profile)) {
+    if (stored.text.size() > kMaxExpressionLength || CheckSyntax(stored.text).code != 0) {
+      continue;
+    }
+    FunctionChoices choices = stored.choices;
+    if (m_view.FunctionCount() == 0) {
+      choices.second = m_view.SecondDerivative();
+    }
+    m_view.AddFunction(stored.text, choices);
+  }
+  if (m_view.FunctionCount() == 1) {
+    m_view.SetChoices(0, FunctionChoices{true, m_view.Choices(0).first, m_view.SecondDerivative()});
+  }
+}
+
+void CCurve::ShowNote(const std::string& message) {
+  ShowMessage(message, m_ptMouse.value_or(QPoint(0, 0)));
+}
+
+bool CCurve::AddFunction(const std::string& text) {
+  if (!m_view.AddFunction(text)) {
+    ShowNote("The plot holds " + std::to_string(kMaxFunctions) +
+             " functions at most: remove one to add another");
+    return false;
+  }
+  FunctionsEdited();
+  return true;
+}
+
+// A list of one shows its function, since nothing beside the plot could show it again.
+void CCurve::RemoveFunction(std::size_t index) {
+  if (index >= m_view.FunctionCount()) {
+    return;
+  }
+  const bool second = m_view.SecondDerivative();
+  m_view.RemoveFunction(index);
+  if (m_view.FunctionCount() == 1 && !m_view.Choices(0).shown) {
+    FunctionChoices choices = m_view.Choices(0);
+    choices.shown = true;
+    m_view.SetChoices(0, choices);
+  }
+  if (m_view.SecondDerivative() != second) {
+    WriteSwitch(m_profile, PlotAction::kSecondDerivative, m_view.SecondDerivative());
+  }
+  FunctionsEdited();
+}
+
+void CCurve::SetFunctionChoices(std::size_t index, FunctionChoices choices) {
+  if (index >= m_view.FunctionCount() || m_view.Choices(index) == choices) {
+    return;
+  }
+  const bool second = m_view.SecondDerivative();
+  m_view.SetChoices(index, choices);
+  if (m_view.SecondDerivative() != second) {
+    WriteSwitch(m_profile, PlotAction::kSecondDerivative, m_view.SecondDerivative());
+  }
+  FunctionsEdited();
+}
+
+void CCurve::SetParameters(const std::vector<PlotParameter>& parameters) {
+  WriteStoredParameters(m_profile, parameters);
+  m_view.SetParameters(parameters);
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  emit FunctionsChanged();
+}
+
+// Inked as after a zoom, so that a drag over many values never waits for a hard input.
+void CCurve::SetParameterValue(std::size_t index, double value) {
+  if (!m_view.SetParameterValue(index, value)) {
+    return;
+  }
+  WriteStoredParameters(m_profile, m_view.Parameters());
+  InkStepwise();
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  if (m_bTrace && m_ptMouse && rect().contains(*m_ptMouse)) {
+    OnMouseMove(*m_ptMouse);
+  }
+}
+
+void CCurve::FunctionsEdited() {
+  std::vector<StoredFunction> stored;
+  for (std::size_t k = 0; k < m_view.FunctionCount(); ++k) {
+    stored.push_back(StoredFunction{m_view.FunctionText(k), m_view.Choices(k)});
+  }
+  WriteStoredFunctions(m_profile, stored);
+  if (m_view.RangeFitted()) {
+    m_view.FitY(size());
+  }
+  // A window not yet shown has no size to fit its range to.
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  if (m_bTrace && m_ptMouse && rect().contains(*m_ptMouse)) {
+    OnMouseMove(*m_ptMouse);
+  }
+  emit FunctionsChanged();
 }
 
 void CCurve::SetRange(double minX, double maxX, double maxY) {
@@ -114,6 +231,9 @@ void CCurve::SetSecondDerivative(bool on) {
     m_view.FitY(size());
   }
   InvalidateRect(rect());
+  if (m_view.FunctionCount() > 1) {
+    FunctionsEdited();
+  }
 }
 
 void CCurve::SetMarkPoints(bool on) {
@@ -168,11 +288,12 @@ void CCurve::SetTrace(bool on) {
 }
 
 // While tracing, at the trace's x: a mark's own x when the trace has gone to one.
+// With several functions, to the one whose curve is nearest.
 bool CCurve::AddTangentAt(QPoint position) {
-  const double a =
-      m_bTrace ? ReadTrace(m_view, position, size()).x : m_view.XAt(position.x(), width());
+  const TraceReading reading = ReadTrace(m_view, position, size());
+  const double a = m_bTrace ? reading.x : m_view.XAt(position.x(), width());
   std::string message;
-  if (!m_view.AddTangent(a, message)) {
+  if (!m_view.AddTangentTo(reading.function, a, message)) {
     ShowMessage("No tangent at x = " + SignificantNumber(a, kReadoutDigits) + ": " + message,
                 position);
     return false;
@@ -731,6 +852,8 @@ bool CCurve::SwitchOn(PlotAction action) const {
     case PlotAction::kSaveImage:
     case PlotAction::kCopyImage:
     case PlotAction::kTangentHere:
+    case PlotAction::kAddToPlot:
+    case PlotAction::kParameters:
     case PlotAction::kZoomIn:
     case PlotAction::kZoomOut:
     case PlotAction::kZoomYIn:
@@ -752,7 +875,7 @@ bool CCurve::ActionEnabled(PlotAction action) const {
     return HasPreviousRange();
   }
   if (action == PlotAction::kTangentHere) {
-    return !m_view.Expressions().empty();
+    return m_view.ShownFunctions() > 0;
   }
   return true;
 }
@@ -799,6 +922,12 @@ void CCurve::RunAction(PlotAction action) {
     case PlotAction::kEqualAxes:
       SetEqualAxes(!m_view.EqualAxes());
       UpdateWindow();
+      break;
+    case PlotAction::kAddToPlot:
+      emit AddToPlotRequested();
+      break;
+    case PlotAction::kParameters:
+      OnParameters();
       break;
     case PlotAction::kZoomIn:
       ZoomAround(middle, kZoomStep, false);
@@ -893,6 +1022,14 @@ void CCurve::OnOptions() {
   }
   m_view.SetDrawLines(dialog.m_bDrawLines);
   InvalidateRect(rect());
+}
+
+void CCurve::OnParameters() {
+  CParametersDialog dialog(window());
+  dialog.m_vParameters = m_view.Parameters();
+  if (dialog.exec() == QDialog::Accepted) {
+    SetParameters(dialog.m_vParameters);
+  }
 }
 
 // PNG or SVG by the chosen filter; the filter's suffix is added to a name without it. The

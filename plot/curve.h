@@ -86,11 +86,31 @@ class CCurve : public QWidget {
   explicit CCurve(Profile& profile, QWidget* parent = nullptr);
   ~CCurve() override;
 
-  // Reloads the range from the profile and removes every expression.
+  // Reloads the range from the profile and removes every expression, and every function
+  // that "Add to plot" added.
   void ClearExpressions();
   // Appends a copy of `text`, unchanged, and asks for a repaint.
   void AddExpression(const std::string& text);
   const std::vector<std::string>& Expressions() const { return m_view.Expressions(); }
+
+  // "Add to plot": `text` as one more function, y fitted anew (x stays). Past kMaxFunctions
+  // it is refused, with the message in the readout's place. The list and its choices are
+  // written to the profile (plot_settings.h) whenever they change, and read back when the
+  // window is made.
+  bool AddFunction(const std::string& text);
+  void RemoveFunction(std::size_t index);
+  // Shows or hides a function and its derivatives; the first function's f″ is the "Second
+  // derivative" switch.
+  void SetFunctionChoices(std::size_t index, FunctionChoices choices);
+  // A message in the readout's place, until the cursor moves away from where it is.
+  void ShowNote(const std::string& message);
+
+  // The parameters, kept in the profile and read back when the window is made; the list
+  // beside the plot gives each a slider. A new plot keeps them.
+  void SetParameters(const std::vector<PlotParameter>& parameters);
+  // A slider moved: every function that uses the parameter is drawn again at once, the
+  // range as it was.
+  void SetParameterValue(std::size_t index, double value);
 
   const CPlotView& View() const { return m_view; }
   double MinX() const { return m_view.MinX(); }
@@ -170,6 +190,15 @@ class CCurve : public QWidget {
   void OnCommand(int command);
   // Runs a row of the plot's actions, as its menu item or its key does.
   void RunAction(PlotAction action);
+
+ signals:
+  // The functions, their choices or the parameters changed (not a parameter's value): the
+  // list beside the plot follows.
+  void FunctionsChanged();
+  // "Add to plot": the owner hands the input to AddFunction, after its checks.
+  void AddToPlotRequested();
+
+ public:
   // A switch's state, and whether an action can run now (as the menu greys it).
   bool SwitchOn(PlotAction action) const;
   bool ActionEnabled(PlotAction action) const;
@@ -203,6 +232,8 @@ class CCurve : public QWidget {
   void OnRButtonDown(QPoint screenPosition);
   void OnFunction(int command);
   void OnOptions();
+  // "Parameters ...": the dialog of the parameters, whose OK sets them.
+  void OnParameters();
   // The wheel zooms around the x under the cursor; with Ctrl, y alone around the y there;
   // with Shift, it moves y, up for a turn away from the user.
   void OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers);
@@ -244,6 +275,10 @@ class CCurve : public QWidget {
   void MoveTrace(int columns);
   // Invalidates the whole window and paints it at once.
   void Repaint();
+  // After the functions changed: y fitted anew where it was fitted, the list written to the
+  // profile, the window repainted and FunctionsChanged.
+  void FunctionsEdited();
+  void RestoreFunctions();
 
   // The platform's part: invalidation with erase and an immediate repaint of it.
   void InvalidateRect(const QRect& rect);

@@ -89,6 +89,24 @@ constexpr std::array kPlotActions = {
         .help = "one unit is as long on the y axis as on the x axis, y centred on\r\n"
                 "f at the middle of x; Ctrl with the wheel or + and - zooms both\r\n"},
     PlotActionDeclaration{
+        .action = PlotAction::kAddToPlot,
+        .command = kAddToPlotCommand,
+        .menuText = "Add to plot",
+        .separatorBefore = true,
+        .keys = Keys{QKeyCombination(Qt::Key_Insert)},
+        .keyInMenu = true,
+        .help = "keeps what is drawn and adds the input as one more function, in a\r\n"
+                "colour of its own (up to 16); the list beside the plot shows or hides\r\n"
+                "each, draws its f\xE2\x80\xB2 and f\xE2\x80\xB3 and removes it. Draw and\r\n"
+                "Differentiate start again with one\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kParameters,
+        .command = kParametersCommand,
+        .menuText = "Parameters ...",
+        .help = "names that stand for numbers (a in a*x^2), each with a value, a\r\n"
+                "minimum, a maximum and a step; each gets a slider beside the plot,\r\n"
+                "and Play sweeps it from its minimum to its maximum and back\r\n"},
+    PlotActionDeclaration{
         .action = PlotAction::kZoomIn,
         .keys = Keys{QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal)},
         .help = "zoom in around the middle\r\n"},

@@ -27,6 +27,8 @@ inline constexpr int kTraceCommand = 2806;
 inline constexpr int kMarkPointsCommand = 2807;
 inline constexpr int kTangentHereCommand = 2808;
 inline constexpr int kEqualAxesCommand = 2809;
+inline constexpr int kAddToPlotCommand = 2810;
+inline constexpr int kParametersCommand = 2811;
 
 enum class PlotAction {
   kOptions,
@@ -40,6 +42,8 @@ enum class PlotAction {
   kMarkPoints,
   kTangentHere,
   kEqualAxes,
+  kAddToPlot,
+  kParameters,
   kZoomIn,
   kZoomOut,
   kZoomYIn,

@@ -56,7 +56,7 @@ void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve) {
     const int column = curve.firstColumn + static_cast<int>(k);
     const std::optional<int> row =
         curve.codes[k] < 0 ? std::nullopt : RowOfValue(curve.values[k], curve.maxY, curve.height);
-    if (!row || *row < 0 || *row > curve.height) {
+    if (!row || *row < 0 || *row > curve.height || !curve.dash.Inks(column)) {
       gap = true;
     } else if (!curve.lines) {
       dc.SetPixel(column, *row, curve.color);

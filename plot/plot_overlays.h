@@ -42,6 +42,7 @@ struct ColumnCurve {
   double maxY = 0;
   int height = 0;
   bool lines = true;
+  ColumnDash dash = {};
 };
 void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve);
 

@@ -15,8 +15,9 @@ namespace dervala {
 // The marks at one place of the window: the points found there and their names.
 struct MarkGroup {
   std::vector<MarkedPoint> points;
-  std::string label;  // "root", "maximum", "root, inflection", "pole"
-  PixelPoint at;      // the pixel
+  std::string label;         // "root", "maximum", "root, inflection", "pole"
+  PixelPoint at;             // the pixel
+  std::size_t function = 0;  // the plot's function whose points these are
 };
 // The points that the frame shows, those on one pixel together, in the order of x. A
 // root, an extremum, an inflection point and a hole stand at (x, f(x)); a jump at its

@@ -28,6 +28,8 @@ inline constexpr int kNestingDepthHere = kMaxNestingDepth;
 #endif
 // A listing that would be longer than this is replaced by a line that says so.
 inline constexpr std::size_t kMaxListingLength = 10'000'000;
+// The functions that one plot draws side by side, in the window and in `dervala plot`.
+inline constexpr std::size_t kMaxPlotFunctions = 16;
 
 // Calculation codes: 0 is success, failures are negative.
 inline constexpr int kInvalidArgument = -1;

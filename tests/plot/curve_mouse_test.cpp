@@ -144,7 +144,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 15);
+  ASSERT_EQ(top.size(), 18);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -193,6 +193,12 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   EXPECT_EQ(top[14]->data().toInt(), kEqualAxesCommand);
   EXPECT_TRUE(top[14]->isCheckable());
   EXPECT_FALSE(top[14]->isChecked());
+  // Then the further functions and the parameters.
+  EXPECT_TRUE(top[15]->isSeparator());
+  EXPECT_EQ(top[16]->text(), "Add to plot\tIns");
+  EXPECT_EQ(top[16]->data().toInt(), kAddToPlotCommand);
+  EXPECT_EQ(top[17]->text(), "Parameters ...");
+  EXPECT_EQ(top[17]->data().toInt(), kParametersCommand);
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
   EXPECT_EQ(functions[0]->text(), "sin(x)");
