@@ -246,6 +246,12 @@ inline int Abs(double u, double& value) {
   value = std::fabs(u);
   return 0;
 }
+#ifdef DERVALA_TRIAL_SINC
+inline int Sinc(double u, double& value) {
+  value = u == 0 ? 1 : std::sin(u) / u;
+  return 0;
+}
+#endif
 // The logarithmic forms, in function_table.cpp.
 int Asinh(double u, double& value);
 int Acosh(double u, double& value);
@@ -989,10 +995,7 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .prefix = "sinc(",
      .symbolicPrefix = "sinc(",
      .derivative = "D*(cos(U)/(U)-sin(U)/(U)^2)",
-     .formula = [](double u, double& value) {
-       value = u == 0 ? 1 : std::sin(u) / u;
-       return 0;
-     },
+     .formula = formula::Sinc,
      .domain = Domain::kEverywhere,
      .parity = Parity::kEven,
      .period = Period::kNone,
