@@ -20,7 +20,6 @@ constexpr Commands kSketchCommands = Command::kSketch | Command::kTaylor | Comma
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
     kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands | kSketchCommands;
-// The commands that take a range.
 constexpr Commands kRangeCommands =
     Command::kPoints | Command::kIntersect | Command::kSketch | Command::kTable;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;

@@ -27,7 +27,6 @@ enum class Command : std::uint8_t {
   kTable
 };
 
-// A set of commands.
 class Commands {
  public:
   constexpr Commands() = default;

@@ -65,7 +65,6 @@ struct Knot {
   std::array<signed char, kOrders> sure = {kNotYet, kNotYet, kNotYet, kNotYet};
 };
 
-// One analysis of one range.
 class RangeScan {
  public:
   RangeScan(const std::vector<std::unique_ptr<PointEvaluator>>& evaluators, double from, double to,
