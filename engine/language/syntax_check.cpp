@@ -185,10 +185,8 @@ void SyntaxScanner::TakeSign(char c, std::size_t position) {
   m_operatorPosition = position;
 }
 
-// Normalisation folds "--" and "+-"; of the signs it leaves, the first may be an operator
-// or a sign, and every one after it follows a "+" or "-", where the parser takes it as a
-// binary operator whose left operand is empty, read as 0: "x-+y" would give x+y, "-+x" x
-// and "x*-+y" y.
+// Of the signs normalisation leaves, each after the first is a binary operator with an empty
+// left operand, read as 0: "x-+y" would give x+y, "-+x" x and "x*-+y" y.
 bool SyntaxScanner::SignsMisread(std::size_t count) const {
   std::string folded;
   if (m_signContext != 0) {
@@ -205,9 +203,8 @@ bool SyntaxScanner::SignsMisread(std::size_t count) const {
   return false;
 }
 
-// The sign at fault is the one that makes the run misread, read from the left: in "x--+y"
-// the "--" folds into one "+", and the "+" after it is at fault. A run that is misread
-// stays so as it grows, so the place is found by halving.
+// The sign at fault is the first that makes the run misread ("x--+y": the last "+"). A
+// misread run stays so as it grows, so the place is found by halving.
 void SyntaxScanner::EndSignsBeforeOperand() {
   if (m_signs.empty()) {
     return;
