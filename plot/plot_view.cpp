@@ -262,6 +262,7 @@ void CPlotView::ClearExpressions() {
   m_vTangents.clear();
   m_vTangentFunctions.clear();
   m_grouped = {};
+  m_meetings = {};
   Changed();
 }
 
@@ -1137,7 +1138,8 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
   const PlotFrame& last = grouped.frame;
   if (!grouped.done || last.minX != frame.minX || last.maxX != frame.maxX ||
       last.bottom != frame.bottom || last.top != frame.top || last.width != frame.width ||
-      last.height != frame.height || grouped.functions != shown) {
+      last.height != frame.height || grouped.functions != shown ||
+      (!grouped.meetingsComplete && std::chrono::steady_clock::now() < InkDeadline())) {
     grouped.done = true;
     grouped.frame = frame;
     grouped.functions = shown;
@@ -1164,8 +1166,28 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
             (grouped.note.empty() ? "" : "; ") + (name.empty() ? "" : name + ": ") + note;
       }
     }
+    AddMeetings(frame, grouped);
   }
   return grouped.groups;
+}
+
+// Only the modern drawing tells its marks apart by shape. A stepwise paint finds the pairs
+// only while its time lasts, so that a slider's frame never waits for them; Inked stays
+// false until every pair is found.
+void CPlotView::AddMeetings(const PlotFrame& frame, Grouped& grouped) const {
+  grouped.meetingsComplete = true;
+  std::vector<IntersectionMarks::Shown> shown;
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    if (m_vFunctions[index]->choices.shown) {
+      shown.push_back({index, &m_vFunctions[index]->overlays->derivatives});
+    }
+  }
+  if (!m_bModern || shown.size() < 2 || frame.width <= 0) {
+    return;
+  }
+  grouped.meetingsComplete = m_meetings.Find(shown, std::min(m_dMinX, m_dMaxX),
+                                             std::max(m_dMinX, m_dMaxX), frame.width, InkDeadline());
+  m_meetings.AddMarks(frame, grouped.groups, grouped.note);
 }
 
 const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
@@ -1339,6 +1361,9 @@ std::chrono::steady_clock::time_point CPlotView::InkDeadline() const {
 void CPlotView::SetStepwise(bool stepwise) { m_bStepwise = stepwise; }
 
 bool CPlotView::Inked(QSize client) const {
+  if (m_bMarkPoints && m_grouped.done && !m_grouped.meetingsComplete) {
+    return false;
+  }
   if (!m_bModern || m_bDrawLines == 0) {
     return true;
   }

@@ -14,6 +14,7 @@
 
 #include "analysis/analysis.h"
 #include "bulk_fit.h"
+#include "intersection_marks.h"
 #include "device_context.h"
 #include "modern_drawing.h"
 #include "plot_functions.h"
@@ -137,7 +138,8 @@ class CPlotView {
   // width changes.
   const std::vector<MarkedPoint>& Marks(int width) const;
   // The points of every shown function as a client area of `client` shows them, one group
-  // a pixel and function; kept until the range, the size or the functions change.
+  // a pixel and function; in the modern drawing, with two or more shown, after them where
+  // each pair meets. Kept until the range, the size or the functions change.
   const std::vector<MarkGroup>& MarkGroups(QSize client) const;
   // What the marks of the last range leave out, or nothing (after MarkGroups).
   std::string MarksNote() const;
@@ -228,6 +230,7 @@ class CPlotView {
   struct Overlays;
   struct Function;
   struct PlottedCurve;
+  struct Grouped;
 
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
@@ -254,6 +257,8 @@ class CPlotView {
   void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
   // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
   // have changed.
+  // Where the shown functions meet, added to `grouped` as far as the ink's time allows.
+  void AddMeetings(const PlotFrame& frame, Grouped& grouped) const;
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
                                              const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
@@ -300,8 +305,11 @@ class CPlotView {
     std::vector<QRect> reserved;
     QSize probe;
     std::vector<PlacedLabel> labels;
+    // False while pairs are left whose meetings a stepwise paint had no time for.
+    bool meetingsComplete = true;
   };
   mutable Grouped m_grouped;
+  mutable IntersectionMarks m_meetings;
   mutable HaloCache m_halos;
   bool m_bStepwise = false;
   std::chrono::steady_clock::time_point m_inkUntil;
