@@ -66,8 +66,8 @@ void IntersectionMarks::AddMarks(const PlotFrame& frame, std::vector<MarkGroup>&
     std::vector<MarkedPoint> roots;
     for (const Intersection& meeting : pair.points.points) {
       if (meeting.kind == IntersectionKind::kCoincidence) {
-        note += (note.empty() ? "" : "; ") + names + " coincide from x = " +
-                SignificantNumber(meeting.x, kReadoutDigits) +
+        note += (note.empty() ? "" : "; ") + names +
+                " coincide from x = " + SignificantNumber(meeting.x, kReadoutDigits) +
                 " to x = " + SignificantNumber(meeting.endX, kReadoutDigits);
         continue;
       }
@@ -76,8 +76,9 @@ void IntersectionMarks::AddMarks(const PlotFrame& frame, std::vector<MarkGroup>&
       roots.push_back(root);
     }
     for (MarkGroup& group : GroupMarks(roots, frame)) {
-      const bool crossing = std::any_of(group.points.begin(), group.points.end(),
-                                        [](const MarkedPoint& p) { return MeetingVerb(p) != "touch"; });
+      const bool crossing =
+          std::any_of(group.points.begin(), group.points.end(),
+                      [](const MarkedPoint& p) { return MeetingVerb(p) != "touch"; });
       group.label = names + (crossing ? " meet" : " touch");
       group.meeting = names;
       group.function = pair.fIndex;

@@ -1185,8 +1185,8 @@ void CPlotView::AddMeetings(const PlotFrame& frame, Grouped& grouped) const {
   if (!m_bModern || shown.size() < 2 || frame.width <= 0) {
     return;
   }
-  grouped.meetingsComplete = m_meetings.Find(shown, std::min(m_dMinX, m_dMaxX),
-                                             std::max(m_dMinX, m_dMaxX), frame.width, InkDeadline());
+  grouped.meetingsComplete = m_meetings.Find(
+      shown, std::min(m_dMinX, m_dMaxX), std::max(m_dMinX, m_dMaxX), frame.width, InkDeadline());
   m_meetings.AddMarks(frame, grouped.groups, grouped.note);
 }
 

@@ -14,8 +14,8 @@
 
 #include "analysis/analysis.h"
 #include "bulk_fit.h"
-#include "intersection_marks.h"
 #include "device_context.h"
+#include "intersection_marks.h"
 #include "modern_drawing.h"
 #include "plot_functions.h"
 #include "plot_overlays.h"

@@ -102,6 +102,15 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
       placed.push_back(rect);
     }
   }
+  // No label covers a diamond where two curves meet, but for its own label beside it.
+  std::vector<std::pair<const MarkGroup*, PixelRect>> meetings;
+  for (const MarkGroup& group : groups) {
+    if (!group.meeting.empty()) {
+      const int reach = static_cast<int>(kDiamondDiagonal / 2) + 1;
+      meetings.emplace_back(
+          &group, PixelRect{group.at.x - reach, group.at.y - reach, 2 * reach + 1, 2 * reach + 1});
+    }
+  }
   // A range of sin(10*x) holds hundreds of marks, with a few labels among them.
   std::map<std::string, int> widths;
   for (const MarkGroup& group : groups) {
@@ -127,7 +136,10 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
           rect.Grown(kMarkLabelSpacing, kMarkLabelSpacing, kMarkLabelSpacing, kMarkLabelSpacing);
       if (window.Contains(rect) &&
           std::none_of(placed.begin(), placed.end(),
-                       [&](const PixelRect& other) { return other.Intersects(spaced); })) {
+                       [&](const PixelRect& other) { return other.Intersects(spaced); }) &&
+          std::none_of(meetings.begin(), meetings.end(), [&](const auto& meeting) {
+            return meeting.first != &group && meeting.second.Intersects(rect);
+          })) {
         placed.push_back(rect);
         labels.push_back(LabelBox{group.label, rect});
         break;
@@ -148,8 +160,8 @@ std::vector<MarkShape> MarkShapesOf(const PlotFrame& frame, const std::vector<Ma
     const double y = group.at.y + 0.5;
     const PixelRect near{group.at.x - 4, group.at.y - 4, 9, 9};
     if (!group.meeting.empty()) {
-      shapes.push_back(MarkShape{Kind::kDiamond, x, y,
-                                 PixelRect{group.at.x - 6, group.at.y - 6, 13, 13}});
+      shapes.push_back(
+          MarkShape{Kind::kDiamond, x, y, PixelRect{group.at.x - 6, group.at.y - 6, 13, 13}});
       continue;
     }
     for (const MarkedPoint& point : group.points) {
@@ -196,8 +208,8 @@ std::string MarkCoordinates(const MarkGroup& group) {
   for (const MarkedPoint& point : group.points) {
     text += (text.empty() ? "" : "; ") +
             (group.meeting.empty() ? PointLine(point)
-                                   : group.meeting + " " + std::string(MeetingVerb(point)) + " at x = " +
-                                         RoundTripNumber(point.x) +
+                                   : group.meeting + " " + std::string(MeetingVerb(point)) +
+                                         " at x = " + RoundTripNumber(point.x) +
                                          ", y = " + RoundTripNumber(point.value));
   }
   return text;

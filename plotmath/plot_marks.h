@@ -42,7 +42,7 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
 // the side that holds f's value and a ring at each side that does not; a hole a ring on the
 // curve; where two functions meet, a diamond.
 inline constexpr double kMarkDiameter = 6;
-inline constexpr double kDiamondDiagonal = 9;
+inline constexpr double kDiamondDiagonal = 10;
 struct MarkShape {
   enum class Kind { kDot, kRing, kAsymptote, kDiamond };
   Kind kind = Kind::kDot;
