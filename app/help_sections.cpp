@@ -28,6 +28,8 @@ std::string HelpSections() {
       "Drag with the middle button: move the range.\r\n"
       "Escape while dragging: cancel the drag.\r\n"
       "Click a marked point (Mark points): its coordinates in the top left corner.\r\n"
+      "In the modern drawing a diamond marks where two shown functions meet:\r\n"
+      "a click there reads \"f and g meet at x = 1, y = 1\" (\"touch\" where they touch).\r\n"
       "The wheel and + and - keep x exactly and fit y to the values shown. They\r\n"
       "stop where labels could no longer tell the columns apart (about ";
   text +=

@@ -72,8 +72,9 @@ constexpr std::array kPlotActions = {
                 "range, found from its exact derivatives, and its poles, jumps and\r\n"
                 "holes; the modern drawing draws a pole as a dashed asymptote, a jump\r\n"
                 "with a dot at the side that holds the value and a ring at the other,\r\n"
-                "a hole as a ring. Near a mark the trace reads it exactly, and a click\r\n"
-                "on one shows its coordinates\r\n"},
+                "a hole as a ring, and a diamond where two shown functions meet or\r\n"
+                "touch. Near a mark the trace reads it exactly, and a click on one\r\n"
+                "shows its coordinates\r\n"},
     PlotActionDeclaration{.action = PlotAction::kTangentHere,
                           .command = kTangentHereCommand,
                           .menuText = "Tangent here",
