@@ -16,7 +16,7 @@ bool IntersectionMarks::Find(const std::vector<Shown>& shown, double from, doubl
       const std::string& f = shown[a].derivatives->Function();
       const std::string& g = shown[b].derivatives->Function();
       const auto kept = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const Pair& pair) {
-        return pair.f == f && pair.g == g && (pair.finder || pair.refused);
+        return pair.f == f && pair.g == g && !pair.f.empty();
       });
       Pair& pair = pairs.emplace_back();
       if (kept != m_pairs.end()) {
@@ -24,34 +24,52 @@ bool IntersectionMarks::Find(const std::vector<Shown>& shown, double from, doubl
       } else {
         pair.f = f;
         pair.g = g;
-        const FunctionAnalyser* first = shown[a].derivatives->Analyser();
-        const FunctionAnalyser* second = shown[b].derivatives->Analyser();
-        if (first != nullptr && second != nullptr) {
-          pair.finder = std::make_unique<IntersectionFinder>(*first, *second);
-        }
-        pair.refused = pair.finder == nullptr || pair.finder->MayBeTooLong();
-        if (pair.refused) {
-          pair.finder.reset();
+        // A slider's next value costs about what the last one did.
+        for (const Pair& old : m_pairs) {
+          if (old.fIndex == shown[a].index && old.gIndex == shown[b].index) {
+            pair.cost = old.cost;
+          }
         }
       }
       pair.fIndex = shown[a].index;
       pair.gIndex = shown[b].index;
+      pair.first = shown[a].derivatives;
+      pair.second = shown[b].derivatives;
     }
   }
   m_pairs = std::move(pairs);
+  bool started = false;
   for (Pair& pair : m_pairs) {
     if (pair.refused ||
         (pair.found && pair.from == from && pair.to == to && pair.columns == columns)) {
       continue;
     }
-    if (std::chrono::steady_clock::now() >= until) {
+    // A pair goes ahead where it is likely to end in time; one that needs more time than
+    // frames have goes first after waiting two, so that each is found in the end.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until || (until - now < pair.cost && (started || pair.waited < 2))) {
+      ++pair.waited;
       return false;
+    }
+    started = true;
+    if (!pair.finder) {
+      const FunctionAnalyser* first = pair.first->Analyser();
+      const FunctionAnalyser* second = pair.second->Analyser();
+      if (first != nullptr && second != nullptr) {
+        pair.finder = std::make_unique<IntersectionFinder>(*first, *second);
+      }
+      pair.refused = pair.finder == nullptr || pair.finder->MayBeTooLong();
+      if (pair.refused) {
+        pair.finder.reset();
+        continue;
+      }
     }
     pair.points = pair.finder->Find(from, to, columns);
     pair.found = true;
     pair.from = from;
     pair.to = to;
     pair.columns = columns;
+    pair.cost = std::chrono::steady_clock::now() - now;
   }
   return true;
 }

@@ -41,8 +41,13 @@ class IntersectionMarks {
     std::string g;
     std::size_t fIndex = 0;
     std::size_t gIndex = 0;
+    // What the marks know of each, during a Find only.
+    FunctionDerivatives* first = nullptr;
+    FunctionDerivatives* second = nullptr;
     bool refused = false;  // no finder: either text has no analysis, or f - g is too long
-    std::unique_ptr<IntersectionFinder> finder;
+    std::unique_ptr<IntersectionFinder> finder;  // formed when first searched
+    std::chrono::steady_clock::duration cost{};  // how long its last search took
+    int waited = 0;                              // the searches that had no time for it
     bool found = false;
     double from = 0;
     double to = 0;
