@@ -1361,14 +1361,14 @@ std::chrono::steady_clock::time_point CPlotView::InkDeadline() const {
 void CPlotView::SetStepwise(bool stepwise) { m_bStepwise = stepwise; }
 
 bool CPlotView::Inked(QSize client) const {
+  const PlotFrame frame = Frame(client);
+  if (!m_bModern || !frame.Drawable()) {
+    return true;
+  }
   if (m_bMarkPoints && m_grouped.done && !m_grouped.meetingsComplete) {
     return false;
   }
-  if (!m_bModern || m_bDrawLines == 0) {
-    return true;
-  }
-  const PlotFrame frame = Frame(client);
-  if (!frame.Drawable()) {
+  if (m_bDrawLines == 0) {
     return true;
   }
   for (const Evaluators* evaluators : Plotted()) {
