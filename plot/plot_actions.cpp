@@ -84,7 +84,7 @@ constexpr std::array kPlotActions = {
     PlotActionDeclaration{
         .action = PlotAction::kTaylorHere,
         .command = kTaylorHereCommand,
-        .menuText = "Taylor polynomial here",
+        .menuText = "Taylor &polynomial here",
         .help = "the Taylor polynomial of f around that x (or Shift+Ctrl+click), of\r\n"
                 "the order chosen below, dashed, with its equation in the legend; a new\r\n"
                 "one takes its place\r\n"},
@@ -127,14 +127,14 @@ constexpr std::array kPlotActions = {
     PlotActionDeclaration{
         .action = PlotAction::kCurveSketch,
         .command = kCurveSketchCommand,
-        .menuText = "Curve sketch ...",
+        .menuText = "Curve s&ketch ...",
         .separatorBefore = true,
         .help = "the curve sketch of f over the x range shown: domain, symmetry,\r\n"
                 "intercepts, asymptotes, the sign tables of f\xE2\x80\xB2 and f\xE2\x80\xB3,\r\n"
                 "extrema, inflection points and range, with Copy as LaTeX\r\n"},
     PlotActionDeclaration{.action = PlotAction::kTableOfValues,
                           .command = kTableOfValuesCommand,
-                          .menuText = "Table of values ...",
+                          .menuText = "Table of &values ...",
                           .help = "x, f, f\xE2\x80\xB2 and f\xE2\x80\xB3 over the x range shown,\r\n"
                                   "from, to and step editable, with Copy as CSV\r\n"},
     PlotActionDeclaration{
