@@ -102,15 +102,17 @@ void CSketchDialog::ShowStatements() {
     return;
   }
   QString html;
+  int tables = 0;
   for (const SketchStatement& statement : SketchStatements(m_sketch, m_bExplain)) {
-    html += QStringLiteral("<p><b>") + Html(statement.heading.text) + QStringLiteral(":</b> ") +
-            Html(statement.statement.text) + QStringLiteral("</p>");
+    html += QStringLiteral("<p style=\"margin-bottom:2px\"><b>") + Html(statement.heading.text) +
+            QStringLiteral(":</b> ") + Html(statement.statement.text) + QStringLiteral("</p>");
     if (!statement.latexTable.empty() && !statement.rows.empty()) {
-      html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
-      for (const std::string_view header : {"x in", "sign and sample"}) {
-        html += QStringLiteral("<th>") + QString::fromUtf8(header.data(), header.size()) +
-                QStringLiteral("</th>");
-      }
+      // The sign tables of f′ and f″, in that order.
+      const std::string derivative = DerivativeName(++tables);
+      html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+                             "style=\"margin-left:16px; border-color:#a0a0a0\"><tr><th>x</th><th>") +
+              Html("the sign of " + derivative + ", and " + derivative + " at a sample") +
+              QStringLiteral("</th></tr>");
       for (const SketchLine& row : statement.rows) {
         const auto [interval, rest] = SplitRow(row.text);
         html += QStringLiteral("<tr><td>") + Html(interval) + QStringLiteral("</td><td>") +
@@ -118,15 +120,19 @@ void CSketchDialog::ShowStatements() {
       }
       html += QStringLiteral("</table>");
     } else if (!statement.rows.empty()) {
-      html += QStringLiteral("<ul style=\"margin-top:0\">");
+      html += QStringLiteral("<ul style=\"margin-top:0; margin-bottom:0\">");
       for (const SketchLine& row : statement.rows) {
         html += QStringLiteral("<li>") + Html(row.text) + QStringLiteral("</li>");
       }
       html += QStringLiteral("</ul>");
     }
-    for (const SketchLine& how : statement.how) {
-      html += QStringLiteral("<p style=\"margin-left:16px; color:#505050\">") + Html(how.text) +
-              QStringLiteral("</p>");
+    if (!statement.how.empty()) {
+      QString how;
+      for (const SketchLine& line : statement.how) {
+        how += (how.isEmpty() ? QString() : QStringLiteral("<br>")) + Html(line.text);
+      }
+      html += QStringLiteral("<p style=\"margin-top:2px; margin-left:16px; color:#505050\">") +
+              how + QStringLiteral("</p>");
     }
   }
   m_page->setHtml(html);

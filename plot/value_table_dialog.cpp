@@ -93,7 +93,18 @@ TableSpan DefaultTableSpan(double from, double to) {
     first = from;
     last = to;
   }
-  return {TickLabel(first, decimals), TickLabel(last, decimals), TickLabel(step, decimals)};
+  // "-6", not "-6.0": each written with no more decimals than it has.
+  const auto written = [decimals](double value) {
+    std::string text = TickLabel(value, decimals);
+    if (text.find('.') != std::string::npos) {
+      text.erase(text.find_last_not_of('0') + 1);
+      if (text.back() == '.') {
+        text.pop_back();
+      }
+    }
+    return text;
+  };
+  return {written(first), written(last), written(step)};
 }
 
 CValueTableDialog::CValueTableDialog(const std::string& function, double from, double to,
@@ -129,7 +140,10 @@ CValueTableDialog::CValueTableDialog(const std::string& function, double from, d
   m_view->setObjectName(QStringLiteral("rows"));
   m_view->setModel(m_model);
   m_view->verticalHeader()->hide();
-  m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  m_view->setWordWrap(false);
+  m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_view->horizontalHeader()->setStretchLastSection(true);
   m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   m_copy = buttons->addButton(QStringLiteral("Copy as &CSV"), QDialogButtonBox::ActionRole);
@@ -144,7 +158,7 @@ CValueTableDialog::CValueTableDialog(const std::string& function, double from, d
   layout->addWidget(m_message);
   layout->addWidget(m_view, 1);
   layout->addWidget(buttons);
-  resize(520, 480);
+  resize(760, 520);
   OnUpdate();
 }
 
