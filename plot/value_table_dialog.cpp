@@ -174,6 +174,9 @@ bool CValueTableDialog::Refuse(const QString& message) {
 }
 
 bool CValueTableDialog::OnUpdate() {
+  if (const SyntaxFault fault = CheckSyntax(m_strFunction); fault.code != 0) {
+    return Refuse(QString::fromStdString(SyntaxErrorText(m_strFunction, fault)));
+  }
   const std::optional<double> from = FieldNumber(m_from->text());
   const std::optional<double> to = FieldNumber(m_to->text());
   const std::optional<double> step = FieldNumber(m_step->text());
