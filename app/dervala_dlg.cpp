@@ -810,10 +810,10 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
     });
     copy->setEnabled(!latex.empty());
     if (id == kIdDerivative) {
-      // What was differentiated last, else what the input holds.
+      // The input as the buttons last took it, else as it stands.
       const std::string function =
-          m_strDifferentiated.empty() ? m_cbInput->currentText().trimmed().toStdString()
-                                      : m_strDifferentiated;
+          m_strInput.empty() ? m_cbInput->currentText().trimmed().toStdString() : m_strInput;
+      menu->addSeparator();
       QAction* sketch = menu->addAction(QString::fromLatin1(kCurveSketchText), this,
                                         [this, function] { OnCurveSketch(function); });
       sketch->setObjectName(QStringLiteral("curveSketch"));

@@ -20,7 +20,13 @@ namespace {
 constexpr std::string_view kSketchSection = "Options\\Sketch";
 constexpr std::string_view kExplainValue = "Explain";
 
-QString Html(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
+// Escaped, its leading blanks kept: an explanation indents what belongs to the line above.
+QString Html(const std::string& text) {
+  const std::size_t indent = text.find_first_not_of(' ');
+  const std::size_t blanks = indent == std::string::npos ? 0 : indent;
+  return QStringLiteral("&nbsp;").repeated(static_cast<int>(blanks) * 2) +
+         QString::fromStdString(text.substr(blanks)).toHtmlEscaped();
+}
 
 // A sign table's row "(-1, 0): f′ < 0, falling (f′(-0.5) = -3)" as its interval and the rest.
 std::pair<std::string, std::string> SplitRow(const std::string& row) {
