@@ -221,7 +221,7 @@ capture "$folder/screenshot-functions.png"
 
 # The curve sketch's additions to the plot, from the profile, in the modern drawing on x
 # from -6 to 6 with its points marked: (x^2+1)/x with its asymptotes x = 0 and y = x drawn,
-# and a Shift+Ctrl+click at x = 2 (where it stands in a window of 1000 x 650) for the
+# and a Shift+Ctrl+click near x = 2 (where it stands in a window of 1000 x 650) for the
 # Taylor polynomial of order 3 there.
 kill "$window_program"
 wait "$window_program" 2>/dev/null || true
@@ -240,7 +240,7 @@ before="$(pixels)"
 xdotool key --clearmodifiers alt+r
 wait_for_change "$before"
 before="$(pixels)"
-xdotool mousemove --window "$window" 600 300 keydown shift keydown ctrl click 1 keyup ctrl keyup shift
+xdotool mousemove --window "$window" 661 300 keydown shift keydown ctrl click 1 keyup ctrl keyup shift
 wait_for_change "$before"
 xdotool mousemove 1279 1023
 sleep 0.5
