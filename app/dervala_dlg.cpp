@@ -797,6 +797,15 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
   if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
     AddExplanationItems(*menu, id);
   } else {
+    if (id == kIdDerivative) {
+      // The input as the buttons last took it, else as it stands.
+      const std::string function =
+          m_strInput.empty() ? m_cbInput->currentText().trimmed().toStdString() : m_strInput;
+      QAction* sketch = menu->addAction(QString::fromLatin1(kCurveSketchText), this,
+                                        [this, function] { OnCurveSketch(function); });
+      sketch->setObjectName(QStringLiteral("curveSketch"));
+      sketch->setEnabled(!function.empty());
+    }
     menu->addAction(m_actShowTidyForm);
     menu->addSeparator();
     // The selection, or the whole result; a text that is no expression (a message, a
@@ -809,16 +818,6 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
       QGuiApplication::clipboard()->setText(QString::fromStdString(latex));
     });
     copy->setEnabled(!latex.empty());
-    if (id == kIdDerivative) {
-      // The input as the buttons last took it, else as it stands.
-      const std::string function =
-          m_strInput.empty() ? m_cbInput->currentText().trimmed().toStdString() : m_strInput;
-      menu->addSeparator();
-      QAction* sketch = menu->addAction(QString::fromLatin1(kCurveSketchText), this,
-                                        [this, function] { OnCurveSketch(function); });
-      sketch->setObjectName(QStringLiteral("curveSketch"));
-      sketch->setEnabled(!function.empty());
-    }
   }
   menu->exec(edit->viewport()->mapToGlobal(position));
 }

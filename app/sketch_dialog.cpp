@@ -115,8 +115,9 @@ void CSketchDialog::ShowStatements() {
     if (!statement.latexTable.empty() && !statement.rows.empty()) {
       // The sign tables of f′ and f″, in that order.
       const std::string derivative = DerivativeName(++tables);
-      html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                             "style=\"margin-left:16px; border-color:#a0a0a0\"><tr><th>x</th><th>") +
+      html += QStringLiteral(
+                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+                  "style=\"margin-left:16px; border-color:#a0a0a0\"><tr><th>x</th><th>") +
               Html("the sign of " + derivative + ", and " + derivative + " at a sample") +
               QStringLiteral("</th></tr>");
       for (const SketchLine& row : statement.rows) {

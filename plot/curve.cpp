@@ -32,8 +32,8 @@
 #include "plot_image.h"
 #include "plot_overlays.h"
 #include "plot_settings.h"
-#include "value_table_dialog.h"
 #include "ticks.h"
+#include "value_table_dialog.h"
 
 namespace dervala {
 
@@ -341,7 +341,8 @@ void CCurve::OnTableOfValues(QPoint position) {
   for (CValueTableDialog* old : findChildren<CValueTableDialog*>()) {
     old->close();
   }
-  auto* dialog = new CValueTableDialog(m_view.PreparedText(function), m_view.MinX(), m_view.MaxX(), this);
+  auto* dialog =
+      new CValueTableDialog(m_view.PreparedText(function), m_view.MinX(), m_view.MaxX(), this);
   dialog->setWindowFlag(Qt::Window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();

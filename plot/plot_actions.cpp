@@ -92,12 +92,13 @@ constexpr std::array kPlotActions = {
                           .command = kTaylorOrderCommand,
                           .menuText = "Taylor order",
                           .help = "Order 0 to Order 8 (3 at first), kept for next time\r\n"},
-    PlotActionDeclaration{.action = PlotAction::kRemoveTaylor,
-                          .command = kRemoveTaylorCommand,
-                          .menuText = "Remove Taylor polynomial",
-                          .keys = Keys{QKeyCombination(Qt::Key_Escape)},
-                          .keyInMenu = true,
-                          .help = "takes the Taylor polynomial away, as Home and a new plot do\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kRemoveTaylor,
+        .command = kRemoveTaylorCommand,
+        .menuText = "Remove Taylor polynomial",
+        .keys = Keys{QKeyCombination(Qt::Key_Escape)},
+        .keyInMenu = true,
+        .help = "takes the Taylor polynomial away, as Home and a new plot do\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kEqualAxes,
         .command = kEqualAxesCommand,
@@ -135,8 +136,9 @@ constexpr std::array kPlotActions = {
     PlotActionDeclaration{.action = PlotAction::kTableOfValues,
                           .command = kTableOfValuesCommand,
                           .menuText = "Table of &values ...",
-                          .help = "x, f, f\xE2\x80\xB2 and f\xE2\x80\xB3 over the x range shown,\r\n"
-                                  "from, to and step editable, with Copy as CSV\r\n"},
+                          .help =
+                              "x, f, f\xE2\x80\xB2 and f\xE2\x80\xB3 over the x range shown,\r\n"
+                              "from, to and step editable, with Copy as CSV\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kZoomIn,
         .keys = Keys{QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal)},

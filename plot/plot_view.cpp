@@ -1287,8 +1287,8 @@ std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
         TangentColor(k), TangentCaption(m_vTangents[k], OfFunction(m_vTangentFunctions[k]))});
   }
   if (m_taylor) {
-    captions.push_back(LegendEntry{kTaylorColor, TaylorCaption(*m_taylor, OfFunction(m_taylor->function)),
-                                   true, kTaylorDash});
+    captions.push_back(LegendEntry{
+        kTaylorColor, TaylorCaption(*m_taylor, OfFunction(m_taylor->function)), true, kTaylorDash});
   }
   return captions;
 }

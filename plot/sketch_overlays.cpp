@@ -115,18 +115,19 @@ const std::vector<DrawnAsymptote>& AsymptoteCache::Of(const std::string& text) {
   if (m_known.size() >= kKeptSketches) {
     m_known.clear();
   }
-  return m_known[text] = AsymptotesOf(SketchCurve({.function = text, .from = std::nullopt, .to = std::nullopt}));
+  return m_known[text] = AsymptotesOf(
+             SketchCurve({.function = text, .from = std::nullopt, .to = std::nullopt}));
 }
 
 std::vector<QRect> DrawAsymptotes(DeviceContext& dc, const PlotFrame& frame,
-                                  const std::vector<DrawnAsymptote>& asymptotes,
-                                  HaloCache& halos) {
+                                  const std::vector<DrawnAsymptote>& asymptotes, HaloCache& halos) {
   std::vector<QRect> labels;
   const QColor textColor = dc.SetTextColor(kMarkColor);
   const unsigned align = dc.SetTextAlign(kTextAlignLeft | kTextAlignTop);
   dc.SetBackgroundTransparent();
   for (const DrawnAsymptote& asymptote : asymptotes) {
-    const std::optional<PixelLine> line = StraightLineIn(frame, asymptote.slope, asymptote.intercept);
+    const std::optional<PixelLine> line =
+        StraightLineIn(frame, asymptote.slope, asymptote.intercept);
     if (!line) {
       continue;
     }
@@ -135,15 +136,18 @@ std::vector<QRect> DrawAsymptotes(DeviceContext& dc, const PlotFrame& frame,
     // Near the right end of what is in sight, above the line (below it at the top).
     const QSize extent = dc.GetTextExtent(asymptote.label);
     const double endX = std::min(line->toX, frame.width - 1.0);
-    const double t = line->toX == line->fromX ? 1 : (endX - line->fromX) / (line->toX - line->fromX);
+    const double t =
+        line->toX == line->fromX ? 1 : (endX - line->fromX) / (line->toX - line->fromX);
     const double endY = line->fromY + (line->toY - line->fromY) * t;
     int left = static_cast<int>(endX) - extent.width() - kLabelGap;
     int top = static_cast<int>(endY) - extent.height() - kLabelGap;
     if (top < kLabelGap) {
       top = static_cast<int>(endY) + kLabelGap;
     }
-    left = std::clamp(left, kLabelGap, std::max(kLabelGap, frame.width - extent.width() - kLabelGap));
-    top = std::clamp(top, kLabelGap, std::max(kLabelGap, frame.height - extent.height() - kLabelGap));
+    left =
+        std::clamp(left, kLabelGap, std::max(kLabelGap, frame.width - extent.width() - kLabelGap));
+    top =
+        std::clamp(top, kLabelGap, std::max(kLabelGap, frame.height - extent.height() - kLabelGap));
     dc.TextOutWithHalo(left, top, asymptote.label, QColor(255, 255, 255), kLabelHalo, &halos);
     labels.emplace_back(left, top, extent.width(), extent.height());
   }

@@ -47,8 +47,7 @@ class AsymptoteCache {
 // The asymptotes dashed across the frame in the marks' colour, each label near the end of
 // its line that it names, on a halo. Returns where the labels went.
 std::vector<QRect> DrawAsymptotes(DeviceContext& dc, const PlotFrame& frame,
-                                  const std::vector<DrawnAsymptote>& asymptotes,
-                                  HaloCache& halos);
+                                  const std::vector<DrawnAsymptote>& asymptotes, HaloCache& halos);
 
 // The Taylor polynomial drawn around x = at, of one function of the plot.
 struct TaylorOverlay {

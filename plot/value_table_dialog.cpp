@@ -123,8 +123,8 @@ CValueTableDialog::CValueTableDialog(const std::string& function, double from, d
   m_to = field(span.to, "to");
   m_step = field(span.step, "step");
   auto* fields = new QHBoxLayout;
-  for (const auto& [label, edit] : {std::pair{"&From:", m_from}, std::pair{"&To:", m_to},
-                                    std::pair{"&Step:", m_step}}) {
+  for (const auto& [label, edit] :
+       {std::pair{"&From:", m_from}, std::pair{"&To:", m_to}, std::pair{"&Step:", m_step}}) {
     auto* name = new QLabel(QString::fromLatin1(label), this);
     name->setBuddy(edit);
     fields->addWidget(name);
@@ -180,9 +180,9 @@ bool CValueTableDialog::OnUpdate() {
   const std::optional<double> from = FieldNumber(m_from->text());
   const std::optional<double> to = FieldNumber(m_to->text());
   const std::optional<double> step = FieldNumber(m_step->text());
-  for (const auto& [value, edit, name] : {std::tuple{from, m_from, "From"},
-                                          std::tuple{to, m_to, "To"},
-                                          std::tuple{step, m_step, "Step"}}) {
+  for (const auto& [value, edit, name] :
+       {std::tuple{from, m_from, "From"}, std::tuple{to, m_to, "To"},
+        std::tuple{step, m_step, "Step"}}) {
     if (!value) {
       return Refuse(QString::fromLatin1(name) + QStringLiteral(" needs a finite number, not '") +
                     edit->text().trimmed() + QStringLiteral("'"));

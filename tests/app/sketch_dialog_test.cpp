@@ -56,8 +56,7 @@ TEST(SketchDialog, StatesEveryStatementOfTheEnginesSketchWithTheSignTablesAsTabl
         for (const SketchLine& how : statement.how) {
           const std::size_t blanks = how.text.find_first_not_of(' ');
           const std::string line = "\n" + std::string(blanks * 2, ' ') + how.text.substr(blanks);
-          EXPECT_NE(shown.find(line), std::string::npos)
-              << how.text;
+          EXPECT_NE(shown.find(line), std::string::npos) << how.text;
         }
       }
     }

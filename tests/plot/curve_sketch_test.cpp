@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "analysis/analysis.h"
-#include "language/language.h"
 #include "curve.h"
+#include "language/language.h"
 #include "plot_overlays.h"
 #include "plot_test_support.h"
 #include "sketch_overlays.h"
@@ -64,7 +64,8 @@ TEST_F(CurveSketch, MarkPointsDrawsTheAsymptotesThatTheSketchStatesNamedByTheirE
   } cases[] = {
       {"(x^2+1)/x", {{1, 0, "y = x"}}},
       {"(x^2-1)/(x^2+1)", {{0, 1, "y = 1"}}},
-      {"atan(x)", {{0, -std::atan(1.0) * 2, "y = -\u03C0/2"}, {0, std::atan(1.0) * 2, "y = \u03C0/2"}}},
+      {"atan(x)",
+       {{0, -std::atan(1.0) * 2, "y = -\u03C0/2"}, {0, std::atan(1.0) * 2, "y = \u03C0/2"}}},
       // Only the end that the sketch decides, and said to be found numerically.
       {"x*e^(-x)", {{0, 0, "y = 0 (numerically)"}}},
       {"sin(x)", {}},
@@ -288,8 +289,7 @@ TEST(ValueTableDialog, AFieldAtFaultLeavesTheTableEmptyWithItsMessage) {
   }
   // A function whose derivative fails says so.
   CValueTableDialog failing("sin(", -1, 1);
-  EXPECT_EQ(failing.Message().toStdString(),
-            SyntaxErrorText("sin(", CheckSyntax("sin(")));
+  EXPECT_EQ(failing.Message().toStdString(), SyntaxErrorText("sin(", CheckSyntax("sin(")));
   EXPECT_EQ(failing.View()->model()->rowCount(), 0);
 }
 
