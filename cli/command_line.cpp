@@ -71,9 +71,8 @@ int RunPlot(const Settings& settings) {
       return UsageError(Command::kPlot, "one EXPR only");
     }
   }
-  // A text that is no expression has nothing to draw: no file is written, so that no
-  // picture of a made-up curve stands where the script expects the plot. Nor has a text
-  // whose points could fail for its length alone, or one the request cannot carry.
+  // Nothing to draw for a text that is no expression, whose points could fail for its length
+  // alone, or that the request cannot carry: no file, so no made-up curve stands in for the plot.
   for (const std::string& input : inputs) {
     if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
       Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);

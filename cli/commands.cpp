@@ -20,7 +20,6 @@ constexpr Commands kSketchCommands = Command::kSketch | Command::kTaylor | Comma
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
     kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands | kSketchCommands;
-// The commands that take a range.
 constexpr Commands kRangeCommands =
     Command::kPoints | Command::kIntersect | Command::kSketch | Command::kTable;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
@@ -275,7 +274,7 @@ const std::array kOptionDeclarations = {
                       .help = "Displays help on commandline options",
                       .commands = kEveryCommand,
                       .flag = &Settings::help},
-    // The name the help has always answered to as well.
+    // A second name for the help, which scripts may use.
     OptionDeclaration{.names = "--help-all", .commands = kEveryCommand, .flag = &Settings::help},
     OptionDeclaration{.names = "-v,--version",
                       .help = "Displays version information",
@@ -440,11 +439,10 @@ bool TakesValue(std::string_view argument) {
                      });
 }
 
-// Options go to the option parser; expressions keep their bytes as given. Every argument
-// that starts with a single "-" (a signed expression such as -x^2) is an expression,
-// except the short options -h, -? and -v and "-" itself (standard input). The argument
-// after an option that takes a value is its value, whatever it looks like: it is joined
-// to the option as "--at=VALUE".
+// Options go to the option parser; expressions keep their bytes. An argument starting with a
+// single "-" (a signed expression such as -x^2) is an expression, but for -h, -?, -v and "-"
+// (standard input). The argument after an option that takes a value is its value, joined as
+// "--at=VALUE" whatever it looks like.
 struct SplitArguments {
   std::vector<std::string> options;
   std::vector<std::string> words;
@@ -477,9 +475,9 @@ SplitArguments Split(int argc, char* argv[]) {
   return split;
 }
 
-// The parser's verdict in the words the program has always used: the last option given a
-// value it takes none of ("--steps=", "--json=1") or missing its value, else every unknown
-// option. `given` gets each declaration that the arguments name.
+// The parser's verdict in fixed words: the last option given a value it takes none of
+// ("--steps=", "--json=1") or missing its value, else every unknown option. `given` gets each
+// declaration the arguments name.
 std::optional<std::string> ParseOptions(const std::vector<std::string>& arguments, Commands group,
                                         Settings& settings,
                                         std::vector<const OptionDeclaration*>& given) {

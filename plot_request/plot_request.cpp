@@ -12,9 +12,8 @@ namespace {
 
 using FieldCheck = std::optional<std::string> (*)(const PlotRequest&);
 
-// One field of the request: its name in the text, the member it fills and what the member
-// must hold. Each field stands on one line and appears exactly once, but for a list, which
-// has a line for each element.
+// One field of the request: its name, the member it fills and what the member must hold. Each
+// appears on exactly one line, but a list, which has a line per element.
 using TextList = std::vector<std::string>;
 struct PlotRequestField {
   std::string_view name;

@@ -5,9 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// What `dervala plot` asks the window program to draw. The command line checks the request
-// and encodes it; the window program decodes it and checks it again, so that neither side
-// draws what the other would refuse. Standard C++ only: both programs build it.
+// What `dervala plot` asks the window program to draw. Both sides check it, so neither draws
+// what the other would refuse. Standard C++ only: both programs build it.
 namespace dervala {
 
 // Large enough for any print, small enough that the image (4 bytes a pixel) stays within
@@ -44,10 +43,9 @@ struct PlotRequest {
 // Why the request cannot be drawn, or nothing when every field holds.
 std::optional<std::string> CheckPlotRequest(const PlotRequest& request);
 
-// The request as text, one field a line: "name=value", the value with "\", line feed and
-// carriage return written as "\\", "\n" and "\r", so that any text keeps to its line; a
-// list is a line for each of its elements, none for an empty one. The window program reads
-// it on its standard input, which takes texts of any length.
+// The request as text, one "name=value" line a field, with "\", line feed and carriage return
+// escaped as "\\", "\n" and "\r"; a list has a line per element, none when empty. The window
+// program reads it on standard input, which takes texts of any length.
 struct EncodedPlotRequest {
   std::string text;
   std::optional<std::string> error;  // CheckPlotRequest's, when there is no text
