@@ -60,6 +60,8 @@ std::string HelpSections() {
   text +=
       "With Show tidy form (in a result page's menu) the legend and the f\xE2\x80\xB3\r\n"
       "line name the derivatives by their tidy forms.\r\n"
+      "The Differentiation page's right-click menu has Curve sketch ... too: the\r\n"
+      "sketch of the input over the range it chooses.\r\n"
       "Moving the mouse shows the x and y under it in the top left corner.\r\n";
   return text;
 }

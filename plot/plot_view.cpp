@@ -261,6 +261,7 @@ void CPlotView::ClearExpressions() {
   m_vFunctions.clear();
   m_vTangents.clear();
   m_vTangentFunctions.clear();
+  m_taylor.reset();
   m_grouped = {};
   m_meetings = {};
   Changed();
@@ -319,6 +320,11 @@ void CPlotView::RemoveFunction(std::size_t index) {
     return;
   }
   m_bulks = {};
+  if (m_taylor && m_taylor->function == index) {
+    m_taylor.reset();
+  } else if (m_taylor && m_taylor->function > index) {
+    --m_taylor->function;
+  }
   for (std::size_t k = m_vTangents.size(); k-- > 0;) {
     if (m_vTangentFunctions[k] == index) {
       m_vTangents.erase(m_vTangents.begin() + static_cast<std::ptrdiff_t>(k));
@@ -447,6 +453,14 @@ void CPlotView::PrepareAnew(const std::vector<std::string>& names) {
   LinkSlopeCurves();
   m_bulks = {};
   m_grouped = {};
+  // The Taylor polynomial follows its function's new values, or goes where it has none.
+  if (m_taylor) {
+    const TaylorOverlay before = *m_taylor;
+    std::string message;
+    if (!SetTaylor(before.function, before.at, before.order, message)) {
+      m_taylor.reset();
+    }
+  }
   Changed();
 }
 
@@ -544,6 +558,7 @@ void CPlotView::LinkSlopeCurves() {
 void CPlotView::LoadRange(double minX, double maxX, double maxY) {
   m_vTangents.clear();
   m_vTangentFunctions.clear();
+  m_taylor.reset();
   m_dMinX = minX;
   m_dMaxX = maxX;
   m_dMaxY = maxY;
@@ -1010,6 +1025,9 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   DrawModernCurves(dc, frame, curves);
   DrawModernOverlays(dc, frame);
   if (frame.Drawable() && !m_vFunctions.empty()) {
+    for (const QRect& label : DrawAsymptotes(dc, frame, Asymptotes(), m_halos)) {
+      reserved.push_back(label);
+    }
     DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
     painted.markLabels = MarkLabels(dc, client, reserved);
     DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_halos);
@@ -1081,6 +1099,53 @@ std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {
     plotted.push_back(curve.evaluators);
   }
   return plotted;
+}
+
+bool CPlotView::SetTaylor(std::size_t function, double a, int order, std::string& message) {
+  if (function >= m_vFunctions.size() || !m_vFunctions[function]->choices.shown) {
+    message = "Nothing is plotted";
+    return false;
+  }
+  TaylorOverlay taylor{.function = function, .at = a, .order = order, .polynomial = {}};
+  const std::string text = PreparedText(function);
+  taylor.polynomial = TaylorAt({.function = text, .at = a, .order = order});
+  if (taylor.polynomial.failure < 0) {
+    message = TaylorFailureText(taylor.polynomial, a);
+    return false;
+  }
+  m_taylor = std::move(taylor);
+  Changed();
+  return true;
+}
+
+void CPlotView::ClearTaylor() {
+  if (m_taylor) {
+    m_taylor.reset();
+    Changed();
+  }
+}
+
+std::vector<DrawnAsymptote> CPlotView::Asymptotes() const {
+  std::vector<DrawnAsymptote> lines;
+  if (!m_bMarkPoints) {
+    return lines;
+  }
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    if (!m_vFunctions[index]->choices.shown) {
+      continue;
+    }
+    for (DrawnAsymptote line : m_asymptotes.Of(PreparedText(index))) {
+      if (const std::string of = OfFunction(index); !of.empty()) {
+        line.label += " (" + of + ")";
+      }
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+std::string CPlotView::PreparedText(std::size_t function) const {
+  return function < m_vFunctions.size() ? Prepared(m_vFunctions[function]->Text()) : std::string();
 }
 
 bool CPlotView::AddTangent(double a, std::string& message) { return AddTangentTo(0, a, message); }
@@ -1243,6 +1308,10 @@ std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
     captions.push_back(LegendEntry{
         TangentColor(k), TangentCaption(m_vTangents[k], OfFunction(m_vTangentFunctions[k]))});
   }
+  if (m_taylor) {
+    captions.push_back(LegendEntry{
+        kTaylorColor, TaylorCaption(*m_taylor, OfFunction(m_taylor->function)), true, kTaylorDash});
+  }
   return captions;
 }
 
@@ -1307,6 +1376,9 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      false);
   }
+  if (m_taylor) {
+    DrawTaylor(dc, frame, *m_taylor, false);
+  }
   const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
   std::vector<QRect> reserved = painted.gridLabels;
   if (!m_vFunctions.empty()) {
@@ -1327,6 +1399,9 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) co
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
+  }
+  if (m_taylor) {
+    DrawTaylor(dc, frame, *m_taylor, true);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "plot_functions.h"
 #include "plot_overlays.h"
 #include "plot_parameters.h"
+#include "sketch_overlays.h"
 #include "ticks.h"
 
 namespace dervala {
@@ -143,6 +144,17 @@ class CPlotView {
   const std::vector<MarkGroup>& MarkGroups(QSize client) const;
   // What the marks of the last range leave out, or nothing (after MarkGroups).
   std::string MarksNote() const;
+  // The Taylor polynomial of order `order` of function `function` around `a`
+  // (sketch_overlays.h), in place of the one drawn before; false with the engine's message
+  // where there is none. It goes as the tangents go, and with ClearTaylor.
+  bool SetTaylor(std::size_t function, double a, int order, std::string& message);
+  void ClearTaylor();
+  const std::optional<TaylorOverlay>& Taylor() const { return m_taylor; }
+  // The horizontal and oblique asymptotes of the shown functions that their sketches state,
+  // while marking is on; the modern drawing draws them with the marks.
+  std::vector<DrawnAsymptote> Asymptotes() const;
+  // The text of a function as it is evaluated: the parameters' values in it.
+  std::string PreparedText(std::size_t function) const;
   // The lines that name f″, the further functions with their derivatives, and the tangents,
   // in their colours.
   std::vector<LegendEntry> OverlayCaptions() const;
@@ -293,6 +305,8 @@ class CPlotView {
   bool m_bMarkPoints = false;
   std::vector<Tangent> m_vTangents;
   std::vector<std::size_t> m_vTangentFunctions;  // the function of each tangent
+  std::optional<TaylorOverlay> m_taylor;
+  mutable AsymptoteCache m_asymptotes;
   // The marks of the shown functions as the last frame asked for them, and where their labels
   // went in the last drawing's font (told by the size of a label) beside the area `reserved`.
   struct Grouped {
