@@ -33,6 +33,7 @@
 #include "help_sections.h"
 #include "language/language.h"
 #include "mnemonic_guard.h"
+#include "sketch_dialog.h"
 #include "tidy/tidy.h"
 #include "typeset_view.h"
 
@@ -63,6 +64,7 @@ constexpr const char* kTypesetText = "T&ypeset";
 constexpr const char* kMainStepsText = "&Main steps";
 constexpr const char* kAllStepsText = "&All steps";
 constexpr const char* kShowTidyFormText = "Show &tidy form";
+constexpr const char* kCurveSketchText = "Curve &sketch ...";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
 constexpr int kCalculationStackPage = kIdCalculationStack - kIdDerivative;
 
@@ -365,6 +367,10 @@ void CDervalaDlg::OnInitDialog() {
   m_wndFunctions = new CFunctionPanel(*m_wndCurve, this);
   m_wndFunctions->hide();
   connect(m_wndCurve, &CCurve::AddToPlotRequested, this, &CDervalaDlg::OnAddToPlot);
+  connect(m_wndCurve, &CCurve::SketchRequested, this,
+          [this](const QString& function, double from, double to) {
+            OnCurveSketch(function.toStdString(), from, to);
+          });
   connect(m_wndFunctions, &CFunctionPanel::ContentChanged, this, [this] {
     OnSize(width(), height(), isMinimized());
     ShowCurrentPage();
@@ -791,6 +797,15 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
   if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
     AddExplanationItems(*menu, id);
   } else {
+    if (id == kIdDerivative) {
+      // The input as the buttons last took it, else as it stands.
+      const std::string function =
+          m_strInput.empty() ? m_cbInput->currentText().trimmed().toStdString() : m_strInput;
+      QAction* sketch = menu->addAction(QString::fromLatin1(kCurveSketchText), this,
+                                        [this, function] { OnCurveSketch(function); });
+      sketch->setObjectName(QStringLiteral("curveSketch"));
+      sketch->setEnabled(!function.empty());
+    }
     menu->addAction(m_actShowTidyForm);
     menu->addSeparator();
     // The selection, or the whole result; a text that is no expression (a message, a
@@ -805,6 +820,17 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
     copy->setEnabled(!latex.empty());
   }
   menu->exec(edit->viewport()->mapToGlobal(position));
+}
+
+void CDervalaDlg::OnCurveSketch(const std::string& function, std::optional<double> from,
+                                std::optional<double> to) {
+  if (m_dlgSketch == nullptr) {
+    m_dlgSketch = new CSketchDialog(m_profile, this);
+  }
+  m_dlgSketch->ShowSketch(function, from, to);
+  m_dlgSketch->show();
+  m_dlgSketch->raise();
+  m_dlgSketch->activateWindow();
 }
 
 void CDervalaDlg::CreateExplanationItems() {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace dervala {
 class CBaseComboBox;
 class CCurve;
 class CFunctionPanel;
+class CSketchDialog;
 class TypesetView;
 
 // Control ids of the main dialog; page i of the tab control shows control 1002 + i.
@@ -85,6 +87,11 @@ class CDervalaDlg : public QDialog {
   // "Show tidy form": the "Differentiation" and "Calculation" pages show the tidy form of
   // their result under it.
   void OnShowTidyForm(bool show);
+  // "Curve sketch ...": the sketch of `function` over `from` to `to` (or the range it
+  // chooses) in its dialog, which stays open beside the window.
+  void OnCurveSketch(const std::string& function, std::optional<double> from = std::nullopt,
+                     std::optional<double> to = std::nullopt);
+  CSketchDialog* SketchDialog() const { return m_dlgSketch; }
 
  protected:
   void done(int result) override;
@@ -200,6 +207,7 @@ class CDervalaDlg : public QDialog {
   bool m_bCalculationSucceeded = false;
   std::string m_strDerivativeTidy;
   std::string m_strCalculationTidy;
+  CSketchDialog* m_dlgSketch = nullptr;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -100,6 +101,44 @@ void SliderRedraw(benchmark::State& state, bool modern) {
 }
 BENCHMARK_CAPTURE(SliderRedraw, Specified, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SliderRedraw, Modern, true)->Unit(benchmark::kMillisecond);
+
+// The modern slider's move with "Mark points" on: each function's points and, for the ten
+// pairs of the five functions, where they meet. A picture finds every pair in its one frame
+// (SliderMarked/Whole); the window's frame (SliderMarked/Stepwise) inks and finds pairs for
+// 10 ms at most and leaves the rest to the frames between events, which are not counted
+// here. Compare both with SliderRedraw/Modern of the same run.
+void SliderMarked(benchmark::State& state, bool stepwise) {
+  CPlotView view;
+  view.SetModern(true);
+  view.SetMarkPoints(true);
+  view.LoadRange(-10, 10, 10);
+  const PlotParameter a{.name = "a", .value = 1, .minimum = 0.5, .maximum = 2, .step = 0.001};
+  view.SetParameters({a});
+  for (const char* input : kInputs) {
+    view.AddFunction("a*(" + std::string(input) + ")", FunctionChoices{true, true, false});
+  }
+  state.SetLabel("a*(f) and its derivative, for each default input f, marked");
+  QImage image(kSize, QImage::Format_RGB32);
+  const QFont font;
+  const QRect all(QPoint(0, 0), kSize);
+  {
+    DeviceContext dc(image);
+    view.FitIfNeeded(kSize);
+    view.Render(dc, kSize, all, font);
+  }
+  int position = 0;
+  bool down = false;
+  for (auto _ : state) {
+    position = NextPlayStep(a, position, down);
+    view.SetParameterValue(0, ValueAtStep(a, position));
+    view.SetStepwise(stepwise);
+    view.InkFor(std::chrono::milliseconds(10));
+    DeviceContext dc(image);
+    view.Render(dc, kSize, all, font);
+  }
+}
+BENCHMARK_CAPTURE(SliderMarked, Whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SliderMarked, Stepwise, true)->Unit(benchmark::kMillisecond);
 
 // The inputs whose columns hold many turns, poles or steep rises, each on its range, in the
 // modern drawing with their derivatives: compare with FullRepaint/Specified/N of the same

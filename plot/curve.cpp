@@ -33,6 +33,7 @@
 #include "plot_overlays.h"
 #include "plot_settings.h"
 #include "ticks.h"
+#include "value_table_dialog.h"
 
 namespace dervala {
 
@@ -54,6 +55,7 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   m_view.SetMarkPoints(ReadSwitch(m_profile, PlotAction::kMarkPoints));
   m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
   m_view.SetEqualAxes(ReadSwitch(m_profile, PlotAction::kEqualAxes));
+  m_nTaylorOrder = ReadTaylorOrder(m_profile);
   LoadRange();
   m_view.SetParameters(ReadStoredParameters(m_profile));
   RestoreFunctions();
@@ -303,6 +305,47 @@ bool CCurve::AddTangentAt(QPoint position) {
     OnMouseMove(*m_ptMouse);
   }
   return true;
+}
+
+bool CCurve::AddTaylorAt(QPoint position) {
+  const TraceReading reading = ReadTrace(m_view, position, size());
+  const double a = m_bTrace ? reading.x : m_view.XAt(position.x(), width());
+  std::string message;
+  if (!m_view.SetTaylor(reading.function, a, m_nTaylorOrder, message)) {
+    ShowMessage(message, position);
+    return false;
+  }
+  Repaint();
+  return true;
+}
+
+void CCurve::SetTaylorOrder(int order) {
+  m_nTaylorOrder = std::clamp(order, 0, kMaxTaylorOrder);
+  WriteTaylorOrder(m_profile, m_nTaylorOrder);
+  if (const std::optional<TaylorOverlay> shown = m_view.Taylor()) {
+    std::string message;
+    if (!m_view.SetTaylor(shown->function, shown->at, m_nTaylorOrder, message)) {
+      m_view.ClearTaylor();
+      ShowNote(message);
+    }
+    Repaint();
+  }
+}
+
+// Over the x range shown; the dialog goes with the window, and a new one replaces it.
+void CCurve::OnTableOfValues(QPoint position) {
+  const std::size_t function = ReadTrace(m_view, position, size()).function;
+  if (function >= m_view.FunctionCount()) {
+    return;
+  }
+  for (CValueTableDialog* old : findChildren<CValueTableDialog*>()) {
+    old->close();
+  }
+  auto* dialog =
+      new CValueTableDialog(m_view.PreparedText(function), m_view.MinX(), m_view.MaxX(), this);
+  dialog->setWindowFlag(Qt::Window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
 }
 
 void CCurve::OnMarkClick(QPoint position) {
@@ -804,6 +847,16 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
     if (row.separatorBefore) {
       popup->addSeparator();
     }
+    if (row.action == PlotAction::kTaylorOrder) {
+      QMenu* orders = popup->addMenu(QString::fromStdString(MenuTextOf(row)));
+      for (int order = 0; order <= kMaxTaylorOrder; ++order) {
+        QAction* item = orders->addAction(QStringLiteral("Order %1").arg(order));
+        item->setData(kFirstTaylorOrderCommand + order);
+        item->setCheckable(true);
+        item->setChecked(order == m_nTaylorOrder);
+      }
+      continue;
+    }
     QAction* action = popup->addAction(QString::fromStdString(MenuTextOf(row)));
     action->setData(row.command);
     if (!row.profileName.empty()) {
@@ -829,6 +882,8 @@ void CCurve::OnRButtonDown(QPoint screenPosition) {
 void CCurve::OnCommand(int command) {
   if (command >= kFirstFunctionCommand && command <= kLastFunctionCommand) {
     OnFunction(command);
+  } else if (command >= kFirstTaylorOrderCommand && command <= kLastTaylorOrderCommand) {
+    SetTaylorOrder(command - kFirstTaylorOrderCommand);
   } else if (const PlotActionDeclaration* row = DeclarationOfCommand(command)) {
     RunAction(row->action);
   }
@@ -852,8 +907,13 @@ bool CCurve::SwitchOn(PlotAction action) const {
     case PlotAction::kSaveImage:
     case PlotAction::kCopyImage:
     case PlotAction::kTangentHere:
+    case PlotAction::kTaylorHere:
+    case PlotAction::kTaylorOrder:
+    case PlotAction::kRemoveTaylor:
     case PlotAction::kAddToPlot:
     case PlotAction::kParameters:
+    case PlotAction::kCurveSketch:
+    case PlotAction::kTableOfValues:
     case PlotAction::kZoomIn:
     case PlotAction::kZoomOut:
     case PlotAction::kZoomYIn:
@@ -874,8 +934,12 @@ bool CCurve::ActionEnabled(PlotAction action) const {
   if (action == PlotAction::kPreviousRange) {
     return HasPreviousRange();
   }
-  if (action == PlotAction::kTangentHere) {
+  if (action == PlotAction::kTangentHere || action == PlotAction::kTaylorHere ||
+      action == PlotAction::kCurveSketch || action == PlotAction::kTableOfValues) {
     return m_view.ShownFunctions() > 0;
+  }
+  if (action == PlotAction::kRemoveTaylor) {
+    return m_view.Taylor().has_value();
   }
   return true;
 }
@@ -918,6 +982,25 @@ void CCurve::RunAction(PlotAction action) {
       break;
     case PlotAction::kTangentHere:
       AddTangentAt(m_ptMenu);
+      break;
+    case PlotAction::kTaylorHere:
+      AddTaylorAt(m_ptMenu);
+      break;
+    case PlotAction::kTaylorOrder:
+      break;
+    case PlotAction::kRemoveTaylor:
+      m_view.ClearTaylor();
+      Repaint();
+      break;
+    case PlotAction::kCurveSketch:
+      if (const std::size_t function = ReadTrace(m_view, m_ptMenu, size()).function;
+          function < m_view.FunctionCount()) {
+        emit SketchRequested(QString::fromStdString(m_view.PreparedText(function)), m_view.MinX(),
+                             m_view.MaxX());
+      }
+      break;
+    case PlotAction::kTableOfValues:
+      OnTableOfValues(m_ptMenu);
       break;
     case PlotAction::kEqualAxes:
       SetEqualAxes(!m_view.EqualAxes());
@@ -1114,7 +1197,11 @@ void CCurve::mousePressEvent(QMouseEvent* event) {
     if (!m_bPanning) {
       OnLButtonDown(event->position().toPoint());
       m_ptTangentPress.reset();
-      if (event->modifiers() & Qt::ControlModifier) {
+      m_ptTaylorPress.reset();
+      const Qt::KeyboardModifiers modifiers = event->modifiers();
+      if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier)) {
+        m_ptTaylorPress = event->position().toPoint();
+      } else if (modifiers & Qt::ControlModifier) {
         m_ptTangentPress = event->position().toPoint();
       }
     }
@@ -1142,10 +1229,14 @@ void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     const bool click = m_bCapture && m_rcBand.left == m_rcBand.right;
     const std::optional<QPoint> tangent = click ? m_ptTangentPress : std::nullopt;
+    const std::optional<QPoint> taylor = click ? m_ptTaylorPress : std::nullopt;
     m_ptTangentPress.reset();
+    m_ptTaylorPress.reset();
     OnLButtonUp(event->position().toPoint());
     if (tangent) {
       AddTangentAt(*tangent);
+    } else if (taylor) {
+      AddTaylorAt(*taylor);
     } else if (click) {
       OnMarkClick(QPoint(m_rcBand.left, event->position().toPoint().y()));
     }
@@ -1176,6 +1267,10 @@ void CCurve::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const PlotActionDeclaration* row = m_bCapture || m_bPanning ? nullptr : DeclarationOfKey(*event);
+  // Escape takes a Taylor polynomial away; with none it goes on to the dialog.
+  if (row != nullptr && row->action == PlotAction::kRemoveTaylor && !m_view.Taylor()) {
+    row = nullptr;
+  }
   if (row == nullptr) {
     QWidget::keyPressEvent(event);
     return;

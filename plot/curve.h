@@ -13,6 +13,7 @@
 #include "device_context.h"
 #include "plot_actions.h"
 #include "plot_geometry.h"
+#include "plot_settings.h"
 #include "plot_view.h"
 #include "profile.h"
 #include "trace.h"
@@ -152,6 +153,16 @@ class CCurve : public QWidget {
   // The tangent to f at the x of a client position, drawn at once; false when refused,
   // with the message shown in the readout's place.
   bool AddTangentAt(QPoint position);
+  // The Taylor polynomial of the function nearest a client position around its x, of the
+  // order chosen (TaylorOrder), in place of the one before; false when refused, with the
+  // engine's message in the readout's place.
+  bool AddTaylorAt(QPoint position);
+  // "Taylor order": 0 to kMaxTaylorOrder, written to the profile; a polynomial drawn is
+  // made again of the new order.
+  void SetTaylorOrder(int order);
+  int TaylorOrder() const { return m_nTaylorOrder; }
+  // "Table of values ...": the table of the function nearest `position` over the x range.
+  void OnTableOfValues(QPoint position);
   // The labels of the marks as the last full paint drew them.
   const std::vector<PlacedLabel>& MarkLabels() const { return m_vMarkLabels; }
   // The text last drawn in the readout's corner, and where the trace's marker is shown.
@@ -197,6 +208,9 @@ class CCurve : public QWidget {
   void FunctionsChanged();
   // "Add to plot": the owner hands the input to AddFunction, after its checks.
   void AddToPlotRequested();
+  // "Curve sketch ...": the owner shows the sketch of `function` (as it is evaluated) over
+  // `from` to `to`.
+  void SketchRequested(const QString& function, double from, double to);
 
  public:
   // A switch's state, and whether an action can run now (as the menu greys it).
@@ -326,6 +340,9 @@ class CCurve : public QWidget {
   // Where a left press with Ctrl was, which without a drag asks for a tangent, and where
   // the menu opened.
   std::optional<QPoint> m_ptTangentPress;
+  // The same with Shift and Ctrl, which asks for a Taylor polynomial.
+  std::optional<QPoint> m_ptTaylorPress;
+  int m_nTaylorOrder = kDefaultTaylorOrder;
   QPoint m_ptMenu;
   int m_nPaints = 0;
   // Inking the curves frame by frame after a zoom or a move (plot_view.h: SetStepwise).

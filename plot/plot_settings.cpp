@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "analysis/analysis.h"
 #include "differentiate/differentiate.h"
 #include "language/language.h"
 
@@ -38,6 +39,15 @@ StoredRange ReadStoredRange(const Profile& profile) {
 
 int ReadDrawLines(const Profile& profile) {
   return profile.GetProfileInt(kCurveSection, "DrawLines", 1);
+}
+
+int ReadTaylorOrder(const Profile& profile) {
+  const int order = profile.GetProfileInt(kCurveSection, "TaylorOrder", kDefaultTaylorOrder);
+  return order >= 0 && order <= kMaxTaylorOrder ? order : kDefaultTaylorOrder;
+}
+
+void WriteTaylorOrder(Profile& profile, int order) {
+  profile.WriteProfileInt(kCurveSection, "TaylorOrder", order);
 }
 
 bool ReadSwitch(const Profile& profile, PlotAction which) {

@@ -30,6 +30,12 @@ int ReadDrawLines(const Profile& profile);
 bool ReadSwitch(const Profile& profile, PlotAction which);
 void WriteSwitch(Profile& profile, PlotAction which, bool on);
 
+// "TaylorOrder", the order of the Taylor polynomials drawn: 0 to 8, 3 by default (and for
+// a value out of that range).
+inline constexpr int kDefaultTaylorOrder = 3;
+int ReadTaylorOrder(const Profile& profile);
+void WriteTaylorOrder(Profile& profile, int order);
+
 bool ReadModernDrawing(const Profile& profile);
 void WriteModernDrawing(Profile& profile, bool modern);
 

@@ -261,7 +261,9 @@ void CPlotView::ClearExpressions() {
   m_vFunctions.clear();
   m_vTangents.clear();
   m_vTangentFunctions.clear();
+  m_taylor.reset();
   m_grouped = {};
+  m_meetings = {};
   Changed();
 }
 
@@ -318,6 +320,11 @@ void CPlotView::RemoveFunction(std::size_t index) {
     return;
   }
   m_bulks = {};
+  if (m_taylor && m_taylor->function == index) {
+    m_taylor.reset();
+  } else if (m_taylor && m_taylor->function > index) {
+    --m_taylor->function;
+  }
   for (std::size_t k = m_vTangents.size(); k-- > 0;) {
     if (m_vTangentFunctions[k] == index) {
       m_vTangents.erase(m_vTangents.begin() + static_cast<std::ptrdiff_t>(k));
@@ -446,6 +453,14 @@ void CPlotView::PrepareAnew(const std::vector<std::string>& names) {
   LinkSlopeCurves();
   m_bulks = {};
   m_grouped = {};
+  // The Taylor polynomial follows its function's new values, or goes where it has none.
+  if (m_taylor) {
+    const TaylorOverlay before = *m_taylor;
+    std::string message;
+    if (!SetTaylor(before.function, before.at, before.order, message)) {
+      m_taylor.reset();
+    }
+  }
   Changed();
 }
 
@@ -543,6 +558,7 @@ void CPlotView::LinkSlopeCurves() {
 void CPlotView::LoadRange(double minX, double maxX, double maxY) {
   m_vTangents.clear();
   m_vTangentFunctions.clear();
+  m_taylor.reset();
   m_dMinX = minX;
   m_dMaxX = maxX;
   m_dMaxY = maxY;
@@ -1009,6 +1025,9 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   DrawModernCurves(dc, frame, curves);
   DrawModernOverlays(dc, frame);
   if (frame.Drawable() && !m_vFunctions.empty()) {
+    for (const QRect& label : DrawAsymptotes(dc, frame, Asymptotes(), m_halos)) {
+      reserved.push_back(label);
+    }
     DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
     painted.markLabels = MarkLabels(dc, client, reserved);
     DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_halos);
@@ -1082,6 +1101,53 @@ std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {
   return plotted;
 }
 
+bool CPlotView::SetTaylor(std::size_t function, double a, int order, std::string& message) {
+  if (function >= m_vFunctions.size() || !m_vFunctions[function]->choices.shown) {
+    message = "Nothing is plotted";
+    return false;
+  }
+  TaylorOverlay taylor{.function = function, .at = a, .order = order, .polynomial = {}};
+  const std::string text = PreparedText(function);
+  taylor.polynomial = TaylorAt({.function = text, .at = a, .order = order});
+  if (taylor.polynomial.failure < 0) {
+    message = TaylorFailureText(taylor.polynomial, a);
+    return false;
+  }
+  m_taylor = std::move(taylor);
+  Changed();
+  return true;
+}
+
+void CPlotView::ClearTaylor() {
+  if (m_taylor) {
+    m_taylor.reset();
+    Changed();
+  }
+}
+
+std::vector<DrawnAsymptote> CPlotView::Asymptotes() const {
+  std::vector<DrawnAsymptote> lines;
+  if (!m_bMarkPoints) {
+    return lines;
+  }
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    if (!m_vFunctions[index]->choices.shown) {
+      continue;
+    }
+    for (DrawnAsymptote line : m_asymptotes.Of(PreparedText(index))) {
+      if (const std::string of = OfFunction(index); !of.empty()) {
+        line.label += " (" + of + ")";
+      }
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+std::string CPlotView::PreparedText(std::size_t function) const {
+  return function < m_vFunctions.size() ? Prepared(m_vFunctions[function]->Text()) : std::string();
+}
+
 bool CPlotView::AddTangent(double a, std::string& message) { return AddTangentTo(0, a, message); }
 
 bool CPlotView::AddTangentTo(std::size_t function, double a, std::string& message) {
@@ -1137,7 +1203,8 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
   const PlotFrame& last = grouped.frame;
   if (!grouped.done || last.minX != frame.minX || last.maxX != frame.maxX ||
       last.bottom != frame.bottom || last.top != frame.top || last.width != frame.width ||
-      last.height != frame.height || grouped.functions != shown) {
+      last.height != frame.height || grouped.functions != shown ||
+      (!grouped.meetingsComplete && std::chrono::steady_clock::now() < InkDeadline())) {
     grouped.done = true;
     grouped.frame = frame;
     grouped.functions = shown;
@@ -1164,8 +1231,28 @@ const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
             (grouped.note.empty() ? "" : "; ") + (name.empty() ? "" : name + ": ") + note;
       }
     }
+    AddMeetings(frame, grouped);
   }
   return grouped.groups;
+}
+
+// Only the modern drawing tells its marks apart by shape. A stepwise paint finds the pairs
+// only while its time lasts, so that a slider's frame never waits for them; Inked stays
+// false until every pair is found.
+void CPlotView::AddMeetings(const PlotFrame& frame, Grouped& grouped) const {
+  grouped.meetingsComplete = true;
+  std::vector<IntersectionMarks::Shown> shown;
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    if (m_vFunctions[index]->choices.shown) {
+      shown.push_back({index, &m_vFunctions[index]->overlays->derivatives});
+    }
+  }
+  if (!m_bModern || shown.size() < 2 || frame.width <= 0) {
+    return;
+  }
+  grouped.meetingsComplete = m_meetings.Find(
+      shown, std::min(m_dMinX, m_dMaxX), std::max(m_dMinX, m_dMaxX), frame.width, InkDeadline());
+  m_meetings.AddMarks(frame, grouped.groups, grouped.note);
 }
 
 const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
@@ -1220,6 +1307,10 @@ std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     captions.push_back(LegendEntry{
         TangentColor(k), TangentCaption(m_vTangents[k], OfFunction(m_vTangentFunctions[k]))});
+  }
+  if (m_taylor) {
+    captions.push_back(LegendEntry{
+        kTaylorColor, TaylorCaption(*m_taylor, OfFunction(m_taylor->function)), true, kTaylorDash});
   }
   return captions;
 }
@@ -1285,6 +1376,9 @@ void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      false);
   }
+  if (m_taylor) {
+    DrawTaylor(dc, frame, *m_taylor, false);
+  }
   const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
   std::vector<QRect> reserved = painted.gridLabels;
   if (!m_vFunctions.empty()) {
@@ -1305,6 +1399,9 @@ void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) co
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
+  }
+  if (m_taylor) {
+    DrawTaylor(dc, frame, *m_taylor, true);
   }
 }
 
@@ -1339,11 +1436,14 @@ std::chrono::steady_clock::time_point CPlotView::InkDeadline() const {
 void CPlotView::SetStepwise(bool stepwise) { m_bStepwise = stepwise; }
 
 bool CPlotView::Inked(QSize client) const {
-  if (!m_bModern || m_bDrawLines == 0) {
+  const PlotFrame frame = Frame(client);
+  if (!m_bModern || !frame.Drawable()) {
     return true;
   }
-  const PlotFrame frame = Frame(client);
-  if (!frame.Drawable()) {
+  if (m_bMarkPoints && m_grouped.done && !m_grouped.meetingsComplete) {
+    return false;
+  }
+  if (m_bDrawLines == 0) {
     return true;
   }
   for (const Evaluators* evaluators : Plotted()) {

@@ -15,10 +15,12 @@
 #include "analysis/analysis.h"
 #include "bulk_fit.h"
 #include "device_context.h"
+#include "intersection_marks.h"
 #include "modern_drawing.h"
 #include "plot_functions.h"
 #include "plot_overlays.h"
 #include "plot_parameters.h"
+#include "sketch_overlays.h"
 #include "ticks.h"
 
 namespace dervala {
@@ -137,10 +139,22 @@ class CPlotView {
   // width changes.
   const std::vector<MarkedPoint>& Marks(int width) const;
   // The points of every shown function as a client area of `client` shows them, one group
-  // a pixel and function; kept until the range, the size or the functions change.
+  // a pixel and function; in the modern drawing, with two or more shown, after them where
+  // each pair meets. Kept until the range, the size or the functions change.
   const std::vector<MarkGroup>& MarkGroups(QSize client) const;
   // What the marks of the last range leave out, or nothing (after MarkGroups).
   std::string MarksNote() const;
+  // The Taylor polynomial of order `order` of function `function` around `a`
+  // (sketch_overlays.h), in place of the one drawn before; false with the engine's message
+  // where there is none. It goes as the tangents go, and with ClearTaylor.
+  bool SetTaylor(std::size_t function, double a, int order, std::string& message);
+  void ClearTaylor();
+  const std::optional<TaylorOverlay>& Taylor() const { return m_taylor; }
+  // The horizontal and oblique asymptotes of the shown functions that their sketches state,
+  // while marking is on; the modern drawing draws them with the marks.
+  std::vector<DrawnAsymptote> Asymptotes() const;
+  // The text of a function as it is evaluated: the parameters' values in it.
+  std::string PreparedText(std::size_t function) const;
   // The lines that name f″, the further functions with their derivatives, and the tangents,
   // in their colours.
   std::vector<LegendEntry> OverlayCaptions() const;
@@ -228,6 +242,7 @@ class CPlotView {
   struct Overlays;
   struct Function;
   struct PlottedCurve;
+  struct Grouped;
 
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
@@ -254,6 +269,8 @@ class CPlotView {
   void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
   // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
   // have changed.
+  // Where the shown functions meet, added to `grouped` as far as the ink's time allows.
+  void AddMeetings(const PlotFrame& frame, Grouped& grouped) const;
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
                                              const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
@@ -288,6 +305,8 @@ class CPlotView {
   bool m_bMarkPoints = false;
   std::vector<Tangent> m_vTangents;
   std::vector<std::size_t> m_vTangentFunctions;  // the function of each tangent
+  std::optional<TaylorOverlay> m_taylor;
+  mutable AsymptoteCache m_asymptotes;
   // The marks of the shown functions as the last frame asked for them, and where their labels
   // went in the last drawing's font (told by the size of a label) beside the area `reserved`.
   struct Grouped {
@@ -300,8 +319,11 @@ class CPlotView {
     std::vector<QRect> reserved;
     QSize probe;
     std::vector<PlacedLabel> labels;
+    // False while pairs are left whose meetings a stepwise paint had no time for.
+    bool meetingsComplete = true;
   };
   mutable Grouped m_grouped;
+  mutable IntersectionMarks m_meetings;
   mutable HaloCache m_halos;
   bool m_bStepwise = false;
   std::chrono::steady_clock::time_point m_inkUntil;

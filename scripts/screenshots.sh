@@ -218,3 +218,30 @@ xdotool click 1
 xdotool mousemove 1279 1023
 wait_for_change "$before"
 capture "$folder/screenshot-functions.png"
+
+# The curve sketch's additions to the plot, from the profile, in the modern drawing on x
+# from -6 to 6 with its points marked: (x^2+1)/x with its asymptotes x = 0 and y = x drawn,
+# and a Shift+Ctrl+click near x = 2 (where it stands in a window of 1000 x 650) for the
+# Taylor polynomial of order 3 there.
+kill "$window_program"
+wait "$window_program" 2>/dev/null || true
+printf '%s\n' '[Options]' 'Tab=4' 'Curve\FirstTime=0' 'Curve\DrawLines=1' 'Curve\MinX=-6' \
+  'Curve\MaxX=6' 'Curve\ModernDrawing=1' 'Curve\MarkPoints=1' 'Curve\TaylorOrder=3' \
+  >"$scratch/config/Kestrome/Dervala.conf"
+start_window
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1000 650
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH / 3)) 55 click 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 '(x^2+1)/x'
+before="$(pixels)"
+xdotool key --clearmodifiers alt+r
+wait_for_change "$before"
+before="$(pixels)"
+xdotool mousemove --window "$window" 661 300 keydown shift keydown ctrl click 1 keyup ctrl keyup shift
+wait_for_change "$before"
+xdotool mousemove 1279 1023
+sleep 0.5
+capture "$folder/screenshot-sketch.png"
