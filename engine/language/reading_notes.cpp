@@ -425,9 +425,8 @@ class NoteWriter {
   std::vector<ReadingNote> m_vNotes;
 };
 
-// Whether a note may stand anywhere in the text: a blank between two characters of a word,
-// a number with letters or a second point in it, a name before "(" that is no function's.
-// Most texts have none, and are told so in one pass that allocates nothing.
+// Whether the text may need a note (a blank inside a word, a number with letters or a second
+// point, a name before "(" that is no function's): one pass that allocates nothing.
 bool MayHaveNotes(std::string_view text) {
   // What each byte is: 0 none of these, or a word's digit, point or (lower-case) letter.
   enum : std::uint8_t { kOther, kDigit, kPoint, kLetter };

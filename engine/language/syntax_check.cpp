@@ -148,9 +148,8 @@ void SyntaxScanner::TakeWordCharacter(char c, std::size_t position) {
   m_last = Last::kWord;
 }
 
-// A name before "(" is a call (of a function, or of a symbol such as f); a number, a
-// constant or x before "(" would be a product without its "*", which the engine would
-// read as a name.
+// A name before "(" is a call (of a function, or of a symbol such as f); a number, constant
+// or x there would be a product missing its "*", which the engine reads as a name.
 bool SyntaxScanner::WordIsValue() const {
   return m_wordIsNumber ||
          (m_wordLength == m_word.size() && (m_word == "e" || m_word == "pi" || m_word == "x"));
