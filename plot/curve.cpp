@@ -309,7 +309,15 @@ bool CCurve::AddTangentAt(QPoint position) {
 
 bool CCurve::AddTaylorAt(QPoint position) {
   const TraceReading reading = ReadTrace(m_view, position, size());
-  const double a = m_bTrace ? reading.x : m_view.XAt(position.x(), width());
+  double a = m_bTrace ? reading.x : m_view.XAt(position.x(), width());
+  // Around the shortest number that the clicked column reads as, so that the polynomial
+  // has short coefficients ("(x-2)" rather than "(x-2.0041365046535677)"); the trace's x
+  // may be a mark's, which stays exact.
+  if (!m_bTrace) {
+    const std::string shortest =
+        ApartText(a, m_view.XAt(position.x() - 1, width()), m_view.XAt(position.x() + 1, width()));
+    ReadDecimal(shortest, a);
+  }
   std::string message;
   if (!m_view.SetTaylor(reading.function, a, m_nTaylorOrder, message)) {
     ShowMessage(message, position);

@@ -153,6 +153,12 @@ TEST_F(CurveSketch, ShiftCtrlClickDrawsTheTaylorPolynomialOfTheOrderChosenAndKee
   QTest::mouseClick(m_curve.get(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier,
                     QPoint(250, 100));
   EXPECT_EQ(m_curve->View().Taylor()->at, m_curve->View().XAt(250, kSize.width()));
+  // Around the shortest number the column reads as, whatever its last digits.
+  QTest::mouseClick(m_curve.get(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier,
+                    QPoint(333, 100));
+  EXPECT_EQ(m_curve->View().Taylor()->at, 2.66);
+  EXPECT_NE(m_curve->View().OverlayCaptions().back().text.find("(x-2.66)"), std::string::npos)
+      << m_curve->View().OverlayCaptions().back().text;
   EXPECT_TRUE(MenuItem(kRemoveTaylorCommand)->isEnabled());
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(m_curve.get(), &escape);
