@@ -195,9 +195,24 @@ class LargeStackThread {
 }  // namespace
 
 bool MayNestDeeply(std::string_view text) {
-  // A text no longer than the limit holds no more "(" than that: most are never counted.
-  return text.size() > kOrdinaryNesting &&
-         static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > kOrdinaryNesting;
+  // A text no longer than the limit cannot nest deeper: most are never scanned. The depth,
+  // not the count of "(", is what the walks' recursion follows: a long derivative holds
+  // hundreds of brackets side by side, and sending each of its evaluations to the large
+  // stack's thread costs more than the evaluation.
+  if (text.size() <= kOrdinaryNesting) {
+    return false;
+  }
+  std::size_t depth = 0;
+  for (const char c : text) {
+    if (c == '(') {
+      if (++depth > kOrdinaryNesting) {
+        return true;
+      }
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
 }
 
 void RunOnLargeStack(void (*work)(void*, const char*), void* argument) {
