@@ -260,10 +260,10 @@ class CPlotView {
   void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                     Painted& painted) const;
   void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
-  // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
-  // have changed.
   // Where the shown functions meet, added to `grouped` as far as the ink's time allows.
   void AddMeetings(const PlotFrame& frame, Grouped& grouped) const;
+  // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
+  // have changed.
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
                                              const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
