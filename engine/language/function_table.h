@@ -9,10 +9,8 @@
 #include <string>
 #include <string_view>
 
-// The functions of the language, one registration each. Everything that the parser, the
-// calculation, the evaluator, the differentiation, the LaTeX, the tidy form and the
-// analysis know of a function is in its entry of kFunctionTable: a new function is a
-// name in `Function` and an entry in the table, both in this file.
+// The functions of the language. All that any part of the engine knows of a function is in
+// its entry of kFunctionTable: a new function is a name in `Function` and an entry there.
 namespace dervala {
 
 // The functions, in the order of the table: the position of an entry is the function
@@ -76,9 +74,8 @@ enum class Continuity : std::uint8_t { kInDomain = 1, kJumpAtZero };
 // within the C library's few units in the last place (sin, log).
 enum class Rounding : std::uint8_t { kExact = 1, kCorrect, kLibrary };
 
-// The shape that the rule over intervals reads from the entry to bound f over a range of
-// u. The last ones name a formula that is another function of 1/u or a logarithmic form,
-// whose bounds follow its operations step by step, so that they hold what it gives.
+// The shape from which the interval rule bounds f over a range of u. The last ones name a
+// formula of 1/u or a logarithmic form, bounded step by step so that they hold what it gives.
 enum class IntervalShape : std::uint8_t {
   kIdentity = 1,        // f(u) = u: the group
   kRising,              // rising over its domain
@@ -262,9 +259,8 @@ int Acoth(double u, double& value);
 
 }  // namespace formula
 
-// Everything about one function. Every field is given in every entry: the table is
-// compiled with a missing initialiser as an error, and the checks after it refuse an
-// entry that is out of its place or leaves a field at its zero.
+// Everything about one function. Every entry gives every field: a missing initialiser is a
+// compile error, and the checks after the table refuse an entry out of place or left at 0.
 struct FunctionEntry {
   Function function;
   std::string_view prefix;          // the name with its "(": what the parser matches
@@ -1089,11 +1085,10 @@ constexpr bool InDomain(const FunctionEntry& entry, double u) {
 using NumericRule = int (*)(double u, double& value);
 extern const std::array<NumericRule, kFunctionCount> kNumericRules;
 
-// A function's numeric rule over a block of points, in place: at every point that has not
-// failed yet (all of them while `failed` is false), the value, or the failure written into
-// `codes`; `failed` then says whether any point of the block has failed. The second of a
-// function's two sweeps multiplies each value by `sign`. Each is the table's rule compiled
-// into its own loop, which saves a call through a pointer at every point.
+// A function's numeric rule over a block, in place: each point not failed yet (all while
+// `failed` is false) gets its value or its failure in `codes`, and `failed` says whether any
+// has failed. The second sweep multiplies by `sign`. Compiled per entry, to save an indirect
+// call per point.
 using FunctionSweep = void (*)(double* values, int* codes, std::size_t count, bool& failed,
                                double sign);
 extern const std::array<std::array<FunctionSweep, 2>, kFunctionCount> kFunctionSweeps;

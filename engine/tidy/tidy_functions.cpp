@@ -241,11 +241,9 @@ NodeId Algebra::MakeCall(Function function, NodeId argument) {
   return Intern(std::move(call));
 }
 
-// The identities between squares that turn two terms into one (sin(u)^2+cos(u)^2 = 1,
-// tan(u)^2+1 = sec(u)^2, ...): a*R*f(u)^e and
-// partnerSign*a*R*g(u)^pe (or partnerSign*a*R alone) are resultSign*a*R*h(u)^re (or
-// resultSign*a*R alone). The reciprocal functions are negative powers here: sec(u)^2-1
-// is cos(u)^-2-1 = tan(u)^2.
+// Identities that turn two terms into one (sin(u)^2+cos(u)^2 = 1): a*R*f(u)^e plus
+// partnerSign*a*R*g(u)^pe (or *R alone) is resultSign*a*R*h(u)^re (or *R alone). Reciprocal
+// functions are negative powers here: sec(u)^2-1 is cos(u)^-2-1 = tan(u)^2.
 struct SquareIdentity {
   Function f;
   int e;
