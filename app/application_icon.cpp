@@ -36,10 +36,8 @@ QImage PreparedImage(QSize size) {
   return {};
 }
 
-// Gives the icon at whatever size is asked for, so that it is sharp at every scale without
-// the SVG icon plugin being installed: the sizes offered to the window system as the build
-// drew them (which is what the window system asks for while the window opens), any other
-// size drawn from the SVG, exactly as the build draws.
+// The icon at any size, sharp without the SVG icon plugin: the sizes the window system asks
+// for while the window opens as the build drew them, any other drawn from the SVG.
 class PreparedIconEngine : public QIconEngine {
  public:
   explicit PreparedIconEngine(std::shared_ptr<IconSvg> svg) : m_svg(std::move(svg)) {}

@@ -20,10 +20,9 @@ int RunApplication(int argc, char* argv[]) {
   SettingsProfile stored;
   HeldProfile profile(stored);
   CDervalaDlg dialog(profile);
-  // What the window's first paint does not need waits for it: the application's icon,
-  // which only the windows opened later show (this one has its own; set before it opens,
-  // the application's would be sent to the window system a second time), and the first
-  // start's writes of the profile, which the file system would have to commit first.
+  // What the first paint does not need waits for it: the application's icon (set before the
+  // window opens it would be sent to the window system twice) and the first start's profile
+  // writes, which the file system would commit first.
   new AfterFirstPaint(dialog, [&profile] {
     QApplication::setWindowIcon(ApplicationIcon());
     profile.Release();

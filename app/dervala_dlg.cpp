@@ -676,8 +676,8 @@ void CDervalaDlg::OnExplainSteps(bool explain) {
   ShowExplanations();
 }
 
-// An explanation keeps a step to a line, so that its indent shows where it belongs also
-// when the line is long; the listing wraps as it always has.
+// An explanation keeps a step to a line, so that its indent shows where a long line belongs;
+// the listing wraps.
 void CDervalaDlg::FitStackPageToItsText() {
   PageEdit(kIdDifferentiationStack)
       ->setLineWrapMode(m_bExplain ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
@@ -967,11 +967,9 @@ void CDervalaDlg::resizeEvent(QResizeEvent* event) {
   OnSize(event->size().width(), event->size().height(), isMinimized());
 }
 
-// Every size is laid out from the placement at the dialog's own size, so the layout after
-// any sequence of sizes is the one for the last size: shrinking the window below its
-// minimum (which a window system without a window manager allows) and restoring it brings
-// every control back. A minimised window reports no size and moves nothing; coming back
-// from it places the controls for the size it comes back with.
+// Every size is laid out from the placement at the dialog's own size, so that shrinking below
+// the minimum (which a system without a window manager allows) and restoring brings every
+// control back. A minimised window reports no size and moves nothing.
 void CDervalaDlg::OnSize(int cx, int cy, bool minimized) {
   if (minimized || cx <= 0 || cy <= 0 || m_szPlaced.isEmpty()) {
     return;

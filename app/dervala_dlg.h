@@ -153,9 +153,8 @@ class CDervalaDlg : public QDialog {
 
   Profile& m_profile;
   QIcon m_hIcon;
-  // The layout is always computed from one starting point, the controls' rectangles at
-  // the dialog's own size, and never from where the previous size change left them: a
-  // size below the minimum squeezes a control to nothing, and that would be lost.
+  // Each layout starts from the controls' rectangles at the dialog's own size, not from the
+  // last one: a size below the minimum squeezes a control to nothing, which would be lost.
   QSize m_szPlaced;
   std::array<QRect, 10> m_rcPlaced;
   bool m_bDestroyed = false;

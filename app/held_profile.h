@@ -9,11 +9,9 @@
 
 namespace dervala {
 
-// A profile that holds what is written until Release: held values are read back from
-// memory, as written, and Release writes them to `stored` in their order, after which every
-// write goes straight there. The window's first start writes the plot's defaults; held
-// until the window has been painted, writing the file does not hold up its opening.
-// Releases at the latest when it ends. `stored` must outlive it.
+// A profile that holds writes (read back from memory) until Release writes them to `stored`
+// in their order; later writes go straight there. So the first start's defaults do not hold
+// up the window's opening. Releases at the latest when it ends; `stored` must outlive it.
 class HeldProfile : public Profile {
  public:
   explicit HeldProfile(Profile& stored) : m_stored(stored), m_view(stored) {}

@@ -6,10 +6,8 @@
 
 #include "explain/explain.h"
 
-// Two-dimensional mathematics from an expression's tree, in the manner of TeX's boxes:
-// every box has a width, an ascent above its baseline and a descent below it, and rows,
-// fractions, scripts, radicals and fences are made of the boxes inside them. What is laid
-// out is a list of pieces to draw, so that the painting, the hit testing and the tests all
+// Two-dimensional mathematics from an expression's tree, in TeX's boxes (width, ascent,
+// descent). The layout is a list of pieces to draw, so that painting, hit testing and tests
 // read the same geometry. No Qt: the fonts come in through TextMeasure.
 namespace dervala {
 

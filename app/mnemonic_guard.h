@@ -4,12 +4,10 @@
 
 namespace dervala {
 
-// Keeps Alt and a key that types (Alt+E, Alt+2) from typing into a widget that types: a
-// text field, an editable combo box, a spin box, a list that jumps to a typed letter. Qt
-// hands a key that no mnemonic or shortcut takes on to the widget with the focus, which
-// would type its letter. Watches the whole application while it lives, so that the windows a dialog
-// opens (the options, the file dialog) are guarded too. Alt with Ctrl (AltGr on Windows)
-// and keypad keys (Alt codes) type as they always do.
+// Keeps Alt and a key that types (Alt+E, Alt+2) from typing into a text field, combo box, spin
+// box or list: Qt hands a key that no mnemonic takes to the focus widget, which would type it.
+// Watches the whole application, so that the dialogs' own windows are guarded too. AltGr
+// (Alt with Ctrl) and keypad Alt codes still type.
 class CMnemonicGuard : public QObject {
  public:
   explicit CMnemonicGuard(QObject* parent = nullptr);

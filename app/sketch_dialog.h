@@ -15,11 +15,9 @@ class QTextBrowser;
 
 namespace dervala {
 
-// "Curve sketch": the sketch of a function as `dervala sketch` states it, one statement a
-// paragraph, the sign tables of f′ and f″ as tables, and with "Explain" (kept in the
-// profile) how each was found. "Copy as LaTeX" copies what `dervala sketch --latex` prints
-// (with --explain while "Explain" is on). Escape closes it; the window keeps it for the next
-// sketch.
+// "Curve sketch": what `dervala sketch` states, one statement a paragraph and the sign tables
+// as tables; "Copy as LaTeX" copies what `dervala sketch --latex` prints (with --explain
+// while "Explain" is on). The window keeps it for the next sketch.
 class CSketchDialog : public QDialog {
   Q_OBJECT
 

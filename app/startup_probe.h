@@ -8,10 +8,8 @@
 
 namespace dervala {
 
-// With DERVALA_STARTUP_PROBE set, a program prints the wall clock (microseconds since the
-// epoch) once its dialog has been painted for the first time, and ends: the start-up time
-// script takes the difference to the moment it started the program. The window and the
-// empty dialog that its start-up is measured against both use it.
+// With DERVALA_STARTUP_PROBE set, the program prints the wall clock (microseconds since the
+// epoch) after its dialog's first paint and ends, for the start-up time script.
 inline void StartStartupProbe(QDialog& dialog) {
   new AfterFirstPaint(dialog, [&dialog] {
     const auto now = std::chrono::system_clock::now().time_since_epoch();

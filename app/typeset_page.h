@@ -7,11 +7,10 @@
 
 #include "math_layout.h"
 
-// A page's text typeset line by line: each line, after its indent, is an expression, or
-// words ("product rule:") followed by expressions joined by " = ", any of which may be
-// words too ("fails: Divide by zero"). What reads as an expression is laid out as
-// mathematics, the rest as it stands. Every piece remembers the part of the text it shows,
-// so that a selection on the typeset page is a selection of the text.
+// A page's text typeset line by line: after its indent each line is an expression, or words
+// ("product rule:") and expressions joined by " = ". What reads as an expression is laid out
+// as mathematics, the rest as it stands. Each piece remembers the bytes of the text it shows,
+// so that a selection on the typeset page is one of the text.
 namespace dervala {
 
 struct PageStyle {

@@ -128,11 +128,10 @@ void CoverageStroke::Blend(QRgb color) {
   m_vSegments.clear();
 }
 
-// Row by row over the rows of the band within reach of the segment, and in each only over
-// the columns within reach of the part of the segment that comes within reach of the row's
-// middle. A pixel's distance is the one to the nearest point of the segment, an end beyond
-// the ends, which rounds the joins and the line's ends; it is reckoned without a branch, as
-// the pixels of a row are few and whether each is near an end is not foreseeable.
+// Over the band's rows within reach of the segment, and in each over the columns within reach.
+// A pixel's distance is to the nearest point of the segment (an end beyond the ends, which
+// rounds joins and ends), reckoned without a branch: whether a pixel is near an end is not
+// foreseeable.
 void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
   const double reach = m_dReach;
   const double x0 = segment.x0;
@@ -151,11 +150,9 @@ void CoverageStroke::Cover(const Segment& segment, int bandTop, int lastRow) {
   const int boxLeft = m_rcBox.left();
   const double scale = m_dLevelScale;
   const quint8* levels = m_nLevel.data();
-  // The columns of a row that may be covered, as positions of pixels' left edges: within
-  // reach of the segment's line at the row's middle (sideways, the reach over the cosine of
-  // the line's angle to the vertical), of the segment's own columns, and within the box,
-  // whose columns are not negative, so that truncating rounds down. A column more than
-  // those covered costs a little and takes nothing.
+  // The columns that may be covered, as pixels' left edges: within reach of the line at the
+  // row's middle (the reach over the cosine of its angle to the vertical), of the segment's
+  // columns and of the box, whose columns are not negative, so that truncating rounds down.
   const double slope = dy != 0 ? dx / dy : 0;
   const double sideways = dy != 0 ? reach * length / std::fabs(dy) : kFar;
   const double lowest = std::max(std::min(x0, x0 + dx) - reach - 0.5, static_cast<double>(boxLeft));

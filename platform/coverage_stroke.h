@@ -21,17 +21,11 @@ inline quint32 MixCoverage(quint32 pixel, quint32 color, quint32 coverage) {
 }
 
 // An antialiased line with round joins and ends, set straight into the 32-bit pixels of an
-// image (premultiplied, or without alpha) at one pixel a unit. A pixel takes the line's
-// opaque colour by how much of it the line covers: fully within half the width less half a
-// pixel of the line's middle, falling off over one pixel beyond, as the painter's coverage
-// of a straight edge does. The segments of one line are gathered before any is laid, each
-// pixel keeping the most that any of them covers, so that where segments meet or cross
-// nothing is laid twice, as in one stroke of the painter.
-//
-// The segments are laid band by band, each band a few rows high, so that the coverage of a
-// band stays in the processor's cache and the image's rows are read in order: a curve that
-// crosses the whole window a hundred times costs the memory about what one pass over the
-// image does, not a walk down its rows for each crossing.
+// image (premultiplied, or without alpha) at one pixel a unit. Coverage is full within half
+// the width less half a pixel and falls off over one pixel beyond, as the painter's does. Each
+// pixel keeps the most any segment covers, so that where segments meet nothing is laid twice.
+// Segments are laid band by band, a band's coverage staying in the cache: a curve crossing
+// the window a hundred times costs about one pass over the image.
 class CoverageStroke {
  public:
   // Starts a line `width` wide over the pixels of an image, row y at `pixels` + y *
@@ -42,8 +36,7 @@ class CoverageStroke {
   void Blend(QRgb color);
 
  private:
-  // Rows a band: a band's coverage stays in the processor's cache while its segments are
-  // laid, and its rows of the image are then read and written in order.
+  // Rows a band: small enough for its coverage to stay in the cache.
   static constexpr int kBandHeight = 16;
   struct Segment {
     double x0 = 0;

@@ -24,13 +24,9 @@ QString ToQString(std::string_view text) {
 }
 
 // Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
-//
-// With `exactly`, a segment with both ends beyond one edge is refused outright, an end that
-// the clip keeps is the end itself, and the ends are held within the rectangle. A pole's
-// values reach 1e30, where the point worked out along the segment keeps no digit across
-// the window: (x, -8.6e30) to (x, -1.3e8) came back as a dot at (x, 0), inside the window,
-// and (x, -2.8e32) to (x, 7.5e8) as a line that stopped at 0. The smooth line asks for
-// this; the thin lines keep the clip they always had.
+// With `exactly` (the smooth line), a segment with both ends beyond one edge is refused, a
+// kept end is the end itself, and the ends are held within the rectangle: near a pole's 1e30
+// the point worked out along the segment keeps no digit across the window.
 bool ClipSegment(QLineF& line, const QRectF& box, bool exactly = false) {
   const double x0 = line.x1();
   const double y0 = line.y1();

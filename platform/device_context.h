@@ -58,16 +58,11 @@ struct Pen {
 
 enum class RasterOperation { kCopy, kXor };
 
-// The drawing operations of the plot in the terms it is written in: a current position,
-// a selected pen and font, lines that leave out their end point, text placed by an
-// alignment flag. Coordinates are logical pixels of the target; a target image with a
-// device pixel ratio gets crisp text and scaled lines. Positions far outside the target
-// are never handed to the painter, so no computed coordinate can upset it.
-//
-// On an image, a line of the width-1 pen is set pixel by pixel, as Windows' LineTo does:
-// one pixel for each step along its longer axis, from the current position up to the
-// end point, which is left out; so consecutive lines join without a gap or an overlap.
-// On any other device (an SVG generator) it is a line through the pixels' centres.
+// The plot's drawing operations: a current position, a selected pen and font, lines that
+// leave out their end point, text placed by an alignment flag, in logical pixels of the
+// target. Positions far outside are never handed to the painter, so no computed coordinate
+// can upset it. On an image a width-1 line is set pixel by pixel as Windows' LineTo does, so
+// consecutive lines join without gap or overlap; elsewhere (SVG) it runs through the centres.
 class DeviceContext {
  public:
   // Paints on `image`; raster operations (XOR) and exact pixels need an image.
@@ -177,10 +172,9 @@ class DeviceContext {
   RasterOperation m_rasterOperation = RasterOperation::kCopy;
   QPoint m_position;
   enum class PainterPen { kNone, kLine, kText } m_painterPen = PainterPen::kNone;
-  // An image of whole device pixels per logical pixel, 32 bits a pixel, whose lines and
-  // pixels of opaque colours are written into its memory rather than filled through the
-  // painter: the same pixels, without the painter's work for each of the thousands of short
-  // runs a curve is made of. Null for any other target.
+  // An image of whole device pixels per logical pixel, 32 bits a pixel, whose opaque lines
+  // are written into its memory: the painter's pixels without its cost per short run. Null
+  // for any other target.
   uchar* m_pixels = nullptr;
   qsizetype m_nBytesPerLine = 0;
   int m_nScale = 1;

@@ -5,12 +5,9 @@
 
 namespace dervala {
 
-// Converts the dialog units of a dialog template into pixels for a font: a horizontal
-// unit is a quarter of the font's average character width, a vertical unit an eighth of
-// its height, so a layout keeps its proportions with any font and any screen. Units are
-// rounded to the nearest pixel, half away from zero, as Windows' MapDialogRect does
-// (MulDiv), and a rectangle's edges are converted one by one; so the main dialog, the
-// About box and the options dialog all place their controls as a dialog template does.
+// Converts dialog-template units into pixels for a font: a horizontal unit is a quarter of
+// the average character width, a vertical one an eighth of the height, rounded half away from
+// zero as Windows' MapDialogRect (MulDiv) does, so layouts keep their proportions.
 class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font);

@@ -10,9 +10,8 @@ namespace dervala {
 
 namespace {
 
-// A stored integer is read only when the whole text (blanks around it aside) is a
-// decimal integer that fits; anything else, text or an overflowing number, gives the
-// default, as a value of the wrong kind does in the registry.
+// Anything but a whole decimal integer that fits (blanks around it aside) gives the default,
+// as a value of the wrong kind does in the registry.
 int ParseProfileInt(std::string_view text, int defaultValue) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
     text.remove_prefix(1);

@@ -23,12 +23,9 @@ class Profile {
                                   std::string_view value) = 0;
 };
 
-// The user's own profile: organisation "Kestrome", application "Dervala" (on Windows the
-// registry key Software\Kestrome\Dervala of the current user, on Linux the file
-// Kestrome/Dervala.conf in the user's configuration folder). A backslash of a section
-// becomes the settings' group separator: "Options\Curve" with "MinX" is the key
-// "Options/Curve/MinX". Texts are stored as UTF-8. An integer is read back only when the
-// stored text is a whole decimal integer within range; any other text gives the default.
+// The user's own profile: HKCU\Software\Kestrome\Dervala on Windows, Kestrome/Dervala.conf in
+// the configuration folder on Linux. Texts are stored as UTF-8; an integer is read back only
+// when the stored text is a whole decimal integer within range, else the default.
 class SettingsProfile : public Profile {
  public:
   SettingsProfile();
@@ -43,8 +40,7 @@ class SettingsProfile : public Profile {
                           std::string_view value) override;
 
  private:
-  // One store for the program's life: opening one per value made saving a full history
-  // rewrite the file a hundred times.
+  // One store for the program's life, so that saving a full history writes the file once.
   std::unique_ptr<QSettings> m_settings;
 };
 

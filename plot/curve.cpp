@@ -1066,9 +1066,8 @@ void CCurve::OnFunction(int command) {
   AddExpression(FunctionOfX(entry));
 }
 
-// Beside the specified fields, the dialog offers the modern drawing. There a field left
-// as the dialog showed it keeps its value exactly (the dialog writes 15 digits), an x range
-// entered gets y fitted to it, and a "Max y:" entered is kept exactly, from -Max y to Max y.
+// In the modern drawing a field left as shown keeps its value exactly (the dialog writes 15
+// digits), an x range entered gets y fitted to it, and a "Max y:" entered is kept exactly.
 void CCurve::OnOptions() {
   COptionsDialog dialog(window());
   dialog.m_dMinX = m_view.MinX();

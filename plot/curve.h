@@ -32,43 +32,21 @@ inline constexpr std::size_t kRangeHistoryDepth = 50;
 // within this many pixels of where it was asked for.
 inline constexpr int kMessageHold = 4;
 
-// The plot window: draws the expressions handed over, entry 0 green, later ones red, fits
-// its range to them, zooms to a band dragged with the left button, shows the coordinates
-// under the cursor and offers a menu of functions and the options dialog.
+// The plot window: draws the expressions handed over (entry 0 green, later ones red), zooms
+// to a dragged band, shows the coordinates under the cursor and offers the function menu.
+// Its menu items, keys and switches are the rows of plot_actions.h.
 //
-// Beside that: the wheel zooms around the x under the cursor, and with the keyboard focus
-// "+" and "-" zoom around the middle, within kNarrowestZoom and kWidestZoom; these zooms
-// keep exactly the x range asked for and fit y alone to the values in it (FitY), so a
-// notch out and one in give back the range, and the x under the cursor stays there. Left
-// and Right move the range by a tenth of its width and a middle-button drag moves it with
-// the mouse, keeping the y scale. Escape while a button drags cancels the drag. Home goes
-// back to the stored range (what LoadRange reads), Backspace to the range before the last
-// change. With Ctrl the wheel and "+" and "-" zoom y alone; with Shift the wheel and Up
-// and Down move y (the modern drawing's), and Shift+F10 or the menu key open the menu.
-// Every change of the range by the user (band, wheel, keys, drag, Home, the options
-// dialog) is kept in a history of kRangeHistoryDepth ranges, which a new plot
-// (ClearExpressions) empties. Each change paints the window once. The menu adds "Reset
-// range", "Previous range", "Save image ...", "Copy image", "Modern drawing" and "Equal
-// axes", the last two remembered in the profile. Menu items, keys and switches are the
-// rows of plot_actions.h; a frame shows while the plot has the keyboard focus.
+// Wheel and key zooms keep exactly the x range asked for and fit y alone (FitY), so a notch
+// out and one in give back the range. Every change of the range by the user goes into a
+// history of kRangeHistoryDepth ranges, which a new plot empties; each paints the window once.
+// The questions about f (f″, trace, marked points, tangents) are off by default and
+// remembered in the profile; tangents stay until the range is reset or a new plot begins.
 //
-// The plot also answers questions about f, its first expression, each remembered in the
-// profile and off by default: "Second derivative" draws f″ as one more curve; "Trace" (or
-// T) shows, instead of the x and y under the cursor, the values of the curves at the
-// cursor's column, with a marker on the curve nearest the cursor; "Mark points" marks
-// f's roots, extrema and inflection points in the range, which the trace goes to when the
-// cursor comes near. Ctrl+click and "Tangent here" draw the tangent to f at that x (at
-// the trace's x while tracing); tangents stay until the range is reset or a new plot
-// begins. A tangent that f has not there is refused with the engine's message in the
-// readout's place. With Trace on, Left and Right move the trace by a column (Shift: ten)
-// instead of the range; a click on a mark shows its coordinates there.
-//
-// The range, the texts and the drawing are the plot view's (CPlotView); the window holds
-// the events, the menu and the dialogs. Its client area lives in an image that every
-// drawing goes into and that the paint event only shows, so drawing outside a paint (the
-// readout, the XOR band) works as on a window whose pixels stay put, and tests read exact
-// pixels. The modern drawing keeps the plot without readout and band in a second image,
-// which repaints the readout's corner and the band from.
+// The range, texts and drawing are the view's (CPlotView); the window holds the events, the
+// menu and the dialogs. Every drawing goes into an image that the paint event only shows, so
+// drawing outside a paint (the readout, the XOR band) works as on a window whose pixels stay
+// put, and tests read exact pixels. The modern drawing keeps a second image without readout
+// and band, to repaint them from.
 class CCurve : public QWidget {
   Q_OBJECT
 
@@ -94,10 +72,8 @@ class CCurve : public QWidget {
   void AddExpression(const std::string& text);
   const std::vector<std::string>& Expressions() const { return m_view.Expressions(); }
 
-  // "Add to plot": `text` as one more function, y fitted anew (x stays). Past kMaxFunctions
-  // it is refused, with the message in the readout's place. The list and its choices are
-  // written to the profile (plot_settings.h) whenever they change, and read back when the
-  // window is made.
+  // "Add to plot": `text` as one more function, y fitted anew (x stays); refused past
+  // kMaxFunctions. The list and its choices are kept in the profile (plot_settings.h).
   bool AddFunction(const std::string& text);
   void RemoveFunction(std::size_t index);
   // Shows or hides a function and its derivatives; the first function's f″ is the "Second
@@ -150,12 +126,11 @@ class CCurve : public QWidget {
   // fitted anew.
   void SetEqualAxes(bool on);
   bool EqualAxes() const { return m_view.EqualAxes(); }
-  // The tangent to f at the x of a client position, drawn at once; false when refused,
-  // with the message shown in the readout's place.
+  // The tangent to f at the x of a client position; false when refused, with the message
+  // in the readout's place.
   bool AddTangentAt(QPoint position);
-  // The Taylor polynomial of the function nearest a client position around its x, of the
-  // order chosen (TaylorOrder), in place of the one before; false when refused, with the
-  // engine's message in the readout's place.
+  // The Taylor polynomial of TaylorOrder of the function nearest a client position, in place
+  // of the one before; false when refused, with the message in the readout's place.
   bool AddTaylorAt(QPoint position);
   // "Taylor order": 0 to kMaxTaylorOrder, written to the profile; a polynomial drawn is
   // made again of the new order.
@@ -190,14 +165,9 @@ class CCurve : public QWidget {
   // Backspace: back to the range before the last change, exactly as it was shown.
   void PreviousRange();
 
-  // The context menu, built anew: "&Function" with one item per function, "&Options ...",
-  // a separator, "Reset range", "Previous range" (greyed when there is none), "Save image
-  // ...", "Copy image" and the checkable "Modern drawing"; a separator, the checkable
-  // "Second derivative", "Trace" and "Mark points", and "Tangent here" (greyed with
-  // nothing plotted); a separator and the checkable "Equal axes". All but the functions
-  // come from the rows of plot_actions.h.
+  // The context menu, built anew: "&Function" with one item per function, then the rows of
+  // plot_actions.h, greyed where ActionEnabled says so.
   std::unique_ptr<QMenu> BuildContextMenu() const;
-  // Runs a command of the context menu.
   void OnCommand(int command);
   // Runs a row of the plot's actions, as its menu item or its key does.
   void RunAction(PlotAction action);
@@ -322,9 +292,8 @@ class CCurve : public QWidget {
   std::uint64_t m_nCleanGeneration = 0;
   QRect m_rcInvalid;
   bool m_bCapture = false;
-  // The trace: on or off, its marker as last drawn and the view's state it was read in,
-  // the readout's area as last drawn, a message held in its place, and the last cursor
-  // position seen.
+  // The trace's marker as last drawn and the view's state it was read in, the readout's
+  // area, a message held in its place, and the last cursor position seen.
   bool m_bTrace = false;
   bool m_bMarkerShown = false;
   QPoint m_ptMarker;

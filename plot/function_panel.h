@@ -18,12 +18,9 @@ namespace dervala {
 
 class CCurve;
 
-// Beside the plot, while it holds more than one function or any parameter: the list of the
-// functions, each a row with a check box that shows or hides it (its name, text and
-// colour), its f′ and f″, and a button that removes it; then a slider for each parameter,
-// with its value and a "Play" button that sweeps it from its minimum to its maximum and
-// back until pressed again. Every control takes the keyboard focus in the order shown; the
-// panel follows the plot's FunctionsChanged.
+// Beside the plot while it holds more than one function or any parameter: a row per function
+// (show, f′, f″, remove), then a slider per parameter whose "Play" sweeps it to and fro. The
+// focus goes through the controls in the order shown; the panel follows FunctionsChanged.
 class CFunctionPanel : public QWidget {
   Q_OBJECT
 

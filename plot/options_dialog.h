@@ -17,8 +17,8 @@ std::string FormatDialogNumber(double value);
 // `value` unchanged, when the text does not begin with a number.
 bool ScanDialogNumber(const std::string& text, double& value);
 
-// The dialog of the plot's range and drawing mode, and beside the specified fields the
-// check box of the modern drawing. Each number shows from its start.
+// The dialog of the plot's range and drawing mode, with the check box of the modern drawing.
+// Each number shows from its start.
 class COptionsDialog : public QDialog {
   Q_OBJECT
 

@@ -15,10 +15,9 @@ class QVBoxLayout;
 
 namespace dervala {
 
-// "Parameters ...": a row for each parameter, with its name, value, minimum, maximum and
-// step, a button that removes it, and "Add" for one more, up to kMaxPlotParameters. OK
-// checks every row from the top and stops at the first field at fault, with one message
-// and the focus on that field; a name is read in lower case, as the language reads names.
+// "Parameters ...": a row per parameter (name, value, minimum, maximum, step), up to
+// kMaxPlotParameters. OK stops at the first field at fault, with one message and the focus
+// there; a name is read in lower case, as the language reads names.
 class CParametersDialog : public QDialog {
   Q_OBJECT
 

@@ -16,7 +16,7 @@ namespace dervala {
 inline constexpr int kFirstFunctionCommand = 3796;
 inline constexpr int kLastFunctionCommand = 3896;
 inline constexpr int kOptionsCommand = 2799;
-// The items after the options, beside the specified menu.
+// The items after the options.
 inline constexpr int kResetRangeCommand = 2800;
 inline constexpr int kPreviousRangeCommand = 2801;
 inline constexpr int kSaveImageCommand = 2802;

@@ -57,12 +57,9 @@ std::vector<PlacedLabel> LayoutMarkLabels(DeviceContext& dc, const PlotFrame& fr
                                           const std::vector<QRect>& reserved);
 // The size of a label in the marks' font, which tells whether a layout still holds.
 QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
-// The marks, those within `update` only, so that a small repaint costs little. Drawn
-// plainly (the specified drawing), each is a small square. Drawn `smooth` (the modern
-// one), a root, an extremum or an inflection point is a dot; a pole a dashed vertical line,
-// the asymptote, across the window; a jump a dot at the side that holds f's value and a
-// ring at each side that does not; a hole a ring on the curve; where two functions meet, a
-// dark diamond.
+// The marks within `update` only, so that a small repaint costs little. Plain, each is a
+// small square; `smooth`, a point is a dot, a pole a dashed asymptote, a jump a dot on the
+// side holding f's value and a ring on the other, a hole a ring, a meeting a dark diamond.
 void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<MarkGroup>& groups,
                const QRect& update, bool smooth);
 // The marks' labels, each on a halo of the background, within `update`; `halos` keeps

@@ -25,8 +25,8 @@ StoredRange ReadStoredRange(const Profile& profile);
 // "DrawLines", 1 by default.
 int ReadDrawLines(const Profile& profile);
 
-// The switches beside the specified values, the plot actions with a profile name
-// (plot_actions.h), each an integer in the same section: 1 for on, 0 (the default) for off.
+// The plot actions with a profile name (plot_actions.h), each an integer in the same
+// section: 1 for on, 0 (the default) for off.
 bool ReadSwitch(const Profile& profile, PlotAction which);
 void WriteSwitch(Profile& profile, PlotAction which, bool on);
 
@@ -42,7 +42,7 @@ void WriteModernDrawing(Profile& profile, bool modern);
 // The list of functions while it holds more than one, in section "Options\Functions":
 // "Count", then from 1 on "Function%d" (the text), "Shown%d", "FirstDerivative%d" and
 // "SecondDerivative%d" (0 or 1). A list of one is stored as a count of 0, and nothing is
-// written while no list was ever stored, so that a single plot leaves the profile as it was.
+// written until a list is stored, so that a single plot leaves the profile untouched.
 struct StoredFunction {
   std::string text;
   FunctionChoices choices;
@@ -54,9 +54,9 @@ void WriteStoredFunctions(Profile& profile, const std::vector<StoredFunction>& f
 
 // The parameters, in section "Options\Parameters": "Count", then from 1 on "Name%d",
 // "Value%d", "Minimum%d", "Maximum%d" and "Step%d", the numbers as texts that read back
-// exactly. Nothing is written while no parameter was ever declared. What a damaged profile
-// holds that no dialog would take (a name that is no parameter's, one given twice, numbers
-// that do not hold together) is left out.
+// exactly. Nothing is written until a parameter is declared. What a damaged profile holds
+// that no dialog would take (a bad or repeated name, numbers that do not hold together) is
+// left out.
 std::vector<PlotParameter> ReadStoredParameters(const Profile& profile);
 void WriteStoredParameters(Profile& profile, const std::vector<PlotParameter>& parameters);
 

@@ -420,10 +420,9 @@ bool CPlotView::UsesParameter(std::size_t function, std::size_t parameter) const
          UsesName(m_vFunctions.at(function)->Text(), m_vParameters[parameter].name);
 }
 
-// Each text of a function that names one of them is prepared again, once, with the values
-// as they are now; what was formed from it (its f′ and f″, the analysis of its marks and
-// tangents, the fit's samples) goes with it and is formed again as it is asked for. The
-// range stays, so that a slider moves the curves in a frame that holds still.
+// Each text that names a parameter is prepared again with the values as they are; what was
+// formed from it goes and is formed again when asked for. The range stays, so that a slider
+// moves the curves in a frame that holds still.
 void CPlotView::PrepareAnew(const std::vector<std::string>& names) {
   bool any = false;
   for (const std::unique_ptr<Function>& function : m_vFunctions) {

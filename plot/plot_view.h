@@ -33,10 +33,8 @@ QColor CurveColor(std::size_t index);
 // visible range, the drawing mode and the drawing itself. Fitting sets the range; drawing
 // only reads it, so one view draws the window, a picture file and a test's image alike.
 //
-// Beside the specified drawing there is the modern one: round ticks, y fitted to the bulk
-// of the values and not necessarily symmetric (MinY() to MaxY()), no lines across poles and
-// jumps, more points on steep stretches, smooth curves two pixels wide and a legend. There
-// every fit keeps the x range as it is and fits y alone.
+// The modern drawing fits y alone, to the bulk of the values and not necessarily symmetric
+// (MinY() to MaxY()), and draws no lines across poles and jumps.
 class CPlotView {
  public:
   CPlotView();
@@ -53,7 +51,7 @@ class CPlotView {
   // Several functions side by side: the first is f, made of the expressions above; "Add to
   // plot" adds more, each in its own colour slot (plot_functions.h), with its f′ and f″ where
   // chosen, shown or hidden. Every question to the plot (trace, tangents, marks) goes to the
-  // shown ones. With one function the plot is the single plot it always was.
+  // shown ones.
   std::size_t FunctionCount() const { return m_vFunctions.size(); }
   // Appends a function, as the first one when there is none; false, with nothing changed,
   // when kMaxFunctions are listed.
@@ -90,7 +88,7 @@ class CPlotView {
   // The range as the profile holds it, not yet fitted. Its maxY also stays the limit of the
   // values that FitY counts in the specified drawing, as it is the limit of the first fit.
   void LoadRange(double minX, double maxX, double maxY);
-  // As the options dialog sets it: y from -maxY to maxY, fitted or not as before.
+  // As the options dialog sets it: y from -maxY to maxY, the fitted state unchanged.
   void SetRange(double minX, double maxX, double maxY);
   // A new x range with y as it is; with `refit`, the next FitIfNeeded fits anew, as after a
   // band zoom.
@@ -98,10 +96,9 @@ class CPlotView {
   void SetDrawLines(int mode);
   // The first switch to the modern drawing forms the derivatives it tells breaks with.
   void SetModern(bool modern);
-  // Equal axes: one unit is as long on the y axis as on the x axis. Every paint sets the
-  // height of y from the x scale and the client's size around the middle of y: after a fit,
-  // or when switched on, f's value at the middle of x (where it has one), else the middle
-  // as it was; 0 in the specified drawing, which is symmetric about it.
+  // Equal axes: one unit as long in y as in x. Every paint sets y's height from the x scale
+  // around the middle of y: f at the middle of x after a fit or when switched on (else the
+  // middle as it was); 0 in the specified drawing, which is symmetric about it.
   void SetEqualAxes(bool on);
   bool EqualAxes() const { return m_bEqualAxes; }
   // y alone, around `y`, out by `scale` or in by its inverse; the specified drawing zooms
@@ -112,11 +109,8 @@ class CPlotView {
   // one); false in the specified drawing, whose middle is 0.
   bool MoveY(double share);
 
-  // Beside the expressions, more of the function f that the first one is: the curve of f″,
-  // formed from f as Differentiate forms each order, which the fits count as they count
-  // the other curves; tangents to f; and the roots, extrema and inflection points of f in
-  // the x range, marked. None of them is shown until asked for; they are drawn over the
-  // curves (plot_overlays.h) and named below the caption, or in the legend.
+  // Questions about f, each off until asked for: the curve of f″ (which the fits count),
+  // tangents and the marked points, drawn over the curves (plot_overlays.h).
   void SetSecondDerivative(bool on);
   bool SecondDerivative() const { return m_bSecondDerivative; }
   // The text of the f″ drawn, in its tidy form where those are shown; empty when none is
@@ -225,10 +219,9 @@ class CPlotView {
   double XAt(int column, int width) const;
   double YAt(int row, int height) const;
 
-  // Stepwise, a modern Render inks the curves' columns only until the time InkFor last
-  // gave, and draws the rest of each column as the line between its ends; the window
-  // calls InkFor again, between frames, until Inked. Otherwise (files, tests) every Render
-  // inks every column.
+  // Stepwise, a modern Render inks columns only until the time InkFor last gave, the rest as
+  // the line between each column's ends; the window calls InkFor between frames until Inked.
+  // Otherwise (files, tests) every Render inks every column.
   void SetStepwise(bool stepwise);
   bool Inked(QSize client) const;
   // The next Render may ink for `time` from now; what it draws changes.
@@ -267,10 +260,10 @@ class CPlotView {
   void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                     Painted& painted) const;
   void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
-  // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
-  // have changed.
   // Where the shown functions meet, added to `grouped` as far as the ink's time allows.
   void AddMeetings(const PlotFrame& frame, Grouped& grouped) const;
+  // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
+  // have changed.
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
                                              const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);

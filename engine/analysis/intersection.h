@@ -7,20 +7,12 @@
 
 #include "analysed_points.h"
 
-// Where two curves meet: the roots of h = f - g over a range, found and judged as the
-// analysis of a range finds and judges roots (analysis.h), on h's exact derivatives
-// f′ - g′, f″ - g″. f and g are each evaluated as their own evaluators give them, then
-// subtracted, so that h's rounding bound is theirs and the subtraction's. So:
-// - where h changes sign and is continuous, the curves cross;
-// - where h touches 0 without changing sign (x^2 and 2*x-1 at 1, found as the extremum of
-//   h where h is 0 within its error), they touch;
-// - where h changes sign across a pole or a jump of f or g, or where either has no value,
-//   they do not meet (1/x and 0 at 0, sign(x) and 0 at 0);
-// - where h is 0 within its error at two or more neighbouring samples, f and g cannot be
-//   told apart there (sin(x)^2+cos(x)^2 and 1, x and x): a stretch where they coincide,
-//   from its first such sample to its last;
-// - where h holds more sign changes than the columns can tell apart, the list says it is
-//   incomplete.
+// Where two curves meet: the roots of h = f - g over a range, judged as analysis.h judges
+// roots. f and g are evaluated apart and then subtracted, so h's rounding bound is theirs and
+// the subtraction's. A sign change of h where it is continuous is a crossing; 0 without one a
+// touch; one across a pole or jump of f or g is no meeting (1/x and 0 at 0); h within its
+// error of 0 at neighbouring samples is a stretch where they coincide (sin(x)^2+cos(x)^2 and
+// 1); more sign changes than the columns tell apart make the list incomplete.
 namespace dervala {
 
 class FunctionAnalyser;

@@ -8,22 +8,12 @@
 
 #include "tidy/tidy.h"
 
-// The curve sketch of a function, as a calculus course asks for it: its domain, symmetry
-// and period, intercepts, asymptotes, where it rises and falls and where it is convex and
-// concave (the sign tables of f′ and f″), its extrema and inflection points, and its range,
-// each with how it was found. `dervala sketch` writes it as text, JSON or LaTeX
-// (sketch_text.h); the window shows the same.
-//
-// Each statement rests on evidence of one of three kinds, and says which:
-// - the tree (tidy/tree_facts.h), whose rules hold for every x: the domain's conditions,
-//   parity through each function's registered parity, the period, rational functions and
-//   their leading terms, limits by the rules of limits;
-// - the analysis of a range (analysis.h): roots, extrema, inflections, poles, jumps and
-//   holes between its samples, judged against rounding bounds;
-// - values along a sequence that settles: limits as x → ±∞ to 1e300, limits beside a pole,
-//   and the signs of f′ and f″ beyond the range, all marked "numerically".
-// What none of them decides is said to be not decided. Nothing here loops without bound:
-// every search has a fixed number of steps.
+// The curve sketch of a function, as a calculus course asks for it: domain, symmetry and
+// period, intercepts, asymptotes, the sign tables of f′ and f″, extrema, inflections and
+// range, each with how it was found (sketch_text.h writes it). Each statement rests on the
+// tree (tidy/tree_facts.h, true for every x), on the analysis of a range (analysis.h), or on
+// values along a settling sequence (marked "numerically"); what none decides is said to be
+// not decided. Every search has a fixed number of steps.
 namespace dervala {
 
 enum class PointKind;
