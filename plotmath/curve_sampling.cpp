@@ -194,6 +194,12 @@ CurvePoint CurveFunction::At(double x) const {
   return MakePoint(x, valueCode, value, slopeCode, slope);
 }
 
+CurvePoint CurveFunction::ValueAt(double x) const {
+  double value = kNaN;
+  const int valueCode = this->value->EvaluateAt(x, value);
+  return MakePoint(x, valueCode, value, -1, kNaN);
+}
+
 std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX, double maxX,
                                       int width, const std::vector<CurvePoint>* slopes) {
   // One point more than the columns: the right edge of the last one.

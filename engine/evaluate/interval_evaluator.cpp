@@ -270,11 +270,12 @@ Range Divide(const Range& a, const Range& b) {
 Range Reciprocal(const Range& in) { return Divide(Constant(1), in); }
 
 // The quotients whose natural bounds lose every digit near u = 0, where u is one value (x,
-// or one kept value), bounded by their series instead, over u of one sign with |u| <= 1:
-//   sin(u)/u = 1 - u^2/6 + u^4/120 - u^6/5040 + u^8/362880 - ...,
-//   (cos(u)*u - sin(u))/u^2 = -u/3 + u^3/30 - u^5/840 + u^7/45360 - u^9/3991680 + ...
+// or one kept value), bounded by their series instead, over u of one sign with |u| <= 2:
+//   sin(u)/u = 1 - u^2/(2*3) * (1 - u^2/(4*5) * (1 - u^2/(6*7) * (...))),
+//   (cos(u)*u - sin(u))/u^2 = -u/3 * (1 - u^2/(2*5) * (1 - u^2/(4*7) * (...))).
 // The series alternate with falling terms there, so each lies between two partial sums
-// one term apart, and both quotients fall as u grows (the second is odd). The evaluator's
+// one term apart (eight terms are within 1e-9), and both quotients fall as u grows up to
+// 2 (the first up to pi, the second to 2.08; the second is odd). The evaluator's
 // quotient of sin(u) by u is within kLibraryUlps and a half; in the second, cos(u)*u and
 // sin(u) are each within kLibraryUlps and a half of |u|'s size, and their difference,
 // divided by the square, strays by 9 units of 1/|u| beyond the few units of its size. The
@@ -290,7 +291,7 @@ bool OnSeriesSide(const Range& u, SeriesSide& side) {
   side.negative = u.high < 0;
   side.nearest = side.negative ? -u.high : u.low;
   side.farthest = side.negative ? -u.low : u.high;
-  return side.nearest > 0 && side.farthest <= 1 && (u.low > 0 || u.high < 0);
+  return side.nearest > 0 && side.farthest <= 2 && (u.low > 0 || u.high < 0);
 }
 
 // 1 - s/d[0] * (1 - s/d[1] * (...)), the partial sum of the terms that `divisors` give.
@@ -309,12 +310,12 @@ Range SincOver(const Range& sine, const Range& u) {
   if (out.none || !OnSeriesSide(u, side)) {
     return out;
   }
-  constexpr std::array<double, 4> kUpper = {6, 20, 42, 72};
-  constexpr std::array<double, 3> kLower = {6, 20, 42};
+  constexpr std::array<double, 8> kUpper = {6, 20, 42, 72, 110, 156, 210, 272};
+  constexpr std::array<double, 7> kLower = {6, 20, 42, 72, 110, 156, 210};
   const double low = PartialSum(side.farthest * side.farthest, kLower);
   const double high = PartialSum(side.nearest * side.nearest, kUpper);
-  out.low = std::max(out.low, Below(low, kLibraryUlps + 6.5));
-  out.high = std::min(out.high, Above(high, kLibraryUlps + 6.5));
+  out.low = std::max(out.low, Below(low, kLibraryUlps + 16));
+  out.high = std::min(out.high, Above(high, kLibraryUlps + 16));
   return out;
 }
 
@@ -324,8 +325,8 @@ Range SincSlopeOver(const Range& numerator, const Range& square, const Range& u)
   if (out.none || !OnSeriesSide(u, side)) {
     return out;
   }
-  constexpr std::array<double, 3> kUpper = {10, 28, 54};
-  constexpr std::array<double, 4> kLower = {10, 28, 54, 88};
+  constexpr std::array<double, 7> kUpper = {10, 28, 54, 88, 130, 180, 238};
+  constexpr std::array<double, 6> kLower = {10, 28, 54, 88, 130, 180};
   const double far = side.farthest;
   const double near = side.nearest;
   double low = -far / 3 * PartialSum(far * far, kLower);
@@ -335,7 +336,7 @@ Range SincSlopeOver(const Range& numerator, const Range& square, const Range& u)
     low = -low;
     high = -high;
   }
-  const double slack = (std::fabs(low) + std::fabs(high)) * 0x1p-49 + 0x1p-47 / near;
+  const double slack = (std::fabs(low) + std::fabs(high)) * 0x1p-48 + 0x1p-47 / near;
   out.low = std::max(out.low, low - slack);
   out.high = std::min(out.high, high + slack);
   return out;

@@ -148,18 +148,18 @@ TEST(IntervalEvaluator, TellsTheRangeOfEachFunctionAndWhereItBreaks) {
 TEST(IntervalEvaluator, BoundsTheQuotientsOfTheSineNearZeroByTheirSeries) {
   struct Case {
     const char* expression;
-    bool series;
+    double tightUpTo;  // |x| up to which the bounds are the ends' values; 0: their own
   };
   const Case cases[] = {
-      {"sin(x)/x", true},
-      {"(cos(x)*x-sin(x)*1)/x^2", true},
-      {"(cos(x)*x-sin(x))/x^2", true},
-      {"sin(sin(x))/sin(x)", true},
-      {"sin(2*x)/(2*x)", false},
-      {"sin(x)/abs(x)", false},
-      {"(cos(x)*x-sin(x)*2)/x^2", false},
+      {"sin(x)/x", 2},
+      {"(cos(x)*x-sin(x)*1)/x^2", 2},
+      {"(cos(x)*x-sin(x))/x^2", 2},
+      {"sin(sin(x))/sin(x)", 1.5},  // u = sin(x) turns at pi/2
+      {"sin(2*x)/(2*x)", 0},
+      {"sin(x)/abs(x)", 0},
+      {"(cos(x)*x-sin(x)*2)/x^2", 0},
   };
-  const double starts[] = {1e-9, 1e-4, 0.013, 0.3, 0.97, 1.2};
+  const double starts[] = {1e-9, 1e-4, 0.013, 0.3, 0.97, 1.45, 1.98, 2.1};
   const double widths[] = {1e-12, 1e-6, 0.0208, 0.5};
   for (const Case& test : cases) {
     const PointEvaluator evaluator(test.expression, 32);
@@ -176,9 +176,9 @@ TEST(IntervalEvaluator, BoundsTheQuotientsOfTheSineNearZeroByTheirSeries) {
           ASSERT_EQ(evaluator.EvaluateAt(from, a), 0);
           ASSERT_EQ(evaluator.EvaluateAt(to, b), 0);
           const double reached = std::fabs(a - b);
-          if (test.series && start >= 1e-4 && start + width <= 1) {
+          if (start >= 1e-4 && start + width <= test.tightUpTo) {
             EXPECT_LE(enclosure.high - enclosure.low, reached + 1e-5);
-          } else if (!test.series && start <= 0.3 && width >= 0.02) {
+          } else if (test.tightUpTo == 0 && start <= 0.3 && width >= 0.02) {
             EXPECT_GT(enclosure.high - enclosure.low, reached + 0.01);
           }
         }
