@@ -782,7 +782,9 @@ class RangeStore {
   RangeStore& operator=(const RangeStore&) = delete;
 
   void Push(const Range& range) { std::construct_at(m_pData + m_nSize++, range); }
-  Range Pop() { return m_pData[--m_nSize]; }
+  // The value stays where it was until the next Push: read in place, it is not copied
+  // (a copy would wait on the stores that have just written it, field by field).
+  const Range& Pop() { return m_pData[--m_nSize]; }
   Range& Top() { return m_pData[m_nSize - 1]; }
   bool Empty() const { return m_nSize == 0; }
   void Keep(int slot, const Range& range) {
@@ -814,8 +816,9 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   RangeStore stack(program->depth, program->kept);
   // Beside each value, which value it is (x is 1, a kept value 2 and more, anything else
   // 0) and what it is of one value u, for the quotients of SincOver and SincSlopeOver. Each
-  // place is written before it is read, as the values' are.
-  enum class Shape : std::uint8_t { kNone, kSine, kCosine, kCosineTimes, kSincNumerator, kSquare };
+  // place is written before it is read, as the values' are, and always whole: a tag read
+  // right after parts of it were written would wait on those writes.
+  enum class Shape : int { kNone, kSine, kCosine, kCosineTimes, kSincNumerator, kSquare };
   struct Tag {
     int value;
     Shape shape;
@@ -908,7 +911,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kDivide:
       case Kind::kPower:
       case Kind::kRemainder: {
-        const Range right = stack.Pop();
+        const Range& right = stack.Pop();
         const Tag rightTag = *top--;
         const Tag leftTag = *top;
         const bool checked = !stack.Top().none && !right.none && right.varies;
@@ -978,7 +981,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kKeep:
         stack.Keep(step.code, stack.Top());
         if (top->value == 0) {
-          top->value = nextValue++;
+          *top = Tag{nextValue++, top->shape, top->of};
         }
         keptTags[step.code] = *top;
         break;
