@@ -235,9 +235,14 @@ std::vector<double> FindPoles(const std::vector<CurvePoint>& columns, const Curv
     --budget;
     return function.At(x);
   };
+  // The end of the values is followed by the values alone, which is all that reads.
+  const PointFunction values = [&function, &budget](double x) {
+    --budget;
+    return function.ValueAt(x);
+  };
   std::vector<double> poles;
   const auto end = [&](const CurvePoint& valid, double invalidX) {
-    const Step step = ClassifyEnd(valid, invalidX, points);
+    const Step step = ClassifyEnd(valid, invalidX, values);
     if (step.kind == StepKind::kPole) {
       poles.push_back(step.left.x);
     }
