@@ -29,9 +29,11 @@
 #include "dialog_units.h"
 #include "differentiate/differentiate.h"
 #include "explain/explain.h"
+#include "function_panel.h"
 #include "help_sections.h"
 #include "language/language.h"
 #include "mnemonic_guard.h"
+#include "sketch_dialog.h"
 #include "tidy/tidy.h"
 #include "typeset_view.h"
 
@@ -62,6 +64,7 @@ constexpr const char* kTypesetText = "T&ypeset";
 constexpr const char* kMainStepsText = "&Main steps";
 constexpr const char* kAllStepsText = "&All steps";
 constexpr const char* kShowTidyFormText = "Show &tidy form";
+constexpr const char* kCurveSketchText = "Curve &sketch ...";
 constexpr int kDifferentiationStackPage = kIdDifferentiationStack - kIdDerivative;
 constexpr int kCalculationStackPage = kIdCalculationStack - kIdDerivative;
 
@@ -361,6 +364,17 @@ void CDervalaDlg::OnInitDialog() {
   m_wndCurve->setCursor(Qt::CrossCursor);
   m_wndCurve->hide();
   QWidget::setTabOrder(GetDlgItem(kIdDraw), m_wndCurve);
+  m_wndFunctions = new CFunctionPanel(*m_wndCurve, this);
+  m_wndFunctions->hide();
+  connect(m_wndCurve, &CCurve::AddToPlotRequested, this, &CDervalaDlg::OnAddToPlot);
+  connect(m_wndCurve, &CCurve::SketchRequested, this,
+          [this](const QString& function, double from, double to) {
+            OnCurveSketch(function.toStdString(), from, to);
+          });
+  connect(m_wndFunctions, &CFunctionPanel::ContentChanged, this, [this] {
+    OnSize(width(), height(), isMinimized());
+    ShowCurrentPage();
+  });
 
   m_cbInput->LoadHistory(m_profile, kInputSection);
   if (m_cbInput->count() == 0) {
@@ -392,6 +406,9 @@ void CDervalaDlg::OnInitDialog() {
   connect(m_tabPages, &QTabWidget::currentChanged, this, &CDervalaDlg::OnSelchangeTab);
   FitStackPageToItsText();
   FitPagesToTabs();
+  if (m_wndFunctions->HasContent()) {
+    OnSize(width(), height(), false);
+  }
   PlaceNotes();
   ShowCurrentPage();
   ShowTypeset();
@@ -504,8 +521,13 @@ void CDervalaDlg::OnDifferentiate() {
     return;
   }
   ShowNotes(ReadingNotes(m_strInput));
+  // The names declared in "Parameters ..." are constants: d(a)/dx = 0.
+  const Parameters declared =
+      m_wndCurve != nullptr ? EngineParameters(m_wndCurve->View().Parameters()) : Parameters();
   CalculatedDerivative formed = CalculateAndDifferentiate(
-      m_strInput, {.listings = true, .explanation = m_bExplain ? &m_derivationSteps : nullptr});
+      m_strInput, {.listings = true,
+                   .explanation = m_bExplain ? &m_derivationSteps : nullptr,
+                   .parameters = declared.Empty() ? nullptr : &declared});
   m_strDifferentiated = formed.calculationFailure == 0 ? formed.calculation : std::string();
   m_strExplainedDerivative = formed.derivative;
   if (!m_bExplain || m_strDifferentiated.empty()) {
@@ -539,6 +561,20 @@ void CDervalaDlg::OnDifferentiate() {
   UpdateData(false);
 }
 
+void CDervalaDlg::OnAddToPlot() {
+  const WaitCursor wait;
+  UpdateData(true);
+  m_cbInput->AddToHistory(m_strInput);
+  if (const SyntaxFault fault = CheckSyntax(m_strInput); fault.code != 0) {
+    ShowNotes({});
+    m_wndCurve->ShowNote(SyntaxErrorText(m_strInput, fault));
+    m_cbInput->setFocus();
+    m_cbInput->lineEdit()->setCursorPosition(static_cast<int>(fault.position - 1));
+    return;
+  }
+  DrawInput(true);
+}
+
 void CDervalaDlg::OnDraw() {
   const WaitCursor wait;
   UpdateData(true);
@@ -546,6 +582,10 @@ void CDervalaDlg::OnDraw() {
   if (RejectMalformedInput()) {
     return;
   }
+  DrawInput(false);
+}
+
+void CDervalaDlg::DrawInput(bool add) {
   ShowNotes(ReadingNotes(m_strInput));
   FormedText calculated = Calculate(m_strInput, {.listings = true});
   m_strCalculation = std::move(calculated.text);
@@ -555,8 +595,12 @@ void CDervalaDlg::OnDraw() {
   m_bCalculationExplanationFormed = false;
   FormCalculationExplanation();
   FormTidyForms();
-  m_wndCurve->ClearExpressions();
-  m_wndCurve->AddExpression(m_strInput);
+  if (add) {
+    m_wndCurve->AddFunction(m_strInput);
+  } else {
+    m_wndCurve->ClearExpressions();
+    m_wndCurve->AddExpression(m_strInput);
+  }
   {
     // Selecting a page from the program is no selection change of the user's.
     const QSignalBlocker blocker(m_tabPages);
@@ -618,6 +662,7 @@ void CDervalaDlg::ShowCurrentPage() {
       control->setVisible(page == current);
     }
   }
+  m_wndFunctions->setVisible(current == kDrawPage && m_wndFunctions->HasContent());
   EnableExplanationItems(current);
 }
 
@@ -752,6 +797,15 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
   if (id == kIdDifferentiationStack || id == kIdCalculationStack) {
     AddExplanationItems(*menu, id);
   } else {
+    if (id == kIdDerivative) {
+      // The input as the buttons last took it, else as it stands.
+      const std::string function =
+          m_strInput.empty() ? m_cbInput->currentText().trimmed().toStdString() : m_strInput;
+      QAction* sketch = menu->addAction(QString::fromLatin1(kCurveSketchText), this,
+                                        [this, function] { OnCurveSketch(function); });
+      sketch->setObjectName(QStringLiteral("curveSketch"));
+      sketch->setEnabled(!function.empty());
+    }
     menu->addAction(m_actShowTidyForm);
     menu->addSeparator();
     // The selection, or the whole result; a text that is no expression (a message, a
@@ -766,6 +820,17 @@ void CDervalaDlg::OnPageContextMenu(int id, const QPoint& position, bool typeset
     copy->setEnabled(!latex.empty());
   }
   menu->exec(edit->viewport()->mapToGlobal(position));
+}
+
+void CDervalaDlg::OnCurveSketch(const std::string& function, std::optional<double> from,
+                                std::optional<double> to) {
+  if (m_dlgSketch == nullptr) {
+    m_dlgSketch = new CSketchDialog(m_profile, this);
+  }
+  m_dlgSketch->ShowSketch(function, from, to);
+  m_dlgSketch->show();
+  m_dlgSketch->raise();
+  m_dlgSketch->activateWindow();
 }
 
 void CDervalaDlg::CreateExplanationItems() {
@@ -944,11 +1009,24 @@ void CDervalaDlg::MoveControl(int id, int anchors, const QRect& placed, QSize fr
   if ((anchors & kAnchorBottom) != 0) {
     bottom += dy;
   }
-  const QRect geometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+  QRect geometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+  if (id == kIdCurve) {
+    geometry = PlaceFunctionPanel(geometry);
+  }
   if (control->geometry() != geometry) {
     control->setGeometry(geometry);
     control->update();
   }
+}
+
+QRect CDervalaDlg::PlaceFunctionPanel(const QRect& place) {
+  if (m_wndFunctions == nullptr || !m_wndFunctions->HasContent()) {
+    return place;
+  }
+  const int gap = fontMetrics().averageCharWidth() / 2;
+  const int width = std::min(m_wndFunctions->PreferredWidth(), place.width() / 2);
+  m_wndFunctions->setGeometry(place.right() + 1 - width, place.top(), width, place.height());
+  return place.adjusted(0, 0, -width - gap, 0);
 }
 
 void CDervalaDlg::PlaceNotes() {

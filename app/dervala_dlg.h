@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace dervala {
 
 class CBaseComboBox;
 class CCurve;
+class CFunctionPanel;
+class CSketchDialog;
 class TypesetView;
 
 // Control ids of the main dialog; page i of the tab control shows control 1002 + i.
@@ -59,6 +62,10 @@ class CDervalaDlg : public QDialog {
 
   void OnDifferentiate();
   void OnDraw();
+  // "Add to plot": the input, checked as "D&raw" checks it, as one more function of the
+  // plot, which keeps what it shows. A text that is no expression is refused with its
+  // message in the plot's readout place, and the input takes the focus at the fault.
+  void OnAddToPlot();
   void OnSelchangeTab();
   void ShowCurrentPage();
   // Places every control for a client area of cx by cy, as the anchors put it relative to
@@ -80,6 +87,11 @@ class CDervalaDlg : public QDialog {
   // "Show tidy form": the "Differentiation" and "Calculation" pages show the tidy form of
   // their result under it.
   void OnShowTidyForm(bool show);
+  // "Curve sketch ...": the sketch of `function` over `from` to `to` (or the range it
+  // chooses) in its dialog, which stays open beside the window.
+  void OnCurveSketch(const std::string& function, std::optional<double> from = std::nullopt,
+                     std::optional<double> to = std::nullopt);
+  CSketchDialog* SketchDialog() const { return m_dlgSketch; }
 
  protected:
   void done(int result) override;
@@ -94,7 +106,12 @@ class CDervalaDlg : public QDialog {
   // Takes the controls' rectangles at the current size as the layout's starting point.
   void RecordPlacement();
   void MoveControl(int id, int anchors, const QRect& placed, QSize from, QSize to);
+  // The plot's part of its place, the panel placed in the rest.
+  QRect PlaceFunctionPanel(const QRect& place);
   bool RejectMalformedInput();
+  // What "D&raw" does with an input that is an expression: the calculation page, and the
+  // input plotted alone or, with `add`, beside what the plot shows.
+  void DrawInput(bool add);
   QPlainTextEdit* PageEdit(int id) const;
   // The standard menu of a page edit, and after a separator what the page offers besides;
   // over its typeset view, the standard entries that read only.
@@ -143,6 +160,9 @@ class CDervalaDlg : public QDialog {
   std::array<QRect, 10> m_rcPlaced;
   bool m_bDestroyed = false;
   CCurve* m_wndCurve = nullptr;
+  // Beside the plot on the "Draw" page while it has something to show; the plot gives it
+  // the right part of its place.
+  CFunctionPanel* m_wndFunctions = nullptr;
   QTabWidget* m_tabPages = nullptr;
   std::string m_strInput;
   std::string m_strDerivative;
@@ -187,6 +207,7 @@ class CDervalaDlg : public QDialog {
   bool m_bCalculationSucceeded = false;
   std::string m_strDerivativeTidy;
   std::string m_strCalculationTidy;
+  CSketchDialog* m_dlgSketch = nullptr;
 };
 
 // "Supported constants:" with e and pi, then "Supported functions:" with one line per

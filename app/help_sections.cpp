@@ -28,6 +28,8 @@ std::string HelpSections() {
       "Drag with the middle button: move the range.\r\n"
       "Escape while dragging: cancel the drag.\r\n"
       "Click a marked point (Mark points): its coordinates in the top left corner.\r\n"
+      "In the modern drawing a diamond marks where two shown functions meet:\r\n"
+      "a click there reads \"f and g meet at x = 1, y = 1\" (\"touch\" where they touch).\r\n"
       "The wheel and + and - keep x exactly and fit y to the values shown. They\r\n"
       "stop where labels could no longer tell the columns apart (about ";
   text +=
@@ -58,6 +60,8 @@ std::string HelpSections() {
   text +=
       "With Show tidy form (in a result page's menu) the legend and the f\xE2\x80\xB3\r\n"
       "line name the derivatives by their tidy forms.\r\n"
+      "The Differentiation page's right-click menu has Curve sketch ... too: the\r\n"
+      "sketch of the input over the range it chooses.\r\n"
       "Moving the mouse shows the x and y under it in the top left corner.\r\n";
   return text;
 }

@@ -15,6 +15,7 @@
 #include "context/context.h"
 #include "differentiate/differentiate.h"
 #include "plot_image.h"
+#include "plot_parameters.h"
 #include "plot_request.h"
 #include "plot_settings.h"
 #include "plot_view.h"
@@ -59,13 +60,33 @@ int DrawPlot(char* argv[], const PlotRequest& request) {
   view.SetDrawLines(ReadDrawLines(profile));
   view.SetModern(request.modern);
   const QSize size(request.width, request.height);
+  // The request was checked: its parameters read.
+  Parameters parameters;
+  for (const std::string& parameter : request.parameters) {
+    ReadParameters(parameter, parameters);
+  }
+  std::vector<PlotParameter> plotParameters;
+  for (const Parameter& parameter : parameters.List()) {
+    plotParameters.push_back({.name = parameter.name, .value = parameter.value});
+  }
+  view.SetParameters(plotParameters);
   view.AddExpression(request.expression);
   if (request.derivative) {
-    const FormedText formed = DerivativeOf(request.expression);
+    const FormedText formed =
+        DerivativeOf(request.expression, parameters.Empty() ? nullptr : &parameters);
     if (formed.failure == 0) {
       view.AddExpression(formed.text);
     } else {
       std::cerr << "dervala plot: " << formed.text << "\n";
+      status = kSomeInputFailed;
+    }
+  }
+  // The further functions as "Add to plot" adds them, their derivatives formed alike.
+  for (const std::string& function : request.functions) {
+    view.AddFunction(function, FunctionChoices{true, request.derivative, false});
+    const std::string failure = view.FirstDerivativeFailure(view.FunctionCount() - 1);
+    if (!failure.empty()) {
+      std::cerr << "dervala plot: " << failure << "\n";
       status = kSomeInputFailed;
     }
   }

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "language/language.h"
 #include "plot_geometry.h"
 #include "plot_inputs.h"
+#include "plot_parameters.h"
 #include "plot_view.h"
 #include "profile.h"
 
@@ -65,6 +67,78 @@ void FullRepaint(benchmark::State& state, bool modern) {
 }
 BENCHMARK_CAPTURE(FullRepaint, Specified, false)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullRepaint, Modern, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A slider's move: the five default inputs at once, each times a parameter and with its
+// derivative, the parameter set to its next value, then the whole client area drawn in
+// the range as it was (SliderRedraw/Specified and SliderRedraw/Modern against
+// FullRepaint/Specified/0, a single input's repaint, in the same run). The modern drawing
+// is inked whole, as a picture is; the window inks a slider's frame for at most 10 ms and
+// the rest between events.
+void SliderRedraw(benchmark::State& state, bool modern) {
+  MemoryProfile profile;
+  CCurve curve(profile);
+  curve.SetModernDrawing(modern);
+  const PlotParameter a{.name = "a", .value = 1, .minimum = 0.5, .maximum = 2, .step = 0.001};
+  curve.SetParameters({a});
+  for (std::size_t k = 0; k < kInputs.size(); ++k) {
+    curve.AddFunction("a*(" + std::string(kInputs[k]) + ")");
+    curve.SetFunctionChoices(k, FunctionChoices{true, true, false});
+  }
+  state.SetLabel("a*(f) and its derivative, for each default input f");
+  QImage image(kSize, QImage::Format_RGB32);
+  {
+    DeviceContext dc(image);
+    curve.Render(dc, kSize);  // the fit, once
+  }
+  int position = 0;
+  bool down = false;
+  for (auto _ : state) {
+    position = NextPlayStep(a, position, down);
+    curve.SetParameterValue(0, ValueAtStep(a, position));
+    DeviceContext dc(image);
+    curve.Render(dc, kSize);
+  }
+}
+BENCHMARK_CAPTURE(SliderRedraw, Specified, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SliderRedraw, Modern, true)->Unit(benchmark::kMillisecond);
+
+// The modern slider's move with "Mark points" on: each function's points and, for the ten
+// pairs of the five functions, where they meet. A picture finds every pair in its one frame
+// (SliderMarked/Whole); the window's frame (SliderMarked/Stepwise) inks and finds pairs for
+// 10 ms at most and leaves the rest to the frames between events, which are not counted
+// here. Compare both with SliderRedraw/Modern of the same run.
+void SliderMarked(benchmark::State& state, bool stepwise) {
+  CPlotView view;
+  view.SetModern(true);
+  view.SetMarkPoints(true);
+  view.LoadRange(-10, 10, 10);
+  const PlotParameter a{.name = "a", .value = 1, .minimum = 0.5, .maximum = 2, .step = 0.001};
+  view.SetParameters({a});
+  for (const char* input : kInputs) {
+    view.AddFunction("a*(" + std::string(input) + ")", FunctionChoices{true, true, false});
+  }
+  state.SetLabel("a*(f) and its derivative, for each default input f, marked");
+  QImage image(kSize, QImage::Format_RGB32);
+  const QFont font;
+  const QRect all(QPoint(0, 0), kSize);
+  {
+    DeviceContext dc(image);
+    view.FitIfNeeded(kSize);
+    view.Render(dc, kSize, all, font);
+  }
+  int position = 0;
+  bool down = false;
+  for (auto _ : state) {
+    position = NextPlayStep(a, position, down);
+    view.SetParameterValue(0, ValueAtStep(a, position));
+    view.SetStepwise(stepwise);
+    view.InkFor(std::chrono::milliseconds(10));
+    DeviceContext dc(image);
+    view.Render(dc, kSize, all, font);
+  }
+}
+BENCHMARK_CAPTURE(SliderMarked, Whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SliderMarked, Stepwise, true)->Unit(benchmark::kMillisecond);
 
 // The inputs whose columns hold many turns, poles or steep rises, each on its range, in the
 // modern drawing with their derivatives: compare with FullRepaint/Specified/N of the same

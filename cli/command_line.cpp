@@ -1,8 +1,10 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -40,44 +42,64 @@ int UsageError(const std::optional<Command>& command, const std::string& message
   return kUsageError;
 }
 
+// Each parameter as a line of the plot request: "a=2".
+std::vector<std::string> ParameterLines(const Parameters& parameters) {
+  std::vector<std::string> lines;
+  for (const Parameter& parameter : parameters.List()) {
+    Parameters one;
+    one.Declare(parameter.name, parameter.value);
+    lines.push_back(ParametersText(one));
+  }
+  return lines;
+}
+
 // `dervala plot`: checked here, drawn by the window program, which gets the request on its
 // standard input.
 int RunPlot(const Settings& settings) {
-  std::string input = settings.expressions.front();
-  // "-" is the one line of standard input.
-  if (input == "-") {
+  std::vector<std::string> inputs = settings.expressions;
+  // "-" is the one line of standard input, and the one EXPR.
+  if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) {
+    if (inputs.size() != 1) {
+      return UsageError(Command::kPlot, "- stands for the one EXPR");
+    }
     StandardInputLines lines;
     std::string extra;
-    if (!lines.Next(input)) {
+    if (!lines.Next(inputs.front())) {
       return UsageError(Command::kPlot, "EXPR is missing");
     }
     if (lines.Next(extra)) {
       return UsageError(Command::kPlot, "one EXPR only");
     }
   }
-  // A text that is no expression has nothing to draw: no file is written, so that no
-  // picture of a made-up curve stands where the script expects the plot. Nor has a text
-  // whose points could fail for its length alone, or one the request cannot carry.
-  if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
-    Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
-    return kSomeInputFailed;
+  // Nothing to draw for a text that is no expression, whose points could fail for its length
+  // alone, or that the request cannot carry: no file, so no made-up curve stands in for the plot.
+  for (const std::string& input : inputs) {
+    if (const SyntaxFault fault = CheckSyntax(input); fault.code != 0) {
+      Write("dervala plot: " + SyntaxErrorText(input, fault) + "\n", stderr);
+      return kSomeInputFailed;
+    }
+    if (PointEvaluator(input, 32, DeclaredParameters(settings)).MayBeTooLong()) {
+      Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
+      return kSomeInputFailed;
+    }
   }
-  if (PointEvaluator(input, 32, DeclaredParameters(settings)).MayBeTooLong()) {
-    Write("dervala plot: " + ErrorText(kTooLong) + "\n", stderr);
-    return kSomeInputFailed;
-  }
-  const EncodedPlotRequest request = EncodePlotRequest({.output = *settings.output,
-                                                        .width = settings.width,
-                                                        .height = settings.height,
-                                                        .derivative = settings.derivative,
-                                                        .modern = settings.modern,
-                                                        .expression = input});
+  const EncodedPlotRequest request =
+      EncodePlotRequest({.output = *settings.output,
+                         .width = settings.width,
+                         .height = settings.height,
+                         .derivative = settings.derivative,
+                         .modern = settings.modern,
+                         .expression = inputs.front(),
+                         .functions = std::vector<std::string>(inputs.begin() + 1, inputs.end()),
+                         .parameters = ParameterLines(settings.parameters)});
   if (request.error) {
     Write("dervala plot: " + *request.error + "\n", stderr);
     return kSomeInputFailed;
   }
-  for (const ReadingNote& note : ReadingNotes(input)) {
-    Write(ReadingNoteText(note) + "\n", stderr);
+  for (const std::string& input : inputs) {
+    for (const ReadingNote& note : ReadingNotes(input)) {
+      Write(ReadingNoteText(note) + "\n", stderr);
+    }
   }
   std::fflush(stdout);
   return RunWindowProgram({"plot"}, request.text);

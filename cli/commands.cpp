@@ -20,7 +20,6 @@ constexpr Commands kSketchCommands = Command::kSketch | Command::kTaylor | Comma
 // The commands that work on expression texts and print their results.
 constexpr Commands kTextCommands =
     kListingCommands | Command::kEval | Command::kSimplify | kAnalysisCommands | kSketchCommands;
-// The commands that take a range.
 constexpr Commands kRangeCommands =
     Command::kPoints | Command::kIntersect | Command::kSketch | Command::kTable;
 constexpr Commands kEveryCommand = kTextCommands | Command::kPlot;
@@ -32,6 +31,8 @@ struct CommandDeclaration {
   // The help's lines for it, each ending in "\n".
   std::string_view description;
   int expressions = 0;  // exactly this many EXPR, or 0 for at least one
+  // At most this many EXPRs, and at least one; 0 for no bound.
+  std::size_t mostExpressions = 0;
 };
 
 constexpr std::array kCommandDeclarations = {
@@ -48,10 +49,11 @@ constexpr std::array kCommandDeclarations = {
     CommandDeclaration{Command::kSimplify, "simplify", "TEXT...",
                        "the clean-up of a result text, as given\n"},
     CommandDeclaration{Command::kPlot, "plot",
-                       "EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
+                       "EXPR... [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]",
                        "draws the expression (and its derivative) into a file; with\n"
-                       "--modern in the window's modern drawing\n",
-                       1},
+                       "--modern in the window's modern drawing. Up to 16 EXPRs are\n"
+                       "drawn side by side, each in its colour, named in the legend\n",
+                       0, kMaxPlotFunctions},
     CommandDeclaration{Command::kPoints, "points", "EXPR... --from A --to B",
                        "the roots, minima, maxima and inflection points in\n"
                        "[A, B], and the poles, jumps and holes, found from the\n"
@@ -272,7 +274,7 @@ const std::array kOptionDeclarations = {
                       .help = "Displays help on commandline options",
                       .commands = kEveryCommand,
                       .flag = &Settings::help},
-    // The name the help has always answered to as well.
+    // A second name for the help, which scripts may use.
     OptionDeclaration{.names = "--help-all", .commands = kEveryCommand, .flag = &Settings::help},
     OptionDeclaration{.names = "-v,--version",
                       .help = "Displays version information",
@@ -437,11 +439,10 @@ bool TakesValue(std::string_view argument) {
                      });
 }
 
-// Options go to the option parser; expressions keep their bytes as given. Every argument
-// that starts with a single "-" (a signed expression such as -x^2) is an expression,
-// except the short options -h, -? and -v and "-" itself (standard input). The argument
-// after an option that takes a value is its value, whatever it looks like: it is joined
-// to the option as "--at=VALUE".
+// Options go to the option parser; expressions keep their bytes. An argument starting with a
+// single "-" (a signed expression such as -x^2) is an expression, but for -h, -?, -v and "-"
+// (standard input). The argument after an option that takes a value is its value, joined as
+// "--at=VALUE" whatever it looks like.
 struct SplitArguments {
   std::vector<std::string> options;
   std::vector<std::string> words;
@@ -474,9 +475,9 @@ SplitArguments Split(int argc, char* argv[]) {
   return split;
 }
 
-// The parser's verdict in the words the program has always used: the last option given a
-// value it takes none of ("--steps=", "--json=1") or missing its value, else every unknown
-// option. `given` gets each declaration that the arguments name.
+// The parser's verdict in fixed words: the last option given a value it takes none of
+// ("--steps=", "--json=1") or missing its value, else every unknown option. `given` gets each
+// declaration the arguments name.
 std::optional<std::string> ParseOptions(const std::vector<std::string>& arguments, Commands group,
                                         Settings& settings,
                                         std::vector<const OptionDeclaration*>& given) {
@@ -641,6 +642,14 @@ ParsedArguments ParseArguments(int argc, char* argv[]) {
   }
   settings.command = named->command;
   settings.expressions.assign(split.words.begin() + 1, split.words.end());
+  if (named->mostExpressions != 0 && settings.expressions.empty()) {
+    parsed.error = "EXPR is missing";
+    return parsed;
+  }
+  if (named->mostExpressions != 0 && settings.expressions.size() > named->mostExpressions) {
+    parsed.error = "at most " + std::to_string(named->mostExpressions) + " EXPRs";
+    return parsed;
+  }
   if (named->expressions == 1 && settings.expressions.size() != 1) {
     parsed.error = settings.expressions.empty() ? "EXPR is missing" : "one EXPR only";
     return parsed;

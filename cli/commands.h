@@ -27,7 +27,6 @@ enum class Command : std::uint8_t {
   kTable
 };
 
-// A set of commands.
 class Commands {
  public:
   constexpr Commands() = default;
@@ -98,9 +97,9 @@ std::string_view CommandName(Command command);
 // "dervala plot EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]"
 std::string UsageLine(Command command);
 
-// The settings the arguments ask for, or the message of the usage error; `command` is then
-// the command named, if any, so that the message can be shown as that command shows its
-// errors. Help and version come back as settings without checks beyond the parse.
+// The settings the arguments ask for, or the usage error's message, with `command` the command
+// named (if any) so the error is shown as that command shows it. Help and version are only
+// parsed.
 struct ParsedArguments {
   Settings settings;
   std::optional<std::string> error;

@@ -273,8 +273,8 @@ std::string JsonText(const Settings& settings, const std::string& input, const O
     line.AddInteger("position", static_cast<long long>(*outcome.position));
   }
   if (settings.explain) {
-    // Every step of the walk, whatever the level: scripts read the array as it has always
-    // been. The text tells the steps at the level asked for.
+    // Every step of the walk, whatever the level, since scripts read the array; the text tells
+    // the steps at the level asked for.
     line.AddObjects("explanation", settings.command == Command::kCalc
                                        ? JsonSteps(outcome.calculationSteps, "result")
                                        : JsonSteps(outcome.derivationSteps, "derivative"));

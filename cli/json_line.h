@@ -9,9 +9,8 @@
 
 namespace dervala {
 
-// One input's result as one line of JSON. The keys come out sorted, and numbers and texts
-// are written as the program has always written them, so that scripts reading the lines
-// see no change.
+// One input's result as one line of JSON, with sorted keys and fixed number and text forms,
+// since scripts read these lines.
 class JsonLine {
  public:
   void AddText(std::string_view key, std::string_view text);
@@ -29,8 +28,8 @@ class JsonLine {
   void AddObject(std::string_view key, const JsonLine& object);
   // An array of objects, each written as Object writes it.
   void AddObjects(std::string_view key, const std::vector<JsonLine>& objects);
-  // "notes": the notes of what the language reads otherwise in the input, each
-  // {"position", "message"}; nothing when there are none, so that the line stays as it was.
+  // "notes": each {"position", "message"} of what the language reads otherwise in the input;
+  // nothing when there are none.
   void AddNotes(const std::vector<ReadingNote>& notes);
   // "parameters": the values used, as {"a": 2}; nothing when there are none.
   void AddParameters(const Parameters& parameters);
@@ -44,9 +43,8 @@ class JsonLine {
   std::vector<std::pair<std::string, std::string>> m_vMembers;  // key, JSON text
 };
 
-// The shortest text that reads back as the same double, in the one form JSON readers of
-// the program have always seen: a whole number of at most 2^53 in plain digits, otherwise
-// fixed or exponent notation, whichever is shorter (fixed on a tie).
+// The shortest text that reads back as the same double: a whole number up to 2^53 in plain
+// digits, else fixed or exponent notation, whichever is shorter (fixed on a tie).
 std::string JsonNumber(double value);
 
 // The text as valid UTF-8: a byte order mark at the start is dropped and every byte that

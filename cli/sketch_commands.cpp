@@ -309,11 +309,6 @@ std::string Taylor(const Settings& settings, const std::string& input, Answer& a
   return text;
 }
 
-// A value as the table shows it: the number written shortest, or the failure's message.
-std::string CellText(const TableCell& cell) {
-  return cell.code == 0 ? RoundTripNumber(cell.value) : TangentErrorText(cell.code);
-}
-
 std::string Table(const Settings& settings, const std::string& input, Answer& answer) {
   ValueTable table;
   if (std::optional<Answer> failure = SyntaxFailure(input)) {
@@ -360,16 +355,7 @@ std::string Table(const Settings& settings, const std::string& input, Answer& an
   if (answer.message) {
     return *answer.message + "\n";
   }
-  const char separator = settings.csv ? ',' : '\t';
-  std::string text = settings.csv ? "x,f(x),f'(x),f''(x)\n" : "x\tf(x)\tf\u2032(x)\tf\u2033(x)\n";
-  for (const TableRow& row : table.rows) {
-    text += RoundTripNumber(row.x);
-    for (const TableCell& cell : row.values) {
-      text += separator + CellText(cell);
-    }
-    text += '\n';
-  }
-  return text;
+  return TableText(table, settings.csv);
 }
 
 }  // namespace

@@ -8,10 +8,9 @@
 
 namespace dervala {
 
-// The lines of standard input, without their "\n" or "\r\n"; a last line without a line
-// break counts too. Before it waits for more input, the output written so far is flushed,
-// so a program that feeds one line at a time gets each answer at once, while a file is
-// answered in large writes.
+// The lines of standard input, without "\n" or "\r\n"; a last line without a break counts.
+// Output is flushed before waiting for more input, so a line-by-line feeder gets each answer
+// at once while a file is answered in large writes.
 class StandardInputLines {
  public:
   // Where the bytes come from: up to `size` of them into `buffer`; returns how many, 0 at

@@ -117,15 +117,18 @@ void ExpectArgumentsChecked(std::string_view bytes) {
   Expect(settings.width >= 1 && settings.width <= 8192);
   Expect(settings.height >= 1 && settings.height <= 8192);
   if (settings.command == Command::kPlot) {
-    Expect(settings.output.has_value() && settings.expressions.size() == 1);
+    Expect(settings.output.has_value() && settings.expressions.size() <= kMaxPlotFunctions);
     std::string suffix = settings.output->substr(settings.output->size() - 4);
     for (char& c : suffix) {
       c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
     Expect(suffix == ".png" || suffix == ".svg");
   }
-  if (settings.command == Command::kPoints) {
+  if (settings.command == Command::kPoints || settings.command == Command::kIntersect) {
     Expect(settings.fromText && settings.toText);
+  }
+  if (settings.command == Command::kIntersect) {
+    Expect(settings.expressions.size() == 2);
   }
   if (settings.command == Command::kTangent || settings.command == Command::kTaylor) {
     Expect(settings.at.has_value());

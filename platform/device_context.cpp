@@ -611,6 +611,30 @@ void DeviceContext::DrawSmoothRings(const std::vector<QPointF>& points, const QC
   }
 }
 
+// Few at a time (where curves meet), so each is stroked where it stands.
+void DeviceContext::DrawSmoothDiamonds(const std::vector<QPointF>& points, const QColor& fill,
+                                       const QColor& outline, qreal diagonal, qreal halo) {
+  if (points.empty()) {
+    return;
+  }
+  const qreal reach = diagonal / 2;
+  const QRectF box(-diagonal, -diagonal, m_size.width() + 2 * diagonal,
+                   m_size.height() + 2 * diagonal);
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, true);
+  m_painter.setPen(QPen(outline, halo, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  m_painter.setBrush(fill);
+  for (const QPointF& point : points) {
+    if (box.contains(point)) {
+      const QPointF corners[] = {point + QPointF(0, -reach), point + QPointF(reach, 0),
+                                 point + QPointF(0, reach), point + QPointF(-reach, 0)};
+      m_painter.drawPolygon(corners, 4);
+    }
+  }
+  m_painter.restore();
+  m_painterPen = PainterPen::kNone;
+}
+
 void DeviceContext::DrawDashedColumn(int column, const QColor& color, int dash) {
   if (column < 0 || column >= m_size.width() || dash <= 0) {
     return;

@@ -133,6 +133,10 @@ class DeviceContext {
   // inside with `fill`.
   void DrawSmoothRings(const std::vector<QPointF>& points, const QColor& outline,
                        const QColor& fill, qreal diameter, qreal width);
+  // A square standing on its corner, `diagonal` from corner to corner, at each of `points`
+  // near the target, filled with `fill` and outlined `halo` wide in `outline`.
+  void DrawSmoothDiamonds(const std::vector<QPointF>& points, const QColor& fill,
+                          const QColor& outline, qreal diagonal, qreal halo);
   // A dashed line one pixel wide down column `column` across the target, dashes and gaps
   // `dash` pixels long.
   void DrawDashedColumn(int column, const QColor& color, int dash);

@@ -23,14 +23,17 @@
 #include <cmath>
 #include <limits>
 
+#include "context/context.h"
 #include "language/language.h"
 #include "modern_drawing.h"
 #include "options_dialog.h"
+#include "parameters_dialog.h"
 #include "plot_geometry.h"
 #include "plot_image.h"
 #include "plot_overlays.h"
 #include "plot_settings.h"
 #include "ticks.h"
+#include "value_table_dialog.h"
 
 namespace dervala {
 
@@ -52,7 +55,10 @@ CCurve::CCurve(Profile& profile, QWidget* parent) : QWidget(parent), m_profile(p
   m_view.SetMarkPoints(ReadSwitch(m_profile, PlotAction::kMarkPoints));
   m_bTrace = ReadSwitch(m_profile, PlotAction::kTrace);
   m_view.SetEqualAxes(ReadSwitch(m_profile, PlotAction::kEqualAxes));
+  m_nTaylorOrder = ReadTaylorOrder(m_profile);
   LoadRange();
+  m_view.SetParameters(ReadStoredParameters(m_profile));
+  RestoreFunctions();
 
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -71,14 +77,127 @@ void CCurve::LoadRange() {
 // A new plot starts with no history: the ranges left belonged to the old one.
 void CCurve::ClearExpressions() {
   LoadRange();
+  const bool several = m_view.FunctionCount() > 1;
   m_view.ClearExpressions();
   m_vHistory.clear();
   InvalidateRect(rect());
+  if (several) {
+    WriteStoredFunctions(m_profile, {});
+    emit FunctionsChanged();
+  }
 }
 
 void CCurve::AddExpression(const std::string& text) {
   m_view.AddExpression(text);
   InvalidateRect(rect());
+}
+
+// A list that a damaged profile holds keeps only the texts that are expressions, as the
+// input would.
+void CCurve::RestoreFunctions() {
+  for (const StoredFunction& stored : ReadStoredFunctions(m_profile)) {
+    if (stored.text.size() > kMaxExpressionLength || CheckSyntax(stored.text).code != 0) {
+      continue;
+    }
+    FunctionChoices choices = stored.choices;
+    if (m_view.FunctionCount() == 0) {
+      choices.second = m_view.SecondDerivative();
+    }
+    m_view.AddFunction(stored.text, choices);
+  }
+  if (m_view.FunctionCount() == 1) {
+    m_view.SetChoices(0, FunctionChoices{true, m_view.Choices(0).first, m_view.SecondDerivative()});
+  }
+}
+
+void CCurve::ShowNote(const std::string& message) {
+  ShowMessage(message, m_ptMouse.value_or(QPoint(0, 0)));
+}
+
+bool CCurve::AddFunction(const std::string& text) {
+  if (!m_view.AddFunction(text)) {
+    ShowNote("The plot holds " + std::to_string(kMaxFunctions) +
+             " functions at most: remove one to add another");
+    return false;
+  }
+  FunctionsEdited();
+  return true;
+}
+
+// A list of one shows its function, since nothing beside the plot could show it again.
+void CCurve::RemoveFunction(std::size_t index) {
+  if (index >= m_view.FunctionCount()) {
+    return;
+  }
+  const bool second = m_view.SecondDerivative();
+  m_view.RemoveFunction(index);
+  if (m_view.FunctionCount() == 1 && !m_view.Choices(0).shown) {
+    FunctionChoices choices = m_view.Choices(0);
+    choices.shown = true;
+    m_view.SetChoices(0, choices);
+  }
+  if (m_view.SecondDerivative() != second) {
+    WriteSwitch(m_profile, PlotAction::kSecondDerivative, m_view.SecondDerivative());
+  }
+  FunctionsEdited();
+}
+
+void CCurve::SetFunctionChoices(std::size_t index, FunctionChoices choices) {
+  if (index >= m_view.FunctionCount() || m_view.Choices(index) == choices) {
+    return;
+  }
+  const bool second = m_view.SecondDerivative();
+  m_view.SetChoices(index, choices);
+  if (m_view.SecondDerivative() != second) {
+    WriteSwitch(m_profile, PlotAction::kSecondDerivative, m_view.SecondDerivative());
+  }
+  FunctionsEdited();
+}
+
+void CCurve::SetParameters(const std::vector<PlotParameter>& parameters) {
+  WriteStoredParameters(m_profile, parameters);
+  m_view.SetParameters(parameters);
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  emit FunctionsChanged();
+}
+
+// Inked as after a zoom, so that a drag over many values never waits for a hard input.
+void CCurve::SetParameterValue(std::size_t index, double value) {
+  if (!m_view.SetParameterValue(index, value)) {
+    return;
+  }
+  WriteStoredParameters(m_profile, m_view.Parameters());
+  InkStepwise();
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  if (m_bTrace && m_ptMouse && rect().contains(*m_ptMouse)) {
+    OnMouseMove(*m_ptMouse);
+  }
+}
+
+void CCurve::FunctionsEdited() {
+  std::vector<StoredFunction> stored;
+  for (std::size_t k = 0; k < m_view.FunctionCount(); ++k) {
+    stored.push_back(StoredFunction{m_view.FunctionText(k), m_view.Choices(k)});
+  }
+  WriteStoredFunctions(m_profile, stored);
+  if (m_view.RangeFitted()) {
+    m_view.FitY(size());
+  }
+  // A window not yet shown has no size to fit its range to.
+  InvalidateRect(rect());
+  if (isVisible()) {
+    UpdateWindow();
+  }
+  if (m_bTrace && m_ptMouse && rect().contains(*m_ptMouse)) {
+    OnMouseMove(*m_ptMouse);
+  }
+  emit FunctionsChanged();
 }
 
 void CCurve::SetRange(double minX, double maxX, double maxY) {
@@ -114,6 +233,9 @@ void CCurve::SetSecondDerivative(bool on) {
     m_view.FitY(size());
   }
   InvalidateRect(rect());
+  if (m_view.FunctionCount() > 1) {
+    FunctionsEdited();
+  }
 }
 
 void CCurve::SetMarkPoints(bool on) {
@@ -168,11 +290,12 @@ void CCurve::SetTrace(bool on) {
 }
 
 // While tracing, at the trace's x: a mark's own x when the trace has gone to one.
+// With several functions, to the one whose curve is nearest.
 bool CCurve::AddTangentAt(QPoint position) {
-  const double a =
-      m_bTrace ? ReadTrace(m_view, position, size()).x : m_view.XAt(position.x(), width());
+  const TraceReading reading = ReadTrace(m_view, position, size());
+  const double a = m_bTrace ? reading.x : m_view.XAt(position.x(), width());
   std::string message;
-  if (!m_view.AddTangent(a, message)) {
+  if (!m_view.AddTangentTo(reading.function, a, message)) {
     ShowMessage("No tangent at x = " + SignificantNumber(a, kReadoutDigits) + ": " + message,
                 position);
     return false;
@@ -182,6 +305,55 @@ bool CCurve::AddTangentAt(QPoint position) {
     OnMouseMove(*m_ptMouse);
   }
   return true;
+}
+
+bool CCurve::AddTaylorAt(QPoint position) {
+  const TraceReading reading = ReadTrace(m_view, position, size());
+  double a = m_bTrace ? reading.x : m_view.XAt(position.x(), width());
+  // Around the shortest number that the clicked column reads as, so that the polynomial
+  // has short coefficients ("(x-2)" rather than "(x-2.0041365046535677)"); the trace's x
+  // may be a mark's, which stays exact.
+  if (!m_bTrace) {
+    const std::string shortest =
+        ApartText(a, m_view.XAt(position.x() - 1, width()), m_view.XAt(position.x() + 1, width()));
+    ReadDecimal(shortest, a);
+  }
+  std::string message;
+  if (!m_view.SetTaylor(reading.function, a, m_nTaylorOrder, message)) {
+    ShowMessage(message, position);
+    return false;
+  }
+  Repaint();
+  return true;
+}
+
+void CCurve::SetTaylorOrder(int order) {
+  m_nTaylorOrder = std::clamp(order, 0, kMaxTaylorOrder);
+  WriteTaylorOrder(m_profile, m_nTaylorOrder);
+  if (const std::optional<TaylorOverlay> shown = m_view.Taylor()) {
+    std::string message;
+    if (!m_view.SetTaylor(shown->function, shown->at, m_nTaylorOrder, message)) {
+      m_view.ClearTaylor();
+      ShowNote(message);
+    }
+    Repaint();
+  }
+}
+
+// Over the x range shown; the dialog goes with the window, and a new one replaces it.
+void CCurve::OnTableOfValues(QPoint position) {
+  const std::size_t function = ReadTrace(m_view, position, size()).function;
+  if (function >= m_view.FunctionCount()) {
+    return;
+  }
+  for (CValueTableDialog* old : findChildren<CValueTableDialog*>()) {
+    old->close();
+  }
+  auto* dialog =
+      new CValueTableDialog(m_view.PreparedText(function), m_view.MinX(), m_view.MaxX(), this);
+  dialog->setWindowFlag(Qt::Window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
 }
 
 void CCurve::OnMarkClick(QPoint position) {
@@ -683,6 +855,16 @@ std::unique_ptr<QMenu> CCurve::BuildContextMenu() const {
     if (row.separatorBefore) {
       popup->addSeparator();
     }
+    if (row.action == PlotAction::kTaylorOrder) {
+      QMenu* orders = popup->addMenu(QString::fromStdString(MenuTextOf(row)));
+      for (int order = 0; order <= kMaxTaylorOrder; ++order) {
+        QAction* item = orders->addAction(QStringLiteral("Order %1").arg(order));
+        item->setData(kFirstTaylorOrderCommand + order);
+        item->setCheckable(true);
+        item->setChecked(order == m_nTaylorOrder);
+      }
+      continue;
+    }
     QAction* action = popup->addAction(QString::fromStdString(MenuTextOf(row)));
     action->setData(row.command);
     if (!row.profileName.empty()) {
@@ -708,6 +890,8 @@ void CCurve::OnRButtonDown(QPoint screenPosition) {
 void CCurve::OnCommand(int command) {
   if (command >= kFirstFunctionCommand && command <= kLastFunctionCommand) {
     OnFunction(command);
+  } else if (command >= kFirstTaylorOrderCommand && command <= kLastTaylorOrderCommand) {
+    SetTaylorOrder(command - kFirstTaylorOrderCommand);
   } else if (const PlotActionDeclaration* row = DeclarationOfCommand(command)) {
     RunAction(row->action);
   }
@@ -731,6 +915,13 @@ bool CCurve::SwitchOn(PlotAction action) const {
     case PlotAction::kSaveImage:
     case PlotAction::kCopyImage:
     case PlotAction::kTangentHere:
+    case PlotAction::kTaylorHere:
+    case PlotAction::kTaylorOrder:
+    case PlotAction::kRemoveTaylor:
+    case PlotAction::kAddToPlot:
+    case PlotAction::kParameters:
+    case PlotAction::kCurveSketch:
+    case PlotAction::kTableOfValues:
     case PlotAction::kZoomIn:
     case PlotAction::kZoomOut:
     case PlotAction::kZoomYIn:
@@ -751,8 +942,12 @@ bool CCurve::ActionEnabled(PlotAction action) const {
   if (action == PlotAction::kPreviousRange) {
     return HasPreviousRange();
   }
-  if (action == PlotAction::kTangentHere) {
-    return !m_view.Expressions().empty();
+  if (action == PlotAction::kTangentHere || action == PlotAction::kTaylorHere ||
+      action == PlotAction::kCurveSketch || action == PlotAction::kTableOfValues) {
+    return m_view.ShownFunctions() > 0;
+  }
+  if (action == PlotAction::kRemoveTaylor) {
+    return m_view.Taylor().has_value();
   }
   return true;
 }
@@ -796,9 +991,34 @@ void CCurve::RunAction(PlotAction action) {
     case PlotAction::kTangentHere:
       AddTangentAt(m_ptMenu);
       break;
+    case PlotAction::kTaylorHere:
+      AddTaylorAt(m_ptMenu);
+      break;
+    case PlotAction::kTaylorOrder:
+      break;
+    case PlotAction::kRemoveTaylor:
+      m_view.ClearTaylor();
+      Repaint();
+      break;
+    case PlotAction::kCurveSketch:
+      if (const std::size_t function = ReadTrace(m_view, m_ptMenu, size()).function;
+          function < m_view.FunctionCount()) {
+        emit SketchRequested(QString::fromStdString(m_view.PreparedText(function)), m_view.MinX(),
+                             m_view.MaxX());
+      }
+      break;
+    case PlotAction::kTableOfValues:
+      OnTableOfValues(m_ptMenu);
+      break;
     case PlotAction::kEqualAxes:
       SetEqualAxes(!m_view.EqualAxes());
       UpdateWindow();
+      break;
+    case PlotAction::kAddToPlot:
+      emit AddToPlotRequested();
+      break;
+    case PlotAction::kParameters:
+      OnParameters();
       break;
     case PlotAction::kZoomIn:
       ZoomAround(middle, kZoomStep, false);
@@ -895,6 +1115,14 @@ void CCurve::OnOptions() {
   InvalidateRect(rect());
 }
 
+void CCurve::OnParameters() {
+  CParametersDialog dialog(window());
+  dialog.m_vParameters = m_view.Parameters();
+  if (dialog.exec() == QDialog::Accepted) {
+    SetParameters(dialog.m_vParameters);
+  }
+}
+
 // PNG or SVG by the chosen filter; the filter's suffix is added to a name without it. The
 // dialog opens where the last picture went, at first in the pictures folder.
 void CCurve::OnSaveImage() {
@@ -977,7 +1205,11 @@ void CCurve::mousePressEvent(QMouseEvent* event) {
     if (!m_bPanning) {
       OnLButtonDown(event->position().toPoint());
       m_ptTangentPress.reset();
-      if (event->modifiers() & Qt::ControlModifier) {
+      m_ptTaylorPress.reset();
+      const Qt::KeyboardModifiers modifiers = event->modifiers();
+      if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier)) {
+        m_ptTaylorPress = event->position().toPoint();
+      } else if (modifiers & Qt::ControlModifier) {
         m_ptTangentPress = event->position().toPoint();
       }
     }
@@ -1005,10 +1237,14 @@ void CCurve::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     const bool click = m_bCapture && m_rcBand.left == m_rcBand.right;
     const std::optional<QPoint> tangent = click ? m_ptTangentPress : std::nullopt;
+    const std::optional<QPoint> taylor = click ? m_ptTaylorPress : std::nullopt;
     m_ptTangentPress.reset();
+    m_ptTaylorPress.reset();
     OnLButtonUp(event->position().toPoint());
     if (tangent) {
       AddTangentAt(*tangent);
+    } else if (taylor) {
+      AddTaylorAt(*taylor);
     } else if (click) {
       OnMarkClick(QPoint(m_rcBand.left, event->position().toPoint().y()));
     }
@@ -1039,6 +1275,10 @@ void CCurve::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const PlotActionDeclaration* row = m_bCapture || m_bPanning ? nullptr : DeclarationOfKey(*event);
+  // Escape takes a Taylor polynomial away; with none it goes on to the dialog.
+  if (row != nullptr && row->action == PlotAction::kRemoveTaylor && !m_view.Taylor()) {
+    row = nullptr;
+  }
   if (row == nullptr) {
     QWidget::keyPressEvent(event);
     return;

@@ -13,6 +13,7 @@
 #include "device_context.h"
 #include "plot_actions.h"
 #include "plot_geometry.h"
+#include "plot_settings.h"
 #include "plot_view.h"
 #include "profile.h"
 #include "trace.h"
@@ -86,11 +87,31 @@ class CCurve : public QWidget {
   explicit CCurve(Profile& profile, QWidget* parent = nullptr);
   ~CCurve() override;
 
-  // Reloads the range from the profile and removes every expression.
+  // Reloads the range from the profile and removes every expression, and every function
+  // that "Add to plot" added.
   void ClearExpressions();
   // Appends a copy of `text`, unchanged, and asks for a repaint.
   void AddExpression(const std::string& text);
   const std::vector<std::string>& Expressions() const { return m_view.Expressions(); }
+
+  // "Add to plot": `text` as one more function, y fitted anew (x stays). Past kMaxFunctions
+  // it is refused, with the message in the readout's place. The list and its choices are
+  // written to the profile (plot_settings.h) whenever they change, and read back when the
+  // window is made.
+  bool AddFunction(const std::string& text);
+  void RemoveFunction(std::size_t index);
+  // Shows or hides a function and its derivatives; the first function's f″ is the "Second
+  // derivative" switch.
+  void SetFunctionChoices(std::size_t index, FunctionChoices choices);
+  // A message in the readout's place, until the cursor moves away from where it is.
+  void ShowNote(const std::string& message);
+
+  // The parameters, kept in the profile and read back when the window is made; the list
+  // beside the plot gives each a slider. A new plot keeps them.
+  void SetParameters(const std::vector<PlotParameter>& parameters);
+  // A slider moved: every function that uses the parameter is drawn again at once, the
+  // range as it was.
+  void SetParameterValue(std::size_t index, double value);
 
   const CPlotView& View() const { return m_view; }
   double MinX() const { return m_view.MinX(); }
@@ -132,6 +153,16 @@ class CCurve : public QWidget {
   // The tangent to f at the x of a client position, drawn at once; false when refused,
   // with the message shown in the readout's place.
   bool AddTangentAt(QPoint position);
+  // The Taylor polynomial of the function nearest a client position around its x, of the
+  // order chosen (TaylorOrder), in place of the one before; false when refused, with the
+  // engine's message in the readout's place.
+  bool AddTaylorAt(QPoint position);
+  // "Taylor order": 0 to kMaxTaylorOrder, written to the profile; a polynomial drawn is
+  // made again of the new order.
+  void SetTaylorOrder(int order);
+  int TaylorOrder() const { return m_nTaylorOrder; }
+  // "Table of values ...": the table of the function nearest `position` over the x range.
+  void OnTableOfValues(QPoint position);
   // The labels of the marks as the last full paint drew them.
   const std::vector<PlacedLabel>& MarkLabels() const { return m_vMarkLabels; }
   // The text last drawn in the readout's corner, and where the trace's marker is shown.
@@ -170,6 +201,18 @@ class CCurve : public QWidget {
   void OnCommand(int command);
   // Runs a row of the plot's actions, as its menu item or its key does.
   void RunAction(PlotAction action);
+
+ signals:
+  // The functions, their choices or the parameters changed (not a parameter's value): the
+  // list beside the plot follows.
+  void FunctionsChanged();
+  // "Add to plot": the owner hands the input to AddFunction, after its checks.
+  void AddToPlotRequested();
+  // "Curve sketch ...": the owner shows the sketch of `function` (as it is evaluated) over
+  // `from` to `to`.
+  void SketchRequested(const QString& function, double from, double to);
+
+ public:
   // A switch's state, and whether an action can run now (as the menu greys it).
   bool SwitchOn(PlotAction action) const;
   bool ActionEnabled(PlotAction action) const;
@@ -203,6 +246,8 @@ class CCurve : public QWidget {
   void OnRButtonDown(QPoint screenPosition);
   void OnFunction(int command);
   void OnOptions();
+  // "Parameters ...": the dialog of the parameters, whose OK sets them.
+  void OnParameters();
   // The wheel zooms around the x under the cursor; with Ctrl, y alone around the y there;
   // with Shift, it moves y, up for a turn away from the user.
   void OnMouseWheel(int notches, QPoint position, Qt::KeyboardModifiers modifiers);
@@ -244,6 +289,10 @@ class CCurve : public QWidget {
   void MoveTrace(int columns);
   // Invalidates the whole window and paints it at once.
   void Repaint();
+  // After the functions changed: y fitted anew where it was fitted, the list written to the
+  // profile, the window repainted and FunctionsChanged.
+  void FunctionsEdited();
+  void RestoreFunctions();
 
   // The platform's part: invalidation with erase and an immediate repaint of it.
   void InvalidateRect(const QRect& rect);
@@ -291,6 +340,9 @@ class CCurve : public QWidget {
   // Where a left press with Ctrl was, which without a drag asks for a tangent, and where
   // the menu opened.
   std::optional<QPoint> m_ptTangentPress;
+  // The same with Shift and Ctrl, which asks for a Taylor polynomial.
+  std::optional<QPoint> m_ptTaylorPress;
+  int m_nTaylorOrder = kDefaultTaylorOrder;
   QPoint m_ptMenu;
   int m_nPaints = 0;
   // Inking the curves frame by frame after a zoom or a move (plot_view.h: SetStepwise).

@@ -103,6 +103,9 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
       if (curve.ink.lines != nullptr) {
         runs.clear();
         for (std::size_t column = 0; column < curve.ink.Columns(); ++column) {
+          if (!curve.dash.Inks(static_cast<int>(column))) {
+            continue;
+          }
           AddColumnRuns(frame, static_cast<int>(column), curve.ink.Column(column), runs);
         }
         drawn.clear();
@@ -158,8 +161,13 @@ void DrawLegend(DeviceContext& dc, const QRect& box, const std::vector<LegendEnt
     const double middle = top + lineHeight / 2.0;
     const double left = box.left() + kLegendPadding;
     if (entries[k].swatch) {
-      dc.DrawSmoothPolyline({QPointF(left, middle), QPointF(left + kLegendSwatch, middle)},
-                            entries[k].color, kCurveWidth);
+      const ColumnDash dash = entries[k].dash;
+      const int step = dash.on > 0 ? dash.on + dash.off : kLegendSwatch;
+      for (int from = 0; from < kLegendSwatch; from += step) {
+        const int to = std::min(kLegendSwatch, from + (dash.on > 0 ? dash.on : kLegendSwatch));
+        dc.DrawSmoothPolyline({QPointF(left + from, middle), QPointF(left + to, middle)},
+                              entries[k].color, kCurveWidth);
+      }
     }
     dc.TextOut(box.left() + kLegendPadding + kLegendSwatch + kLegendSpacing, top, texts[k]);
   }

@@ -9,6 +9,7 @@
 #include "curve_sampling.h"
 #include "device_context.h"
 #include "modern_layout.h"
+#include "plot_functions.h"
 
 // The parts of the modern drawing, each on its own through the device context: the round
 // grid with its axes, the labels, the curves and the legend. The plot view calls them in
@@ -42,7 +43,8 @@ struct ModernCurve {
   QColor color;
   bool lines = true;  // false: a dot at each point of `pieces` instead
   // With lines: the values inked in each pixel column (column_ink.h); none without.
-  InkedColumns ink;
+  InkedColumns ink = {};
+  ColumnDash dash = {};  // the columns inked, as in the specified drawing's dashes
 };
 
 // Each column's spans a pixel wider at either end, antialiased at their ends: a curve two
@@ -54,7 +56,8 @@ void DrawModernCurves(DeviceContext& dc, const PlotFrame& frame,
 struct LegendEntry {
   QColor color;
   std::string text;
-  bool swatch = true;  // false for a note about the line above, which has none
+  bool swatch = true;    // false for a note about the line above, which has none
+  ColumnDash dash = {};  // the swatch's dashes, as its curve's
 };
 
 // Where the legend goes, in the lower left corner, with each text cut with "…" to keep the

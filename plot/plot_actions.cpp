@@ -72,14 +72,34 @@ constexpr std::array kPlotActions = {
                 "range, found from its exact derivatives, and its poles, jumps and\r\n"
                 "holes; the modern drawing draws a pole as a dashed asymptote, a jump\r\n"
                 "with a dot at the side that holds the value and a ring at the other,\r\n"
-                "a hole as a ring. Near a mark the trace reads it exactly, and a click\r\n"
-                "on one shows its coordinates\r\n"},
+                "a hole as a ring, the horizontal and oblique asymptotes that the\r\n"
+                "curve sketch states dashed, named \"y = x\", and a diamond where two\r\n"
+                "shown functions meet or touch. Near a mark the trace reads it\r\n"
+                "exactly, and a click on one shows its coordinates\r\n"},
     PlotActionDeclaration{.action = PlotAction::kTangentHere,
                           .command = kTangentHereCommand,
                           .menuText = "Tangent here",
                           .help =
                               "the tangent to f at that x (or Ctrl+click), with its\r\n"
                               "equation; tangents stay until Home, Reset range or a new plot\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kTaylorHere,
+        .command = kTaylorHereCommand,
+        .menuText = "Taylor &polynomial here",
+        .help = "the Taylor polynomial of f around that x (or Shift+Ctrl+click), of\r\n"
+                "the order chosen below, dashed, with its equation in the legend; a new\r\n"
+                "one takes its place\r\n"},
+    PlotActionDeclaration{.action = PlotAction::kTaylorOrder,
+                          .command = kTaylorOrderCommand,
+                          .menuText = "Taylor order",
+                          .help = "Order 0 to Order 8 (3 at first), kept for next time\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kRemoveTaylor,
+        .command = kRemoveTaylorCommand,
+        .menuText = "Remove Taylor polynomial",
+        .keys = Keys{QKeyCombination(Qt::Key_Escape)},
+        .keyInMenu = true,
+        .help = "takes the Taylor polynomial away, as Home and a new plot do\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kEqualAxes,
         .command = kEqualAxesCommand,
@@ -88,6 +108,38 @@ constexpr std::array kPlotActions = {
         .profileName = "EqualAxes",
         .help = "one unit is as long on the y axis as on the x axis, y centred on\r\n"
                 "f at the middle of x; Ctrl with the wheel or + and - zooms both\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kAddToPlot,
+        .command = kAddToPlotCommand,
+        .menuText = "Add to plot",
+        .separatorBefore = true,
+        .keys = Keys{QKeyCombination(Qt::Key_Insert)},
+        .keyInMenu = true,
+        .help = "keeps what is drawn and adds the input as one more function, in a\r\n"
+                "colour of its own (up to 16); the list beside the plot shows or hides\r\n"
+                "each, draws its f\xE2\x80\xB2 and f\xE2\x80\xB3 and removes it. Draw and\r\n"
+                "Differentiate start again with one\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kParameters,
+        .command = kParametersCommand,
+        .menuText = "Parameters ...",
+        .help = "names that stand for numbers (a in a*x^2), each with a value, a\r\n"
+                "minimum, a maximum and a step; each gets a slider beside the plot,\r\n"
+                "and Play sweeps it from its minimum to its maximum and back\r\n"},
+    PlotActionDeclaration{
+        .action = PlotAction::kCurveSketch,
+        .command = kCurveSketchCommand,
+        .menuText = "Curve s&ketch ...",
+        .separatorBefore = true,
+        .help = "the curve sketch of f over the x range shown: domain, symmetry,\r\n"
+                "intercepts, asymptotes, the sign tables of f\xE2\x80\xB2 and f\xE2\x80\xB3,\r\n"
+                "extrema, inflection points and range, with Copy as LaTeX\r\n"},
+    PlotActionDeclaration{.action = PlotAction::kTableOfValues,
+                          .command = kTableOfValuesCommand,
+                          .menuText = "Table of &values ...",
+                          .help =
+                              "x, f, f\xE2\x80\xB2 and f\xE2\x80\xB3 over the x range shown,\r\n"
+                              "from, to and step editable, with Copy as CSV\r\n"},
     PlotActionDeclaration{
         .action = PlotAction::kZoomIn,
         .keys = Keys{QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal)},

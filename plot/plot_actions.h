@@ -27,6 +27,16 @@ inline constexpr int kTraceCommand = 2806;
 inline constexpr int kMarkPointsCommand = 2807;
 inline constexpr int kTangentHereCommand = 2808;
 inline constexpr int kEqualAxesCommand = 2809;
+inline constexpr int kAddToPlotCommand = 2810;
+inline constexpr int kParametersCommand = 2811;
+inline constexpr int kTaylorHereCommand = 2812;
+inline constexpr int kTaylorOrderCommand = 2813;
+inline constexpr int kRemoveTaylorCommand = 2814;
+inline constexpr int kCurveSketchCommand = 2815;
+inline constexpr int kTableOfValuesCommand = 2816;
+// The items of the "Taylor order" sub-menu, order 0 to 8.
+inline constexpr int kFirstTaylorOrderCommand = 3900;
+inline constexpr int kLastTaylorOrderCommand = 3908;
 
 enum class PlotAction {
   kOptions,
@@ -39,7 +49,14 @@ enum class PlotAction {
   kTrace,
   kMarkPoints,
   kTangentHere,
+  kTaylorHere,
+  kTaylorOrder,
+  kRemoveTaylor,
   kEqualAxes,
+  kAddToPlot,
+  kParameters,
+  kCurveSketch,
+  kTableOfValues,
   kZoomIn,
   kZoomOut,
   kZoomYIn,

@@ -56,7 +56,7 @@ void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve) {
     const int column = curve.firstColumn + static_cast<int>(k);
     const std::optional<int> row =
         curve.codes[k] < 0 ? std::nullopt : RowOfValue(curve.values[k], curve.maxY, curve.height);
-    if (!row || *row < 0 || *row > curve.height) {
+    if (!row || *row < 0 || *row > curve.height || !curve.dash.Inks(column)) {
       gap = true;
     } else if (!curve.lines) {
       dc.SetPixel(column, *row, curve.color);
@@ -163,6 +163,7 @@ void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<Mark
   }
   std::vector<QPointF> dots;
   std::vector<QPointF> rings;
+  std::vector<QPointF> diamonds;
   for (const MarkShape& shape : MarkShapesOf(frame, groups)) {
     if (!update.intersects(QRectOf(shape.area))) {
       continue;
@@ -177,10 +178,15 @@ void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<Mark
       case MarkShape::Kind::kRing:
         rings.push_back(QPointF(shape.x, shape.y));
         break;
+      case MarkShape::Kind::kDiamond:
+        diamonds.push_back(QPointF(shape.x, shape.y));
+        break;
     }
   }
   dc.DrawSmoothDots(dots, kMarkColor, kMarkDiameter);
   dc.DrawSmoothRings(rings, kMarkColor, kMarkBackground, kMarkDiameter + 1, kRingWidth);
+  // Over the curves' dots where f has a root on another curve, ringed in the background.
+  dc.DrawSmoothDiamonds(diamonds, kMeetingColor, kMarkBackground, kDiamondDiagonal, kRingWidth);
 }
 
 void DrawMarkLabels(DeviceContext& dc, const std::vector<PlacedLabel>& labels, const QRect& update,

@@ -22,6 +22,7 @@ namespace dervala {
 
 inline const QColor kSecondDerivativeColor(0, 0, 255);
 inline const QColor kMarkColor(64, 64, 64);
+inline const QColor kMeetingColor(24, 24, 24);
 
 // The colour of tangent `index`, from a few that tell neighbours apart.
 QColor TangentColor(std::size_t index);
@@ -42,6 +43,7 @@ struct ColumnCurve {
   double maxY = 0;
   int height = 0;
   bool lines = true;
+  ColumnDash dash = {};
 };
 void DrawColumnCurve(DeviceContext& dc, const ColumnCurve& curve);
 
@@ -59,7 +61,8 @@ QSize MarkLabelExtent(DeviceContext& dc, std::string_view text);
 // plainly (the specified drawing), each is a small square. Drawn `smooth` (the modern
 // one), a root, an extremum or an inflection point is a dot; a pole a dashed vertical line,
 // the asymptote, across the window; a jump a dot at the side that holds f's value and a
-// ring at each side that does not; a hole a ring on the curve.
+// ring at each side that does not; a hole a ring on the curve; where two functions meet, a
+// dark diamond.
 void DrawMarks(DeviceContext& dc, const PlotFrame& frame, const std::vector<MarkGroup>& groups,
                const QRect& update, bool smooth);
 // The marks' labels, each on a halo of the background, within `update`; `halos` keeps

@@ -25,8 +25,6 @@ namespace {
 
 const QColor kGridColor(224, 224, 224);
 const QColor kAxisColor(0, 0, 0);
-const QColor kFirstCurveColor(0, 192, 0);
-const QColor kLaterCurveColor(255, 0, 0);
 
 // Where a label or line would stand beyond kFarOutside, it is not drawn: nothing there
 // shows, and the arithmetic on it stays inside 32 bits.
@@ -40,14 +38,22 @@ TickFormat ReadoutFormat(double from, double to) {
 
 }  // namespace
 
-QColor CurveColor(std::size_t index) { return index == 0 ? kFirstCurveColor : kLaterCurveColor; }
+QColor CurveColor(std::size_t index) {
+  return FunctionColor(0, index == 0 ? CurveOrder::kFunction : CurveOrder::kFirst);
+}
 
 // Each text prepared once for the "%f" substitution of the fit and the "%.32f" one of the
 // drawing, and for the modern drawing its derivative, with the bounds of both over
 // intervals.
 struct CPlotView::Evaluators {
-  explicit Evaluators(const std::string& text)
-      : text(text), fitting(text, kFitDecimals), drawing(text, kDrawingDecimals), values(drawing) {}
+  // `prepared` is the text with the parameters' values in it, which is evaluated; `text`
+  // names the curve.
+  Evaluators(const std::string& text, const std::string& prepared)
+      : text(text),
+        prepared(prepared),
+        fitting(prepared, kFitDecimals),
+        drawing(prepared, kDrawingDecimals),
+        values(drawing) {}
 
   // The text's tidy form with its notes where one is shown, else the text; worked out on
   // first use.
@@ -60,6 +66,7 @@ struct CPlotView::Evaluators {
   }
 
   std::string text;
+  std::string prepared;
   mutable std::optional<std::string> tidy;
   PointEvaluator fitting;
   PointEvaluator drawing;
@@ -202,28 +209,46 @@ struct CPlotView::Evaluators {
   mutable InkCache ink;
 };
 
-// What the overlays know of f, the first text: its derivatives, formed on first use, and
-// the evaluators of its f″ while that is drawn, with f‴ as the slope the modern drawing
-// tells breaks by.
+// What the overlays know of a function: its derivatives, formed on first use, and the
+// evaluators of its f″ while that is drawn, with f‴ as the slope the modern drawing tells
+// breaks by.
 struct CPlotView::Overlays {
   explicit Overlays(const std::string& function) : derivatives(function) {}
 
   mutable FunctionDerivatives derivatives;
   bool secondFormed = false;
   std::unique_ptr<Evaluators> second;
-  // The marks as the last frame asked for groups them, and where their labels went in the
-  // last drawing's font (told by the size of a label) beside the area `reserved`.
-  struct Grouped {
-    bool done = false;
-    PlotFrame frame;
-    std::vector<MarkGroup> groups;
-    bool laidOut = false;
-    std::vector<QRect> reserved;
-    QSize probe;
-    std::vector<PlacedLabel> labels;
-  };
-  mutable Grouped grouped;
-  mutable HaloCache halos;
+};
+
+// One function of the list: its texts (for the first one the expressions handed over, f
+// first; for the others f alone), its f′ where none was handed, formed as Differentiate
+// forms it, and what the overlays know of it.
+struct CPlotView::Function {
+  Function(const std::string& text, const std::string& prepared, std::size_t slot)
+      : slot(slot), overlays(std::make_unique<Overlays>(prepared)) {
+    texts.push_back(std::make_unique<Evaluators>(text, prepared));
+  }
+  const std::string& Text() const { return texts.front()->text; }
+
+  std::size_t slot;
+  FunctionChoices choices;
+  std::vector<std::unique_ptr<Evaluators>> texts;
+  bool firstFormed = false;
+  std::string firstFailure;
+  std::unique_ptr<Evaluators> first;
+  // Of the text with the parameters' values in it: the marks and tangents are numbers.
+  std::unique_ptr<Overlays> overlays;
+};
+
+// A curve drawn, with what it belongs to and how it looks.
+struct CPlotView::PlottedCurve {
+  const Evaluators* evaluators = nullptr;
+  std::size_t function = 0;
+  CurveOrder order = CurveOrder::kFunction;
+  // A text of the first function beyond f and its derivative, named by its text.
+  bool further = false;
+  QColor color;
+  ColumnDash dash;
 };
 
 CPlotView::CPlotView() = default;
@@ -233,19 +258,28 @@ CPlotView::~CPlotView() = default;
 void CPlotView::ClearExpressions() {
   m_bulks = {};
   m_vExpressions.clear();
-  m_vEvaluators.clear();
-  m_overlays.reset();
+  m_vFunctions.clear();
   m_vTangents.clear();
+  m_vTangentFunctions.clear();
+  m_taylor.reset();
+  m_grouped = {};
+  m_meetings = {};
   Changed();
 }
 
 void CPlotView::AddExpression(const std::string& text) {
   m_bulks = {};
   m_vExpressions.push_back(text);
-  m_vEvaluators.push_back(std::make_unique<Evaluators>(text));
-  if (m_vExpressions.size() == 1) {
-    m_overlays = std::make_unique<Overlays>(text);
-    FormSecondDerivative();
+  if (m_vFunctions.empty()) {
+    m_vFunctions.push_back(std::make_unique<Function>(text, Prepared(text), 0));
+    m_vFunctions.front()->choices.second = m_bSecondDerivative;
+    FormDerivatives(*m_vFunctions.front());
+  } else {
+    Function& first = *m_vFunctions.front();
+    first.texts.push_back(std::make_unique<Evaluators>(text, Prepared(text)));
+    if (first.texts.size() == 2) {
+      first.choices.first = true;
+    }
   }
   if (m_bModern) {
     FormSlopes();
@@ -254,42 +288,267 @@ void CPlotView::AddExpression(const std::string& text) {
   Changed();
 }
 
+bool CPlotView::AddFunction(const std::string& text, FunctionChoices choices) {
+  if (m_vFunctions.empty()) {
+    AddExpression(text);
+    SetChoices(0, choices);
+    return true;
+  }
+  if (m_vFunctions.size() >= kMaxFunctions) {
+    return false;
+  }
+  // The lowest slot that no listed function holds, so that each keeps its colour.
+  std::size_t slot = 0;
+  while (std::any_of(m_vFunctions.begin(), m_vFunctions.end(),
+                     [slot](const auto& function) { return function->slot == slot; })) {
+    ++slot;
+  }
+  m_bulks = {};
+  m_vFunctions.push_back(std::make_unique<Function>(text, Prepared(text), slot));
+  m_vFunctions.back()->choices = choices;
+  FormDerivatives(*m_vFunctions.back());
+  if (m_bModern) {
+    FormSlopes();
+  }
+  LinkSlopeCurves();
+  Changed();
+  return true;
+}
+
+void CPlotView::RemoveFunction(std::size_t index) {
+  if (index >= m_vFunctions.size()) {
+    return;
+  }
+  m_bulks = {};
+  if (m_taylor && m_taylor->function == index) {
+    m_taylor.reset();
+  } else if (m_taylor && m_taylor->function > index) {
+    --m_taylor->function;
+  }
+  for (std::size_t k = m_vTangents.size(); k-- > 0;) {
+    if (m_vTangentFunctions[k] == index) {
+      m_vTangents.erase(m_vTangents.begin() + static_cast<std::ptrdiff_t>(k));
+      m_vTangentFunctions.erase(m_vTangentFunctions.begin() + static_cast<std::ptrdiff_t>(k));
+    } else if (m_vTangentFunctions[k] > index) {
+      --m_vTangentFunctions[k];
+    }
+  }
+  m_vFunctions.erase(m_vFunctions.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index == 0) {
+    m_vExpressions.clear();
+    if (!m_vFunctions.empty()) {
+      m_vExpressions.push_back(m_vFunctions.front()->Text());
+      m_bSecondDerivative = m_vFunctions.front()->choices.second;
+    }
+  }
+  LinkSlopeCurves();
+  m_grouped = {};
+  Changed();
+}
+
+const std::string& CPlotView::FunctionText(std::size_t index) const {
+  return m_vFunctions.at(index)->Text();
+}
+
+FunctionChoices CPlotView::Choices(std::size_t index) const {
+  return m_vFunctions.at(index)->choices;
+}
+
+std::size_t CPlotView::ColorSlot(std::size_t index) const { return m_vFunctions.at(index)->slot; }
+
+std::string CPlotView::FirstDerivativeFailure(std::size_t index) const {
+  const Function& function = *m_vFunctions.at(index);
+  return function.texts.size() < 2 ? function.firstFailure : std::string();
+}
+
+void CPlotView::SetChoices(std::size_t index, FunctionChoices choices) {
+  Function& function = *m_vFunctions.at(index);
+  if (function.choices == choices) {
+    return;
+  }
+  m_bulks = {};
+  function.choices = choices;
+  if (index == 0) {
+    m_bSecondDerivative = choices.second;
+  }
+  FormDerivatives(function);
+  if (m_bModern) {
+    FormSlopes();
+  }
+  LinkSlopeCurves();
+  m_grouped = {};
+  Changed();
+}
+
+std::string CPlotView::Prepared(const std::string& text) const {
+  return WithParameterValues(text, m_vParameters);
+}
+
+void CPlotView::SetParameters(const std::vector<PlotParameter>& parameters) {
+  if (parameters == m_vParameters) {
+    return;
+  }
+  std::vector<std::string> changed;
+  for (const PlotParameter& parameter : parameters) {
+    const auto old = std::find_if(m_vParameters.begin(), m_vParameters.end(),
+                                  [&](const PlotParameter& p) { return p.name == parameter.name; });
+    if (old == m_vParameters.end() || old->value != parameter.value) {
+      changed.push_back(parameter.name);
+    }
+  }
+  for (const PlotParameter& parameter : m_vParameters) {
+    if (std::none_of(parameters.begin(), parameters.end(),
+                     [&](const PlotParameter& p) { return p.name == parameter.name; })) {
+      changed.push_back(parameter.name);
+    }
+  }
+  m_vParameters = parameters;
+  PrepareAnew(changed);
+}
+
+bool CPlotView::SetParameterValue(std::size_t index, double value) {
+  if (index >= m_vParameters.size() || m_vParameters[index].value == value) {
+    return false;
+  }
+  m_vParameters[index].value = value;
+  PrepareAnew({m_vParameters[index].name});
+  return true;
+}
+
+bool CPlotView::UsesParameter(std::size_t function, std::size_t parameter) const {
+  return parameter < m_vParameters.size() &&
+         UsesName(m_vFunctions.at(function)->Text(), m_vParameters[parameter].name);
+}
+
+// Each text of a function that names one of them is prepared again, once, with the values
+// as they are now; what was formed from it (its f′ and f″, the analysis of its marks and
+// tangents, the fit's samples) goes with it and is formed again as it is asked for. The
+// range stays, so that a slider moves the curves in a frame that holds still.
+void CPlotView::PrepareAnew(const std::vector<std::string>& names) {
+  bool any = false;
+  for (const std::unique_ptr<Function>& function : m_vFunctions) {
+    const bool uses = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return std::any_of(function->texts.begin(), function->texts.end(),
+                         [&](const auto& text) { return UsesName(text->text, name); });
+    });
+    if (!uses) {
+      continue;
+    }
+    any = true;
+    for (std::unique_ptr<Evaluators>& text : function->texts) {
+      text = std::make_unique<Evaluators>(text->text, Prepared(text->text));
+    }
+    function->first.reset();
+    function->firstFormed = false;
+    function->firstFailure.clear();
+    function->overlays = std::make_unique<Overlays>(function->texts.front()->prepared);
+    FormDerivatives(*function);
+  }
+  if (!any) {
+    return;
+  }
+  if (m_bModern) {
+    FormSlopes();
+  }
+  LinkSlopeCurves();
+  m_bulks = {};
+  m_grouped = {};
+  // The Taylor polynomial follows its function's new values, or goes where it has none.
+  if (m_taylor) {
+    const TaylorOverlay before = *m_taylor;
+    std::string message;
+    if (!SetTaylor(before.function, before.at, before.order, message)) {
+      m_taylor.reset();
+    }
+  }
+  Changed();
+}
+
+// f′ as Differentiate forms it, from the calculated form; a text that is no expression, or
+// whose derivative fails, has none, and says why.
+void CPlotView::FormDerivatives(Function& function) {
+  if (function.choices.first && function.texts.size() < 2 && !function.firstFormed) {
+    function.firstFormed = true;
+    if (const SyntaxFault fault = CheckSyntax(function.Text()); fault.code != 0) {
+      function.firstFailure = SyntaxErrorText(function.Text(), fault);
+    } else {
+      const FormedText formed = DerivativeOf(function.texts.front()->prepared);
+      if (formed.failure == 0) {
+        function.first = std::make_unique<Evaluators>(formed.text, formed.text);
+      } else {
+        function.firstFailure = formed.text;
+      }
+    }
+  }
+  Overlays& overlays = *function.overlays;
+  if (!function.choices.second || overlays.secondFormed) {
+    return;
+  }
+  overlays.secondFormed = true;
+  const AnalysedTexts* texts = overlays.derivatives.Texts();
+  if (texts == nullptr) {
+    return;
+  }
+  overlays.second = std::make_unique<Evaluators>(texts->second, texts->second);
+  if (texts->third) {
+    overlays.second->SetSlope(*texts->third);
+  }
+  overlays.second->slopeFormed = true;
+}
+
+const CPlotView::Evaluators* CPlotView::FirstOf(const Function& function) const {
+  return function.texts.size() >= 2 ? function.texts[1].get() : function.first.get();
+}
+
 // The derivative of the text's calculated form, as "&Differentiate" forms it; a text that
 // is no expression, or whose derivative fails, is drawn without (by its values alone).
 void CPlotView::FormSlopes() {
-  for (std::size_t k = 0; k < m_vEvaluators.size(); ++k) {
-    Evaluators& evaluators = *m_vEvaluators[k];
-    if (evaluators.slopeFormed) {
-      continue;
+  for (const std::unique_ptr<Function>& function : m_vFunctions) {
+    std::vector<Evaluators*> all;
+    for (const std::unique_ptr<Evaluators>& text : function->texts) {
+      all.push_back(text.get());
     }
-    evaluators.slopeFormed = true;
-    evaluators.columns = {};
-    evaluators.ink = {};
-    if (CheckSyntax(m_vExpressions[k]).code != 0) {
-      continue;
+    if (function->first) {
+      all.push_back(function->first.get());
     }
-    const FormedText formed = DerivativeOf(m_vExpressions[k]);
-    if (formed.failure == 0) {
-      evaluators.SetSlope(formed.text);
+    for (Evaluators* evaluators : all) {
+      if (evaluators->slopeFormed) {
+        continue;
+      }
+      evaluators->slopeFormed = true;
+      evaluators->columns = {};
+      evaluators->ink = {};
+      if (CheckSyntax(evaluators->prepared).code != 0) {
+        continue;
+      }
+      const FormedText formed = DerivativeOf(evaluators->prepared);
+      if (formed.failure == 0) {
+        evaluators->SetSlope(formed.text);
+      }
     }
   }
 }
 
+// The evaluators of every function, shown or not, so that none keeps a curve that has gone.
 void CPlotView::LinkSlopeCurves() {
   const std::vector<const Evaluators*> plotted = Plotted();
-  std::vector<Evaluators*> all;
-  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
-    all.push_back(evaluators.get());
-  }
-  if (m_overlays && m_overlays->second) {
-    all.push_back(m_overlays->second.get());
-  }
-  for (Evaluators* evaluators : all) {
-    evaluators->slopeCurve = nullptr;
-    for (const Evaluators* other : plotted) {
-      if (other != evaluators && evaluators->slope && other->text == evaluators->slopeText) {
-        evaluators->slopeCurve = other;
-        break;
+  for (const std::unique_ptr<Function>& function : m_vFunctions) {
+    std::vector<Evaluators*> all;
+    for (const std::unique_ptr<Evaluators>& text : function->texts) {
+      all.push_back(text.get());
+    }
+    for (Evaluators* formed : {function->first.get(), function->overlays->second.get()}) {
+      if (formed != nullptr) {
+        all.push_back(formed);
+      }
+    }
+    for (Evaluators* evaluators : all) {
+      evaluators->slopeCurve = nullptr;
+      for (const Evaluators* other : plotted) {
+        if (other != evaluators && evaluators->slope && other->prepared == evaluators->slopeText) {
+          evaluators->slopeCurve = other;
+          break;
+        }
       }
     }
   }
@@ -298,6 +557,8 @@ void CPlotView::LinkSlopeCurves() {
 // Resetting the range takes the tangents away.
 void CPlotView::LoadRange(double minX, double maxX, double maxY) {
   m_vTangents.clear();
+  m_vTangentFunctions.clear();
+  m_taylor.reset();
   m_dMinX = minX;
   m_dMaxX = maxX;
   m_dMaxY = maxY;
@@ -353,7 +614,7 @@ void CPlotView::RestoreRange(const Range& range) {
 }
 
 void CPlotView::FitIfNeeded(QSize client) {
-  if (!m_bRangeFitted && !m_vExpressions.empty()) {
+  if (!m_bRangeFitted && !Plotted().empty()) {
     if (m_bModern) {
       FitModernY(client);
     } else {
@@ -392,8 +653,7 @@ void CPlotView::KeepEqualAxes(QSize client) {
   if (m_bCentreOnF) {
     m_bCentreOnF = false;
     double value = 0;
-    if (!m_vEvaluators.empty() && CurveValueAt(0, m_dMinX / 2 + m_dMaxX / 2, value) >= 0 &&
-        std::isfinite(value)) {
+    if (CurveValueAt(0, m_dMinX / 2 + m_dMaxX / 2, value) >= 0 && std::isfinite(value)) {
       middle = value;
     }
   }
@@ -479,7 +739,7 @@ void CPlotView::FitRange(QSize client) {
 }
 
 void CPlotView::FitY(QSize client) {
-  if (m_vExpressions.empty() || client.isEmpty()) {
+  if (Plotted().empty() || client.isEmpty()) {
     return;
   }
   if (m_bModern) {
@@ -505,6 +765,7 @@ void CPlotView::FitY(QSize client) {
 // share of it counts.
 std::vector<SampledCurve> CPlotView::SampleForFit(
     int width, const std::vector<std::vector<double>>* poles) const {
+  const std::vector<PlottedCurve> described = Curves();
   const std::vector<const Evaluators*> plotted = Plotted();
   std::vector<SampledCurve> curves;
   // Each curve's cached samples, read where they are.
@@ -519,6 +780,7 @@ std::vector<SampledCurve> CPlotView::SampleForFit(
   std::optional<double> tolerance;
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     SampledCurve curve = SampledOf(*columns[k]);
+    curve.leads = described[k].order == CurveOrder::kFunction;
     if (poles != nullptr && k < poles->size()) {
       curve.poles = (*poles)[k];
       curves.push_back(std::move(curve));
@@ -533,8 +795,8 @@ std::vector<SampledCurve> CPlotView::SampleForFit(
   return curves;
 }
 
-// y to f's bulk, and to the other curves' where they leave f room; those left out are
-// clipped, which the legend says.
+// y to the functions' bulk, and to their derivatives' where they leave the functions room;
+// those left out are clipped, which the legend says.
 void CPlotView::FitModernY(QSize client) {
   m_nFitHeight = client.height();
   const std::vector<SampledCurve> curves = SampleForFit(client.width(), nullptr);
@@ -579,7 +841,7 @@ const std::vector<std::optional<ValueRange>>& CPlotView::Bulks(int width) const 
 
 std::vector<std::size_t> CPlotView::ClippedCurves(QSize client) const {
   std::vector<std::size_t> clipped;
-  if (!m_bModern || m_vExpressions.empty()) {
+  if (!m_bModern || Plotted().empty()) {
     return clipped;
   }
   const std::vector<std::optional<ValueRange>>& bulks = Bulks(client.width());
@@ -667,15 +929,19 @@ void CPlotView::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& 
   const int width = client.width();
   const int height = client.height();
   dc.SetTextAlign(kTextAlignBottom | kTextAlignLeft);
-  dc.SetTextColor(kFirstCurveColor);
-  if (m_vExpressions.size() == 2) {
-    const std::string statement = "d(" + m_vExpressions[0] + ")/dx = ";
-    dc.TextOut(2, height - 1, statement);
-    const int statementWidth = dc.GetTextExtent(statement).width();
-    dc.SetTextColor(kLaterCurveColor);
-    dc.TextOut(2 + statementWidth, height - 1, m_vExpressions[1]);
-  } else if (m_vExpressions.size() == 1) {
-    dc.TextOut(2, height - 1, m_vExpressions[0]);
+  if (!m_vFunctions.empty() && m_vFunctions.front()->choices.shown) {
+    const Function& f = *m_vFunctions.front();
+    const Evaluators* first = f.choices.first ? FirstOf(f) : nullptr;
+    dc.SetTextColor(FunctionColor(f.slot, CurveOrder::kFunction));
+    if (first != nullptr && f.texts.size() <= 2) {
+      const std::string statement = "d(" + f.Text() + ")/dx = ";
+      dc.TextOut(2, height - 1, statement);
+      const int statementWidth = dc.GetTextExtent(statement).width();
+      dc.SetTextColor(FunctionColor(f.slot, CurveOrder::kFirst));
+      dc.TextOut(2 + statementWidth, height - 1, first->text);
+    } else if (f.texts.size() <= 2) {
+      dc.TextOut(2, height - 1, f.Text());
+    }
   }
 
   // Columns on either edge of the update rectangle belong to it, so a segment that
@@ -686,10 +952,10 @@ void CPlotView::DrawCurves(DeviceContext& dc, const QRect& client, const QRect& 
   const std::vector<double> xs = ColumnXs(m_dMinX, m_dMaxX, firstColumn, lastColumn, width);
   std::vector<double> values(xs.size());
   std::vector<int> codes(xs.size());
-  for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-    m_vEvaluators[i]->drawing.EvaluateSweep(xs, values, codes);
-    DrawColumnCurve(dc, ColumnCurve{firstColumn, values, codes, CurveColor(i), m_dMaxY, height,
-                                    m_bDrawLines != 0});
+  for (const PlottedCurve& curve : Curves()) {
+    curve.evaluators->drawing.EvaluateSweep(xs, values, codes);
+    DrawColumnCurve(dc, ColumnCurve{firstColumn, values, codes, curve.color, m_dMaxY, height,
+                                    m_bDrawLines != 0, curve.dash});
   }
 }
 
@@ -706,18 +972,30 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   std::vector<ModernCurve> curves;
   if (frame.Drawable()) {
     InkCurves(frame);
-    for (std::size_t i = 0; i < m_vEvaluators.size(); ++i) {
-      curves.push_back(m_vEvaluators[i]->Curve(frame, CurveColor(i), m_bDrawLines != 0));
+    for (const PlottedCurve& curve : Curves()) {
+      curves.push_back(curve.evaluators->Curve(frame, curve.color, m_bDrawLines != 0));
+      curves.back().dash = curve.dash;
     }
   }
 
   std::vector<LegendEntry> entries;
-  for (std::size_t i = 0; i < m_vExpressions.size(); ++i) {
-    std::string text = i > 0 && m_bTidyForms ? m_vEvaluators[i]->Tidy() : m_vExpressions[i];
-    if (m_vExpressions.size() <= 2) {
-      text.insert(0, i == 0 ? "f(x) = " : "f\xE2\x80\xB2(x) = ");
+  if (!m_vFunctions.empty() && m_vFunctions.front()->choices.shown) {
+    const Function& f = *m_vFunctions.front();
+    const bool named = f.texts.size() <= 2;
+    entries.push_back(LegendEntry{FunctionColor(f.slot, CurveOrder::kFunction),
+                                  (named ? "f(x) = " : "") + f.Text()});
+    std::vector<const Evaluators*> later;
+    if (f.choices.first && FirstOf(f) != nullptr) {
+      later.push_back(FirstOf(f));
     }
-    entries.push_back(LegendEntry{CurveColor(i), std::move(text)});
+    for (std::size_t k = 2; k < f.texts.size(); ++k) {
+      later.push_back(f.texts[k].get());
+    }
+    for (const Evaluators* text : later) {
+      entries.push_back(LegendEntry{
+          FunctionColor(f.slot, CurveOrder::kFirst),
+          (named ? "f\xE2\x80\xB2(x) = " : "") + (m_bTidyForms ? text->Tidy() : text->text)});
+    }
   }
   for (LegendEntry& entry : OverlayCaptions()) {
     entries.push_back(std::move(entry));
@@ -746,10 +1024,13 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
   reserved.insert(reserved.end(), painted.gridLabels.begin(), painted.gridLabels.end());
   DrawModernCurves(dc, frame, curves);
   DrawModernOverlays(dc, frame);
-  if (frame.Drawable() && m_overlays) {
+  if (frame.Drawable() && !m_vFunctions.empty()) {
+    for (const QRect& label : DrawAsymptotes(dc, frame, Asymptotes(), m_halos)) {
+      reserved.push_back(label);
+    }
     DrawMarks(dc, frame, MarkGroups(client), QRect(QPoint(0, 0), client), true);
     painted.markLabels = MarkLabels(dc, client, reserved);
-    DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_overlays->halos);
+    DrawMarkLabels(dc, painted.markLabels, QRect(QPoint(0, 0), client), m_halos);
     DrawMarksNote(dc, client, MarksNote(), true);
   }
   DrawLegend(dc, painted.legend, entries, shown);
@@ -758,32 +1039,26 @@ void CPlotView::DrawModern(DeviceContext& dc, QSize client, Painted& painted) co
 void CPlotView::SetSecondDerivative(bool on) {
   m_bulks = {};
   m_bSecondDerivative = on;
-  FormSecondDerivative();
+  if (!m_vFunctions.empty()) {
+    m_vFunctions.front()->choices.second = on;
+    FormDerivatives(*m_vFunctions.front());
+    if (m_bModern) {
+      FormSlopes();
+    }
+  }
   LinkSlopeCurves();
   Changed();
 }
 
-void CPlotView::FormSecondDerivative() {
-  if (!m_bSecondDerivative || !m_overlays || m_overlays->secondFormed) {
-    return;
-  }
-  m_overlays->secondFormed = true;
-  const AnalysedTexts* texts = m_overlays->derivatives.Texts();
-  if (texts == nullptr) {
-    return;
-  }
-  m_overlays->second = std::make_unique<Evaluators>(texts->second);
-  if (texts->third) {
-    m_overlays->second->SetSlope(*texts->third);
-  }
-  m_overlays->second->slopeFormed = true;
-}
-
 std::string CPlotView::SecondDerivativeText() const {
-  if (!m_bSecondDerivative || !m_overlays || !m_overlays->second) {
+  if (m_vFunctions.empty()) {
     return {};
   }
-  return m_bTidyForms ? m_overlays->second->Tidy() : m_overlays->derivatives.Texts()->second;
+  const Function& f = *m_vFunctions.front();
+  if (!f.choices.shown || !f.choices.second || !f.overlays->second) {
+    return {};
+  }
+  return m_bTidyForms ? f.overlays->second->Tidy() : f.overlays->second->text;
 }
 
 void CPlotView::SetTidyForms(bool on) {
@@ -791,28 +1066,101 @@ void CPlotView::SetTidyForms(bool on) {
   Changed();
 }
 
+std::vector<CPlotView::PlottedCurve> CPlotView::Curves() const {
+  std::vector<PlottedCurve> curves;
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    const Function& function = *m_vFunctions[index];
+    if (!function.choices.shown) {
+      continue;
+    }
+    const auto add = [&](const Evaluators* evaluators, CurveOrder order, bool further) {
+      curves.push_back(PlottedCurve{evaluators, index, order, further,
+                                    FunctionColor(function.slot, order),
+                                    FunctionDash(function.slot, order)});
+    };
+    add(function.texts.front().get(), CurveOrder::kFunction, false);
+    const bool further = function.texts.size() > 2;
+    if (function.choices.first && FirstOf(function) != nullptr) {
+      add(FirstOf(function), CurveOrder::kFirst, further);
+    }
+    for (std::size_t k = 2; k < function.texts.size(); ++k) {
+      add(function.texts[k].get(), CurveOrder::kFirst, true);
+    }
+    if (function.choices.second && function.overlays->second) {
+      add(function.overlays->second.get(), CurveOrder::kSecond, false);
+    }
+  }
+  return curves;
+}
+
 std::vector<const CPlotView::Evaluators*> CPlotView::Plotted() const {
   std::vector<const Evaluators*> plotted;
-  plotted.reserve(m_vEvaluators.size() + 1);
-  for (const std::unique_ptr<Evaluators>& evaluators : m_vEvaluators) {
-    plotted.push_back(evaluators.get());
-  }
-  if (m_bSecondDerivative && m_overlays && m_overlays->second) {
-    plotted.push_back(m_overlays->second.get());
+  for (const PlottedCurve& curve : Curves()) {
+    plotted.push_back(curve.evaluators);
   }
   return plotted;
 }
 
-bool CPlotView::AddTangent(double a, std::string& message) {
-  if (!m_overlays) {
+bool CPlotView::SetTaylor(std::size_t function, double a, int order, std::string& message) {
+  if (function >= m_vFunctions.size() || !m_vFunctions[function]->choices.shown) {
+    message = "Nothing is plotted";
+    return false;
+  }
+  TaylorOverlay taylor{.function = function, .at = a, .order = order, .polynomial = {}};
+  const std::string text = PreparedText(function);
+  taylor.polynomial = TaylorAt({.function = text, .at = a, .order = order});
+  if (taylor.polynomial.failure < 0) {
+    message = TaylorFailureText(taylor.polynomial, a);
+    return false;
+  }
+  m_taylor = std::move(taylor);
+  Changed();
+  return true;
+}
+
+void CPlotView::ClearTaylor() {
+  if (m_taylor) {
+    m_taylor.reset();
+    Changed();
+  }
+}
+
+std::vector<DrawnAsymptote> CPlotView::Asymptotes() const {
+  std::vector<DrawnAsymptote> lines;
+  if (!m_bMarkPoints) {
+    return lines;
+  }
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    if (!m_vFunctions[index]->choices.shown) {
+      continue;
+    }
+    for (DrawnAsymptote line : m_asymptotes.Of(PreparedText(index))) {
+      if (const std::string of = OfFunction(index); !of.empty()) {
+        line.label += " (" + of + ")";
+      }
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+std::string CPlotView::PreparedText(std::size_t function) const {
+  return function < m_vFunctions.size() ? Prepared(m_vFunctions[function]->Text()) : std::string();
+}
+
+bool CPlotView::AddTangent(double a, std::string& message) { return AddTangentTo(0, a, message); }
+
+bool CPlotView::AddTangentTo(std::size_t function, double a, std::string& message) {
+  if (function >= m_vFunctions.size() || !m_vFunctions[function]->choices.shown) {
     message = "Nothing is plotted";
     return false;
   }
   Tangent tangent;
-  if (!m_overlays->derivatives.TangentAt(a, tangent, message)) {
+  if (!m_vFunctions[function]->overlays->derivatives.TangentAt(a, tangent, message)) {
     return false;
   }
   m_vTangents.push_back(tangent);
+  m_vTangentFunctions.push_back(function);
   Changed();
   return true;
 }
@@ -824,33 +1172,87 @@ void CPlotView::SetMarkPoints(bool on) {
 
 const std::vector<MarkedPoint>& CPlotView::Marks(int width) const {
   static const std::vector<MarkedPoint> kNone;
-  if (!m_bMarkPoints || !m_overlays || width <= 0) {
+  if (!m_bMarkPoints || m_vFunctions.empty() || width <= 0) {
     return kNone;
   }
-  return m_overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
+  return m_vFunctions.front()->overlays->derivatives.Points(m_dMinX, m_dMaxX, width);
 }
 
-std::string CPlotView::MarksNote() const {
-  return m_bMarkPoints && m_overlays ? m_overlays->derivatives.PointsNote() : std::string();
+std::string CPlotView::MarksNote() const { return m_bMarkPoints ? m_grouped.note : std::string(); }
+
+std::string CPlotView::OfFunction(std::size_t index) const {
+  return m_vFunctions.size() > 1 ? FunctionName(index) : std::string();
 }
 
+// Each shown function's marks grouped on their own, the first function's first, so that
+// its labels have the first choice of room. Where several functions are listed, a label
+// names its function ("root of g").
 const std::vector<MarkGroup>& CPlotView::MarkGroups(QSize client) const {
   static const std::vector<MarkGroup> kNone;
-  if (!m_bMarkPoints || !m_overlays) {
+  if (!m_bMarkPoints || m_vFunctions.empty()) {
     return kNone;
   }
   const PlotFrame frame = Frame(client);
-  Overlays::Grouped& grouped = m_overlays->grouped;
+  std::vector<const Function*> shown;
+  for (const std::unique_ptr<Function>& function : m_vFunctions) {
+    if (function->choices.shown) {
+      shown.push_back(function.get());
+    }
+  }
+  Grouped& grouped = m_grouped;
   const PlotFrame& last = grouped.frame;
   if (!grouped.done || last.minX != frame.minX || last.maxX != frame.maxX ||
       last.bottom != frame.bottom || last.top != frame.top || last.width != frame.width ||
-      last.height != frame.height) {
+      last.height != frame.height || grouped.functions != shown ||
+      (!grouped.meetingsComplete && std::chrono::steady_clock::now() < InkDeadline())) {
     grouped.done = true;
     grouped.frame = frame;
-    grouped.groups = GroupMarks(Marks(client.width()), frame);
+    grouped.functions = shown;
+    grouped.groups.clear();
+    grouped.note.clear();
     grouped.laidOut = false;
+    for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+      const Function& function = *m_vFunctions[index];
+      if (!function.choices.shown || client.width() <= 0) {
+        continue;
+      }
+      FunctionDerivatives& derivatives = function.overlays->derivatives;
+      const std::string name = OfFunction(index);
+      for (MarkGroup& group :
+           GroupMarks(derivatives.Points(m_dMinX, m_dMaxX, client.width()), frame)) {
+        group.function = index;
+        if (!name.empty()) {
+          group.label += " of " + name;
+        }
+        grouped.groups.push_back(std::move(group));
+      }
+      if (const std::string& note = derivatives.PointsNote(); !note.empty()) {
+        grouped.note +=
+            (grouped.note.empty() ? "" : "; ") + (name.empty() ? "" : name + ": ") + note;
+      }
+    }
+    AddMeetings(frame, grouped);
   }
   return grouped.groups;
+}
+
+// Only the modern drawing tells its marks apart by shape. A stepwise paint finds the pairs
+// only while its time lasts, so that a slider's frame never waits for them; Inked stays
+// false until every pair is found.
+void CPlotView::AddMeetings(const PlotFrame& frame, Grouped& grouped) const {
+  grouped.meetingsComplete = true;
+  std::vector<IntersectionMarks::Shown> shown;
+  for (std::size_t index = 0; index < m_vFunctions.size(); ++index) {
+    if (m_vFunctions[index]->choices.shown) {
+      shown.push_back({index, &m_vFunctions[index]->overlays->derivatives});
+    }
+  }
+  if (!m_bModern || shown.size() < 2 || frame.width <= 0) {
+    return;
+  }
+  grouped.meetingsComplete = m_meetings.Find(
+      shown, std::min(m_dMinX, m_dMaxX), std::max(m_dMinX, m_dMaxX), frame.width, InkDeadline());
+  m_meetings.AddMarks(frame, grouped.groups, grouped.note);
 }
 
 const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize client,
@@ -860,7 +1262,7 @@ const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize c
   if (groups.empty()) {
     return kNone;
   }
-  Overlays::Grouped& grouped = m_overlays->grouped;
+  Grouped& grouped = m_grouped;
   const QSize probe = MarkLabelExtent(dc, "root, inflection");
   if (!grouped.laidOut || grouped.reserved != reserved || grouped.probe != probe) {
     grouped.laidOut = true;
@@ -871,35 +1273,85 @@ const std::vector<PlacedLabel>& CPlotView::MarkLabels(DeviceContext& dc, QSize c
   return grouped.labels;
 }
 
+void CPlotView::AddFunctionCaptions(std::size_t index, std::vector<LegendEntry>& captions) const {
+  const Function& function = *m_vFunctions[index];
+  const std::string name = FunctionName(index);
+  const auto add = [&](CurveOrder order, const std::string& prefix, const std::string& text) {
+    captions.push_back(LegendEntry{FunctionColor(function.slot, order), prefix + text, true,
+                                   FunctionDash(function.slot, order)});
+  };
+  add(CurveOrder::kFunction, name + "(x) = ", function.Text());
+  if (const Evaluators* first = FirstOf(function); function.choices.first && first != nullptr) {
+    add(CurveOrder::kFirst,
+        name + "\xE2\x80\xB2(x) = ", m_bTidyForms ? first->Tidy() : first->text);
+  }
+  if (const auto& second = function.overlays->second; function.choices.second && second) {
+    add(CurveOrder::kSecond,
+        name + "\xE2\x80\xB3(x) = ", m_bTidyForms ? second->Tidy() : second->text);
+  }
+}
+
 std::vector<LegendEntry> CPlotView::OverlayCaptions() const {
   std::vector<LegendEntry> captions;
   if (const std::string second = SecondDerivativeText(); !second.empty()) {
-    captions.push_back(LegendEntry{kSecondDerivativeColor, SecondDerivativeCaption(second)});
+    const std::size_t slot = m_vFunctions.front()->slot;
+    captions.push_back(LegendEntry{FunctionColor(slot, CurveOrder::kSecond),
+                                   SecondDerivativeCaption(second), true,
+                                   FunctionDash(slot, CurveOrder::kSecond)});
+  }
+  for (std::size_t index = 1; index < m_vFunctions.size(); ++index) {
+    if (m_vFunctions[index]->choices.shown) {
+      AddFunctionCaptions(index, captions);
+    }
   }
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
-    captions.push_back(LegendEntry{TangentColor(k), TangentCaption(m_vTangents[k])});
+    captions.push_back(LegendEntry{
+        TangentColor(k), TangentCaption(m_vTangents[k], OfFunction(m_vTangentFunctions[k]))});
+  }
+  if (m_taylor) {
+    captions.push_back(LegendEntry{
+        kTaylorColor, TaylorCaption(*m_taylor, OfFunction(m_taylor->function)), true, kTaylorDash});
   }
   return captions;
 }
 
-std::size_t CPlotView::CurveCount() const { return Plotted().size(); }
+std::size_t CPlotView::CurveCount() const { return Curves().size(); }
 
 std::string CPlotView::CurveName(std::size_t curve) const {
-  const std::size_t texts = m_vExpressions.size();
-  if (curve >= texts) {
-    return "f\xE2\x80\xB3(x)";
+  const std::vector<PlottedCurve> curves = Curves();
+  if (curve >= curves.size()) {
+    return {};
   }
-  if (curve == 0) {
-    return "f(x)";
+  const PlottedCurve& plotted = curves[curve];
+  if (plotted.further) {
+    return plotted.evaluators->text;
   }
-  if (curve == 1 && texts == 2) {
-    return "f\xE2\x80\xB2(x)";
+  const std::string name = FunctionName(plotted.function);
+  switch (plotted.order) {
+    case CurveOrder::kFunction:
+      return name + "(x)";
+    case CurveOrder::kFirst:
+      return name + "\xE2\x80\xB2(x)";
+    case CurveOrder::kSecond:
+      return name + "\xE2\x80\xB3(x)";
   }
-  return m_vExpressions[curve];
+  return name;
 }
 
 QColor CPlotView::ColorOfCurve(std::size_t curve) const {
-  return curve < m_vEvaluators.size() ? CurveColor(curve) : kSecondDerivativeColor;
+  const std::vector<PlottedCurve> curves = Curves();
+  return curve < curves.size() ? curves[curve].color : kSecondDerivativeColor;
+}
+
+std::size_t CPlotView::FunctionOfCurve(std::size_t curve) const {
+  const std::vector<PlottedCurve> curves = Curves();
+  return curve < curves.size() ? curves[curve].function : 0;
+}
+
+std::size_t CPlotView::ShownFunctions() const {
+  return static_cast<std::size_t>(
+      std::count_if(m_vFunctions.begin(), m_vFunctions.end(),
+                    [](const auto& function) { return function->choices.shown; }));
 }
 
 int CPlotView::CurveValueAt(std::size_t curve, double x, double& value) const {
@@ -914,55 +1366,42 @@ PlotFrame CPlotView::Frame(QSize client) const {
   return PlotFrame{m_dMinX, m_dMaxX, MinY(), m_dMaxY, client.width(), client.height()};
 }
 
-// Over the curves of the specified drawing, within the update rectangle as they are: f″
-// one point a column, the tangents, the marks, and the lines naming f″ and the tangents
+// Over the curves of the specified drawing, within the update rectangle as they are: the
+// tangents, the marks, and the lines naming f″, the further functions and the tangents
 // above the caption.
 void CPlotView::DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                              Painted& painted) const {
   const PlotFrame frame = Frame(client.size());
-  if (const std::vector<const Evaluators*> plotted = Plotted();
-      plotted.size() > m_vEvaluators.size()) {
-    const int firstColumn = std::max(update.left(), 0);
-    const int lastColumn = std::min(update.left() + update.width(), client.width() - 1);
-    const std::vector<double> xs =
-        ColumnXs(m_dMinX, m_dMaxX, firstColumn, lastColumn, client.width());
-    std::vector<double> values(xs.size());
-    std::vector<int> codes(xs.size());
-    plotted.back()->drawing.EvaluateSweep(xs, values, codes);
-    DrawColumnCurve(dc, ColumnCurve{firstColumn, values, codes, kSecondDerivativeColor, m_dMaxY,
-                                    client.height(), m_bDrawLines != 0});
-  }
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      false);
   }
+  if (m_taylor) {
+    DrawTaylor(dc, frame, *m_taylor, false);
+  }
   const QRect captions = DrawCaptionLines(dc, client.size(), OverlayCaptions());
   std::vector<QRect> reserved = painted.gridLabels;
-  if (!m_vExpressions.empty()) {
+  if (!m_vFunctions.empty()) {
     reserved.push_back(captions);
   }
   const std::vector<PlacedLabel>& labels = MarkLabels(dc, client.size(), reserved);
   DrawMarks(dc, frame, MarkGroups(client.size()), update, false);
-  if (m_overlays) {
-    DrawMarkLabels(dc, labels, update, m_overlays->halos);
-  }
+  DrawMarkLabels(dc, labels, update, m_halos);
   DrawMarksNote(dc, client.size(), MarksNote(), false);
   painted.markLabels = labels;
 }
 
-// f″ traced as the other curves are, then the tangents.
+// The tangents, over the curves.
 void CPlotView::DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const {
   if (!frame.Drawable()) {
     return;
   }
-  if (const std::vector<const Evaluators*> plotted = Plotted();
-      plotted.size() > m_vEvaluators.size()) {
-    DrawModernCurves(dc, frame,
-                     {plotted.back()->Curve(frame, kSecondDerivativeColor, m_bDrawLines != 0)});
-  }
   for (std::size_t k = 0; k < m_vTangents.size(); ++k) {
     DrawStraightLine(dc, frame, m_vTangents[k].slope, m_vTangents[k].intercept, TangentColor(k),
                      true);
+  }
+  if (m_taylor) {
+    DrawTaylor(dc, frame, *m_taylor, true);
   }
 }
 
@@ -997,11 +1436,14 @@ std::chrono::steady_clock::time_point CPlotView::InkDeadline() const {
 void CPlotView::SetStepwise(bool stepwise) { m_bStepwise = stepwise; }
 
 bool CPlotView::Inked(QSize client) const {
-  if (!m_bModern || m_bDrawLines == 0) {
+  const PlotFrame frame = Frame(client);
+  if (!m_bModern || !frame.Drawable()) {
     return true;
   }
-  const PlotFrame frame = Frame(client);
-  if (!frame.Drawable()) {
+  if (m_bMarkPoints && m_grouped.done && !m_grouped.meetingsComplete) {
+    return false;
+  }
+  if (m_bDrawLines == 0) {
     return true;
   }
   for (const Evaluators* evaluators : Plotted()) {

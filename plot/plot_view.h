@@ -15,13 +15,18 @@
 #include "analysis/analysis.h"
 #include "bulk_fit.h"
 #include "device_context.h"
+#include "intersection_marks.h"
 #include "modern_drawing.h"
+#include "plot_functions.h"
 #include "plot_overlays.h"
+#include "plot_parameters.h"
+#include "sketch_overlays.h"
 #include "ticks.h"
 
 namespace dervala {
 
-// The colour of curve `index`: the first green, every later one red.
+// The colour of curve `index` of the first function's texts: the first green, every later
+// one red.
 QColor CurveColor(std::size_t index);
 
 // The plot apart from any window: the texts to plot, each prepared once for evaluation, the
@@ -40,9 +45,38 @@ class CPlotView {
   CPlotView& operator=(const CPlotView&) = delete;
 
   void ClearExpressions();
-  // Appends a copy of `text`, unchanged.
+  // Appends a copy of `text`, unchanged, to the texts of the first function: the first text
+  // is f, a second its derivative, shown as f′.
   void AddExpression(const std::string& text);
   const std::vector<std::string>& Expressions() const { return m_vExpressions; }
+
+  // Several functions side by side: the first is f, made of the expressions above; "Add to
+  // plot" adds more, each in its own colour slot (plot_functions.h), with its f′ and f″ where
+  // chosen, shown or hidden. Every question to the plot (trace, tangents, marks) goes to the
+  // shown ones. With one function the plot is the single plot it always was.
+  std::size_t FunctionCount() const { return m_vFunctions.size(); }
+  // Appends a function, as the first one when there is none; false, with nothing changed,
+  // when kMaxFunctions are listed.
+  bool AddFunction(const std::string& text, FunctionChoices choices = {});
+  // Removes function `index`, its tangents with it; the next one takes the place of a first
+  // one removed, its f″ choice becoming SecondDerivative().
+  void RemoveFunction(std::size_t index);
+  const std::string& FunctionText(std::size_t index) const;
+  // The first function's `first` is its derivative shown (the one handed, else formed as
+  // Differentiate forms it) and its `second` is SecondDerivative().
+  FunctionChoices Choices(std::size_t index) const;
+  void SetChoices(std::size_t index, FunctionChoices choices);
+  std::size_t ColorSlot(std::size_t index) const;
+  // Why function `index` has no f′ to show ("Divide by zero"), or nothing.
+  std::string FirstDerivativeFailure(std::size_t index) const;
+
+  // The parameters, whose values every text that names them is evaluated with: each text is
+  // prepared once per change of a value it uses, never per point. A change keeps the range.
+  void SetParameters(const std::vector<PlotParameter>& parameters);
+  const std::vector<PlotParameter>& Parameters() const { return m_vParameters; }
+  // False, with nothing changed, for no such parameter or the value it has.
+  bool SetParameterValue(std::size_t index, double value);
+  bool UsesParameter(std::size_t function, std::size_t parameter) const;
 
   double MinX() const { return m_dMinX; }
   double MaxX() const { return m_dMaxX; }
@@ -95,6 +129,8 @@ class CPlotView {
   // The tangent to f at `a`, kept until LoadRange or ClearExpressions; false with the
   // engine's message where it has none.
   bool AddTangent(double a, std::string& message);
+  // The same for function `function` of the list.
+  bool AddTangentTo(std::size_t function, double a, std::string& message);
   const std::vector<Tangent>& Tangents() const { return m_vTangents; }
   void SetMarkPoints(bool on);
   bool MarkPoints() const { return m_bMarkPoints; }
@@ -102,25 +138,44 @@ class CPlotView {
   // of a client area `width` wide; none while marking is off. Kept until the range or the
   // width changes.
   const std::vector<MarkedPoint>& Marks(int width) const;
-  // Those points as a client area of `client` shows them, one group a pixel; kept until
-  // the range or the size changes.
+  // The points of every shown function as a client area of `client` shows them, one group
+  // a pixel and function; in the modern drawing, with two or more shown, after them where
+  // each pair meets. Kept until the range, the size or the functions change.
   const std::vector<MarkGroup>& MarkGroups(QSize client) const;
-  // What the marks of the last range leave out, or nothing (after Marks).
+  // What the marks of the last range leave out, or nothing (after MarkGroups).
   std::string MarksNote() const;
-  // The lines that name f″ and the tangents, in their colours.
+  // The Taylor polynomial of order `order` of function `function` around `a`
+  // (sketch_overlays.h), in place of the one drawn before; false with the engine's message
+  // where there is none. It goes as the tangents go, and with ClearTaylor.
+  bool SetTaylor(std::size_t function, double a, int order, std::string& message);
+  void ClearTaylor();
+  const std::optional<TaylorOverlay>& Taylor() const { return m_taylor; }
+  // The horizontal and oblique asymptotes of the shown functions that their sketches state,
+  // while marking is on; the modern drawing draws them with the marks.
+  std::vector<DrawnAsymptote> Asymptotes() const;
+  // The text of a function as it is evaluated: the parameters' values in it.
+  std::string PreparedText(std::size_t function) const;
+  // The lines that name f″, the further functions with their derivatives, and the tangents,
+  // in their colours.
   std::vector<LegendEntry> OverlayCaptions() const;
 
   // The curves after the first (by their index among CurveCount) whose bulk of values the
   // y range does not hold: the modern drawing clips them at its edge, and says so.
   std::vector<std::size_t> ClippedCurves(QSize client) const;
 
-  // The curves drawn: the expressions', then f″'s. The value of one at x comes from the
-  // very evaluator that draws it.
+  // The curves drawn: of each shown function in the list's order, the function, its f′ and
+  // its f″; for the first one its texts (the expressions), then f″. The value of one at x
+  // comes from the very evaluator that draws it.
   std::size_t CurveCount() const;
   // "f(x)" for the first curve, "f′(x)" for the second of two (the derivative), "f″(x)" for
-  // the curve of f″; any other curve by its text.
+  // the curve of f″, "g(x)", "g′(x)" and "g″(x)" for the next function's; a further text of
+  // the first function by its text.
   std::string CurveName(std::size_t curve) const;
   QColor ColorOfCurve(std::size_t curve) const;
+  // The function that a curve belongs to, by its index in the list.
+  std::size_t FunctionOfCurve(std::size_t curve) const;
+  // How many functions are shown.
+  std::size_t ShownFunctions() const;
   int CurveValueAt(std::size_t curve, double x, double& value) const;
   // Where values stand in a client area of `client`, as the drawing in use places them.
   PlotFrame Frame(QSize client) const;
@@ -185,23 +240,37 @@ class CPlotView {
  private:
   struct Evaluators;
   struct Overlays;
+  struct Function;
+  struct PlottedCurve;
+  struct Grouped;
 
   void Changed() { ++m_nGeneration; }
   std::chrono::steady_clock::time_point InkDeadline() const;
   // Inks what is left of the curves' columns for `frame`, until InkDeadline.
   void InkCurves(const PlotFrame& frame) const;
   void FormSlopes();
+  // `text` with the parameters' values in it, as it is evaluated.
+  std::string Prepared(const std::string& text) const;
+  void PrepareAnew(const std::vector<std::string>& names);
   // Which curve's samples are another's slopes, after the curves drawn change.
   void LinkSlopeCurves();
-  // The evaluators of every curve drawn, f″'s last.
+  // Every curve drawn, in CurveCount's order, and their evaluators alone.
+  std::vector<PlottedCurve> Curves() const;
   std::vector<const Evaluators*> Plotted() const;
-  // f″'s evaluators, when it is on and can be formed.
-  void FormSecondDerivative();
+  // A function's f′ and f″ evaluators, where its choices ask for them and they can be formed.
+  void FormDerivatives(Function& function);
+  const Evaluators* FirstOf(const Function& function) const;
+  // The lines that name a further function and its derivatives.
+  void AddFunctionCaptions(std::size_t index, std::vector<LegendEntry>& captions) const;
+  // The name "of g" that marks and tangents add where several functions are listed.
+  std::string OfFunction(std::size_t index) const;
   void DrawOverlays(DeviceContext& dc, const QRect& client, const QRect& update,
                     Painted& painted) const;
   void DrawModernOverlays(DeviceContext& dc, const PlotFrame& frame) const;
   // Where the marks' labels go, laid out again only when the marks, the font or `reserved`
   // have changed.
+  // Where the shown functions meet, added to `grouped` as far as the ink's time allows.
+  void AddMeetings(const PlotFrame& frame, Grouped& grouped) const;
   const std::vector<PlacedLabel>& MarkLabels(DeviceContext& dc, QSize client,
                                              const std::vector<QRect>& reserved) const;
   void FitModernY(QSize client);
@@ -218,7 +287,8 @@ class CPlotView {
   void DrawModern(DeviceContext& dc, QSize client, Painted& painted) const;
 
   std::vector<std::string> m_vExpressions;
-  std::vector<std::unique_ptr<Evaluators>> m_vEvaluators;
+  std::vector<std::unique_ptr<Function>> m_vFunctions;
+  std::vector<PlotParameter> m_vParameters;
   bool m_bRangeFitted = false;
   double m_dMaxY = 0;
   double m_dMinX = 0;
@@ -234,7 +304,27 @@ class CPlotView {
   bool m_bSecondDerivative = false;
   bool m_bMarkPoints = false;
   std::vector<Tangent> m_vTangents;
-  std::unique_ptr<Overlays> m_overlays;
+  std::vector<std::size_t> m_vTangentFunctions;  // the function of each tangent
+  std::optional<TaylorOverlay> m_taylor;
+  mutable AsymptoteCache m_asymptotes;
+  // The marks of the shown functions as the last frame asked for them, and where their labels
+  // went in the last drawing's font (told by the size of a label) beside the area `reserved`.
+  struct Grouped {
+    bool done = false;
+    PlotFrame frame;
+    std::vector<const Function*> functions;
+    std::vector<MarkGroup> groups;
+    std::string note;
+    bool laidOut = false;
+    std::vector<QRect> reserved;
+    QSize probe;
+    std::vector<PlacedLabel> labels;
+    // False while pairs are left whose meetings a stepwise paint had no time for.
+    bool meetingsComplete = true;
+  };
+  mutable Grouped m_grouped;
+  mutable IntersectionMarks m_meetings;
+  mutable HaloCache m_halos;
   bool m_bStepwise = false;
   std::chrono::steady_clock::time_point m_inkUntil;
   // The height of the last fit, which sets what change of value the pole search passes by.

@@ -24,6 +24,10 @@ class ViewTrace : public TracedPlot {
   int CurveValueAt(std::size_t curve, double x, double& value) const override {
     return m_view.CurveValueAt(curve, x, value);
   }
+  std::size_t FunctionOfCurve(std::size_t curve) const override {
+    return m_view.FunctionOfCurve(curve);
+  }
+  std::size_t ShownFunctions() const override { return m_view.ShownFunctions(); }
   // The specified drawing truncates as its curves do.
   double RowOf(double value) const override {
     if (m_view.Modern()) {
@@ -47,8 +51,12 @@ std::optional<MarkGroup> MarkAt(const CPlotView& view, QPoint point, QSize clien
 TraceReading ReadTrace(const CPlotView& view, QPoint cursor, QSize client, bool columnOnly) {
   const Trace trace =
       TraceAt(ViewTrace(view, client), PixelPoint{cursor.x(), cursor.y()}, columnOnly);
-  return TraceReading{trace.text, trace.x, trace.marker, QPoint(trace.markerAt.x, trace.markerAt.y),
-                      view.ColorOfCurve(trace.curve)};
+  return TraceReading{trace.text,
+                      trace.x,
+                      trace.marker,
+                      QPoint(trace.markerAt.x, trace.markerAt.y),
+                      view.ColorOfCurve(trace.curve),
+                      trace.function};
 }
 
 }  // namespace dervala

@@ -19,7 +19,8 @@ struct TraceReading {
   double x = 0;      // where the values were read
   bool marker = false;
   QPoint markerAt;
-  QColor color;  // the colour of the curve the marker sits on
+  QColor color;              // the colour of the curve the marker sits on
+  std::size_t function = 0;  // the function the text names, by its place in the view's list
 };
 
 // The mark that a click at `point` means (ClickedMark).

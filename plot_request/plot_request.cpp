@@ -5,19 +5,23 @@
 #include <variant>
 
 #include "context/context.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {
 
 using FieldCheck = std::optional<std::string> (*)(const PlotRequest&);
 
-// One field of the request: its name in the text, the member it fills and what the member
-// must hold. Each field stands on one line and appears exactly once; a list (several
-// expressions) would be a member of its own type with one line per element.
+// One field of the request: its name, the member it fills and what the member must hold. Each
+// appears on exactly one line, but a list, which has a line per element.
+using TextList = std::vector<std::string>;
 struct PlotRequestField {
   std::string_view name;
-  std::variant<std::string PlotRequest::*, int PlotRequest::*, bool PlotRequest::*> member;
+  std::variant<std::string PlotRequest::*, int PlotRequest::*, bool PlotRequest::*,
+               TextList PlotRequest::*>
+      member;
   FieldCheck check = nullptr;
+  bool List() const { return std::holds_alternative<TextList PlotRequest::*>(member); }
 };
 
 std::optional<std::string> CheckOutput(const PlotRequest& request) {
@@ -42,6 +46,29 @@ std::optional<std::string> CheckExpression(const PlotRequest& request) {
   return std::nullopt;
 }
 
+std::optional<std::string> CheckFunctions(const PlotRequest& request) {
+  if (request.functions.size() + 1 > kMaxPlotFunctions) {
+    return "a plot holds at most " + std::to_string(kMaxPlotFunctions) + " functions";
+  }
+  for (const std::string& function : request.functions) {
+    if (function.size() > kMaxExpressionLength) {
+      return ErrorText(kTooLong);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckParameters(const PlotRequest& request) {
+  Parameters parameters;
+  for (const std::string& parameter : request.parameters) {
+    if (parameter.empty() || parameter.find(';') != std::string::npos ||
+        ReadParameters(parameter, parameters) != 0) {
+      return "the parameter \"" + parameter + "\" cannot be declared";
+    }
+  }
+  return std::nullopt;
+}
+
 const std::array kFields = {
     PlotRequestField{"output", &PlotRequest::output, CheckOutput},
     PlotRequestField{"width", &PlotRequest::width,
@@ -52,6 +79,8 @@ const std::array kFields = {
     PlotRequestField{"derivative", &PlotRequest::derivative},
     PlotRequestField{"modern", &PlotRequest::modern},
     PlotRequestField{"expression", &PlotRequest::expression, CheckExpression},
+    PlotRequestField{"function", &PlotRequest::functions, CheckFunctions},
+    PlotRequestField{"parameter", &PlotRequest::parameters, CheckParameters},
 };
 
 std::string Escaped(std::string_view text) {
@@ -105,18 +134,32 @@ bool Unescape(std::string_view text, std::string& value) {
   return true;
 }
 
-std::string ValueText(const PlotRequest& request, const PlotRequestField& field) {
+// The field's lines, "name=value" each.
+std::string FieldLines(const PlotRequest& request, const PlotRequestField& field) {
   struct Writer {
     const PlotRequest& request;
+    std::string_view name;
+    std::string Line(const std::string& value) const {
+      return std::string(name) + "=" + value + "\n";
+    }
     std::string operator()(std::string PlotRequest::*member) const {
-      return Escaped(request.*member);
+      return Line(Escaped(request.*member));
     }
     std::string operator()(int PlotRequest::*member) const {
-      return std::to_string(request.*member);
+      return Line(std::to_string(request.*member));
     }
-    std::string operator()(bool PlotRequest::*member) const { return request.*member ? "1" : "0"; }
+    std::string operator()(bool PlotRequest::*member) const {
+      return Line(request.*member ? "1" : "0");
+    }
+    std::string operator()(TextList PlotRequest::*member) const {
+      std::string lines;
+      for (const std::string& element : request.*member) {
+        lines += Line(Escaped(element));
+      }
+      return lines;
+    }
   };
-  return std::visit(Writer{request}, field.member);
+  return std::visit(Writer{request, field.name}, field.member);
 }
 
 // Reads the value as the field's type writes it; false when it is written otherwise.
@@ -138,6 +181,14 @@ bool ReadValue(std::string_view text, const PlotRequestField& field, PlotRequest
     bool operator()(bool PlotRequest::*member) const {
       request.*member = text == "1";
       return text == "1" || text == "0";
+    }
+    bool operator()(TextList PlotRequest::*member) const {
+      std::string element;
+      if (!Unescape(text, element)) {
+        return false;
+      }
+      (request.*member).push_back(std::move(element));
+      return true;
     }
   };
   return std::visit(Reader{text, request}, field.member);
@@ -187,7 +238,7 @@ EncodedPlotRequest EncodePlotRequest(const PlotRequest& request) {
     return encoded;
   }
   for (const PlotRequestField& field : kFields) {
-    encoded.text += std::string(field.name) + "=" + ValueText(request, field) + "\n";
+    encoded.text += FieldLines(request, field);
   }
   return encoded;
 }
@@ -213,7 +264,7 @@ DecodedPlotRequest DecodePlotRequest(std::string_view text) {
       decoded.error = "no field \"" + std::string(name) + "\" in a plot request";
       return decoded;
     }
-    if (given[index]) {
+    if (given[index] && !kFields[index].List()) {
       decoded.error = "the field \"" + std::string(name) + "\" is given twice";
       return decoded;
     }
@@ -224,7 +275,7 @@ DecodedPlotRequest DecodePlotRequest(std::string_view text) {
     }
   }
   for (std::size_t k = 0; k < kFields.size(); ++k) {
-    if (!given[k]) {
+    if (!given[k] && !kFields[k].List()) {
       decoded.error = "the field \"" + std::string(kFields[k].name) + "\" is missing";
       return decoded;
     }

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// What `dervala plot` asks the window program to draw. The command line checks the request
-// and encodes it; the window program decodes it and checks it again, so that neither side
-// draws what the other would refuse. Standard C++ only: both programs build it.
+// What `dervala plot` asks the window program to draw. Both sides check it, so neither draws
+// what the other would refuse. Standard C++ only: both programs build it.
 namespace dervala {
 
 // Large enough for any print, small enough that the image (4 bytes a pixel) stays within
@@ -30,6 +30,12 @@ struct PlotRequest {
   bool derivative = false;
   bool modern = false;  // the modern drawing instead of the specified one
   std::string expression;
+  // Drawn beside the expression, each in its own colour, with its derivative where
+  // `derivative` asks; together with it at most kMaxPlotFunctions.
+  std::vector<std::string> functions = {};
+  // The parameters and their values, one "name=value" each as ParametersText writes them,
+  // written into every text that names them; none for a plot without.
+  std::vector<std::string> parameters = {};
 
   bool operator==(const PlotRequest&) const = default;
 };
@@ -37,9 +43,9 @@ struct PlotRequest {
 // Why the request cannot be drawn, or nothing when every field holds.
 std::optional<std::string> CheckPlotRequest(const PlotRequest& request);
 
-// The request as text, one field a line: "name=value", the value with "\", line feed and
-// carriage return written as "\\", "\n" and "\r", so that any text keeps to its line. The
-// window program reads it on its standard input, which takes texts of any length.
+// The request as text, one "name=value" line a field, with "\", line feed and carriage return
+// escaped as "\\", "\n" and "\r"; a list has a line per element, none when empty. The window
+// program reads it on standard input, which takes texts of any length.
 struct EncodedPlotRequest {
   std::string text;
   std::optional<std::string> error;  // CheckPlotRequest's, when there is no text

@@ -197,15 +197,25 @@ std::optional<FittedY> FitCurves(std::span<const SampledCurve> curves, double sp
     return range ? ValueRange{std::min(range->low, bulk.low), std::max(range->high, bulk.high)}
                  : bulk;
   };
-  const bool led = !fitted.bulks.empty() && fitted.bulks.front().has_value();
-  const double leading = led ? fitted.bulks.front()->high - fitted.bulks.front()->low : 0;
+  const auto leads = [&curves](std::size_t k) { return k == 0 || curves[k].leads; };
   for (std::size_t k = 0; k < curves.size(); ++k) {
+    if (leads(k) && fitted.bulks[k]) {
+      range = join(*fitted.bulks[k]);
+      fitted.held[k] = true;
+    }
+  }
+  const bool led = range.has_value();
+  const double leading = led ? range->high - range->low : 0;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    if (leads(k) && led) {
+      continue;
+    }
     if (!fitted.bulks[k]) {
       continue;
     }
     const ValueRange joined = join(*fitted.bulks[k]);
     // A constant first curve has no shape to flatten.
-    if (k == 0 || !led || !(leading > 0) || joined.high - joined.low <= kCompanionShare * leading) {
+    if (!led || !(leading > 0) || joined.high - joined.low <= kCompanionShare * leading) {
       range = joined;
       fitted.held[k] = true;
     }

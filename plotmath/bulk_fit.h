@@ -19,6 +19,8 @@ struct SampledCurve {
   std::vector<double> xs;
   std::vector<double> values;
   std::vector<double> poles;
+  // A function of its own rather than the derivative of one (the first curve always is).
+  bool leads = false;
 };
 
 // The share of the width beside a pole whose values are left out of the fit.
@@ -40,9 +42,9 @@ inline constexpr double kHeadroom = 0.05;
 // Where that leaves nothing, the middle values. None when the curve has no finite value.
 std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span);
 
-// How y is fitted to several curves: to the first one's bulk, and to each later one's
-// (a derivative) as well where that keeps the first within kCompanionShare of the height.
-// A later curve left out is clipped at the window's edge.
+// How y is fitted to several curves: to the bulk of the first one and of every other that
+// leads, and to each other one's (a derivative) as well where that keeps those that lead
+// within kCompanionShare of the height. A curve left out is clipped at the window's edge.
 struct FittedY {
   ValueRange range;  // with kHeadroom of the spread above and below
   // Per curve, in their order: its bulk, and whether the fit holds it.

@@ -23,6 +23,11 @@ class FunctionDerivatives {
   // f′, f″ and f‴ as the analysis takes them, or null when f is no expression or f″ cannot
   // be formed.
   const AnalysedTexts* Texts();
+  // The analyser of those texts, or null where they have none.
+  const FunctionAnalyser* Analyser() {
+    Texts();
+    return m_analyser.get();
+  }
 
   // The tangent at `a`; false with the message when f is no expression or has no
   // derivative, or when f(a), f′(a) or the line has no finite value there.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "language/language.h"
+
 namespace dervala {
 
 namespace {
@@ -56,6 +58,10 @@ bool HasPole(const MarkGroup& group) {
 
 }  // namespace
 
+std::string_view MeetingVerb(const MarkedPoint& point) {
+  return point.search.way == PointSearch::Way::kTouch ? "touch" : "meet";
+}
+
 std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const PlotFrame& frame) {
   std::vector<MarkGroup> groups;
   if (!frame.Drawable()) {
@@ -69,7 +75,7 @@ std::vector<MarkGroup> GroupMarks(const std::vector<MarkedPoint>& points, const 
     const PixelPoint at{static_cast<int>(std::floor(anchor->column)),
                         static_cast<int>(std::floor(anchor->row))};
     if (groups.empty() || groups.back().at != at) {
-      groups.push_back(MarkGroup{{}, {}, at});
+      groups.emplace_back().at = at;
     }
     MarkGroup& group = groups.back();
     const std::string name(PointKindName(point.kind));
@@ -94,6 +100,15 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
   for (const PixelRect& rect : reserved) {
     if (!rect.Empty()) {
       placed.push_back(rect);
+    }
+  }
+  // No label covers a diamond where two curves meet, but for its own label beside it.
+  std::vector<std::pair<const MarkGroup*, PixelRect>> meetings;
+  for (const MarkGroup& group : groups) {
+    if (!group.meeting.empty()) {
+      const int reach = static_cast<int>(kDiamondDiagonal / 2) + 1;
+      meetings.emplace_back(
+          &group, PixelRect{group.at.x - reach, group.at.y - reach, 2 * reach + 1, 2 * reach + 1});
     }
   }
   // A range of sin(10*x) holds hundreds of marks, with a few labels among them.
@@ -121,7 +136,10 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
           rect.Grown(kMarkLabelSpacing, kMarkLabelSpacing, kMarkLabelSpacing, kMarkLabelSpacing);
       if (window.Contains(rect) &&
           std::none_of(placed.begin(), placed.end(),
-                       [&](const PixelRect& other) { return other.Intersects(spaced); })) {
+                       [&](const PixelRect& other) { return other.Intersects(spaced); }) &&
+          std::none_of(meetings.begin(), meetings.end(), [&](const auto& meeting) {
+            return meeting.first != &group && meeting.second.Intersects(rect);
+          })) {
         placed.push_back(rect);
         labels.push_back(LabelBox{group.label, rect});
         break;
@@ -141,6 +159,11 @@ std::vector<MarkShape> MarkShapesOf(const PlotFrame& frame, const std::vector<Ma
     const double x = group.at.x + 0.5;
     const double y = group.at.y + 0.5;
     const PixelRect near{group.at.x - 4, group.at.y - 4, 9, 9};
+    if (!group.meeting.empty()) {
+      shapes.push_back(
+          MarkShape{Kind::kDiamond, x, y, PixelRect{group.at.x - 6, group.at.y - 6, 13, 13}});
+      continue;
+    }
     for (const MarkedPoint& point : group.points) {
       switch (point.kind) {
         case PointKind::kPole:
@@ -183,7 +206,11 @@ std::vector<MarkShape> MarkShapesOf(const PlotFrame& frame, const std::vector<Ma
 std::string MarkCoordinates(const MarkGroup& group) {
   std::string text;
   for (const MarkedPoint& point : group.points) {
-    text += (text.empty() ? "" : "; ") + PointLine(point);
+    text += (text.empty() ? "" : "; ") +
+            (group.meeting.empty() ? PointLine(point)
+                                   : group.meeting + " " + std::string(MeetingVerb(point)) +
+                                         " at x = " + RoundTripNumber(point.x) +
+                                         ", y = " + RoundTripNumber(point.value));
   }
   return text;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -15,8 +16,12 @@ namespace dervala {
 // The marks at one place of the window: the points found there and their names.
 struct MarkGroup {
   std::vector<MarkedPoint> points;
-  std::string label;  // "root", "maximum", "root, inflection", "pole"
-  PixelPoint at;      // the pixel
+  std::string label;         // "root", "maximum", "root, inflection", "pole"
+  PixelPoint at;             // the pixel
+  std::size_t function = 0;  // the plot's function whose points these are
+  // Where two functions meet, their names ("f and g"), `function` the first of them: the
+  // points are roots of f - g, each with y = f(x) for its value.
+  std::string meeting;
 };
 // The points that the frame shows, those on one pixel together, in the order of x. A
 // root, an extremum, an inflection point and a hole stand at (x, f(x)); a jump at its
@@ -35,10 +40,11 @@ std::vector<LabelBox> LayoutMarkLabels(const PlotFrame& frame, const std::vector
 // The marks as the modern drawing draws them: a root, an extremum or an inflection point is
 // a dot; a pole a dashed vertical line, the asymptote, across the window; a jump a dot at
 // the side that holds f's value and a ring at each side that does not; a hole a ring on the
-// curve.
+// curve; where two functions meet, a diamond.
 inline constexpr double kMarkDiameter = 6;
+inline constexpr double kDiamondDiagonal = 10;
 struct MarkShape {
-  enum class Kind { kDot, kRing, kAsymptote };
+  enum class Kind { kDot, kRing, kAsymptote, kDiamond };
   Kind kind = Kind::kDot;
   // The centre in fractional pixels; an asymptote's column in x.
   double x = 0;
@@ -48,8 +54,11 @@ struct MarkShape {
 std::vector<MarkShape> MarkShapesOf(const PlotFrame& frame, const std::vector<MarkGroup>& groups);
 
 // What a click on a mark shows: each point as `dervala points` lists it, "maximum x = -1,
-// f(x) = 2", joined by "; ".
+// f(x) = 2", joined by "; "; where two functions meet, "f and g meet at x = 1, y = 2" (or
+// "touch" where f - g touches 0 without changing sign).
 std::string MarkCoordinates(const MarkGroup& group);
+// "touch" for a root of f - g found as a touch, else "meet".
+std::string_view MeetingVerb(const MarkedPoint& point);
 
 // How near the pointer a mark must be, in pixels, for the trace to go to it.
 inline constexpr int kSnapDistance = 8;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "differentiate/differentiate.h"
 #include "language/language.h"
@@ -27,9 +29,19 @@ std::string SecondDerivativeCaption(const std::string& text) {
   return "f\xE2\x80\xB3(x) = " + text;
 }
 
-std::string TangentCaption(const Tangent& tangent) {
-  return "tangent at x = " + SignificantNumber(tangent.point, kReadoutDigits) + ": " +
+std::string TangentCaption(const Tangent& tangent, const std::string& function) {
+  return "tangent " + (function.empty() ? std::string() : "to " + function + " ") +
+         "at x = " + SignificantNumber(tangent.point, kReadoutDigits) + ": " +
          TangentEquation(tangent, kReadoutDigits);
+}
+
+std::string FunctionName(std::size_t index) {
+  // Neither x nor e, which the language reads, nor the letters of the constants.
+  constexpr std::string_view kNames = "fghkmnpqrstuvwyz";
+  if (index < kNames.size()) {
+    return std::string(1, kNames[index]);
+  }
+  return "f" + std::to_string(index + 1);
 }
 
 std::string ApartText(double value, double before, double after) {
@@ -80,41 +92,70 @@ Trace TraceAt(const TracedPlot& plot, PixelPoint cursor, bool columnOnly) {
     after = xAt(cursor.x + 1);
     reading.text = "x = " + ApartText(reading.x, before, after);
   }
-  double nearest = std::numeric_limits<double>::infinity();
   const std::size_t curves = plot.CurveCount();
-  for (std::size_t curve = 0; curve < curves; ++curve) {
+  // The marker sits on the first curve of the mark's function, where the mark is.
+  std::optional<std::size_t> markCurve;
+  for (std::size_t curve = 0; mark && curve < curves && !markCurve; ++curve) {
+    if (plot.FunctionOfCurve(curve) == mark->function) {
+      markCurve = curve;
+    }
+  }
+  struct Value {
+    int code = 0;
     double value = 0;
-    const int code = plot.CurveValueAt(curve, reading.x, value);
-    reading.text += ", " + plot.CurveName(curve) + " = ";
-    if (code < 0) {
-      reading.text += ErrorText(code);
-      // A hole has a limit where f has no value.
-      if (mark && curve == 0 && mark->points.front().kind == PointKind::kHole) {
-        reading.text += ", f \xE2\x86\x92 " + RoundTripNumber(mark->points.front().value);
-      }
+  };
+  std::vector<Value> values(curves);
+  double nearest = std::numeric_limits<double>::infinity();
+  bool found = false;
+  for (std::size_t curve = 0; curve < curves; ++curve) {
+    Value& value = values[curve];
+    value.code = plot.CurveValueAt(curve, reading.x, value.value);
+    if (value.code < 0 || !std::isfinite(value.value)) {
       continue;
     }
-    if (!std::isfinite(value)) {
-      reading.text += TangentErrorText(kNotFinite);
-      continue;
-    }
-    reading.text +=
-        mark ? RoundTripNumber(value + 0.0)
-             : ApartText(value, ValueOrNan(plot, curve, before), ValueOrNan(plot, curve, after));
-    const double row = plot.RowOf(value);
+    const double row = plot.RowOf(value.value);
     const double distance = std::fabs(row - cursor.y);
-    if (mark && curve == 0) {
-      // At a mark the marker sits on f, where the mark is.
+    if (curve == markCurve) {
       nearest = -1;
+      found = true;
       reading.marker = true;
       reading.markerAt = mark->at;
-      reading.curve = 0;
+      reading.curve = curve;
     } else if (distance < nearest && row >= 0 && row < frame.height) {
       nearest = distance;
+      found = true;
       reading.marker = true;
       reading.markerAt = PixelPoint{column, static_cast<int>(row)};
       reading.curve = curve;
     }
+  }
+  const bool several = plot.ShownFunctions() > 1;
+  reading.function = mark         ? mark->function
+                     : found      ? plot.FunctionOfCurve(reading.curve)
+                     : curves > 0 ? plot.FunctionOfCurve(0)
+                                  : 0;
+  for (std::size_t curve = 0; curve < curves; ++curve) {
+    if (several && plot.FunctionOfCurve(curve) != reading.function) {
+      continue;
+    }
+    const Value& value = values[curve];
+    reading.text += ", " + plot.CurveName(curve) + " = ";
+    if (value.code < 0) {
+      reading.text += ErrorText(value.code);
+      // A hole has a limit where f has no value.
+      if (curve == markCurve && mark->points.front().kind == PointKind::kHole) {
+        reading.text += ", " + FunctionName(mark->function) + " \xE2\x86\x92 " +
+                        RoundTripNumber(mark->points.front().value);
+      }
+      continue;
+    }
+    if (!std::isfinite(value.value)) {
+      reading.text += TangentErrorText(kNotFinite);
+      continue;
+    }
+    reading.text += mark ? RoundTripNumber(value.value + 0.0)
+                         : ApartText(value.value, ValueOrNan(plot, curve, before),
+                                     ValueOrNan(plot, curve, after));
   }
   return reading;
 }

@@ -17,8 +17,12 @@ inline constexpr int kReadoutDigits = 6;
 
 // "f″(x) = " and the text.
 std::string SecondDerivativeCaption(const std::string& text);
-// "tangent at x = 1: y = 2*x - 1".
-std::string TangentCaption(const Tangent& tangent);
+// "tangent at x = 1: y = 2*x - 1"; with the name of its function, "tangent to g at x = 1: …".
+std::string TangentCaption(const Tangent& tangent, const std::string& function = {});
+
+// "f", "g", "h", then further letters: the name that the legend, the trace and the marks give
+// function `index` of a plot's list.
+std::string FunctionName(std::size_t index);
 
 // The shortest text of `value` that lies nearer to it than to either neighbour (the values
 // of the columns beside), so that neighbouring columns read apart and no further digits
@@ -39,6 +43,10 @@ class TracedPlot {
   virtual int CurveValueAt(std::size_t curve, double x, double& value) const = 0;
   // The row whose pixels show `value`, as the drawing puts it (NaN for none).
   virtual double RowOf(double value) const;
+  // Of several functions drawn side by side: the one a curve belongs to, by its place in
+  // the plot's list, and how many are drawn.
+  virtual std::size_t FunctionOfCurve(std::size_t /*curve*/) const { return 0; }
+  virtual std::size_t ShownFunctions() const { return 1; }
 };
 
 struct Trace {
@@ -50,12 +58,14 @@ struct Trace {
   double x = 0;  // where the values were read
   bool marker = false;
   PixelPoint markerAt;
-  std::size_t curve = 0;  // the curve the marker sits on
+  std::size_t curve = 0;     // the curve the marker sits on
+  std::size_t function = 0;  // the function the text names
 };
 
 // The reading at the column of `cursor`, or at the mark within kSnapDistance of it (with
 // `columnOnly`, a mark in its column alone, as the keys step), and the marker on the curve
-// nearest the cursor.
+// nearest the cursor. With several functions shown, the text names the one whose curve is
+// nearest (or whose mark it is), with its derivatives only.
 Trace TraceAt(const TracedPlot& plot, PixelPoint cursor, bool columnOnly = false);
 
 }  // namespace dervala

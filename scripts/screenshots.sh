@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pictures of the README: the window with its default input differentiated, then its
 # Draw page, then three plots in the modern drawing, then with Typeset and Explain steps on
-# the explanation of x^2*sin(1/x) set as mathematics, each cropped to the window.
+# the explanation of x^2*sin(1/x) set as mathematics, then the plot's questions, then three
+# functions with a parameter played, each cropped to the window.
 #   scripts/screenshots.sh [PROGRAM] [FOLDER]   default build/release/bin/dervala, docs
 # Runs the program under a display of its own (Xvfb) with a fresh profile, never the
 # user's, and types into it with xdotool; installs Xvfb, xdotool and ImageMagick when
@@ -191,3 +192,56 @@ before="$(pixels)"
 xdotool mousemove --window "$window" 343 375
 wait_for_change "$before"
 capture "$folder/screenshot-questions.png"
+
+# Three functions side by side with a parameter, from the profile, in the modern drawing on
+# x from -5 to 5 with their points and where they meet marked: "Play" of a (the upper of
+# the two beside the plot, where it stands in a window of 1000 x 650) pressed, and pressed
+# again a second later, so that the picture holds still at a value of the sweep.
+kill "$window_program"
+wait "$window_program" 2>/dev/null || true
+printf '%s\n' '[Options]' 'Tab=4' 'Curve\FirstTime=0' 'Curve\DrawLines=1' 'Curve\MinX=-5' \
+  'Curve\MaxX=5' 'Curve\ModernDrawing=1' 'Curve\MarkPoints=1' 'Functions\Count=3' \
+  'Functions\Function1=a*sin(x)' 'Functions\Shown1=1' 'Functions\Function2=x^2/4-a' \
+  'Functions\Shown2=1' 'Functions\FirstDerivative2=1' 'Functions\Function3=cos(b*x)' \
+  'Functions\Shown3=1' 'Parameters\Count=2' 'Parameters\Name1=a' 'Parameters\Value1=2' \
+  'Parameters\Minimum1=-3' 'Parameters\Maximum1=3' 'Parameters\Step1=0.1' \
+  'Parameters\Name2=b' 'Parameters\Value2=1' 'Parameters\Minimum2=0' 'Parameters\Maximum2=4' \
+  'Parameters\Step2=0.5' >"$scratch/config/Kestrome/Dervala.conf"
+start_window
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1000 650
+sleep 0.5
+before="$(pixels)"
+xdotool mousemove --window "$window" 960 260 click 1
+sleep 1.2
+xdotool click 1
+xdotool mousemove 1279 1023
+wait_for_change "$before"
+capture "$folder/screenshot-functions.png"
+
+# The curve sketch's additions to the plot, from the profile, in the modern drawing on x
+# from -6 to 6 with its points marked: (x^2+1)/x with its asymptotes x = 0 and y = x drawn,
+# and a Shift+Ctrl+click near x = 2 (where it stands in a window of 1000 x 650) for the
+# Taylor polynomial of order 3 there.
+kill "$window_program"
+wait "$window_program" 2>/dev/null || true
+printf '%s\n' '[Options]' 'Tab=4' 'Curve\FirstTime=0' 'Curve\DrawLines=1' 'Curve\MinX=-6' \
+  'Curve\MaxX=6' 'Curve\ModernDrawing=1' 'Curve\MarkPoints=1' 'Curve\TaylorOrder=3' \
+  >"$scratch/config/Kestrome/Dervala.conf"
+start_window
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1000 650
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH / 3)) 55 click 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 '(x^2+1)/x'
+before="$(pixels)"
+xdotool key --clearmodifiers alt+r
+wait_for_change "$before"
+before="$(pixels)"
+xdotool mousemove --window "$window" 661 300 keydown shift keydown ctrl click 1 keyup ctrl keyup shift
+wait_for_change "$before"
+xdotool mousemove 1279 1023
+sleep 0.5
+capture "$folder/screenshot-sketch.png"

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-// What the analysis of a range finds, as plain data: the texts it watches and the points
-// with how each was found. analysis.h says how they are found.
+// What the analysis of a range finds, as plain data (analysis.h says how).
 namespace dervala {
 
 // f as plotted and its derivatives, each formed from the one before as Differentiate

@@ -29,9 +29,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kDecimals = 32;
 // f, f′, f″ and f‴.
 constexpr std::size_t kOrders = 4;
-// A column over which f changes by more than this many times its slope at the ends
-// allows is searched for a jump. A smooth f exceeds it only where f″ is large over the
-// column; the search then finds it continuous.
+// A column over which f changes by more than this many times its end slopes allow is searched
+// for a jump; a smooth f exceeds it only where f″ is large, and the search finds it continuous.
 constexpr double kStepAllowance = 4;
 // The check that the columns tell every sign change of f″ apart halves a column at most
 // this many times, and adds at most this many points per column to the whole range.
@@ -43,9 +42,8 @@ constexpr double kFewUnits = 64;
 constexpr double kNearZeroShare = 1e-3;
 // f is smooth over a stretch where its slopes integrate to its change within this share.
 constexpr double kSmoothShare = 1e-2;
-// f″ runs steadily over a stretch when the line between its ends rises as its slopes (f‴)
-// at the ends do, give or take this share of its change over the stretch, or of its size
-// where it hardly changes.
+// f″ runs steadily where the line between its ends rises as f‴ at the ends does, within this
+// share of its change (or of its size where it hardly changes).
 constexpr double kSteadyShare = 1e-3;
 constexpr double kFlatShare = 1e-9;
 // From the largest ranges of doubles down to neighbouring x: 2100 halvings and more.
@@ -67,7 +65,6 @@ struct Knot {
   std::array<signed char, kOrders> sure = {kNotYet, kNotYet, kNotYet, kNotYet};
 };
 
-// One analysis of one range.
 class RangeScan {
  public:
   RangeScan(const std::vector<std::unique_ptr<PointEvaluator>>& evaluators, double from, double to,
@@ -205,12 +202,10 @@ class RangeScan {
                 // value: nothing says either way
   };
 
-  // Whether the function of `order` runs one way from a to b as far as its values and its
-  // slopes (the next order) at the ends tell: the slopes of one sign (or moving it by less
-  // than the slack over the whole stretch, as f‴ of sin(x) does at the double nearest π/2,
-  // where f″ turns) and the line between its ends rising between them, give or take a
-  // thousandth of its change, or of its size where it hardly changes, and `extra`. True
-  // where either has no value at an end.
+  // Whether the function of `order` runs one way from a to b as its values and the next order's
+  // slopes at the ends tell, within a thousandth of its change and `extra`. True where either
+  // end has no value. A slope moving by less than the slack counts as one sign (f‴ of sin(x)
+  // at the double nearest π/2, where f″ turns).
   bool RunsOneWay(const Knot& a, const Knot& b, int order, double extra) const {
     const double va = Value(a, order);
     const double vb = Value(b, order);
@@ -231,12 +226,9 @@ class RangeScan {
            line <= std::max(sa, sb) + slack / width;
   }
 
-  // f″ runs steadily from a to b where it runs one way there, and so does f′ unless f″
-  // changes sign (a line between slopes can be luck where f″ turns many times unseen, as
-  // x*sin(1/x) near 0; twice seldom is; beside a pole every order runs one way); where f″
-  // is rounding noise at
-  // both ends; where it keeps one sign, further from 0 than its slopes, errors and all, move
-  // it over the stretch; and over a few units in the last place, beyond telling.
+  // f″ runs steadily from a to b where it and f′ run one way (f′ only when f″ keeps its sign: a
+  // line between slopes can be luck, as in x*sin(1/x) near 0), where f″ is rounding noise at both
+  // ends, where it stays further from 0 than its slopes can move it, or over a few ulps.
   Course SecondCourse(Knot& a, Knot& b) const {
     // Where f has no values, the sign changes of f″ mark nothing.
     if ((!Defined(Value(a, 0)) && !Defined(Value(b, 0))) ||
@@ -294,11 +286,9 @@ class RangeScan {
                : Course::kUnsteady;
   }
 
-  // Whether f runs between a and b as smoothly as the stretch can show: f′ and f″ at its
-  // ends, integrated by the corrected trapezoid rule, give f's change to within a
-  // hundredth of its size. Then every derivative runs smoothly there too. Where f turns
-  // many times in the stretch (sin(x) over a column 520 wide), they give it only by chance;
-  // beside a pole, or across a break, not at all (SecondCourse judges those).
+  // Whether f′ and f″ at the ends, integrated by the corrected trapezoid rule, give f's change to
+  // within a hundredth; then every derivative runs smoothly there. Many turns (sin(x) over a wide
+  // column) pass only by chance, breaks never (SecondCourse judges those).
   bool Smooth(const Knot& a, const Knot& b) const {
     const double width = b.x - a.x;
     const double change = Value(b, 0) - Value(a, 0);
@@ -309,12 +299,9 @@ class RangeScan {
     return std::fabs(integral - change) <= kSmoothShare * size;
   }
 
-  // Whether the stretch between a and b of `column` tells every sign change of f″ apart:
-  // f″ runs steadily there, or after halving (or, where f‴ changes sign, after a cut where
-  // it does) every part does, or what still runs unsteadily when the halvings are spent is
-  // a break of f″, or nothing says it is not steady. The points cut at are kept as knots of
-  // the column. False where the points are spent first, or a part runs unsteadily beyond
-  // telling.
+  // Whether the stretch tells every sign change of f″ apart: f″ runs steadily, or each part does
+  // after halving (or a cut where f‴ changes sign), or what stays unsteady is a break of f″. Cut
+  // points are kept as knots. False where the points run out or a part is beyond telling.
   bool Resolve(std::size_t column, Knot a, Knot b, int depth) {
     const Course course = SecondCourse(a, b);
     if (course == Course::kSteady) {
@@ -347,10 +334,8 @@ class RangeScan {
     return left && right;
   }
 
-  // f″ or f′ breaks between a and b, which explains why no line fits, where the continuity
-  // test (on the values as they are, whatever their rounding) finds a break with f″ running
-  // steadily beside it; else it turns beyond telling (f″ of sin(1/x) near 0, where the
-  // test finds some step).
+  // A break of f″ or f′ between a and b explains why no line fits, where the continuity test
+  // finds one with f″ steady beside it; else f″ turns beyond telling (sin(1/x) near 0).
   bool BreaksBetween(Knot& a, Knot& b) {
     for (const int order : {2, 1}) {
       const PointFunction points = analysis::CurvePoints(Evaluator(order), Slope(order), false);
@@ -395,9 +380,8 @@ class RangeScan {
     return analysis::JudgeBetween(Evaluator(0), Slope(0), SampleOf(left, 0), SampleOf(right, 0));
   }
 
-  // The sign changes of f (order 0), f′ or f″: between neighbouring samples, or across one
-  // sample that is exactly 0 or has no value, judged by the signs that rounding cannot
-  // have made; then between the knots inside the columns.
+  // The sign changes of f (order 0), f′ or f″ between neighbouring samples, or across a sample
+  // that is 0 or has no value, by the sure signs; then between the knots inside the columns.
   void Watch(int order) {
     std::vector<Knot>& samples = m_vSamples;
     const std::size_t last = samples.size() - 1;
@@ -451,9 +435,8 @@ class RangeScan {
     }
   }
 
-  // A sign change whose samples are not both sure: the sure samples nearest on either side
-  // tell it, over a stretch with values; of the same sign, it is rounding noise. The
-  // sample from which the watch goes on.
+  // A sign change whose samples are not both sure: the nearest sure samples either side tell it;
+  // of the same sign, it is rounding noise. Returns the sample from which the watch goes on.
   std::size_t WatchUnsure(int order, std::size_t left, std::size_t right) {
     std::vector<Knot>& samples = m_vSamples;
     const auto unsure = [&](std::size_t k) {
@@ -536,10 +519,9 @@ class RangeScan {
     }
   }
 
-  // Where f's domain ends between two samples, followed there: a root where f goes to 0
-  // (sqrt(x) at 0, sampled there or not), a pole where it grows without bound. A sample
-  // alone without value between two with values is no end (Watch judges it), nor is a
-  // value too large for a double (FindOverflowPoles).
+  // Where f's domain ends between two samples: a root where f goes to 0 (sqrt(x) at 0), a pole
+  // where it grows without bound. A lone sample without value is no end (Watch judges it), nor is
+  // an overflow (FindOverflowPoles).
   void FindDomainEnds() {
     const std::vector<Knot>& samples = m_vSamples;
     const std::size_t count = samples.size();
@@ -639,10 +621,8 @@ class RangeScan {
     }
   }
 
-  // Whether the watched function is as near 0 at the narrowed x as a sign change makes it:
-  // a thousandth of its size at the bracket's ends, or its error where that is as small.
-  // Where its values are noise of their own size (sin(1/x) near 0, whose narrowing ends
-  // anywhere), the x is no root of it.
+  // Whether the watched function at x is within a thousandth of its size at the bracket's ends,
+  // or its error. Values that are noise of their own size (sin(1/x) near 0) make no root.
   bool NearZero(int order, double x, const Knot& left, const Knot& right) const {
     const BoundedSample at = analysis::BoundedAt(Evaluator(order), analysis::AsRead(x));
     if (std::isnan(at.value)) {
@@ -653,10 +633,8 @@ class RangeScan {
     return std::fabs(at.value) <= ends || (analysis::SureSign(at) == 0 && at.error <= ends);
   }
 
-  // Whether f reaches 0 at the extremum x without changing sign, as far as rounding and
-  // the doubles can tell: |f| there within its error, or within what f′ and f″ let it
-  // change to the next double, where 0 may lie (sin(x)^2 is 1.5e-32 at the double nearest
-  // π, a double root in between).
+  // Whether f reaches 0 at the extremum x without changing sign: |f| within its error, or within
+  // what f′ and f″ let it change to the next double (sin(x)^2 near π is 1.5e-32).
   bool Touches(double x) const {
     const BoundedSample at = analysis::BoundedAt(Evaluator(0), x);
     if (std::isnan(at.value) || at.underflow) {
@@ -750,11 +728,9 @@ class RangeScan {
     }
   }
 
-  // Where f's values grow past the largest double over a stretch of samples: a pole at
-  // an end of the stretch where f leaps there from a value far below it or from no value
-  // (e^(1/x) just right of 0), or else at the x written shortest inside the stretch where
-  // f has no value (1/x^100 at 0); a stretch that f grows into smoothly at both ends is
-  // no pole (10^(1000-x^2) around 0, e^x beyond 709.78).
+  // Stretches where f overflows: a pole at an end where f leaps there from far below or from no
+  // value (e^(1/x) right of 0), else at the shortest x inside where f has none (1/x^100 at 0).
+  // Growing into it smoothly at both ends is no pole (e^x beyond 709.78).
   void FindOverflowPoles() {
     const std::vector<Knot>& samples = m_vSamples;
     for (std::size_t first = 0; first < samples.size(); ++first) {
@@ -784,9 +760,8 @@ class RangeScan {
     }
   }
 
-  // The edge of a stretch where f overflows, between the sample `over` that overflows and
-  // `other` that does not: halved down to neighbouring x, a pole there where f leaps into
-  // the overflow (listed, and true).
+  // The edge between the overflowing sample `over` and `other`, halved to neighbouring x: true,
+  // with a pole listed, where f leaps into the overflow.
   bool OverflowEdge(const Knot& over, const Knot& other) {
     double inside = over.x;
     double outside = other.x;
@@ -869,9 +844,9 @@ class RangeScan {
         kept.push_back(std::move(point));
       }
     }
-    // Beside a break the derivative texts lose their digits to cancellation (the f″ of
-    // atan(1/x) is 0 at 9e-10): an extremum or inflection within a column of a pole or a
-    // jump is dropped, and a root or an extremum at a hole is the hole.
+    // Beside a break the derivative texts lose digits to cancellation (f″ of atan(1/x) is 0 at
+    // 9e-10): extrema and inflections within a column of it are dropped, and a root at a hole is
+    // it.
     std::vector<std::pair<double, PointKind>> breaks;
     for (const MarkedPoint& point : kept) {
       if (group(point.kind) == 3) {

@@ -25,10 +25,8 @@ std::string IncompleteNote(const Analysis& analysis);
 // The same for a list of `listed` points that is not complete.
 std::string IncompleteNote(std::size_t listed);
 
-// How the point was found, in lines ending in "\r\n": the text whose sign was watched,
-// the samples where it changed, the Newton and bisection steps that narrowed it, and
-// what the judgement of f there made of it. The function is called `name` ("f", or "h"
-// for the difference of two curves), its derivatives `name` with primes.
+// How the point was found, in lines ending in "\r\n": the watched text, the samples, the
+// narrowing steps and the judgement of f. `name` is "f", or "h" for the difference of curves.
 std::string ExplainPoint(const MarkedPoint& point, const AnalysedTexts& texts,
                          std::string_view name = "f");
 

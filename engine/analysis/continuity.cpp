@@ -15,15 +15,12 @@ constexpr int kMostHalvings = 64;
 // Where a halving lands on a point without a value (1/x halved around 0), the next try is
 // off the middle: no simple fraction, so that it does not land on the same kind of point.
 constexpr double kOffMiddle = 0.3819660112501051;
-// A break is a pole when the value beside it still grows by more than a hundredth
-// between a point kPoleLookBack times further from it and the point itself: near a pole
-// of any order (ln(x) at 0 too) that is far more, beside a jump or a plain end far less.
+// A break is a pole when |f| still grows by more than a hundredth from a point kPoleLookBack
+// times further out: near any pole (ln(x) at 0 too) far more, beside a jump far less.
 constexpr double kPoleLookBack = 256;
 constexpr double kPoleGrowth = 1.01;
-// Where the function reads x in steps (a text with x written to 32 decimals reads every x
-// within 5e-33 of 0 as 0), the point looked back at may read as the same x: the look goes
-// kPoleLookBack times further each time, up to this many times, until the value differs;
-// past the first look, never beyond where the search began.
+// Where x is read in steps (every x within 5e-33 of 0 reads as 0) the point looked back at
+// may read as the same x: the look goes further each time, never beyond where the search began.
 constexpr int kMostLookBacks = 16;
 
 // How far rounding may have moved a point's value, where that is known. An infinite bound
@@ -57,10 +54,8 @@ double Wander(const CurvePoint& point, double step, int count, const PointFuncti
   return wander;
 }
 
-// Whether the step between two points that nothing more can be told between is larger
-// than rounding explains: than their errors where those are known, else than the values
-// wander over the next points on either side (the written-out (x-1)^2 is 0 or 1e-16 at
-// random near 1). A step from 0 to 0 is none.
+// Whether the step between two points nothing more can be told between exceeds rounding: their
+// errors where known, else how the values wander beside them ((x-1)^2 written out, near 1).
 bool StepBeyondRounding(const CurvePoint& left, const CurvePoint& right,
                         const PointFunction& function) {
   const double gap = std::fabs(right.value - left.value);
@@ -134,9 +129,8 @@ bool GrowsInward(const CurvePoint& from, const CurvePoint& to) {
   return growsToward(from, to.x) && growsToward(to, from.x);
 }
 
-// Which half of left..right more likely holds the break: the one the line does not fit;
-// where it fits neither, the one around which |f| grows as around a pole, else the one
-// that changes more, as a jump's does.
+// The half of left..right more likely holding the break: the one the line does not fit; where
+// neither fits, the one |f| grows around as at a pole, else the one that changes more.
 bool IntoLeft(const CurvePoint& left, const CurvePoint& middle, const CurvePoint& right,
               bool leftFits, bool rightFits) {
   if (leftFits != rightFits) {
@@ -149,9 +143,8 @@ bool IntoLeft(const CurvePoint& left, const CurvePoint& middle, const CurvePoint
   return std::fabs(middle.value - left.value) >= std::fabs(right.value - middle.value);
 }
 
-// The search for a break between two points, depth first: the half that more likely
-// holds it first, the other only when that one has none. A stretch that needs more than
-// the budget of evaluations (sin(1/x) near 0) counts as continuous.
+// The search for a break, depth first: the likelier half first, the other only when that has
+// none. Past the budget of evaluations (sin(1/x) near 0) the stretch counts as continuous.
 class BreakSearch {
  public:
   BreakSearch(double tolerance, const PointFunction& function, int budget)
@@ -177,9 +170,8 @@ class BreakSearch {
     if (!middle.valid) {
       const double gapX = middle.x;
       --m_nBudget;
-      // Where doubles hold no other point, the break lies beside that one point (the pole
-      // of 1/(x-1)^2 at 1): no stretch without values, a jump or a pole there, or a gap of
-      // that one point where the sides meet (ClassifyStep tells which).
+      // No double between: the break lies beside that one point (1/(x-1)^2 at 1), and ClassifyStep
+      // tells a jump, a pole or a one-point gap.
       if (!PointBetween(left, right.x, kOffMiddle, m_function, middle) || middle.x == gapX) {
         m_bOnePoint = true;
         return Step{StepKind::kJump, left, right, gapX};

@@ -19,18 +19,15 @@ constexpr double kContinuityShare = 1e-3;
 // And within this share of the function's own size, so that a stretch over which it does
 // not change still has a scale.
 constexpr double kSizeShare = 1e-12;
-// The end of a domain is a root where the last value found there is at most this share of
-// the value a column away, and still shrinks toward the end: 255 times further from the
-// end |f| is at least kEndShrink times as large. Near its end x^(1/3) is some 1e-7 of its
-// size a column away and 6 times smaller than 255 times further; sqrt(x)+1e-6 stops
-// short of 0 and keeps its size.
+// The end of a domain is a root where the last value there is at most this share of the value
+// a column away, and |f| 255 times further out is at least kEndShrink times as large: x^(1/3)
+// passes, sqrt(x)+1e-6 keeps its size and does not.
 constexpr double kEndRootShare = 1e-3;
 constexpr double kEndLookBack = 255;
 constexpr double kEndShrink = 2;
-// JudgeAt looks this share of the column either side of x, or two units in the last place
-// where that is more: close enough that nothing else of the column comes between, far
-// enough that the search below keeps above the steps in which the evaluators read x near
-// 0 (every x within 5e-33 of 0 reads as 0).
+// JudgeAt looks this share of the column either side of x (at least two ulps): close enough
+// that nothing else comes between, far enough to stay above the 5e-33 steps in which the
+// evaluators read x near 0.
 constexpr double kBesideShare = 1e-6;
 // A limit is found where the values' changes have shrunk below this share of their first.
 constexpr double kSettled = 0.5;
@@ -97,9 +94,8 @@ Judgement Break(Behaviour behaviour, const CurvePoint& below, const CurvePoint& 
   return judgement;
 }
 
-// A point without value at x whose sides meet: a hole there with their limit, found within
-// `reach` of x; or, where the limits from the two sides differ beyond what either is known
-// to, a jump.
+// A point without value at x whose sides meet: a hole with their limit within `reach`; a jump
+// where the two limits differ beyond their errors.
 Judgement Hole(double x, const CurvePoint& below, const CurvePoint& above, double reach,
                const PointFunction& points, const PointEvaluator& function) {
   const Limit left = OneSidedLimit(function, x, -1, reach);
@@ -131,10 +127,9 @@ Judgement Hole(double x, const CurvePoint& below, const CurvePoint& above, doubl
   return judgement;
 }
 
-// Where the test met a stretch without values between a and b: each side followed to its
-// end. A pole on either side is a pole; ends that meet at one point without value are a
-// hole there, or a jump where the sides' limits differ; a longer stretch is the domain's
-// own.
+// A stretch without values between a and b, each side followed to its end: a pole on either
+// side is a pole; ends meeting at one point are a hole (or a jump where the limits differ); a
+// longer stretch belongs to the domain.
 Judgement Gap(const CurvePoint& a, const CurvePoint& b, double gapX, double reach,
               const PointFunction& points, const PointEvaluator& function) {
   const Step left = ClassifyEnd(a, gapX, points);
@@ -250,9 +245,8 @@ Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, 
     }
     previous = sample.value;
   }
-  // A limit is where the values settle: their changes have shrunk from the first. They
-  // shrink by a quarter or a half each time toward a limit (until rounding stops them),
-  // and keep their size or grow toward none (ln(x) and 1/(2*sqrt(x)) toward 0).
+  // The values settle toward a limit, their changes shrinking by a quarter or a half each time;
+  // toward none they keep their size or grow (ln(x) toward 0).
   best.converges =
       std::isfinite(best.uncertainty) && (firstChange == 0 || bestChange <= kSettled * firstChange);
   return best;
@@ -260,13 +254,10 @@ Limit OneSidedLimit(const PointEvaluator& function, double x, double direction, 
 
 namespace {
 
-// The test on the values taken as exact finds every break that the test on the values with
-// their errors finds, and the breaks of rounding noise besides (a jump or a pole in the
-// noise of the written-out (x-1)^2 near 1): what it finds is tested again with the errors,
-// which most points, continuous, need not pay for.
-// A pole stands as it is found where the values a little further out are sure of their
-// size: rounding may move a pole (the rounding of pi leaves the place of the pole of
-// 1/(x-pi)^2 open by a unit, where the values beside have no bound), never make one.
+// The test on values taken as exact is cheap and finds every break the test with errors finds,
+// plus breaks of rounding noise ((x-1)^2 written out, near 1): only what it finds is tested
+// again with errors. A pole found stands where values a little further out are sure of their
+// size: rounding may move a pole (1/(x-pi)^2), never make one.
 template <class Judging>
 Judgement ConfirmingBreaks(const PointEvaluator& function, const PointEvaluator* slope,
                            Judging judge) {
@@ -302,10 +293,8 @@ Judgement JudgeAtWith(const PointFunction& points, const PointEvaluator& functio
     below = points(x - beside);
     above = points(x + beside);
   }
-  // The smaller of two scales: the function's size just beside x, since a sample of the
-  // column beside a pole makes the column's change huge; and that change, since a step
-  // of a thousandth of the function's size may be all that the column's change is
-  // (1000+sign(x)/2).
+  // The smaller of the function's size beside x (a sample beside a pole makes the column's change
+  // huge) and the column's change (a step may be all of it, as in 1000+sign(x)/2).
   double size = 0;
   for (const CurvePoint& point : {below, above}) {
     size = std::max(size, point.valid ? std::fabs(point.value) : 0.0);
@@ -361,9 +350,8 @@ DomainEnd JudgeEnd(const PointEvaluator& function, const PointEvaluator* slope, 
     const CurvePoint back = points(step.left.x + (step.left.x - step.gapX) * kEndLookBack);
     end.root = back.valid && std::fabs(back.value) >= kEndShrink * std::fabs(step.left.value);
     if (end.root && !Defined(end.end)) {
-      // The end lies between two neighbouring doubles: at the last one of the domain.
-      // Where doubles lie between that the evaluators read as the end, f has no value at
-      // the end itself, and the end is no root.
+      // The end lies between neighbouring doubles, at the last one of the domain; where doubles
+      // between read as the end itself, f has no value there and the end is no root.
       end.root = !RoomBetween(step.left.x, step.gapX);
       end.end = end.last;
     }

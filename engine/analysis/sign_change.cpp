@@ -38,9 +38,8 @@ Sample AtOrBeside(const PointEvaluator& function, double x, double low, double w
   return sample;
 }
 
-// Where the sign is unsure over more than this many units in the last place, the x found
-// is one of many as good, and the one written shortest among them is given; over fewer,
-// the x found is the best guess there is (the root of x^2-3 is not 1.732050807568877).
+// Where the sign is unsure over more than this many ulps, the x written shortest among the many
+// as good is given; over fewer, the x found is the best guess (x^2-3 keeps its 17 digits).
 constexpr double kWideUnits = 0x1p16;
 // Where the bound is not known (a text that is evaluated as written), this many units in
 // the last place of the value stand for it.
@@ -149,9 +148,8 @@ bool ValueAt(const PointEvaluator& function, double x, double& value) {
 
 namespace {
 
-// Of the stretch around x where the sign is not sure (x itself is in it), the nearest x of
-// sure signs either side, looked for outward in growing steps from the width that the
-// error and the slope suggest, never beyond the bracket.
+// The nearest x of sure signs either side of the unsure stretch around x, looked for outward in
+// growing steps from the width error and slope suggest, never beyond the bracket.
 void WidenToSureSigns(const PointEvaluator& function, const PointEvaluator* slope,
                       const BoundedSample& at, Refinement& refinement) {
   double derivative = 0;
@@ -245,9 +243,8 @@ Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator
                           ? refinement.low
                           : refinement.high;
   }
-  // Within rounding of 0, the sign change lies anywhere between the sure signs beside,
-  // where the signs that led here may have been noise: where that stretch is wide, at the
-  // x written shortest in it.
+  // Within rounding of 0 the change lies anywhere between the sure signs beside: where that
+  // stretch is wide, at the x written shortest in it.
   const BoundedSample best = BoundedAt(function, refinement.best.x);
   if (std::isnan(best.value) || SureSign(best) != 0) {
     return refinement;

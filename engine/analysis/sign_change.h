@@ -6,9 +6,8 @@
 
 #include "evaluate/evaluate.h"
 
-// The numerical work behind the analysis of a range: a sign change of a function between
-// two sampled x narrowed down to full double precision. Whether the function is
-// continuous there is function_breaks.h's question.
+// A sign change between two sampled x narrowed to full double precision; whether the function
+// is continuous there is function_breaks.h's question.
 namespace dervala::analysis {
 
 // More columns than any screen has; beyond it a range is sampled no finer.
@@ -37,9 +36,8 @@ double AsRead(double x);
 // True with the value of `function` at x when it has a finite one there.
 bool ValueAt(const PointEvaluator& function, double x, double& value);
 
-// The value of `function` at x with the bound on its rounding error (rounding_error.h);
-// NaN where it has no finite value. Where the bound is not known it is taken as a few
-// units in the last place of the value.
+// The value of `function` at x with its rounding bound (rounding_error.h), NaN without a
+// finite value; an unknown bound is taken as a few ulps of the value.
 struct BoundedSample {
   double x = 0;
   double value = std::numeric_limits<double>::quiet_NaN();
@@ -71,18 +69,12 @@ struct Refinement {
   int bisectionSteps = 0;
 };
 
-// Narrows the sign change between `left` and `right` (left.x < right.x, finite values of
-// opposite signs that rounding cannot have made). Newton steps on `slope` (the exact
-// derivative of `function`; with none, secant steps through the last two values) are
-// taken while they stay inside the bracket and shrink it fast enough; otherwise the
-// bracket is halved. It ends on a value of exactly 0 (not by underflow), a Newton step
-// below the resolution of x, or a bracket of two neighbouring x. The first value within
-// its error of 0 shows where the sign is unsure: where that stretch, between the nearest
-// x of sure signs either side, is wide, the sign change is placed at the x written
-// shortest in it ((x-1)^3 written out is 0 within rounding from 0.99999 to 1.00001, and
-// its root is 1), else the narrowing goes on. A point without value inside the bracket is
-// stepped around where other points of the bracket have values, and ends the narrowing
-// where none has.
+// Narrows the sign change between `left` and `right` (left.x < right.x, sure opposite signs).
+// Newton steps on `slope` (secant steps without it) are taken while they stay inside and shrink
+// the bracket fast enough, else it is halved; it ends on an exact 0, a step below x's
+// resolution, or neighbouring x. Where the sign is unsure over a wide stretch, the change is
+// placed at the x written shortest in it ((x-1)^3 written out has its root at 1). Points
+// without value are stepped around while others in the bracket have values.
 Refinement RefineSignChange(const PointEvaluator& function, const PointEvaluator* slope,
                             Sample left, Sample right);
 

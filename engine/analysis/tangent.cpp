@@ -21,10 +21,8 @@ using analysis::Limit;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The plot's substitution: x written with 32 decimals.
 constexpr int kDecimals = 32;
-// The continuity test is asked about the stretch of this share of |a| (or of 1) either
-// side of a; it looks a millionth of that either side, far enough from a for the steps of
-// doubles not to look like jumps, and finds where a break lies to a unit. The limits of f′
-// either side of a are looked for from as far in.
+// The continuity test and f′'s limits look at this share of |a| (or of 1) either side of a:
+// far enough that the steps of doubles do not look like jumps.
 constexpr double kJudgedShare = 0x1p-20;
 
 // Everything the judgement of f at a found, for the tangent and for its explanation.

@@ -28,17 +28,11 @@ inline constexpr int kTangentJump = -21;
 inline constexpr int kTangentPole = -22;
 inline constexpr int kTangentCorner = -23;
 
-// 0 and the tangent to `function` at `a`, with `derivative` the text of its derivative;
-// or the code of the failure. Both texts are evaluated as the plot evaluates them (x
-// written with 32 decimals). f is judged at a by the analysis's continuity test and the
-// limits of f′ from both sides:
-// - a jump or a pole of f at a (sign(x) at 0, 1/x at 0, e^(1/x) at 0 from the right), or
-//   slopes from the two sides that differ (abs(x) at 0, x*sign(x) at 0), have no tangent;
-// - where f or the line has no finite value, the failure of f(a) (or kNotFinite);
-// - where f′(a) has none, the slope is where f′ goes from both sides when those agree to
-//   within what the values tell (x*abs(x) at 0: 0), or from the one side with values at
-//   an end of f's domain; where neither, the failure of f′(a) (sqrt(x) at 0).
-// With `parameters`, both texts are evaluated with their values.
+// 0 and the tangent to `function` at `a` (`derivative` its derivative's text), or the failure's
+// code; both are evaluated as the plot does, with `parameters`' values. A jump or pole of f at
+// a, or slopes that differ from the two sides (abs(x) at 0), give kTangentJump. Where f′(a)
+// has no value, the slope is f′'s common limit from both sides (x*abs(x) at 0), or the one
+// side's at an end of f's domain; else f′(a)'s failure (sqrt(x) at 0).
 int TangentAt(std::string_view function, std::string_view derivative, double a, Tangent& tangent,
               const Parameters* parameters = nullptr);
 
@@ -56,10 +50,8 @@ std::string TangentEquation(const Tangent& tangent);
 // The same with every number rounded to `digits` significant digits (SignificantNumber).
 std::string TangentEquation(const Tangent& tangent, int digits);
 
-// How the tangent was formed, for a student to check by hand, in lines ending in "\r\n":
-// the derivative text used, f(a), f′(a) and the equation filled in; where f′(a) has no
-// value, the slopes beside a that gave the line. With a failure, the value that failed
-// and its message, or what f does at a that leaves it no tangent.
+// How the tangent was formed, for a student to check by hand, in lines ending in "\r\n": the
+// derivative, f(a), f′(a) (or the slopes beside) and the equation; with a failure, why.
 std::string ExplainTangent(std::string_view function, std::string_view derivative, double a,
                            const Parameters* parameters = nullptr);
 

@@ -151,4 +151,21 @@ ValueTable TableOfValues(const ValueTableRequest& request) {
   return table;
 }
 
+std::string TableCellText(const TableCell& cell) {
+  return cell.code == 0 ? RoundTripNumber(cell.value) : TangentErrorText(cell.code);
+}
+
+std::string TableText(const ValueTable& table, bool csv) {
+  const char separator = csv ? ',' : '\t';
+  std::string text = csv ? "x,f(x),f'(x),f''(x)\n" : "x\tf(x)\tf\u2032(x)\tf\u2033(x)\n";
+  for (const TableRow& row : table.rows) {
+    text += RoundTripNumber(row.x);
+    for (const TableCell& cell : row.values) {
+      text += separator + TableCellText(cell);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 }  // namespace dervala

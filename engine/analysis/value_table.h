@@ -51,4 +51,11 @@ struct ValueTable {
 // The table, or its failure; no rows when TableRowCount is 0 or beyond kMaxTableRows.
 ValueTable TableOfValues(const ValueTableRequest& request);
 
+// A value as the table shows it: the number written shortest, or the failure's message.
+std::string TableCellText(const TableCell& cell);
+
+// The rows as `dervala table` prints them: a header "x, f(x), f′(x), f″(x)", then a line per
+// row, tab-separated, or comma-separated with an ASCII header for CSV. Lines end in "\n".
+std::string TableText(const ValueTable& table, bool csv);
+
 }  // namespace dervala

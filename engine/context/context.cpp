@@ -39,12 +39,9 @@ namespace {
 // where they are called; others run on a stack of their own.
 constexpr std::size_t kOrdinaryNesting = 64;
 
-// The stack one nested run takes at most: a nested run is a few frames of the walks,
-// measured on the deepest nesting at about 480 bytes on Linux, 1,630 with the address
-// sanitizer (which gives every local room of its own) and 1,450 on 64-bit Windows (whose
-// calls save more registers and leave room for their arguments), then doubled. The
-// engine's depth tests go through the deepest nesting a text can have, so a frame that
-// grows past this shows there as a failure, never as a crash.
+// The stack one nested run takes at most: measured on the deepest nesting at about 480 bytes on
+// Linux, 1,630 with the address sanitizer and 1,450 on 64-bit Windows, then doubled. The depth
+// tests reach the deepest nesting a text can have, so a larger frame fails there, not crashes.
 #if defined(__SANITIZE_ADDRESS__)
 #define DERVALA_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -78,10 +75,9 @@ void RunJob(LargeStackJob& job, const char* stackTop, std::size_t stackSize) {
   }
 }
 
-// One thread with a large stack, started by the first deep call and kept for the life of
-// the process. Deep calls wait for it in turn. A thread of its own per call would cost a
-// fresh stack each time, and touching fresh stack pages costs more than the work of
-// many levels.
+// One thread with a large stack, started by the first deep call and kept for the process's
+// life; deep calls take turns on it. A thread per call would touch fresh stack pages each time,
+// which costs more than the work of many levels.
 class LargeStackThread {
  public:
   static LargeStackThread& Instance() {
@@ -207,9 +203,8 @@ bool MayNestDeeply(std::string_view text) {
 void RunOnLargeStack(void (*work)(void*, const char*), void* argument) {
   LargeStackJob job{work, argument, nullptr};
 #ifdef __EMSCRIPTEN__
-  // No threads: the work runs here. kNestingDepthHere bounds it on the browser's stack;
-  // the stack in memory, made 8 MB at link time, gets a budget as well, since nothing
-  // guards its end.
+  // No threads: the work runs here. kNestingDepthHere bounds it on the browser's stack, and the
+  // 8 MB linked stack gets a budget too, since nothing guards its end.
   constexpr std::size_t kMemoryStack = 4 * 1024 * 1024;
   RunJob(job, FrameAddress(), kMemoryStack + kStackReserve);
 #else

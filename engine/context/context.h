@@ -6,21 +6,17 @@
 
 #include "portable_numbers.h"
 
-// What every call of the engine is held to, whichever room it runs in: the limits on its
-// input, the codes its failures travel as, the guard that keeps deep nesting off the
-// machine stack, and the library's number conversions where a toolchain lacks them
-// (portable_numbers.h). This room uses no other.
+// What every engine call is held to, in any room: input limits, failure codes, the guard that
+// keeps deep nesting off the machine stack, and portable number conversions. Uses no other room.
 namespace dervala {
 
-// Limits that keep any input from exhausting time or memory. Nesting costs one nested run
-// per function call or bracketed group, each on the machine stack, so a text of the
-// longest length nests at most half as deep as it is long: the depth limit is never what
-// such a text meets, only the measured stack could be.
+// Limits that keep any input from exhausting time or memory. Each call or bracketed group is a
+// nested run on the machine stack, and a text of the longest length nests at most half as deep
+// as it is long, so only the measured stack, never the depth limit, can stop it.
 inline constexpr std::size_t kMaxExpressionLength = 100'000;
 inline constexpr int kMaxNestingDepth = 50'000;
-// The deepest nesting that runs here. WebAssembly's calls take the browser's own stack,
-// about a megabyte that no page can enlarge and no frame address measures; a nested run
-// takes some 500 bytes of it (2,000 levels fit in Node and Chromium): half of that.
+// The deepest nesting that runs here. WebAssembly uses the browser's stack, about a megabyte
+// no page can enlarge or measure; at some 500 bytes a run, 2,000 levels fit: half of that.
 #ifdef __EMSCRIPTEN__
 inline constexpr int kNestingDepthHere = 1'000;
 #else
@@ -28,6 +24,8 @@ inline constexpr int kNestingDepthHere = kMaxNestingDepth;
 #endif
 // A listing that would be longer than this is replaced by a line that says so.
 inline constexpr std::size_t kMaxListingLength = 10'000'000;
+// The functions that one plot draws side by side, in the window and in `dervala plot`.
+inline constexpr std::size_t kMaxPlotFunctions = 16;
 
 // Calculation codes: 0 is success, failures are negative.
 inline constexpr int kInvalidArgument = -1;
@@ -61,9 +59,8 @@ inline const char* FrameAddress() {
 // nested run strips at least one "(" from its text.
 bool MayNestDeeply(std::string_view text);
 
-// Runs `work(argument, limit)` on a thread whose stack holds kMaxNestingDepth nested runs;
-// `limit` is the lowest frame address that the runs may reach there. Returns once it has
-// finished.
+// Runs `work(argument, limit)` on a thread whose stack holds kMaxNestingDepth nested runs,
+// `limit` being the lowest frame address they may reach; returns once it has finished.
 void RunOnLargeStack(void (*work)(void* argument, const char* limit), void* argument);
 
 }  // namespace dervala

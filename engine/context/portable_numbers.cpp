@@ -39,10 +39,9 @@ double Read(const Decimal& decimal) {
   return read;
 }
 
-// The decimal of `precision` significant digits nearest to `value` that reads back as it,
-// if there is one. The nearest of all, as printf rounds it, unless it falls outside the
-// interval of the texts that read back as `value`, which is not symmetric at a power of
-// two: then its neighbour on the other side may lie inside.
+// The decimal of `precision` digits nearest `value` that reads back as it, if any: printf's
+// nearest, unless it falls outside the interval that reads back (not symmetric at a power of
+// two), where its neighbour on the other side may lie inside.
 bool NearestThatReadsBack(double value, int precision, Decimal& found) {
   std::array<char, 48> text{};
   std::snprintf(text.data(), text.size(), "%.*e", precision - 1, value);

@@ -5,11 +5,9 @@
 #include <system_error>
 #include <type_traits>
 
-// The number conversions of the standard library that the engine uses, under names of its
-// own, so that a toolchain whose library lacks some still builds the engine: WebAssembly's
-// libc++ has no floating-point to_chars and from_chars and no bit_cast. Where the library
-// has them, these are the library's; elsewhere fill-ins (portable_numbers.cpp) give the
-// very same text and values.
+// The standard library's number conversions under names of the engine's own, so a library
+// lacking some still builds (WebAssembly's libc++ has no floating-point to_chars, from_chars or
+// bit_cast). Where the library has them, these are its own; the fill-ins give the same results.
 #if defined(__cpp_lib_to_chars) && !defined(DERVALA_NUMBER_FILL_INS)
 #define DERVALA_LIBRARY_NUMBER_TEXT 1
 #else

@@ -20,9 +20,8 @@ namespace {
 constexpr double kE = 2.718281828459045;
 constexpr double kPi = 3.141592653589793;
 
-// The remainder of the operands truncated toward zero, with the sign of a. Outside the
-// 32-bit range (and for the smallest integer by -1) it is the exact remainder of the
-// truncated values, which is what the 32-bit rule gives wherever it is defined.
+// The remainder of the operands truncated toward zero, with the sign of a; outside the 32-bit
+// range, the exact remainder of the truncated values, which agrees wherever that rule applies.
 int Remainder(double a, double b, double& value) {
   const std::optional<std::int32_t> wholeA = TruncateToInt32(a);
   const std::optional<std::int32_t> wholeB = TruncateToInt32(b);
@@ -104,10 +103,8 @@ bool IsSignAt(std::string_view text, std::size_t at) {
          (at == 0 || text[at - 1] == '(' || OperatorGroup(text[at - 1]) >= 0);
 }
 
-// Whether the operator at `at` has a number text on each side as its whole operand: the
-// parser gives it the word before it when what stands before that word binds more loosely
-// (or is "(" or the start), and the word after it when what follows binds no more tightly.
-// An operand in brackets, or a call, is left to the brackets' own test.
+// Whether the operator at `at` has a number text on each side as its whole operand, as the
+// parser groups by binding. Bracketed operands and calls are left to the brackets' own test.
 bool FoldsTwoNumbers(std::string_view text, std::size_t at) {
   const int group = OperatorGroup(text[at]);
   // An operand in brackets is left to the brackets' test; an empty one reads as 0.
@@ -221,17 +218,13 @@ int Evaluate(CallContext& call, std::string_view text, double& value);
 
 namespace {
 
-// A value that a calculation writes into its result must be finite: "inf" or "nan" would
-// read back as a name. Values that are only passed on, such as the argument of
-// sech(0^-10), may be infinite on the way.
+// A value written into a result must be finite: "inf" or "nan" would read back as a name.
+// Values only passed on (the argument of sech(0^-10)) may be infinite on the way.
 int Written(double value) { return std::isfinite(value) ? 0 : kOverflow; }
 
-// The walks come in two builds from one source: with a policy that records the steps of an
-// explanation as the walks make them, and with one whose members do nothing, for the calls
-// that want none. A policy is a small value that knows how deep its steps stand: the one
-// that records nothing is empty and costs no argument. A step opens when the walk comes to
-// its node, so that a node's step stands before its operands', and gets its texts once the
-// walk has formed them.
+// The walks are built twice from one source: with a policy recording an explanation's steps,
+// and with an empty one that costs nothing. A node's step opens when the walk reaches it, so
+// it stands before its operands', and gets its texts once they are formed.
 class CalculationSteps {
  public:
   using Step = std::size_t;  // the step's number
@@ -318,19 +311,17 @@ template <class Steps>
 int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
                   Steps steps);
 
-// A calculated operand that starts with "+" (a leaf such as "+x", alone or in groups)
-// after an operator or a group's "-" would leave a pair that the parser reads as an
-// operator with an empty operand ("-+x" is -0+x): the "+" goes, as normalisation folds
-// the signs of a text. `at` is where the operand starts in `out`.
+// A calculated operand starting with "+" after an operator or a group's "-" would read as an
+// empty operand ("-+x" is -0+x): the "+" goes, as normalisation folds signs. `at` is where the
+// operand starts in `out`.
 void DropSignAfterSign(std::string& out, std::size_t at) {
   if (at < out.size() && out[at] == '+') {
     out.erase(at, 1);
   }
 }
 
-// Works out a leaf. The symbolic walk hands in `out`, where the leaf's calculated text is
-// written; the numeric walks hand in none. `listed` keeps the texts the listing shows, as
-// long as the listing has room for them; `steps` records the leaf's step.
+// Works out a leaf. The symbolic walk hands in `out` for the leaf's calculated text; the
+// numeric walks hand in none. `listed` keeps the listing's texts while it has room.
 template <class Steps>
 int CalculateLeaf(CallContext& call, CStackItem& item, bool numericOnly, bool listed,
                   std::string* out, Steps steps) {
@@ -464,10 +455,9 @@ void CalculationSteps::Evaluation(CallContext& call, std::string_view text) cons
   EvaluateNodes(call, stack, cursor, value, false, *this);
 }
 
-// The symbolic walk appends the calculated text of the whole sub-expression to `out`: an
-// operator opens "(" speculatively, its operands follow, and when both come out numeric
-// the span is replaced by the folded number. A long chain then costs no copy of every
-// partial result. A failure ends the work of every node it lies in.
+// The symbolic walk appends the sub-expression's calculated text to `out`: an operator opens
+// "(" speculatively, and when both operands come out numeric the span becomes the folded
+// number, so a long chain copies no partial results. A failure ends every node it lies in.
 template <class Steps>
 struct SymbolicWork {
   using Value = NoValue;
@@ -532,10 +522,9 @@ int CalculateStack(CallContext& call, ExpressionStack& stack, std::size_t& curso
   return WalkStack(stack, cursor, work, nothing, call.PendingRoom());
 }
 
-// One run of the calculation driver: the numeric attempt, and the symbolic one where that
-// fails, appending the calculated text to `out`. With `note`, the run's listing becomes a
-// block of the call's listing, whose number goes there. The steps of a numeric attempt
-// that fails are no part of the explanation.
+// One run of the calculation driver: the numeric attempt, then the symbolic one where it
+// fails, appending to `out`. With `note`, the run's listing becomes a block of the call's
+// listing, numbered there. A failed numeric attempt's steps are no part of the explanation.
 template <class Steps>
 int CalculateText(CallContext& call, std::string_view text, std::string& out, std::int32_t* note,
                   Steps steps) {
@@ -549,9 +538,8 @@ int CalculateText(CallContext& call, std::string_view text, std::string& out, st
   double value = 0;
   int code = 0;
   const std::size_t mark = steps.Mark();
-  // The numeric attempt is known to fail where the value of this very text failed before
-  // (a function's argument, whose value the leaf asked for first); where it would leave no
-  // trace in a listing or an explanation, it is not made again.
+  // Where this very text's value failed before (a function's argument) and a retry would leave
+  // no trace in a listing or explanation, the numeric attempt is skipped.
   const CallContext::RememberedValue* known =
       record || steps.Records() || !call.RemembersValues() ? nullptr : call.Recall(text);
   if ((known == nullptr || known->code == 0) &&
@@ -610,9 +598,8 @@ int Evaluate(CallContext& call, std::string_view text, double& value) {
   if (level.TooDeep()) {
     return kTooDeep;
   }
-  // A calculation asks for the value of every argument twice per level (its numeric
-  // attempt, then the symbolic one), and each level again for all levels below it: the
-  // memory keeps deep nesting from costing the square of the depth in evaluations.
+  // Each level asks for every argument's value twice (numeric, then symbolic), and again for all
+  // levels below: remembering keeps deep nesting from costing the square of the depth.
   if (call.RemembersValues()) {
     if (const CallContext::RememberedValue* known = call.Recall(text)) {
       if (known->code == 0) {

@@ -39,12 +39,10 @@ struct CalculationRequest {
 // The calculated form of `text`: numeric parts folded, the rest kept as text.
 FormedText Calculate(std::string_view text, const CalculationRequest& request = {});
 
-// Whether the calculation of a well-formed text may fold numbers, and so fail on the way:
-// a bracket or a call around a text without x, or an operator between two number texts.
-// False means that it keeps every operand as it stands; a text of the length limit's half
-// or less then calculates to one no longer than the limit. A quick test, mostly false for
-// derivatives, so that the derivative's own calculation is asked for only where it can
-// say more.
+// Whether the calculation of a well-formed text may fold numbers and so fail on the way: a
+// bracket or call around a text without x, or an operator between two numbers. False means a
+// text of half the length limit or less calculates to one within the limit; mostly false for
+// derivatives, so their own calculation runs only where it can say more.
 bool MayFoldNumbers(std::string_view text);
 
 // One binary operator on two values, as the numeric walk and the folding of numbers apply
@@ -64,12 +62,9 @@ double ReadNumber(std::string_view text);
 // limit holds for the text as given.
 int EvaluateAt(std::string_view text, double& value, const Parameters* parameters = nullptr);
 
-// EvaluateAt of the expression with x substituted as the plot does (see SubstituteX), at
-// any length of that text: an expression within the length limit has its value at every x
-// its functions allow, however many digits x is written with. A caller that asks for many
-// x keeps a PointEvaluator instead, which gives the same, but refuses the few texts whose
-// every point would be worked out as a text longer than the limit (MayBeTooLong).
-// Parameters as for EvaluateAt.
+// EvaluateAt with x substituted as the plot does (SubstituteX), at any length of that text: an
+// expression within the limit has a value at every x its functions allow. A PointEvaluator
+// gives the same for many x, but refuses texts whose every point would exceed the limit.
 int EvaluateAtX(std::string_view expression, double x, int decimals, double& value,
                 const Parameters* parameters = nullptr);
 

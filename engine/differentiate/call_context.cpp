@@ -125,9 +125,8 @@ ExpressionStack& CallContext::Parse(const Level& level, std::string_view text) {
     index = m_buffers.indexes.emplace_back(std::make_unique<TextIndex>(text)).get();
   }
   stack.clear();
-  // A text has at most one node per character. A nested run parses a span of its
-  // caller's text into a few nodes, and a text nested ten thousand deep has as many runs
-  // alive at once: room for a few is enough there.
+  // At most one node per character; a nested run parses a span into a few nodes, and ten
+  // thousand such runs may be alive at once, so room for a few is enough.
   stack.reserve(level.Depth() == 0 ? std::min<std::size_t>(text.size() / 2 + 1, 12) : 4);
   ParseExpression(text, stack, index, m_buffers.parsing);
   room.parsed = text;

@@ -16,11 +16,9 @@
 #include "language/language.h"
 #include "text_pool.h"
 
-// What one call of an entry point (Calculate, Differentiate, EvaluateAt, the preparation of
-// a point evaluator) shares with the nested runs it makes: the limits and checks, the
-// nesting guard, the texts it normalised and their parse index, the values it remembers
-// and the listing it writes. Each call has its own context and passes it down by hand, so
-// two calls never meet.
+// What one call of an entry point shares with the nested runs it makes: limits, the nesting
+// guard, normalised texts and their parse index, remembered values and the listing. Each call
+// has its own context, passed down by hand, so two calls never meet.
 namespace dervala {
 
 class TextIndex;
@@ -66,15 +64,13 @@ class CallContext {
     bool m_bTooDeep = false;
   };
 
-  // `text` as NormalizeExpression makes it, in a text that lives as long as the call. A
-  // part of a text the call has normalised is normal already unless it holds a sign pair,
-  // and comes back as it is, uncopied.
+  // `text` as NormalizeExpression makes it, living as long as the call. A part of a normalised
+  // text without a sign pair is normal already and comes back uncopied.
   std::string_view Normalize(std::string_view text);
-  // ParseExpression of a text that Normalize gave, into the level's stack; long texts are
-  // indexed once, so that nested runs find their operators and brackets without scanning.
-  // A run that parses the very text that the run before it at its depth parsed (the
-  // calculation evaluates a function's argument, then works it out at the same depth)
-  // gets that parse back, its nodes as the parser left them.
+  // ParseExpression of a text Normalize gave, into the level's stack; long texts are indexed
+  // once so nested runs find operators without scanning. A run that parses the same text as the
+  // run before it at its depth gets that parse back (a function's argument, evaluated then
+  // worked out).
   ExpressionStack& Parse(const Level& level, std::string_view text);
 
   // The values EvaluateAt gave for texts of this call, when remembering is on.
@@ -94,7 +90,7 @@ class CallContext {
   const Parameter* ParameterNamed(std::string_view leaf) const {
     return m_options.parameters != nullptr ? m_options.parameters->Named(leaf) : nullptr;
   }
-  // False once the listing has grown past kMaxListingLength: lines are no longer kept.
+  // False once the listing has grown past kMaxListingLength; lines are then dropped.
   bool ListingHasRoom() const { return !m_bListingFull; }
   // The lines of one run at nesting `depth`, in stack order, as a new block: an operator
   // node's line is its operator, a leaf's `open` text `close` result (its m_strResult,
@@ -140,9 +136,8 @@ class CallContext {
   };
 
  public:
-  // The containers a call fills. A call empties them when it starts and keeps their room,
-  // so that calls one after another on one workspace allocate little once the first few
-  // have made room.
+  // The containers a call fills: emptied when it starts but keeping their room, so calls one
+  // after another on one workspace allocate little.
   struct Buffers {
     // Normalised copies, each of its own, so that no copy moves when another comes.
     TextPool texts;
@@ -154,14 +149,12 @@ class CallContext {
     };
     std::vector<NormalText> normalTexts;
     std::vector<std::unique_ptr<TextIndex>> indexes;
-    // Keyed by where the text stands: every text of a call lies in a text the call keeps.
-    // A call remembers a few values as a rule, which a list holds more cheaply than a map;
-    // the map takes over when there are many.
+    // Keyed by where the text stands: every text of a call lies in a text the call keeps. A list
+    // holds the usual few values more cheaply than a map, which takes over when there are many.
     std::vector<std::pair<TextKey, RememberedValue>> fewRemembered;
     std::unordered_map<TextKey, RememberedValue, TextKeyHash> remembered;
-    // One per depth: every run at a depth uses the same one in turn, so that a call
-    // allocates a stack per depth, not per run. Each has room of its own, which never
-    // moves when another depth is added.
+    // One per depth, shared in turn by every run at that depth, so a call allocates a stack per
+    // depth, not per run; each keeps its own room when another depth is added.
     std::vector<std::unique_ptr<DepthStack>> stacks;
     // Which call the buffers serve: a stack parsed for an earlier call, whose texts may
     // have given their room to others since, is never taken for the parse of this one.

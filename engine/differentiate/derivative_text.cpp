@@ -4,10 +4,8 @@
 
 namespace dervala {
 
-// The text's size is known before it is written: the pieces are copied into their
-// places, short ones without a call. The joins on the way down to the piece being
-// written are kept on a list of their own, each with the next of its parts: a derivative
-// nests as deep as its text.
+// The size is known before writing, so pieces are copied into place. The joins on the way down
+// are kept on a list of their own, since a derivative nests as deep as its text.
 std::string Derivatives::Write(Id id) const {
   std::string text(Size(id), '\0');
   std::size_t at = 0;

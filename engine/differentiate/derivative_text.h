@@ -14,11 +14,9 @@
 
 namespace dervala {
 
-// Derivatives as they are formed: pieces of text joined without copying, written out
-// once at the end. The rules glue the derivatives of a node's operands into the node's,
-// at every level of a nested text; copying them each time would cost the square of the
-// depth. Every piece views a text that lives as long as the call: the parsed texts, the
-// rules' and templates' constant texts, or a text the store keeps.
+// Derivatives as pieces of text joined without copying and written out once at the end:
+// copying at every level of a nested text would cost the square of the depth. Every piece
+// views a text that lives as long as the call.
 class Derivatives {
  public:
   using Id = std::uint32_t;
@@ -82,10 +80,8 @@ class Derivatives {
     char last = '\0';
     for (std::size_t k = 0; k < count; ++k) {
       Id id = parts[k].id == kText ? Text(parts[k].text) : parts[k].id;
-      // A rule that glues an operator or a sign before an operand that starts with "+"
-      // would leave a pair that the parser reads as an operator with an empty operand
-      // ("-+2" is -0+2): the "+" goes, as normalisation folds the signs of a text, so "-"
-      // and "+2" make "-2" and "*" and "+x" make "*x".
+      // A "+" right after a glued operator or sign would read as an empty operand ("-+2" is -0+2):
+      // it goes, as normalisation folds signs, so "-" and "+2" make "-2".
       if (m_buffers.nodes[id].size > 0 && m_buffers.nodes[id].firstCharacter == '+' &&
           OperatorGroup(last) >= 0) {
         id = WithoutFirstCharacter(id);

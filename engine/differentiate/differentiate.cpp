@@ -51,10 +51,8 @@ struct Choice {
   Mend mend = Mend::kNone;
 };
 
-// The walks come in two builds from one source: with a policy that records the steps of an
-// explanation as the walks make them (DerivationSteps, below), and with this one, whose
-// members do nothing, for the calls that want none. A policy is a small value that knows
-// how deep its steps stand: this one is empty and costs no argument.
+// The walks are built twice from one source: with a policy recording an explanation's steps
+// (DerivationSteps, below), and with this empty one that costs nothing.
 class NoDerivationSteps {
  public:
   using Step = NoStep;
@@ -70,9 +68,8 @@ class NoDerivationSteps {
   void Finish(int) const {}
 };
 
-// The sum, difference, product, quotient and power rules. U and V are formed only when
-// a rule needs them. The remainder is piecewise constant: its operands are truncated to
-// whole numbers. The rule and the mend it takes are named to `steps`. `code` becomes
+// The sum, difference, product, quotient and power rules; U and V are formed only when a rule
+// needs them. The remainder is piecewise constant (its operands are truncated). `code` becomes
 // kOverflow where a lowered exponent is no finite number.
 template <class Steps>
 Id ApplyRule(Derivatives& d, Operator operation, const CStackItem& left, Id du,
@@ -251,9 +248,8 @@ Id Unformed(Derivatives& d, const CStackItem& operand, Id derivative) {
   return d.IsZero(derivative) ? derivative : d.Join({"d(", operand.m_strExpression, ")"});
 }
 
-// The steps of a differentiation, recorded for an explanation as the walks make them. A
-// step opens when the walk comes to its node, so that a node's step stands before its
-// operands', and gets its texts once the walk has formed them.
+// The steps of a differentiation, for an explanation. A node's step opens when the walk
+// reaches it, so it stands before its operands', and gets its texts once they are formed.
 class DerivationSteps {
  public:
   using Step = std::size_t;  // the step's number
@@ -332,11 +328,9 @@ template <class Steps>
 int DifferentiateText(CallContext& call, Derivatives& derivatives, std::string_view text,
                       Id& derivative, std::int32_t* note, Steps steps);
 
-// The derivative of a leaf. `record` keeps the text the listing shows; `steps` records the
-// leaf's step and those of its inside. A parameter is a constant: its derivative is 0, and
-// the rules take the forms they take for a constant operand (a*x gives a*1, sin(a) gives
-// 0*cos(a) as sin(3) gives 0*cos(3)), whose factors of 0 keep the domain of what they
-// multiply.
+// The derivative of a leaf; `record` keeps the listing's text. A parameter is a constant: the
+// rules take their constant forms (a*x gives a*1, sin(a) gives 0*cos(a)), whose factors of 0
+// keep the domain of what they multiply.
 template <class Steps>
 int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool record,
                       Id& derivative, Steps steps) {
@@ -383,9 +377,8 @@ int DifferentiateLeaf(CallContext& call, Derivatives& d, CStackItem& item, bool 
   return 0;
 }
 
-// The walk's work at each node: a leaf's derivative, or the rule of an operator applied to
-// the derivatives of its operands. The node at the cursor stands where `steps` stand in an
-// explanation, each operand one further in.
+// A leaf's derivative, or an operator's rule applied to its operands' derivatives. The node at
+// the cursor stands where `steps` stand, each operand one further in.
 template <class Steps>
 struct DerivativeWork {
   using Value = Id;
@@ -504,9 +497,8 @@ CalculatedDerivative CalculateAndDifferentiateOnce(std::string_view text,
   result.derivative = std::move(derivative.text);
   result.derivativeListing = std::move(derivative.listing);
   result.failure = derivative.failure;
-  // The derivative is worked out as text, its numbers unfolded: one that its calculation
-  // refuses (the product 1e308*10 of x*10^308*10, the quotient 1/0 of x/0) has no value,
-  // and fails with the message the calculation gives, as it would when typed in again.
+  // The derivative is worked out as text, numbers unfolded: one whose calculation is refused
+  // (1/0 of x/0) fails with the calculation's message, as it would when typed in again.
   if (result.failure == 0 &&
       (result.derivative.size() > kMaxExpressionLength / 2 || MayFoldNumbers(result.derivative))) {
     const int refused =

@@ -9,17 +9,13 @@
 #include "language/language.h"
 #include "recorded_steps.h"
 
-// The room of the walks over a parsed text: calculation, differentiation and higher orders,
-// with the call context that their nested runs share. This face is all that other rooms
-// and folders see of it.
+// The walks over a parsed text: calculation, differentiation and higher orders. This face is
+// all that other rooms see of them.
 namespace dervala {
 
-// What calls made one after another can share: the containers of each call and the
-// clean-up's. A caller of many calls (the command line's batch) keeps one and hands it to
-// each in its request (`.workspace = &workspace`), so that parsing and the clean-up stop
-// asking the allocator for room; a call without one makes its own.
-// A workspace serves one call at a time and keeps nothing a result depends on: every call
-// gives the same with or without it.
+// What calls made one after another can share: each call's containers. A caller of many calls
+// (the command line's batch) keeps one and passes it as `.workspace = &workspace` so parsing
+// stops asking the allocator for room. It serves one call at a time and never changes a result.
 class Workspace {
  public:
   Workspace();
@@ -47,11 +43,9 @@ inline constexpr int kMaxDerivativeOrder = 8;
 //   Differentiate(text, {.workspace = &workspace})   in a batch, reusing its room
 //   Differentiate(text, {.parameters = &parameters})  with a and b constants
 struct DerivationRequest {
-  // The order of the derivative, 1 and up: each order is the derivative of the one before,
-  // as a user gets it who types each result back in. The listings and the explanation are
-  // those of the last order; an order that fails ends the walk, and its message and code
-  // are the result. Every order is held to the length limit, so any order ends in bounded
-  // time.
+  // The order, 1 and up: each is the derivative of the one before, as a user gets who types each
+  // result back in. Listings and explanation are the last order's; a failing order ends the walk
+  // with its message and code. Each order is held to the length limit, so time stays bounded.
   int order = 1;
   bool simplify = true;   // clean up each result (SimplifyResult)
   bool listings = false;  // write the step listings, at their cost
@@ -61,9 +55,8 @@ struct DerivationRequest {
   // Where the results of the orders before the last one formed are appended, lowest first.
   std::vector<std::string>* earlier = nullptr;
   Workspace* workspace = nullptr;  // the room that calls one after another reuse
-  // The names that are constants: a parameter's derivative is 0, under every rule, and the
-  // results keep its name (a*x^2 gives a*2*x). The calculation keeps it as a name too. A
-  // new value needs no new derivative. None when null: every name is a symbol then.
+  // The names that are constants: their derivative is 0 and results keep the name (a*x^2 gives
+  // a*2*x). None when null: every name is a symbol then.
   const Parameters* parameters = nullptr;
 };
 
@@ -71,10 +64,9 @@ struct DerivationRequest {
 // too long or nested too deeply fail.
 FormedText Differentiate(std::string_view text, const DerivationRequest& request = {});
 
-// What the program shows for an input: its calculated form, then the derivative of that
-// form, each with its listing. When the calculation fails, the derivative is the
-// calculation's message and its listing stays empty: the derivative of a message would be
-// a formula made of the message's words.
+// What the program shows for an input: its calculated form, then that form's derivative, each
+// with its listing. A failed calculation leaves its message as the derivative, since the
+// derivative of a message would be a formula of its words.
 struct CalculatedDerivative {
   std::string calculation;
   std::string calculationListing;

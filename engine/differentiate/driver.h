@@ -10,12 +10,10 @@
 
 namespace dervala {
 
-// The start and the end that the calculation and the differentiation drivers share: the
-// length check, a context for the call, the listing written out, the message of a
-// failure, the clean-up of a result and its own length check: a result longer than the
-// limit fails as a text that long does, so that every result is accepted as input again.
-// `run(call, out, note)` is the driver's own run: it appends its result to `out`, numbers
-// its listing block in `note` when the call writes listings, and returns 0 or a code.
+// What the calculation and differentiation drivers share: the length check, the call's
+// context, the listing, the failure's message and the clean-up. A result longer than the limit
+// fails, so every result is accepted as input again. `run(call, out, note)` appends to `out`,
+// numbers its listing block in `note`, and returns 0 or a code.
 template <class Run>
 FormedText RunDriver(std::string_view text, bool simplify, CallContext::Options options,
                      Run&& run) {

@@ -27,9 +27,8 @@ class Preparer {
   }
 
  private:
-  // One EvaluateAt, nested as deep as the call stands; false when the program ends in a
-  // failure here. The top text's length is checked at run time; a nested text is a part
-  // of it, never longer.
+  // One EvaluateAt, nested as deep as the call stands; false when the program ends in a failure
+  // here. Only the top text's length is checked at run time: nested texts are parts of it.
   bool Evaluate(std::string_view text, bool top) {
     const CallContext::Level level(*m_call);
     if (level.TooDeep()) {

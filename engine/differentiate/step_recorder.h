@@ -19,10 +19,8 @@ inline std::size_t TextSize(const CalculationStep& step) {
 // The step of a walk that records none.
 struct NoStep {};
 
-// The steps a walk records for an explanation, held to the size of a listing: each step
-// of a long chain repeats the text below it, so the steps of a text grow with the square
-// of its length. A walk opens a step when it comes to a node, so that a node's step stands
-// before its operands', and gives it its texts once it has formed them.
+// The steps a walk records for an explanation, held to the size of a listing: each step of a
+// long chain repeats the text below it, so steps grow with the square of the text's length.
 template <class Explained>
 class StepRecorder {
  public:
@@ -46,7 +44,7 @@ class StepRecorder {
   }
   Step& operator[](std::size_t number) { return m_explained.steps[number]; }
 
-  // Whether `size` more characters fit; once they do not, nothing is kept any more.
+  // Whether `size` more characters fit; once they do not, nothing more is kept.
   bool Fits(std::size_t size) {
     m_nLength += size;
     m_bFull = m_bFull || m_nLength > kMaxListingLength;

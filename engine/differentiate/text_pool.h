@@ -7,9 +7,8 @@
 
 namespace dervala {
 
-// Texts that stay where they are while more are added, and keep their room from one use to
-// the next: a caller that empties the pool and fills it again asks the allocator for
-// nothing once the texts have grown to what it needs. An empty pool has asked for nothing.
+// Texts that stay put while more are added and keep their room between uses, so a refilled
+// pool stops asking the allocator for memory.
 class TextPool {
  public:
   // An empty text of the pool, for the caller to fill.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "context/context.h"
@@ -410,22 +410,36 @@ Range Periodic(const Range& in, double (*g)(double), int shift) {
   return Sane(out);
 }
 
-double Sin(double v) { return std::sin(v); }
-double Cos(double v) { return std::cos(v); }
+// The units of a formula's error, as the entry bounds its rounding.
+constexpr double UnitsOf(Rounding rounding) {
+  switch (rounding) {
+    case Rounding::kExact:
+    case Rounding::kCorrect:
+      return 0;
+    case Rounding::kLibrary:
+      return kLibraryUlps;
+  }
+  return kLibraryUlps;
+}
 
-Range SinRule(const Range& in) { return Periodic(in, Sin, 0); }
-Range CosRule(const Range& in) { return Periodic(in, Cos, 1); }
+// f(v) by its entry's formula, for the shapes that read it.
+template <Function kFunction>
+double FormulaOf(double v) {
+  double value = 0;
+  EntryOf(kFunction).formula(v, value);
+  return value;
+}
 
-// tan rises between its poles, where x / (pi/2) is odd.
-Range TanRule(const Range& in) {
+// g rises between its poles, where x / (pi/2) is odd (tan).
+template <class Function>
+Range RisingBetweenPoles(const Range& in, Function g, double units) {
   const double slack = (std::fabs(in.low) + std::fabs(in.high)) * 0x1p-50 + 0x1p-1000;
   const double a = in.low * (2 / kPi) - slack;
   const double b = in.high * (2 / kPi) + slack;
   if (!(std::isfinite(a) && std::isfinite(b)) || HoldsQuarter(a, b, 1) || HoldsQuarter(a, b, 3)) {
     return Unbounded(in.defined);
   }
-  return Monotone(
-      in, [](double v) { return std::tan(v); }, true, kLibraryUlps);
+  return Monotone(in, g, true, units);
 }
 
 // Within a domain from `from` to `to` (closed): the part of the range inside, and whether
@@ -445,15 +459,9 @@ Range Within(const Range& in, double from, double to, Function g, bool rising, d
   return Restricted(Monotone(part, g, rising, units), in.low >= from && in.high <= to);
 }
 
-Range SqrtRule(const Range& in) {
-  // sqrt(-0) is -0: the domain starts at zero of either sign.
-  return Within(
-      in, -0.0, kInfinity, [](double v) { return std::sqrt(v); }, true, 0);
-}
-
 // Above 0, open: log(0) fails.
 template <class Function>
-Range Positive(const Range& in, Function g) {
+Range Positive(const Range& in, Function g, bool rising, double units) {
   if (in.high <= 0) {
     return None();
   }
@@ -462,14 +470,34 @@ Range Positive(const Range& in, Function g) {
   if (part.HasInner()) {
     part.innerLow = std::max(part.innerLow, part.low);
   }
-  return Restricted(Monotone(part, g, true, kLibraryUlps), in.low > 0);
+  return Restricted(Monotone(part, g, rising, units), in.low > 0);
 }
 
-Range LogRule(const Range& in) {
-  return Positive(in, [](double v) { return std::log(v); });
-}
-Range Log10Rule(const Range& in) {
-  return Positive(in, [](double v) { return std::log10(v); });
+// g rising (or falling) over the whole of a domain.
+template <class Function>
+Range MonotoneOver(Domain domain, const Range& in, Function g, bool rising, double units) {
+  switch (domain) {
+    case Domain::kEverywhere:
+      return Monotone(in, g, rising, units);
+    case Domain::kNonNegative:
+      // sqrt(-0) is -0: the domain starts at zero of either sign.
+      return Within(in, -0.0, kInfinity, g, rising, units);
+    case Domain::kPositive:
+      return Positive(in, g, rising, units);
+    case Domain::kUnitInterval:
+      return Within(in, -1, 1, g, rising, units);
+    case Domain::kNonZero:
+    case Domain::kOutsideUnitInterval:
+    case Domain::kInsideUnitInterval:
+    case Domain::kBeyondUnitInterval:
+    case Domain::kFromOne:
+    case Domain::kAboveZeroToOne:
+    case Domain::kNoPoleOfTangent:
+    case Domain::kReciprocal:
+      break;
+  }
+  // No bound read from the shape on these domains: any value, and perhaps none.
+  return Unbounded(false);
 }
 
 Range SquareOf(const Range& in) {
@@ -477,63 +505,6 @@ Range SquareOf(const Range& in) {
       in, [](double v) { return v * v; }, 0);
 }
 
-// The rules below follow the numeric rules of function_table.cpp step by step, so that
-// their bounds hold the values those give.
-Range GroupRule(const Range& in) { return in; }
-Range SecRule(const Range& in) { return Reciprocal(CosRule(in)); }
-Range CosecRule(const Range& in) { return Reciprocal(SinRule(in)); }
-Range CotRule(const Range& in) { return Reciprocal(TanRule(in)); }
-Range SinhRule(const Range& in) {
-  return Monotone(
-      in, [](double v) { return std::sinh(v); }, true, kLibraryUlps);
-}
-Range CoshRule(const Range& in) {
-  return FromZero(
-      in, [](double v) { return std::cosh(v); }, kLibraryUlps);
-}
-Range TanhRule(const Range& in) {
-  return Monotone(
-      in, [](double v) { return std::tanh(v); }, true, kLibraryUlps);
-}
-Range SechRule(const Range& in) { return Reciprocal(CoshRule(in)); }
-Range CosechRule(const Range& in) { return Reciprocal(SinhRule(in)); }
-Range CothRule(const Range& in) { return Reciprocal(TanhRule(in)); }
-Range AsinRule(const Range& in) {
-  return Within(
-      in, -1, 1, [](double v) { return std::asin(v); }, true, kLibraryUlps);
-}
-Range AcosRule(const Range& in) {
-  return Within(
-      in, -1, 1, [](double v) { return std::acos(v); }, false, kLibraryUlps);
-}
-Range AtanRule(const Range& in) {
-  return Monotone(
-      in, [](double v) { return std::atan(v); }, true, kLibraryUlps);
-}
-// asec(v) = acos(1/v), failing at 0 and where |1/v| > 1.
-Range AsecRule(const Range& in) { return AcosRule(Reciprocal(in)); }
-Range AcosecRule(const Range& in) { return AsinRule(Reciprocal(in)); }
-Range AcotRule(const Range& in) { return AtanRule(Reciprocal(in)); }
-Range AsinhRule(const Range& in) {
-  return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(1)))));
-}
-Range AcoshRule(const Range& in) {
-  return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(-1)))));
-}
-Range AtanhRule(const Range& in) {
-  return Divide(LogRule(Divide(Add(Constant(1), in), Subtract(Constant(1), in))), Constant(2));
-}
-Range AsechRule(const Range& in) {
-  return LogRule(Divide(Add(SqrtRule(Add(Negate(SquareOf(in)), Constant(1))), Constant(1)), in));
-}
-Range SignRule(const Range& in);
-Range AcosechRule(const Range& in) {
-  return LogRule(Divide(
-      Add(Multiply(SignRule(in), SqrtRule(Add(SquareOf(in), Constant(1)))), Constant(1)), in));
-}
-Range AcothRule(const Range& in) {
-  return Divide(LogRule(Divide(Add(in, Constant(1)), Add(in, Constant(-1)))), Constant(2));
-}
 Range SignRule(const Range& in) {
   if (in.high < 0) {
     Range out = Constant(-1);
@@ -556,41 +527,76 @@ Range SignRule(const Range& in) {
   out.ClearInner();
   return out;
 }
-Range AbsRule(const Range& in) {
-  return FromZero(
-      in, [](double v) { return std::fabs(v); }, 0);
-}
 
-struct IntervalRule {
-  std::string_view prefix;
-  Range (*rule)(const Range&);
-};
+// Each function's rule over intervals, read from the shape its entry gives. The rules of
+// the formulas that are compositions follow the numeric rules of function_table.cpp step
+// by step, so that their bounds hold the values those give.
+template <Function kFunction>
+Range RuleOf(const Range& in);
 
-// Beside each function of the table its rule over intervals, in the table's order; the
-// compiler checks that the names line up, so a function without its rule does not compile.
-constexpr std::array<IntervalRule, kFunctionCount> kIntervalRules = {{
-    {"(", GroupRule},      {"sin(", SinRule},     {"cos(", CosRule},
-    {"tan(", TanRule},     {"sec(", SecRule},     {"cosec(", CosecRule},
-    {"cot(", CotRule},     {"sinh(", SinhRule},   {"cosh(", CoshRule},
-    {"tanh(", TanhRule},   {"sech(", SechRule},   {"cosech(", CosechRule},
-    {"coth(", CothRule},   {"asin(", AsinRule},   {"acos(", AcosRule},
-    {"atan(", AtanRule},   {"asec(", AsecRule},   {"acosec(", AcosecRule},
-    {"acot(", AcotRule},   {"asinh(", AsinhRule}, {"acosh(", AcoshRule},
-    {"atanh(", AtanhRule}, {"asech(", AsechRule}, {"acosech(", AcosechRule},
-    {"acoth(", AcothRule}, {"sqrt(", SqrtRule},   {"log10(", Log10Rule},
-    {"log(", LogRule},     {"ln(", LogRule},      {"sign(", SignRule},
-    {"abs(", AbsRule},
-}};
+Range LogRule(const Range& in) { return RuleOf<Function::kLog>(in); }
+Range SqrtRule(const Range& in) { return RuleOf<Function::kSqrt>(in); }
 
-constexpr bool RulesLineUp() {
-  for (std::size_t k = 0; k < kFunctionCount; ++k) {
-    if (kIntervalRules[k].prefix != kFunctionTable[k].prefix) {
-      return false;
-    }
+template <Function kFunction>
+Range RuleOf(const Range& in) {
+  constexpr const FunctionEntry& entry = EntryOf(kFunction);
+  constexpr double units = UnitsOf(entry.rounding);
+  constexpr auto g = FormulaOf<kFunction>;
+  switch (entry.shape) {
+    case IntervalShape::kIdentity:
+      return in;
+    case IntervalShape::kRising:
+    case IntervalShape::kFalling:
+      return MonotoneOver(entry.domain, in, g, entry.shape == IntervalShape::kRising, units);
+    case IntervalShape::kValley:
+      return FromZero(in, g, units);
+    case IntervalShape::kSineWave:
+      return Periodic(in, g, 0);
+    case IntervalShape::kCosineWave:
+      return Periodic(in, g, 1);
+    case IntervalShape::kRisingBetweenPoles:
+      return RisingBetweenPoles(in, g, units);
+    case IntervalShape::kReciprocal:
+      if constexpr (entry.reciprocal.has_value()) {
+        return Reciprocal(RuleOf<*entry.reciprocal>(in));
+      }
+      break;
+    case IntervalShape::kStep:
+      return SignRule(in);
+    case IntervalShape::kAnyValue:
+      break;
+    // asec(v) = acos(1/v), failing at 0 and where |1/v| > 1.
+    case IntervalShape::kAcosOfReciprocal:
+      return RuleOf<Function::kAcos>(Reciprocal(in));
+    case IntervalShape::kAsinOfReciprocal:
+      return RuleOf<Function::kAsin>(Reciprocal(in));
+    case IntervalShape::kAtanOfReciprocal:
+      return RuleOf<Function::kAtan>(Reciprocal(in));
+    case IntervalShape::kAsinhForm:
+      return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(1)))));
+    case IntervalShape::kAcoshForm:
+      return LogRule(Add(in, SqrtRule(Add(SquareOf(in), Constant(-1)))));
+    case IntervalShape::kAtanhForm:
+      return Divide(LogRule(Divide(Add(Constant(1), in), Subtract(Constant(1), in))), Constant(2));
+    case IntervalShape::kAsechForm:
+      return LogRule(
+          Divide(Add(SqrtRule(Add(Negate(SquareOf(in)), Constant(1))), Constant(1)), in));
+    case IntervalShape::kAcosechForm:
+      return LogRule(Divide(
+          Add(Multiply(SignRule(in), SqrtRule(Add(SquareOf(in), Constant(1)))), Constant(1)), in));
+    case IntervalShape::kAcothForm:
+      return Divide(LogRule(Divide(Add(in, Constant(1)), Add(in, Constant(-1)))), Constant(2));
   }
-  return true;
+  // Any value where it has one.
+  return Unbounded(in.defined && entry.domain == Domain::kEverywhere);
 }
-static_assert(RulesLineUp(), "every function of the table has its interval rule, in its place");
+
+template <std::size_t... kIndex>
+constexpr std::array<Range (*)(const Range&), kFunctionCount> RulesOf(
+    std::index_sequence<kIndex...>) {
+  return {{&RuleOf<FunctionAt(static_cast<int>(kIndex))>...}};
+}
+constexpr auto kIntervalRules = RulesOf(std::make_index_sequence<kFunctionCount>());
 
 // a^b as Power applies it: a negative base takes whole exponents only.
 Range Power(const Range& a, const Range& b, double units) {
@@ -749,7 +755,7 @@ Range FunctionOver(const Step& step, const Range& in) {
     }
     return Constant(value);
   }
-  out = kIntervalRules[static_cast<std::size_t>(step.function)].rule(in);
+  out = kIntervalRules[static_cast<std::size_t>(step.function)](in);
   if (out.none) {
     return out;
   }

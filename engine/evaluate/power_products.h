@@ -6,24 +6,18 @@
 
 #include "context/context.h"
 
-// x^2 and x^3 as products, where the product is provably the value that pow(x, 2) or
-// pow(x, 3) returns, so that a sweep gives the very bits of the single point's pow.
+// x^2 and x^3 as products where that is provably what pow returns, so that a sweep gives the
+// single point's very bits.
 //
-// The product p = fl(x*x) is the double nearest to x^2, and its rounding error e = x^2 - p
-// is found exactly (Dekker's product, or one fma). glibc's pow, rewritten in 2.28, is not
-// correctly rounded (about one x in a thousand gets pow(x, 2) != x*x). It states its
-// worst-case error in round-to-nearest as 0.54 ULP, made of its exp's 0.509 ULP (0.511
-// without fma) and its log's relative error of 1.3 * 2^-68 (1.5 * 2^-68 without fma)
-// times |y * log(x)| * 2^53. A pow within E ULP returns p whenever |e| < (1 - E) ULP, as
-// every other double is then more than E ULP from x^y. So: |e| <= 0.44 ULP for results
-// from 2^-900 to 2^1000 (E = 0.54), and 0.48 ULP from 2^-64 to 2^64, where |y * log(x)|
-// is at most 44.4 and E at most 0.511 + 0.002. Near a power of two the ULP below is half
-// the one above, so such a p is left to pow, as are results so small or so large that the
-// error of the product is not exact. The cube is p*x with the error of both roundings,
-// judged the same way.
+// glibc's pow is not correctly rounded (about one x in a thousand has pow(x, 2) != x*x) but
+// states a worst case of E = 0.54 ULP (exp's 0.509, 0.511 without fma, plus log's 1.3 * 2^-68,
+// 1.5 without fma, times |y * log(x)| * 2^53). With p = fl(x*x) and its exact error e = x^2 - p
+// (Dekker's product, or one fma), a pow within E ULP returns p whenever |e| < (1 - E) ULP. So
+// |e| <= 0.44 ULP from 2^-900 to 2^1000, and 0.48 ULP from 2^-64 to 2^64 (|y * log(x)| <= 44.4,
+// E <= 0.513). A p at a power of two (the ULP below is half) or outside those ranges is left to
+// pow. The cube is p*x with both roundings' error, judged the same way.
 //
-// Other C libraries (MinGW's, emscripten's) state no bound for their pow: there the sweep
-// calls pow at every point, as the single point does.
+// Other C libraries (MinGW's, emscripten's) state no bound: there the sweep calls pow.
 namespace dervala {
 
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
@@ -57,10 +51,8 @@ inline bool InRange(double product) {
   return (magnitude >= 0x1p-900) & (magnitude < 0x1p1001);
 }
 
-// The product is in range and not a power of two, and |error| is within 0.44 of its ULP,
-// or 0.48 from 2^-64 to 2^64.
-// Written with a mask and comparisons of doubles, without branches, so that a loop of
-// them vectorises.
+// The product is in range and not a power of two, and |error| is within 0.44 of its ULP, or
+// 0.48 from 2^-64 to 2^64. Branch-free, so that a loop of them vectorises.
 inline bool Provable(double product, double error) {
   constexpr std::uint64_t kExponent = 0x7FF0000000000000;
   const double power = BitCast<double>(BitCast<std::uint64_t>(product) & kExponent);

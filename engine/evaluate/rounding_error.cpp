@@ -92,9 +92,9 @@ int Divide(const Bounded& a, const Bounded& b, Bounded& result) {
   return 0;
 }
 
-// How far `apply` moves from `result` with each operand moved by its error, summed over
-// the operands; infinite where a moved operand has no value. Of a `continuous` operation
-// an error below a unit in the last place is scaled from a move of one unit.
+// How far `apply` moves from `result` with each operand moved by its error, summed; infinite
+// where a moved operand has no value. For a `continuous` one a sub-ULP error is scaled from
+// a one-ULP move.
 template <class Apply>
 double ChangeAcross(const Bounded& a, const Bounded& b, double result, Apply apply,
                     bool continuous = true) {

@@ -2,24 +2,19 @@
 
 #include "point_evaluator.h"
 
-// How exactly a prepared program's value is known: the program run once more, carrying
-// beside each value a bound on how far rounding may have moved it from the exact value of
-// the same steps. The analysis of a range judges a sign, a zero and a jump against it.
+// How exactly a prepared program's value is known: a run that carries beside each value a
+// bound on how far rounding moved it, against which the analysis judges signs and jumps.
 namespace dervala {
 
-// The value that the program gives at `number` (the same bits as PointEvaluator's run) and
-// the bound in `bound`:
-// - a sum, difference, product or quotient adds its own rounding, worked out exactly, to
-//   what its operands carry (a difference of two values with errors may lose all digits);
-// - a power, a remainder and a function take the largest change of their value across
-//   their operands' errors, and a unit in the last place of their own;
-// - a result that underflowed (e^-1000 is 0) is known only to be below the smallest
-//   double: it gets that much error, and so is no zero.
-// `bound.underflow` says that the value is 0, or below the normal doubles, by underflow.
-// Integers and x are exact; every other constant is one rounding off. The bound is twice
-// the first-order sum, for what the first order leaves out; it is infinite where an
-// operand's error reaches a point without value (a square root of a value within its
-// error of 0 may be of a negative number).
+// The program's value at `number` (PointEvaluator's very bits) and its bound in `bound`:
+// - a sum, difference, product or quotient adds its own rounding, found exactly, to its
+//   operands' errors;
+// - a power, remainder or function takes its largest change across its operands' errors, and
+//   one ULP of its own;
+// - an underflowed result (e^-1000 is 0) gets the smallest double as error, so is no zero,
+//   and `bound.underflow` is set.
+// Integers and x are exact, other constants one rounding off. The bound is twice the
+// first-order sum; infinite where an operand's error reaches a point without value.
 int RunWithRoundingError(const PointEvaluator::Program& program, double number, double& value,
                          RoundingBound& bound);
 

@@ -93,9 +93,8 @@ std::string TextLatex(std::string_view words) {
   return latex;
 }
 
-// Names that stand in for what the LaTeX writer does not read, "d(E)" and "u′", while it
-// writes the rest: letters only, of a kind no function name holds, after a stem that the
-// text does not contain.
+// Stand-ins for "d(E)" and "u′", which the LaTeX writer does not read: letters no function name
+// holds, after a stem the text does not contain.
 class StandIns {
  public:
   explicit StandIns(std::string_view text) {

@@ -4,9 +4,9 @@
 
 namespace dervala {
 
-// "now simplify (x*1 = x, cancel 2): x/sqrt(x^2+1)", then "for x ≠ 0" under it where the
-// tidy form has a value the result lacks. Nothing when no checked tidy form says more than
-// the shown result already does, or when tidying only put the terms in another order.
+// "now simplify (x*1 = x, cancel 2): x/sqrt(x^2+1)", then "for x ≠ 0" where the tidy form has
+// a value the result lacks. Nothing when the tidy form says no more than the result, or only
+// reorders its terms.
 std::vector<ExplainedLine> TidyEnding(std::string_view result, const Parameters* parameters) {
   const TidyForm tidy = TidyResult(result, parameters);
   if (!tidy.Shown() || tidy.steps.empty() || tidy.text == ShownForm(result)) {

@@ -7,9 +7,8 @@
 #include "language/language.h"
 #include "shown_form.h"
 
-// The explanation in main steps: a rendering of the steps the walk recorded, so that it
-// tells the very work that formed the result, with the folding of the steps that only
-// serve another done in its line.
+// The explanation in main steps: a rendering of the steps the walk recorded, so it tells the
+// very work that formed the result, with steps that only serve another folded into its line.
 namespace dervala {
 
 namespace {

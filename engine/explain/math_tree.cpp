@@ -45,10 +45,9 @@ struct Outline {
   Edge last = Edge::kDigit;
 };
 
-// How tightly a node holds together as it is typeset. A call, a remainder (written as a
-// function of its two operands), a derivative and a prime are closed; a fraction stands
-// closed beside other operands, but an exponent after it would seem to raise its
-// denominator, so it binds as a power does.
+// How tightly a node holds together as typeset. Calls, remainders, derivatives and primes are
+// closed; a fraction is closed beside operands, but binds as a power does before an exponent,
+// which would seem to raise its denominator.
 Precedence PrecedenceOf(MathKind kind) {
   switch (kind) {
     case MathKind::kNumber:
@@ -83,9 +82,8 @@ bool NeedsBrackets(Place place, const MathNode& operand, const Outline& outline)
   return NeedsBrackets(place.op, place.side, shape, Reader::kPerson);
 }
 
-// Juxtaposition misleads before a number ("x2"), between a number and a fraction (a
-// mixed number) or e (an exponent, "2e"), between bars, before a bracket after a name (a
-// call), and next to an upright name, which would run into the letters beside it.
+// Juxtaposition misleads before a number ("x2"), between a number and a fraction or e ("2e"),
+// between bars, before a bracket after a name (a call), and beside an upright name.
 bool NeedsTimes(Edge before, Edge after) {
   const bool letter = before == Edge::kVariable || before == Edge::kLetter || before == Edge::kE;
   switch (after) {
@@ -156,15 +154,11 @@ constexpr int kDerivativeFrame = kFunctionCount;
 constexpr std::string_view kPrimeMark = "\u2032";
 constexpr std::string_view kDotMark = "\u00b7";
 
-// Reads the tree of a text in one pass, with explicit stacks instead of recursion, by the
-// parser's own binding table and function names. It is a reader apart from the parser for
-// what the parser must not do: refuse a text wherever the parser would make something of
-// it (a sign after "+" or "-", an empty operand, operands side by side, unbalanced
-// brackets, all of which the parser reads leniently), read what explanations write beside
-// the language, and read a call's inside in the same pass, where the parser keeps every
-// call whole for a nested run and would cost the length of the text once per level of
-// nesting. Children get lower indexes than their parents, and every subtree is a run of
-// indexes.
+// Reads the tree in one pass with explicit stacks, by the parser's binding table and function
+// names. It is apart from the parser because it must refuse what the parser reads leniently
+// (a sign after "+", empty operands, operands side by side, unbalanced brackets), read what
+// explanations write, and read calls' insides in the same pass, where the parser defers them
+// to nested runs. Children get lower indexes than parents; every subtree is a run of indexes.
 class TreeReader {
  public:
   TreeReader(std::vector<MathNode>& nodes, MathReading reading)

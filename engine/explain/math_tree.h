@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// The tree of an expression text as a reader of mathematics sees it: operators with their
-// operands, where brackets stand when it is written the usual way, and where a
-// multiplication sign stands. The LaTeX writer and the typeset view both read it, so the
-// two always show the same thing.
+// The tree of an expression as a reader of mathematics sees it: where brackets and
+// multiplication signs stand when written the usual way. LaTeX and the typeset view both read
+// it, so they always agree.
 namespace dervala {
 
 enum class MathKind {
@@ -64,19 +63,14 @@ enum class MathReading {
   kDerivatives,
 };
 
-// Reads `text` into `tree`, with its signs folded first as every entry point does. False,
-// and no nodes, when it is no expression: a message such as "Divide by zero", unbalanced
-// brackets, a missing operand, juxtaposed operands ("2x", "sin(x)2", "(x)(x)"), a name with
-// digits, or a character outside the language.
-//
-// The tree is the text's, in which every operator is left-associative and a leading sign
-// binds tighter than "^". Brackets stand where the usual reading would otherwise take
-// another tree: «2^3^2» is (2^3)^2 and «-x^2» is (-x)^2. The multiplication sign stands
-// before a number, between a number and a fraction (a mixed number) or e (an exponent),
-// between two absolute values, before a bracket after a name (a call), and next to a name
-// of several letters.
-//
-// One pass over the text and no recursion, however deep the nesting.
+// Reads `text` into `tree`, signs folded first. False, and no nodes, when it is no expression:
+// a message, unbalanced brackets, a missing operand, juxtaposed operands ("2x", "(x)(x)"), a
+// name with digits, or a character outside the language.
+// The text's operators group from the left and a leading sign binds tighter than "^", so
+// brackets stand where the usual reading would differ: «2^3^2» is (2^3)^2, «-x^2» is (-x)^2.
+// A multiplication sign stands before a number, between a number and a fraction or e, between
+// absolute values, before a bracket after a name, and next to a name of several letters.
+// One pass and no recursion, however deep the nesting.
 bool ReadMathTree(std::string_view text, MathTree& tree,
                   MathReading reading = MathReading::kResult);
 

@@ -7,16 +7,10 @@
 
 namespace dervala {
 
-// The MathML of a result text, from the same math tree as its LaTeX, so that the two show
-// the same brackets and multiplication signs: a <math> element, or the empty text when
-// `text` is no expression (see LatexOf). Each operation is an <mrow>, a quotient an
-// <mfrac>, a power an <msup>, a square root an <msqrt>; numbers are <mn>, names and
-// functions <mi> (π for pi), operators <mo>, with U+2212 for a minus, "·" where LaTeX has
-// \cdot and an invisible times (U+2062) where it writes nothing. A function's name is
-// followed by U+2061, the invisible function application. With MathReading::kDerivatives
-// it also reads an explanation's "d(E)" and "u′".
-//
-// One pass over the tree and no recursion, however deep the nesting.
+// The MathML of a result text from the same math tree as its LaTeX, so both show the same
+// brackets and signs: a <math> element, or empty when `text` is no expression. U+2212 is the
+// minus, U+2062 the invisible times where LaTeX writes no sign, U+2061 follows a function's
+// name. With MathReading::kDerivatives it also reads "d(E)" and "u′". No recursion.
 std::string MathMlOf(std::string_view text, MathReading reading = MathReading::kResult);
 
 }  // namespace dervala

@@ -45,9 +45,8 @@ bool OperandHasPower(std::string_view text, std::size_t from) {
   return false;
 }
 
-// One pass that drops "*1" and "^1" after an operand and "1*" where the operand after it
-// takes the factor's place without joining another operator. Each is a node "L*1", "L^1"
-// or "1*R" of the text's tree that becomes its other operand.
+// One pass that drops "*1" and "^1" after an operand and "1*" where the operand after it takes
+// the factor's place: each is a node "L*1", "L^1" or "1*R" that becomes its other operand.
 std::string DropFactorsOfOne(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -174,9 +173,8 @@ std::string DropNeedlessBrackets(std::string_view text) {
     if (afterSign) {
       drop = !NeedsBracketsAfterSign(inside, Reader::kParser);
     } else if (signedInside) {
-      // A signed operand keeps the brackets that the rules gave it after an operator
-      // ("2*(-x)"), and before one where a person would take the sign for the whole
-      // ("(-x)^2", not -(x^2)).
+      // A signed operand keeps its brackets after an operator ("2*(-x)"), and before one where a
+      // person would take the sign for the whole ("(-x)^2", not -(x^2)).
       const Reader reader = lowest == Precedence::kAtom ? Reader::kBoth : Reader::kParser;
       drop = before == Operator::kNone && !NeedsBrackets(after, Side::kLeft, inside, reader);
     } else {

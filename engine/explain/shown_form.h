@@ -8,14 +8,11 @@
 // with what the rules glued on only to be uniform taken off again.
 namespace dervala {
 
-// `text` with its factors and powers of one dropped ("2*x^1*1/y" reads "2*x/y") and the
-// brackets that change nothing removed: doubled ones, those around one operand
-// ("(x)^2", "2*(sin(x))") and those around an operand whose operators bind tighter than
-// the ones beside it ("1+(x^2)"). The text parses to the same tree, short of those
-// factors: its values are exactly the same. A bracket after a sign stays unless it holds a
-// single operand, and so does one around a signed operand next to another operator: "-x^2"
-// is (-x)^2 and "1--x" no expression. A derivative still to be formed, "d(E)", stays one,
-// with E shown the same way. A text whose brackets do not balance comes back as it is.
+// `text` with factors and powers of one dropped ("2*x^1*1/y" reads "2*x/y") and brackets that
+// change nothing removed ("(x)^2", "1+(x^2)"): it has exactly the same values. Brackets after a
+// sign stay unless they hold one operand, as do those around a signed operand beside another
+// operator ("-x^2" is (-x)^2). "d(E)" stays, E shown the same way. Unbalanced text comes back
+// as it is.
 std::string ShownForm(std::string_view text);
 
 // Where the next "d(" of a derivative still to be formed starts, at or after `from`: a "d"

@@ -99,10 +99,9 @@ constexpr Precedence SignPrecedence(Reader reader) {
   return reader == Reader::kPerson ? Precedence::kProduct : Precedence::kSign;
 }
 
-// Whether a "+" or "-" right after `op` is a sign of the operand that follows. For the
-// parser after an operator that binds tighter than "+-" ("x*-y"; a "+" or "-" after "+" or
-// "-" is an operator whose left operand is empty, and reads as 0 there); for a person
-// after one that binds tighter than the sign itself ("2^-x", but "x*(-y)").
+// Whether a "+" or "-" right after `op` signs the next operand: for the parser after an
+// operator tighter than "+-" ("x*-y"; after "+-" it is an operator with an empty left operand,
+// read as 0); for a person after one tighter than the sign ("2^-x", but "x*(-y)").
 constexpr bool SignMayFollow(Operator op, Reader reader = Reader::kParser) {
   if (reader == Reader::kBoth) {
     return SignMayFollow(op, Reader::kParser) && SignMayFollow(op, Reader::kPerson);
@@ -112,9 +111,8 @@ constexpr bool SignMayFollow(Operator op, Reader reader = Reader::kParser) {
   return op != Operator::kNone && Binding(op).precedence > after;
 }
 
-// Whether a text keeps its value when a sign comes to stand right before b in "b R c" in
-// place of `before`, which took b first (the "*" of a factor "-1*b" dropped, the "-" that
-// the sign of a bracketed "(-b)" folds into): `before` took no more than the sign now
+// Whether a text keeps its value when a sign takes the place of `before` right before b in
+// "b R c" ("-1*b" losing its "*", "(-b)" its brackets): `before` took no more than the sign
 // does, or the sign factors out of R. "-1*y^2" is -(y^2), but "-y^2" is (-y)^2.
 constexpr bool SignKeepsTheValue(Operator before, Operator right) {
   return TakesOperandFirst(before, right) || Binding(right).signFactorsOut;
@@ -129,10 +127,9 @@ struct OperandShape {
 
 enum class Side : std::int8_t { kLeft, kRight };
 
-// Whether `operand`, written on `side` of `op` without brackets, would be read as some
-// other operand by `reader`: an operator looser than `op`, or as loose on the side that
-// `op` does not group from, or a sign where none may stand. On the left, a sign binds to
-// the operand's first part alone, which for a person is not the same before "^".
+// Whether `operand` on `side` of `op` without brackets would read otherwise to `reader`: a
+// looser operator, as loose on the side `op` does not group from, or a sign where none may
+// stand. On the left a sign binds to the first part alone, which differs before "^".
 constexpr bool NeedsBrackets(Operator op, Side side, OperandShape operand, Reader reader) {
   if (reader == Reader::kBoth) {
     return NeedsBrackets(op, side, operand, Reader::kParser) ||

@@ -8,10 +8,8 @@ namespace dervala {
 
 namespace {
 
-// FindOperator's scan from the right. For a text without an operator, the scan has seen
-// all of it, and tells whether the first "(" is closed in it: counting ")" up and "(" down
-// from the end, a "(" is closed when the count somewhere between it and the end, before
-// it is taken, falls to the count at the start of the text.
+// FindOperator's scan from the right. For a text without an operator it also tells whether
+// the first "(" is closed: counting from the end, the count before it falls to the start's.
 struct Scan {
   int split = -1;
   bool firstOpenCloses = false;
@@ -122,10 +120,8 @@ struct FunctionsByNameLength {
   std::array<std::vector<Entry>, kLongest + 1> entries;
 };
 
-// The function the leaf text calls, with the sign written as FindFunction does. Every
-// entry is a name of letters and digits and its "(": the only entry that a text can begin
-// with is the one named by the letters and digits before its first "(". Whether that "("
-// is closed is asked of `closes` only for a name that is a function's.
+// The function the leaf text calls, with the sign as FindFunction writes it: only the name
+// before the first "(" can match, and `closes` is asked only for a function's name.
 template <class Closes>
 int FunctionOfLeaf(std::string_view text, std::int32_t& sign, Closes&& closes) {
   if (!text.empty() && text.front() == '-') {
@@ -165,8 +161,7 @@ int FunctionNamed(std::string_view name) {
   return -1;
 }
 
-// Builds the stack in pre-order with an explicit work list, so that a long chain of
-// operators cannot exhaust the machine stack. Every node views its text inside `text`.
+// An explicit work list, so that a long chain of operators cannot exhaust the machine stack.
 int ParseExpression(std::string_view text, ExpressionStack& stack, const TextIndex* index) {
   std::vector<std::string_view> pending;
   return ParseExpression(text, stack, index, pending);

@@ -32,10 +32,9 @@ struct CStackItem {
 // The nodes in pre-order: a node, its left operand's subtree, its right operand's subtree.
 using ExpressionStack = std::vector<CStackItem>;
 
-// Splits the normalised text at its binary operators into `stack`, which must be empty.
-// Never rejects a text; returns 0. The nodes view their texts inside `text`, which must
-// outlive the stack: a long sum then costs no copy of every prefix. With an index of a
-// text that holds `text`, every split and every closing bracket is found without a scan.
+// Splits the normalised text at its binary operators into the empty `stack`; never rejects
+// a text, returns 0. Nodes view into `text`, which must outlive the stack (a long sum copies
+// no prefixes). An index of a text holding `text` saves every scan.
 int ParseExpression(std::string_view text, ExpressionStack& stack,
                     const TextIndex* index = nullptr);
 // The same, with the parser's work list handed in, so that parse after parse reuses it.

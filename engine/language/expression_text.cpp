@@ -110,14 +110,13 @@ bool HoldsSignPair(std::string_view text) {
 // Both passes stream the text: every edit happens at the search position, so what lies
 // behind it is final and what lies ahead is still unread.
 void FoldSigns(std::string& text) {
-  // Both passes fold only at a "-" after a "-" or a "+": most texts have none, and are
-  // left as they are after one look.
+  // Most texts have no pair to fold and are left after one look.
   if (!HoldsSignPair(text)) {
     return;
   }
   constexpr std::string_view kSignContext = "(+-/*^";
-  // Pass 1: "--". After an edit the search restarts at the place of the pair, so the
-  // character that now stands there may begin the next pair.
+  // Pass 1: "--". After an edit the search restarts at the pair, whose new character may
+  // begin the next one.
   const std::size_t n = text.size();
   std::size_t folded = 0;  // the length of what is final
   std::size_t i = 0;
@@ -168,8 +167,8 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 std::string FormatNumber(double value) {
-  // A whole number comes out as its digits, whose six decimals are all cut: written as a
-  // whole number, without the decimals worked out first. A zero keeps its sign ("-0").
+  // A whole number would lose all six decimals, so it is written as one directly. A zero keeps
+  // its sign ("-0").
   constexpr double kWholeBelow = 1e15;
   if (value > -kWholeBelow && value < kWholeBelow && value != 0 && value == std::trunc(value)) {
     std::array<char, 24> digits;

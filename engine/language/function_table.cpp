@@ -66,14 +66,12 @@ constexpr std::array<NumericRule, kFunctionCount> RulesOf(std::index_sequence<kI
 
 }  // namespace
 
-// The inverse hyperbolic functions are their logarithmic forms, evaluated from the
-// argument's value with the operations, the order and the checks that the engine applies
-// to the written form, so that both give the same bits and the same failures:
+// The inverse hyperbolic functions as their logarithmic forms, with the engine's operations,
+// order and checks so that they give the written form's bits and failures:
 //   asinh  log(v+sqrt(v*v+1))              acosh   log(v+sqrt(v*v-1))
 //   atanh  log((1+v)/(1-v))/2              asech   log((sqrt(-v*v+1)+1)/v)
 //   acoth  log((v+1)/(v-1))/2              acosech log((sign(v)*sqrt(v*v+1)+1)/v)
-// Evaluating the written form instead would cost three evaluations of the argument per
-// level of nesting.
+// The written form would evaluate the argument three times per level of nesting.
 namespace formula {
 
 int Asinh(double v, double& value) {
@@ -144,9 +142,8 @@ constexpr std::array<NumericRule, kFunctionCount> kNumericRules =
 
 namespace {
 
-// The square roots of a block where no point has failed and none is below zero (or NaN):
-// false, and nothing written, where one is. Two at a time on SSE2, which rounds each as
-// sqrt does.
+// The square roots of a block with no failed point and none below zero or NaN (else false,
+// nothing written). Two at a time on SSE2, which rounds each as sqrt does.
 template <bool kSigned>
 bool SquareRootsOfLivePoints(double* values, std::size_t count, bool failed, double sign) {
   bool outside = failed;

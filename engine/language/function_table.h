@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-// The functions of the language, one registration each. Everything that the parser, the
-// calculation, the evaluator, the differentiation, the LaTeX, the tidy form and the
-// analysis know of a function is in its entry of kFunctionTable: a new function is a
-// name in `Function` and an entry in the table, both in this file.
+// The functions of the language. All that any part of the engine knows of a function is in
+// its entry of kFunctionTable: a new function is a name in `Function` and an entry there.
 namespace dervala {
 
 // The functions, in the order of the table: the position of an entry is the function
@@ -48,6 +47,9 @@ enum class Function : std::int8_t {
   kLn,
   kSign,
   kAbs,
+#ifdef DERVALA_TRIAL_SINC
+  kSinc,
+#endif
 };
 
 // The kinds below start at 1, so that a field left at 0 is told from one that was given.
@@ -61,6 +63,86 @@ enum class Parity : std::uint8_t { kOdd = 1, kEven, kNeither };
 
 // The least period of f(u) in u: sin(u + 2*pi) = sin(u), tan(u + pi) = tan(u).
 enum class Period : std::uint8_t { kNone = 1, kPi, kTwoPi };
+
+// What the tidy form may take as known of the sign of f(u) wherever it has a value.
+enum class ValueSign : std::uint8_t { kAny = 1, kNonNegative, kPositive };
+
+// Where f is continuous: everywhere in its domain, or there but for a jump at 0 (sign).
+enum class Continuity : std::uint8_t { kInDomain = 1, kJumpAtZero };
+
+// How the rounding of the formula is bounded: exact (abs), correctly rounded (sqrt), or
+// within the C library's few units in the last place (sin, log).
+enum class Rounding : std::uint8_t { kExact = 1, kCorrect, kLibrary };
+
+// The shape from which the interval rule bounds f over a range of u. The last ones name a
+// formula of 1/u or a logarithmic form, bounded step by step so that they hold what it gives.
+enum class IntervalShape : std::uint8_t {
+  kIdentity = 1,        // f(u) = u: the group
+  kRising,              // rising over its domain
+  kFalling,             // falling over its domain
+  kValley,              // falling up to 0 and rising after it (cosh, abs)
+  kSineWave,            // between -1 and 1, maxima at pi/2 + 2k*pi, minima half a period on
+  kCosineWave,          // the same, maxima at 2k*pi
+  kRisingBetweenPoles,  // rising between poles at the odd multiples of pi/2 (tan)
+  kReciprocal,          // 1 over its reciprocal function (sec = 1/cos)
+  kStep,                // -1 below 0, 1 from 0 on (sign)
+  kAnyValue,            // nothing known but its domain: any value where it has one
+  kAcosOfReciprocal,
+  kAsinOfReciprocal,
+  kAtanOfReciprocal,
+  kAsinhForm,
+  kAcoshForm,
+  kAtanhForm,
+  kAsechForm,
+  kAcosechForm,
+  kAcothForm,
+};
+
+// What f(u) nears as u grows or falls without bound, or nears 0 from one side: a value,
+// from above (side 1), from below (-1) or either (0), or taken exactly from some point on;
+// an infinity; no limit while bounded (sin); or nothing known.
+enum class LimitKind : std::uint8_t {
+  kUnknown = 1,
+  kValue,
+  kPlusInfinity,
+  kMinusInfinity,
+  kOscillates,
+};
+struct Limit {
+  LimitKind kind;
+  std::int8_t number;  // kValue: the value, in units of pi/2 when halfPis is set
+  bool halfPis;
+  std::int8_t side;
+  bool exact;
+};
+namespace limit {
+constexpr Limit kUnknown{LimitKind::kUnknown, 0, false, 0, false};
+constexpr Limit kPlusInfinity{LimitKind::kPlusInfinity, 0, false, 0, false};
+constexpr Limit kMinusInfinity{LimitKind::kMinusInfinity, 0, false, 0, false};
+constexpr Limit kOscillates{LimitKind::kOscillates, 0, false, 0, false};
+constexpr Limit Value(int number, int side) {
+  return {LimitKind::kValue, static_cast<std::int8_t>(number), false,
+          static_cast<std::int8_t>(side), false};
+}
+constexpr Limit HalfPis(int number, int side) {
+  return {LimitKind::kValue, static_cast<std::int8_t>(number), true, static_cast<std::int8_t>(side),
+          false};
+}
+// The value itself from some point on: sign(u) is 1 for every u > 0.
+constexpr Limit Exactly(int number) {
+  return {LimitKind::kValue, static_cast<std::int8_t>(number), false, 0, true};
+}
+}  // namespace limit
+
+// A whole argument at which the tidy form writes f's value, a whole number: sin(0) = 0.
+struct ExactValue {
+  std::int8_t argument;
+  std::int8_t value;
+};
+inline constexpr ExactValue kZeroAtZero[] = {{0, 0}};
+inline constexpr ExactValue kOneAtZero[] = {{0, 1}};
+inline constexpr ExactValue kZeroAtOne[] = {{1, 0}};
+inline constexpr ExactValue kCommonLogarithmValues[] = {{1, 0}, {10, 1}};
 
 // Where a function has a value, as a condition on its argument u. The numeric rule
 // checks it before the formula; the tidy form's domain writes it as conditions on u.
@@ -161,6 +243,12 @@ inline int Abs(double u, double& value) {
   value = std::fabs(u);
   return 0;
 }
+#ifdef DERVALA_TRIAL_SINC
+inline int Sinc(double u, double& value) {
+  value = u == 0 ? 1 : std::sin(u) / u;
+  return 0;
+}
+#endif
 // The logarithmic forms, in function_table.cpp.
 int Asinh(double u, double& value);
 int Acosh(double u, double& value);
@@ -171,9 +259,8 @@ int Acoth(double u, double& value);
 
 }  // namespace formula
 
-// Everything about one function. Every field is given in every entry: the table is
-// compiled with a missing initialiser as an error, and the checks after it refuse an
-// entry that is out of its place or leaves a field at its zero.
+// Everything about one function. Every entry gives every field: a missing initialiser is a
+// compile error, and the checks after the table refuse an entry out of place or left at 0.
 struct FunctionEntry {
   Function function;
   std::string_view prefix;          // the name with its "(": what the parser matches
@@ -193,6 +280,20 @@ struct FunctionEntry {
   std::optional<Function> inverse;
   std::string_view latex;  // the LaTeX name, for kNamed and kRoot: \sin, \sqrt
   LatexForm latexForm;
+  // The values that the tidy form writes exactly, and what it knows of their sign.
+  std::span<const ExactValue> exactValues;
+  ValueSign values;
+  // f(u) as u grows and falls without bound, and as u nears 0 from above and from below
+  // where f's value at 0 does not tell it (an end of its domain, a jump, a pole).
+  Limit atPlusInfinity;
+  Limit atMinusInfinity;
+  Limit nearZeroAbove;
+  Limit nearZeroBelow;
+  Continuity continuity;
+  // Whether f is bounded on every bounded set of arguments (no pole, no end going to infinity).
+  bool boundedOnBounded;
+  IntervalShape shape;
+  Rounding rounding;
 };
 
 // The derivative templates keep a negated square in brackets ("-(cosec(U)^2)"), because
@@ -213,7 +314,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "",
-     .latexForm = LatexForm::kGroup},
+     .latexForm = LatexForm::kGroup,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kIdentity,
+     .rounding = Rounding::kExact},
     {.function = Function::kSin,
      .prefix = "sin(",
      .symbolicPrefix = "sin(",
@@ -225,7 +336,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kCosec,
      .inverse = Function::kAsin,
      .latex = "\\sin",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kOscillates,
+     .atMinusInfinity = limit::kOscillates,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kSineWave,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kCos,
      .prefix = "cos(",
      .symbolicPrefix = "cos(",
@@ -237,7 +358,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kSec,
      .inverse = Function::kAcos,
      .latex = "\\cos",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kOneAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kOscillates,
+     .atMinusInfinity = limit::kOscillates,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kCosineWave,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kTan,
      .prefix = "tan(",
      .symbolicPrefix = "tan(",
@@ -249,7 +380,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kCot,
      .inverse = Function::kAtan,
      .latex = "\\tan",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kRisingBetweenPoles,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kSec,
      .prefix = "sec(",
      .symbolicPrefix = "sec(",
@@ -261,7 +402,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kCos,
      .inverse = Function::kAsec,
      .latex = "\\sec",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kCosec,
      .prefix = "cosec(",
      .symbolicPrefix = "cosec(",
@@ -273,7 +424,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kSin,
      .inverse = Function::kAcosec,
      .latex = "\\csc",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kCot,
      .prefix = "cot(",
      .symbolicPrefix = "cot(",
@@ -285,7 +446,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kTan,
      .inverse = Function::kAcot,
      .latex = "\\cot",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kSinh,
      .prefix = "sinh(",
      .symbolicPrefix = "sinh(",
@@ -297,7 +468,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kCosech,
      .inverse = Function::kAsinh,
      .latex = "\\sinh",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kMinusInfinity,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kCosh,
      .prefix = "cosh(",
      .symbolicPrefix = "cosh(",
@@ -309,7 +490,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kSech,
      .inverse = Function::kAcosh,
      .latex = "\\cosh",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kOneAtZero,
+     .values = ValueSign::kPositive,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kPlusInfinity,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kValley,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kTanh,
      .prefix = "tanh(",
      .symbolicPrefix = "tanh(",
@@ -321,7 +512,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kCoth,
      .inverse = Function::kAtanh,
      .latex = "\\tanh",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(1, -1),
+     .atMinusInfinity = limit::Value(-1, 1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kSech,
      .prefix = "sech(",
      .symbolicPrefix = "sech(",
@@ -333,7 +534,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kCosh,
      .inverse = Function::kAsech,
      .latex = "\\operatorname{sech}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 1),
+     .atMinusInfinity = limit::Value(0, 1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kCosech,
      .prefix = "cosech(",
      .symbolicPrefix = "cosech(",
@@ -345,7 +556,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kSinh,
      .inverse = Function::kAcosech,
      .latex = "\\operatorname{cosech}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 1),
+     .atMinusInfinity = limit::Value(0, -1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kCoth,
      .prefix = "coth(",
      .symbolicPrefix = "coth(",
@@ -357,7 +578,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = Function::kTanh,
      .inverse = Function::kAcoth,
      .latex = "\\coth",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(1, 1),
+     .atMinusInfinity = limit::Value(-1, -1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAsin,
      .prefix = "asin(",
      .symbolicPrefix = "asin(",
@@ -369,7 +600,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\arcsin",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAcos,
      .prefix = "acos(",
      .symbolicPrefix = "acos(",
@@ -381,7 +622,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\arccos",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtOne,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kFalling,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAtan,
      .prefix = "atan(",
      .symbolicPrefix = "atan(",
@@ -393,7 +644,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\arctan",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::HalfPis(1, -1),
+     .atMinusInfinity = limit::HalfPis(-1, 1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAsec,
      .prefix = "asec(",
      .symbolicPrefix = "asec(",
@@ -405,7 +666,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{asec}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::HalfPis(1, -1),
+     .atMinusInfinity = limit::HalfPis(1, 1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAcosOfReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAcosec,
      .prefix = "acosec(",
      .symbolicPrefix = "acosec(",
@@ -417,7 +688,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{acosec}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 1),
+     .atMinusInfinity = limit::Value(0, -1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAsinOfReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAcot,
      .prefix = "acot(",
      .symbolicPrefix = "acot(",
@@ -429,7 +710,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{acot}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 1),
+     .atMinusInfinity = limit::Value(0, -1),
+     .nearZeroAbove = limit::HalfPis(1, -1),
+     .nearZeroBelow = limit::HalfPis(-1, 1),
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAtanOfReciprocal,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAsinh,
      .prefix = "asinh(",
      .symbolicPrefix = "asinh(",
@@ -441,7 +732,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{asinh}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kMinusInfinity,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kAsinhForm,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAcosh,
      .prefix = "acosh(",
      .symbolicPrefix = "acosh(",
@@ -453,7 +754,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{acosh}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAcoshForm,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAtanh,
      .prefix = "atanh(",
      .symbolicPrefix = "atanh(",
@@ -465,7 +776,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{atanh}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAtanhForm,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAsech,
      .prefix = "asech(",
      .symbolicPrefix = "asech(",
@@ -477,7 +798,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{asech}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kUnknown,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAsechForm,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAcosech,
      .prefix = "acosech(",
      .symbolicPrefix = "acosech(",
@@ -489,7 +820,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{acosech}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 1),
+     .atMinusInfinity = limit::Value(0, -1),
+     .nearZeroAbove = limit::kPlusInfinity,
+     .nearZeroBelow = limit::kMinusInfinity,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAcosechForm,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kAcoth,
      .prefix = "acoth(",
      .symbolicPrefix = "acoth(",
@@ -501,7 +842,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{acoth}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 1),
+     .atMinusInfinity = limit::Value(0, -1),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kAcothForm,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kSqrt,
      .prefix = "sqrt(",
      .symbolicPrefix = "sqrt(",
@@ -513,7 +864,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\sqrt",
-     .latexForm = LatexForm::kRoot},
+     .latexForm = LatexForm::kRoot,
+     .exactValues = {},
+     .values = ValueSign::kNonNegative,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::Value(0, 1),
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kCorrect},
     {.function = Function::kLog10,
      .prefix = "log10(",
      .symbolicPrefix = "log10(",
@@ -525,7 +886,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\log_{10}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kCommonLogarithmValues,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kMinusInfinity,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kLog,
      .prefix = "log(",
      .symbolicPrefix = "log(",
@@ -537,7 +908,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\ln",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtOne,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kMinusInfinity,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kLn,
      .prefix = "ln(",
      .symbolicPrefix = "log(",
@@ -549,7 +930,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\ln",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kZeroAtOne,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kUnknown,
+     .nearZeroAbove = limit::kMinusInfinity,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = false,
+     .shape = IntervalShape::kRising,
+     .rounding = Rounding::kLibrary},
     {.function = Function::kSign,
      .prefix = "sign(",
      .symbolicPrefix = "sign(",
@@ -561,7 +952,17 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "\\operatorname{sign}",
-     .latexForm = LatexForm::kNamed},
+     .latexForm = LatexForm::kNamed,
+     .exactValues = {},
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Exactly(1),
+     .atMinusInfinity = limit::Exactly(-1),
+     .nearZeroAbove = limit::Exactly(1),
+     .nearZeroBelow = limit::Exactly(-1),
+     .continuity = Continuity::kJumpAtZero,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kStep,
+     .rounding = Rounding::kExact},
     {.function = Function::kAbs,
      .prefix = "abs(",
      .symbolicPrefix = "abs(",
@@ -573,7 +974,42 @@ inline constexpr auto kFunctionTable = std::to_array<FunctionEntry>({
      .reciprocal = std::nullopt,
      .inverse = std::nullopt,
      .latex = "",
-     .latexForm = LatexForm::kBars},
+     .latexForm = LatexForm::kBars,
+     .exactValues = kZeroAtZero,
+     .values = ValueSign::kNonNegative,
+     .atPlusInfinity = limit::kPlusInfinity,
+     .atMinusInfinity = limit::kPlusInfinity,
+     .nearZeroAbove = limit::Value(0, 1),
+     .nearZeroBelow = limit::Value(0, 1),
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kValley,
+     .rounding = Rounding::kExact},
+#ifdef DERVALA_TRIAL_SINC
+    // A function given by its entry alone, built only to show that the entry is enough.
+    {.function = Function::kSinc,
+     .prefix = "sinc(",
+     .symbolicPrefix = "sinc(",
+     .derivative = "D*(cos(U)/(U)-sin(U)/(U)^2)",
+     .formula = formula::Sinc,
+     .domain = Domain::kEverywhere,
+     .parity = Parity::kEven,
+     .period = Period::kNone,
+     .reciprocal = std::nullopt,
+     .inverse = std::nullopt,
+     .latex = "\\operatorname{sinc}",
+     .latexForm = LatexForm::kNamed,
+     .exactValues = kOneAtZero,
+     .values = ValueSign::kAny,
+     .atPlusInfinity = limit::Value(0, 0),
+     .atMinusInfinity = limit::Value(0, 0),
+     .nearZeroAbove = limit::kUnknown,
+     .nearZeroBelow = limit::kUnknown,
+     .continuity = Continuity::kInDomain,
+     .boundedOnBounded = true,
+     .shape = IntervalShape::kAnyValue,
+     .rounding = Rounding::kLibrary},
+#endif
 });
 #pragma GCC diagnostic pop
 
@@ -584,7 +1020,11 @@ constexpr bool IsComplete(const FunctionEntry& entry) {
   return entry.prefix.data() != nullptr && entry.symbolicPrefix.data() != nullptr &&
          entry.derivative.data() != nullptr && entry.domain != Domain{} &&
          entry.parity != Parity{} && entry.period != Period{} && entry.latex.data() != nullptr &&
-         entry.latexForm != LatexForm{};
+         entry.latexForm != LatexForm{} && entry.values != ValueSign{} &&
+         entry.atPlusInfinity.kind != LimitKind{} && entry.atMinusInfinity.kind != LimitKind{} &&
+         entry.nearZeroAbove.kind != LimitKind{} && entry.nearZeroBelow.kind != LimitKind{} &&
+         entry.continuity != Continuity{} && entry.shape != IntervalShape{} &&
+         entry.rounding != Rounding{};
 }
 static_assert(
     [] {
@@ -645,11 +1085,10 @@ constexpr bool InDomain(const FunctionEntry& entry, double u) {
 using NumericRule = int (*)(double u, double& value);
 extern const std::array<NumericRule, kFunctionCount> kNumericRules;
 
-// A function's numeric rule over a block of points, in place: at every point that has not
-// failed yet (all of them while `failed` is false), the value, or the failure written into
-// `codes`; `failed` then says whether any point of the block has failed. The second of a
-// function's two sweeps multiplies each value by `sign`. Each is the table's rule compiled
-// into its own loop, which saves a call through a pointer at every point.
+// A function's numeric rule over a block, in place: each point not failed yet (all while
+// `failed` is false) gets its value or its failure in `codes`, and `failed` says whether any
+// has failed. The second sweep multiplies by `sign`. Compiled per entry, to save an indirect
+// call per point.
 using FunctionSweep = void (*)(double* values, int* codes, std::size_t count, bool& failed,
                                double sign);
 extern const std::array<std::array<FunctionSweep, 2>, kFunctionCount> kFunctionSweeps;

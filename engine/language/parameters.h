@@ -5,13 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// Parameters: names that stand for constants. Without a declaration every name other than
-// x is a symbol whose derivative is a name again (d(a)/dx is da/dx); a name declared a
-// parameter differentiates to 0 through every rule, keeps its name in calculated and
-// derived texts, and has its value wherever a number is needed: the entry points that
-// evaluate (the point evaluator, EvaluateAt, the analysis, tangents, the tidy form's check)
-// take the parameters and write the values in (SubstituteParameters) where they prepare a
-// text, once.
+// Parameters: names that stand for constants. An undeclared name is a symbol (d(a)/dx is
+// da/dx); a parameter differentiates to 0, keeps its name in calculated and derived texts,
+// and the entry points that evaluate write its value in once (SubstituteParameters).
 namespace dervala {
 
 // Enough for a family of curves; more is refused with a message.
@@ -32,8 +28,7 @@ struct Parameter {
   bool operator==(const Parameter&) const = default;
 };
 
-// The parameters of one call, in the order they were declared. An empty set (the
-// default) leaves every name a symbol, as without parameters.
+// The parameters of one call, in the order they were declared; none leaves every name a symbol.
 class Parameters {
  public:
   // 0 and the parameter added, or one of the codes above: `name` is read as an expression
@@ -47,8 +42,7 @@ class Parameters {
   bool Empty() const { return m_vParameters.empty(); }
   std::size_t Size() const { return m_vParameters.size(); }
   const std::vector<Parameter>& List() const { return m_vParameters; }
-  // The parameter that a leaf of a parsed text names, its sign aside ("a", "-a", "+a"), or
-  // null.
+  // The parameter that a leaf names, its sign aside ("a", "-a", "+a"), or null.
   const Parameter* Named(std::string_view leaf) const;
 
   bool operator==(const Parameters&) const = default;
@@ -61,13 +55,10 @@ class Parameters {
 // parameter".
 std::string ParameterErrorText(int code, std::string_view name);
 
-// The text with every name that is a parameter replaced by its value, written as the
-// shortest decimal that reads back as the value (never with an exponent, which the
-// language does not read), in brackets when negative: "a*x^2" with a = -0.5 is
-// "(-0.5)*x^2". A name followed by "(" is no parameter ("a(x)" is one name), nor is a
-// longer name that holds one ("ab", "2a"). Everything else, blanks and case included,
-// stays as it is, so that the text evaluates as the original would with the values in.
-// Without parameters, the text itself.
+// The text with every parameter replaced by its shortest round-trip decimal (no exponent,
+// which the language does not read), bracketed when negative: "a*x^2" with a = -0.5 is
+// "(-0.5)*x^2". "a(x)" and longer names that hold one ("ab", "2a") are no parameter; all
+// else, blanks and case included, stays as it is.
 std::string SubstituteParameters(std::string_view text, const Parameters& parameters);
 
 // The value as SubstituteParameters writes it: "2", "0.1", "(-3)".

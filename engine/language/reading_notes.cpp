@@ -137,9 +137,8 @@ std::string NumberAsRead(std::string_view number) {
   return prefix.empty() ? "0" : prefix;
 }
 
-// A word as read (blanks gone) written so that it gets no note of its own: a number with
-// letters after it as a product ("3x" as 3*x), its exponent in decimals ("2e5" as 200000),
-// a number with two points as the number read. A name stays as it is.
+// A word as read, written so that it gets no note: "3x" as 3*x, "2e5" as 200000, "1.2.3" as
+// 1.2. A name stays as it is.
 std::string NoteFreeWord(std::string_view word) {
   std::size_t numberEnd = 0;
   while (numberEnd < word.size() && (IsDigit(word[numberEnd]) || word[numberEnd] == '.')) {
@@ -225,9 +224,8 @@ class NoteWriter {
     return std::string::npos;
   }
 
-  // The bracket that starts at `open` as typed, or, with `advice`, as written so that it
-  // gets no note; "(...)" when it is long, not closed or holds a character outside the
-  // language, which a message names by its number only.
+  // The bracket at `open` as typed, or with `advice` written so that it gets no note; "(...)"
+  // when long, unclosed or holding a character outside the language.
   std::string Bracket(std::size_t open, bool advice = false) const {
     constexpr std::size_t kLongest = 16;
     const std::size_t close = BracketClose(open);
@@ -427,9 +425,8 @@ class NoteWriter {
   std::vector<ReadingNote> m_vNotes;
 };
 
-// Whether a note may stand anywhere in the text: a blank between two characters of a word,
-// a number with letters or a second point in it, a name before "(" that is no function's.
-// Most texts have none, and are told so in one pass that allocates nothing.
+// Whether the text may need a note (a blank inside a word, a number with letters or a second
+// point, a name before "(" that is no function's): one pass that allocates nothing.
 bool MayHaveNotes(std::string_view text) {
   // What each byte is: 0 none of these, or a word's digit, point or (lower-case) letter.
   enum : std::uint8_t { kOther, kDigit, kPoint, kLetter };

@@ -5,12 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// Where the language reads a typed text otherwise than a person would. The language has
-// no juxtaposition, no exponent notation and no exp, and it removes blanks, so "3x" is one
-// name, "2e-3" the name 2e and then -3, "exp(x)" and "f(x)" names, "sin x" the name sinx,
-// "2 3" the number 23 and "1.2.3" the number 1.2. A note says so and how to write what was
-// meant; it changes nothing of how the text is read. Names meant as symbols ("y", "xx")
-// and everything else that is well-formed get none.
+// Where the language reads a typed text otherwise than a person would ("3x" one name, "2e-3"
+// the name 2e then -3, "sin x" the name sinx, "2 3" the number 23, "1.2.3" the number 1.2).
+// A note says how to write what was meant and changes nothing of the reading.
 namespace dervala {
 
 struct ReadingNote {

@@ -21,9 +21,8 @@ namespace {
 constexpr std::size_t kNone = std::string::npos;
 constexpr std::string_view kFactorNeighbours = "+-*(";
 
-// After a few passes, passes stop once this many characters have been worked through;
-// every rule keeps the meaning, so a text cut short is only less tidy. Only texts built
-// to need one pass per character (such as a long chain "^1^1^1...") ever reach it.
+// After these passes, work stops at a character budget: a text cut short is only less tidy,
+// and only texts needing a pass per character ("^1^1^1...") reach it.
 constexpr int kPassesAlwaysRun = 8;
 constexpr std::size_t kWorkLimit = 10'000'000;
 
@@ -41,9 +40,8 @@ bool IsOneOf(char c, std::string_view set) {
 enum class Mark { kOpen, kDoubled, kLeadingOne, kTrailingOne, kPowerOne };
 constexpr std::size_t kMarkKinds = 5;
 
-// What the steps of all passes share, so that a pass allocates nothing once the first has
-// made room: what one scan of the text found (still valid while no step has changed the
-// text), the list of removed brackets, and the text being written.
+// What all passes share, so that only the first allocates: one scan's findings (valid until
+// a step changes the text), the removed brackets, and the text being written.
 struct Workspace {
   explicit Workspace(SimplifyBuffers& buffers)
       : match(buffers.match),
@@ -139,10 +137,8 @@ BlockBits ReadSixteen(const char* chars) {
   return bits;
 }
 
-// The block of `text` that starts at `start`; past the end of the text, no bits. A text
-// of 16 characters or more is read in place: the last sixteen of a block that the text
-// ends in are the text's last sixteen, which may overlap those before them (whose bits
-// are then added twice, to the same effect).
+// The block of `text` at `start`, no bits past its end. A text of 16 or more is read in place,
+// its last sixteen overlapping those before (bits added twice, to the same effect).
 BlockBits ReadBlockAt(std::string_view text, std::size_t start) {
   const std::size_t n = text.size();
   BlockBits bits;
@@ -303,10 +299,9 @@ OperandAhead ShapeOfOperand(std::string_view text, std::size_t k,
   return shape;
 }
 
-// A leading sign binds tighter than every operator, so "1*" after a "+" or "-" must stay
-// where dropping it would regroup: "x/-1*y" is not "x/-y", "2^-1*4" is not "2^-4",
-// "-1*sec(x)^2" is not "-sec(x)^2", and "x+1*-2^2" is not "x+-2^2", which folds to
-// "x-2^2". `written` ends with that "+" or "-"; the operand starts at `operand`.
+// A sign binds tighter than every operator, so "1*" after "+" or "-" stays where dropping it
+// regroups: "x/-1*y" is not "x/-y", "-1*sec(x)^2" not "-sec(x)^2", "x+1*-2^2" not "x+-2^2".
+// `written` ends with that "+" or "-"; the operand starts at `operand`.
 bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_t operand,
                      const std::vector<std::size_t>& match) {
   // "x-1*+2" would become "x-+2", where the parser takes the "+" for an operator with an
@@ -318,8 +313,7 @@ bool SignNeedsFactor(std::string_view written, std::string_view text, std::size_
   const char before = written.size() >= 2 ? written[written.size() - 2] : '\0';
   const Operator op = OperatorOf(before);
   const bool isSign = written.size() == 1 || before == '(' || op != Operator::kNone;
-  // After an operator that takes the "-1" before the "*" does, the "-1" is that
-  // operator's right operand: "x/-1*y" is (x/-1)*y, not x/-y. After "*" itself the
+  // After an operator that takes the "-1" first: "x/-1*y" is (x/-1)*y, not x/-y. After "*" the
   // regrouping keeps the value.
   if (isSign && op != Operator::kNone && op != Operator::kMultiply &&
       TakesOperandFirst(op, Operator::kMultiply)) {

@@ -22,34 +22,27 @@ struct NothingOpen {
   void Abandon(Open&, int) {}
 };
 
-// The one walk of an expression stack: the node at `cursor`, then its left operand's
-// subtree, then its right operand's, in the stack's pre-order, leaving `cursor` just past
-// them. The operator nodes that still wait for an operand are kept in `room` instead of on
-// the machine stack, so that a long chain of operators cannot overflow it.
-//
-// What the walk does at each node is handed in as `work`, which has:
-//   Value   what a subtree gives: a number, a derivative, or nothing when the work writes
-//           its results elsewhere
-//   Open    what it keeps of an operator node until both operands are worked out
-//   Open Enter(CStackItem& node, int depth)
-//   int Leaf(CStackItem& leaf, int depth, Value& value)
-//   void Between(Open& open, CStackItem& node)  the left operand is worked out
-//   int Combine(Open& open, CStackItem& node, const CStackItem& left, const CStackItem& right,
-//               Value& left value, Value& value)  `value` comes in as the right operand's
-//                                                   and leaves as the node's
-//   void Abandon(Open& open, int code)  a failure ended the walk with the node open
-//   int Missing(Value& value)           the stack has no node at the cursor
-// `depth` counts the operator nodes above a node within this walk. A negative code from
-// Leaf or Combine ends the walk with that code, after Abandon for every node still open,
-// outermost first.
-// Room for the operator nodes that walks still work on. The walks of one call share it: a
-// nested walk's nodes stand above those of the walk that waits for it, and each walk leaves
-// the room as it found it, so that a call finds room once instead of once per walk.
+// Room for the operator nodes that walks still work on, shared by the walks of one call: a
+// nested walk stacks its nodes above its caller's and leaves the room as it found it.
 struct PendingNode {
   alignas(8) unsigned char bytes[48];
 };
 using PendingNodes = std::vector<PendingNode>;
 
+// The one walk of an expression stack in pre-order from `cursor` (node, left subtree, right
+// subtree), leaving `cursor` just past it. Open operator nodes wait in `room`, not on the
+// machine stack, so that a long chain of operators cannot overflow it. `work` has:
+//   Value   what a subtree gives (a number, a derivative, or NoValue)
+//   Open    what it keeps of an operator node until both operands are done
+//   Open Enter(CStackItem& node, int depth)
+//   int Leaf(CStackItem& leaf, int depth, Value& value)
+//   void Between(Open& open, CStackItem& node)  the left operand is done
+//   int Combine(Open& open, CStackItem& node, const CStackItem& left, const CStackItem& right,
+//               Value& left value, Value& value)  `value`: the right operand's in, the node's out
+//   void Abandon(Open& open, int code)  a failure ended the walk with the node open
+//   int Missing(Value& value)           the stack has no node at the cursor
+// `depth` counts operator nodes above within this walk. A negative code from Leaf or Combine
+// ends the walk with it, after Abandon for every open node, outermost first.
 template <class Work>
 int WalkStack(ExpressionStack& stack, std::size_t& cursor, Work& work, typename Work::Value& value,
               PendingNodes& room) {

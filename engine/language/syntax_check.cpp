@@ -148,9 +148,8 @@ void SyntaxScanner::TakeWordCharacter(char c, std::size_t position) {
   m_last = Last::kWord;
 }
 
-// A name before "(" is a call (of a function, or of a symbol such as f); a number, a
-// constant or x before "(" would be a product without its "*", which the engine would
-// read as a name.
+// A name before "(" is a call (of a function, or of a symbol such as f); a number, constant
+// or x there would be a product missing its "*", which the engine reads as a name.
 bool SyntaxScanner::WordIsValue() const {
   return m_wordIsNumber ||
          (m_wordLength == m_word.size() && (m_word == "e" || m_word == "pi" || m_word == "x"));
@@ -185,10 +184,8 @@ void SyntaxScanner::TakeSign(char c, std::size_t position) {
   m_operatorPosition = position;
 }
 
-// Normalisation folds "--" and "+-"; of the signs it leaves, the first may be an operator
-// or a sign, and every one after it follows a "+" or "-", where the parser takes it as a
-// binary operator whose left operand is empty, read as 0: "x-+y" would give x+y, "-+x" x
-// and "x*-+y" y.
+// Of the signs normalisation leaves, each after the first is a binary operator with an empty
+// left operand, read as 0: "x-+y" would give x+y, "-+x" x and "x*-+y" y.
 bool SyntaxScanner::SignsMisread(std::size_t count) const {
   std::string folded;
   if (m_signContext != 0) {
@@ -205,9 +202,8 @@ bool SyntaxScanner::SignsMisread(std::size_t count) const {
   return false;
 }
 
-// The sign at fault is the one that makes the run misread, read from the left: in "x--+y"
-// the "--" folds into one "+", and the "+" after it is at fault. A run that is misread
-// stays so as it grows, so the place is found by halving.
+// The sign at fault is the first that makes the run misread ("x--+y": the last "+"). A
+// misread run stays so as it grows, so the place is found by halving.
 void SyntaxScanner::EndSignsBeforeOperand() {
   if (m_signs.empty()) {
     return;

@@ -4,10 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The structure check that the front ends make before they hand a typed text to the
-// engine. The engine's entry points read any text; this check tells the user where a text
-// is not an expression, instead of letting an empty operand read as 0 or a stray bracket
-// turn into part of a name.
+// The check the front ends make before handing a typed text to the engine, which reads any
+// text: it tells where a text is no expression, instead of an empty operand reading as 0.
 namespace dervala {
 
 // Syntax codes: 0 is a well-formed text; failures are negative, apart from the

@@ -10,16 +10,10 @@
 
 namespace dervala {
 
-// What the parser asks of a long text, worked out once for the whole of it. The nested
-// runs of one call parse spans of the same text (the inside of a group is a part of the
-// group's text), so without it every level scans everything below it again, and a text
-// nested ten thousand deep costs ten thousand scans of itself.
-//
-// FindOperator counts brackets from the end of its span: a character stands outside
-// brackets when as many "(" as ")" follow it up to the span's end. In terms of the depth
-// before each position, counted from the start of the whole text, that is the depth at
-// the span's end, whatever the span. So the rightmost operator of each group at the same
-// depth as a given boundary, tabulated per boundary, answers FindOperator for any span.
+// What the parser asks of a long text, worked out once: nested groups parse spans of one
+// text, and without it a text nested ten thousand deep costs ten thousand scans of itself.
+// A character is outside brackets of a span when its depth equals the depth at the span's
+// end, so the rightmost operator per group at each boundary's depth answers any span.
 class TextIndex {
  public:
   explicit TextIndex(std::string_view text);

@@ -127,9 +127,8 @@ void AddStep(std::string name, std::vector<std::string>& steps) {
   }
 }
 
-// One tidying of a text in `algebra`: its form, with the names of its steps added to
-// `steps`; what reading it asks of x goes into `restrictions` and `magnitudes`. None, with
-// why in `outcome`, when the text cannot be tidied.
+// One tidying of a text: its form, its steps added to `steps`, what reading it asks of x in
+// `restrictions` and `magnitudes`; none, with why in `outcome`, when it cannot be tidied.
 std::optional<std::string> Tidied(Algebra& algebra, std::string_view text,
                                   std::vector<Restriction>& restrictions, Magnitudes& magnitudes,
                                   std::vector<std::string>& steps, TidyOutcome& outcome) {
@@ -178,11 +177,9 @@ bool Shorter(const std::string& a, const std::string& b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-// The form that tidies into itself. The passes go on from the first form until a text
-// comes back; of the texts that then come round again, the form is the shortest, which
-// every one of them leads to. The steps are those that lead from the result to the form.
-// None when no text comes back within kMostPasses. A result that tidies into itself is
-// its own form.
+// The form that tidies into itself: passes run until a text comes back, and the shortest of
+// the cycle is the form (every one leads to it), with the steps from the result to it. None
+// when no text comes back within kMostPasses.
 std::optional<Settled> Settle(std::string_view result, std::string first,
                               std::vector<std::string> firstSteps) {
   if (first == result) {

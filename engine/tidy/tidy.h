@@ -8,15 +8,12 @@
 #include "language/language.h"
 #include "tree_facts.h"
 
-// The room of the tidy form, and of what a text's tree tells of its function
-// (tree_facts.h). This face is all that other rooms and folders see of it.
+// The room of the tidy form and of the tree facts (tree_facts.h); this face is all that other
+// rooms see of it.
 //
-// The tidy form of a result: the same function, written as short as a careful person
-// would write it, in the language itself, so that it can be typed back in. Numbers are
-// folded, factors and powers of one and needless brackets dropped, like terms and like
-// factors collected (x*x^(x-1) is x^x), common factors cancelled and signs gathered in
-// front ((x^2)*-1/x^2 is -1), quotients kept as quotients. The result's own text stays
-// as it is: the tidy form is shown beside it.
+// The tidy form: the same function written as short as a careful person would, in the
+// language itself so that it can be typed back in (x*x^(x-1) is x^x, (x^2)*-1/x^2 is -1).
+// It is shown beside the result, whose own text stays as it is.
 namespace dervala {
 
 // Results longer than this get no tidy form: it would be no easier to read.
@@ -39,9 +36,8 @@ struct TidyForm {
   // The tidy form as it was worked out, whatever the check said; callers show it only
   // when Shown().
   std::string text;
-  // Where tidying gave the form a value that the result does not have: "x ≠ 0" (x/x is
-  // 1, also at 0). The result has a value exactly where the form has one and every note
-  // holds. In UTF-8.
+  // Where the form has a value the result lacks, in UTF-8: "x ≠ 0" (x/x is 1, also at 0). The
+  // result has a value exactly where the form has one and every note holds.
   std::vector<std::string> notes;
   // The tidying steps by name, in the order they were taken: "cancel 2", "x^1 = x".
   // Empty when the form is the result's own text.
@@ -60,10 +56,9 @@ std::string Joined(const std::vector<std::string>& parts);
 // "1 (x ≠ 0)".
 std::string WithNotes(const TidyForm& form);
 
-// The tidy form of a result text as Calculate or Differentiate returns it. Before it is
-// offered it is checked against the result at sample points: the same value wherever
-// both have one, and a value wherever the result has one. With `parameters`, their names
-// are tidied as names and checked with their values (the form holds for those values).
+// The tidy form of a result of Calculate or Differentiate, checked against it at sample
+// points: the same value wherever both have one, and a value wherever the result has one.
+// Parameters are tidied as names and checked with their values.
 TidyForm TidyResult(std::string_view result, const Parameters* parameters = nullptr);
 
 }  // namespace dervala

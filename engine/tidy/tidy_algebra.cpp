@@ -186,8 +186,7 @@ bool Algebra::NeverNegative(NodeId id) const {
     case Kind::kRemainder:
       return false;
     case Kind::kCall:
-      return node.function == Function::kAbs || node.function == Function::kSqrt ||
-             node.function == Function::kCosh;
+      return EntryOf(node.function).values != ValueSign::kAny;
     case Kind::kSum:
       if (node.number.IsNegative()) {
         return false;
@@ -227,7 +226,7 @@ bool Algebra::AlwaysPositive(NodeId id) const {
     case Kind::kE:
       return true;
     case Kind::kCall:
-      return node.function == Function::kCosh;
+      return EntryOf(node.function).values == ValueSign::kPositive;
     case Kind::kSum:
       if (node.number.num <= 0) {
         return false;

@@ -10,15 +10,11 @@
 #include "language/language.h"
 #include "tidy_rational.h"
 
-// The algebra the tidy form is worked out in. A result text becomes a tree of nodes in
-// a normal form, the way computer algebra systems keep their expressions: sums and
-// products are flat, their like terms and factors collected and their numbers folded as
-// the nodes are made, so that two texts of the same shape make the same node. Nodes are
-// shared (each distinct node exists once), so comparing two of them is comparing their
-// numbers.
-//
-// Every rewrite keeps the value wherever the text it came from has one. Some make the
-// result defined at more points (x/x is 1, also at 0); the tidy form's notes say so.
+// The algebra of the tidy form: nodes in a normal form (flat sums and products, like terms and
+// factors collected, numbers folded as nodes are made), each distinct node made once, so
+// that comparing nodes is comparing their ids.
+// Every rewrite keeps the value wherever its source has one; where it adds points (x/x is 1,
+// also at 0), the notes say so.
 namespace dervala::tidy {
 
 using NodeId = std::int32_t;

@@ -43,9 +43,8 @@ TidyOutcome Compare(const PointEvaluator& result, const Magnitudes& magnitudes,
       ++common;
       continue;
     }
-    // Where they differ, a point tells something only if the result's value does not move
-    // with the last digits of x (sin of a huge number), and then within what rounding in
-    // the result's sums can have done.
+    // A differing point counts only where the result does not move with x's last digits (sin of
+    // a huge number), and beyond what rounding in the result's sums can do.
     const double magnitude = magnitudes.At(x);
     double nearby = 0;
     if (!ValueAt(result, x * (1 + kNearby), nearby) || !Close(a, nearby, magnitude)) {

@@ -21,10 +21,9 @@ std::span<const double> DenseSamplePoints();
 // The value at x, when the evaluation succeeds and gives a finite number.
 bool ValueAt(const PointEvaluator& evaluator, double x, double& value);
 
-// How large the parts are that a text's evaluation adds and subtracts, for telling how
-// far rounding can have taken its value: cosh(x)^2-sinh(x)^2 at x = 27 is 0 or 2^24 in
-// double precision, and its tidy form 1 is right. The reader records the text's
-// operations in the order they are done, and At repeats them with |a|+|b| for sums.
+// The size of what a text's evaluation adds and subtracts, to bound how far rounding took its
+// value (cosh(x)^2-sinh(x)^2 at 27 is 0 or 2^24, and its tidy form 1 is right). At repeats
+// the recorded operations with |a|+|b| for sums.
 class Magnitudes {
  public:
   void Number(double value) { m_vSteps.push_back({Kind::kNumber, value}); }

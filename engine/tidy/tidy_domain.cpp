@@ -185,14 +185,12 @@ bool Meets(Condition condition, double value) {
 
 // At most this many points of a domain's ends are looked at.
 constexpr std::size_t kMaxRoots = 48;
-// The distance on both sides of an end at which the texts are looked at too, as a part
-// of the end's size (and at least this much). Nearer, rounding decides: 1-sin(x)^2 is 0
-// within 1e-8 of pi/2, and acosech fails for arguments just below 0.
+// How far either side of an end the texts are looked at too, relative to the end (at least
+// this much). Nearer, rounding decides: 1-sin(x)^2 is 0 within 1e-8 of pi/2.
 constexpr double kBeside = 1e-6;
 
-// The roots at which the texts are compared themselves, not only beside them: those that
-// the language writes exactly and rounding cannot move, multiples of 1/1024 such as 1,
-// -0.5 or 3.
+// Roots that rounding cannot move (multiples of 1/1024: 1, -0.5, 3) are compared at
+// themselves too, not only beside.
 constexpr double kSimpleSteps = 1024;
 
 // Where a node's value is 0 or changes sign: every such end, and those of them that are
@@ -202,9 +200,8 @@ struct Ends {
   std::vector<double> exact;
 };
 
-// The ends of a linear node are its root; those of any other node are found between
-// neighbouring sample points, by bisection to a billionth, and a simple number there is
-// tried as the exact root.
+// A linear node's end is its root; others are bisected to a billionth between sample
+// points, trying a simple number there as the exact root.
 Ends FindEnds(Algebra& algebra, const PointEvaluator& node, NodeId id) {
   Ends ends;
   Rational slope;
@@ -544,9 +541,8 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
   DomainComparison comparison;
   Writer writer(algebra);
   Matcher matcher(algebra, writer);
-  // Where a power's base is negative, whether a text has a value depends on whether its
-  // exponent is whole: that is no note's to say.
-  // (A base that the result needs to be 0 or more anyway is looked at below.)
+  // Where a power's base is negative, a value depends on a whole exponent: no note can say
+  // that (a base the result needs to be 0 or more anyway is looked at below).
   const auto nonNegative = [&](const std::vector<Restriction>& restrictions, NodeId base) {
     return std::any_of(restrictions.begin(), restrictions.end(), [&](const Restriction& other) {
       return (other.condition == Condition::kNonNegative ||
@@ -600,9 +596,8 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
                return ValueAt(formValue, x, value) && !ValueAt(resultValue, x, value);
              });
     } else {
-      // Lost only if the form has a value at some point where the condition fails and the
-      // result has none; a power of the base with an exponent that is no number has one
-      // wherever the exponent is whole.
+      // Lost only if the form has a value where the condition fails and the result has none (a
+      // power with a non-number exponent has one wherever the exponent is whole).
       lost = std::any_of(form.begin(), form.end(),
                          [&](const Restriction& other) {
                            return other.condition == Condition::kRealPower &&
@@ -641,9 +636,8 @@ DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>
       comparison.notes.push_back(note);
     }
   }
-  // The form with its notes has a value exactly where the result has one, at the ends of
-  // the domains, where the two can be told; and a value wherever the result has one. (Far
-  // out, a result's own rounding can take its values: 1-tanh(x)^2 is 0 above 19.)
+  // The form with its notes has a value exactly where the result does, at the domains' ends
+  // where that can be told. (Far out, rounding takes values: 1-tanh(x)^2 is 0 above 19.)
   for (const double x : points) {
     const bool edge = std::binary_search(edges.begin(), edges.end(), x);
     double value = 0;

@@ -31,11 +31,9 @@ struct Restriction {
   bool operator==(const Restriction&) const = default;
 };
 
-// What an operation of the text asks of its operands to have a value: a divisor's
-// factors are not 0; a power's base with a fraction for exponent is 0 or more (above 0
-// when the exponent is negative), and with an exponent that is no number it is 0 or more
-// where the exponent is not whole; a remainder's divisor is at least 1 in size; a call's
-// argument lies in the function's domain.
+// What an operation asks of its operands to have a value: a divisor's factors not 0; a
+// power's base 0 or more for a fraction exponent (above 0 if negative), or where a non-number
+// exponent is not whole; a remainder's divisor at least 1 in size; a call's argument in domain.
 void AddDivisorRestrictions(Algebra& algebra, NodeId divisor, std::vector<Restriction>& out);
 void AddPowerRestrictions(Algebra& algebra, NodeId base, NodeId exponent,
                           std::vector<Restriction>& out);
@@ -63,10 +61,9 @@ struct DomainComparison {
   std::vector<std::string> notes;
 };
 
-// `result` and `form` hold the restrictions that reading the two texts found, and
-// `resultValue` and `formValue` evaluate them. The notes are checked where the domains
-// end: around each root of what a restriction asks to be non-zero or not negative, at 0,
-// and at the sample points, with the values of `parameters` when given.
+// `result` and `form` hold the restrictions the readings found; `resultValue` and `formValue`
+// evaluate them. The notes are checked around each root of a restriction, at 0 and at the
+// sample points, with the parameters' values when given.
 DomainComparison CompareDomains(Algebra& algebra, const std::vector<Restriction>& result,
                                 const std::vector<Restriction>& form,
                                 const PointEvaluator& resultValue, const PointEvaluator& formValue,

@@ -68,10 +68,9 @@ const Factor* FindBase(const std::vector<Factor>& factors, NodeId base) {
   return nullptr;
 }
 
-// The numbers' common part: the greatest common divisor of the numerators over the least
-// common multiple of the denominators while that is small; otherwise the first number,
-// when the others are small multiples of it (0.479426*a+0.958852*b); negative when every
-// number is.
+// The numbers' common part: gcd of numerators over lcm of denominators while that is small,
+// else the first number when the others are small multiples of it (0.479426*a+0.958852*b);
+// negative when every number is.
 Rational CommonNumber(const std::vector<Item>& items) {
   std::int64_t numerator = 0;
   std::int64_t denominator = 1;
@@ -392,12 +391,9 @@ NodeId FormChooser::FactorOutNow(NodeId id) {
     return id;
   }
   std::vector<Item> items = ItemsOf(m_algebra, id);
-  // The numbers' common part: the greatest common divisor of the numerators over the
-  // least common multiple of the denominators, negative when every term is.
   const Rational content = CommonNumber(items);
-  // The bases every term has, each to the smallest power they share: the smallest number,
-  // or, for exponents that differ by numbers only (x^(x-2) and x^(x-1)), the one with the
-  // smallest number.
+  // The bases every term has, each to the smallest power shared, also where exponents differ by
+  // a number only (x^(x-2) beside x^(x-1)).
   std::vector<Factor> common;
   for (const Factor& factor : items.front().factors) {
     Rational shared;

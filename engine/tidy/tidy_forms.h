@@ -8,10 +8,8 @@
 
 namespace dervala::tidy {
 
-// The shortest written form of a node among those the rewrites give it, its parts chosen
-// first: the normal form as it is, multiplied out, with common factors taken out of its
-// sums, and over a common denominator with what cancels cancelled. The steps of the form
-// chosen are recorded in the algebra's journal.
+// The shortest written form of a node, parts first: as it is, multiplied out, common factors
+// taken out, or over a common denominator. The chosen form's steps go to the journal.
 class FormChooser {
  public:
   FormChooser(Algebra& algebra, Writer& writer) : m_algebra(algebra), m_writer(writer) {}

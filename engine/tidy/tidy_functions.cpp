@@ -8,18 +8,6 @@
 // and the quotients of sines and cosines.
 namespace dervala::tidy {
 
-namespace {
-
-// Functions that are 0 at 0.
-bool ZeroAtZero(Function function) {
-  return function == Function::kSin || function == Function::kTan || function == Function::kSinh ||
-         function == Function::kTanh || function == Function::kAsin ||
-         function == Function::kAtan || function == Function::kAsinh ||
-         function == Function::kAtanh || function == Function::kAbs;
-}
-
-}  // namespace
-
 NodeId Algebra::Call(Function function, NodeId argument) {
   if (function == Function::kLn) {
     function = Function::kLog;
@@ -29,18 +17,10 @@ NodeId Algebra::Call(Function function, NodeId argument) {
   }
   Rational value;
   if (IsNumber(argument, value)) {
-    if (value.IsZero() && ZeroAtZero(function)) {
-      return m_nZero;
-    }
-    if (value.IsZero() && (function == Function::kCos || function == Function::kCosh)) {
-      return m_nOne;
-    }
-    if (value.IsOne() && (function == Function::kLog || function == Function::kLog10 ||
-                          function == Function::kAcos)) {
-      return m_nZero;
-    }
-    if (function == Function::kLog10 && value == Rational{10, 1}) {
-      return m_nOne;
+    for (const ExactValue& exact : EntryOf(function).exactValues) {
+      if (value == Rational{exact.argument, 1}) {
+        return Integer(exact.value);
+      }
     }
     if ((function == Function::kLog || function == Function::kLog10) && value.num == 1 &&
         value.den > 1) {
@@ -261,11 +241,9 @@ NodeId Algebra::MakeCall(Function function, NodeId argument) {
   return Intern(std::move(call));
 }
 
-// The identities between squares that turn two terms into one (sin(u)^2+cos(u)^2 = 1,
-// tan(u)^2+1 = sec(u)^2, ...): a*R*f(u)^e and
-// partnerSign*a*R*g(u)^pe (or partnerSign*a*R alone) are resultSign*a*R*h(u)^re (or
-// resultSign*a*R alone). The reciprocal functions are negative powers here: sec(u)^2-1
-// is cos(u)^-2-1 = tan(u)^2.
+// Identities that turn two terms into one (sin(u)^2+cos(u)^2 = 1): a*R*f(u)^e plus
+// partnerSign*a*R*g(u)^pe (or *R alone) is resultSign*a*R*h(u)^re (or *R alone). Reciprocal
+// functions are negative powers here: sec(u)^2-1 is cos(u)^-2-1 = tan(u)^2.
 struct SquareIdentity {
   Function f;
   int e;

@@ -5,10 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Exact fractions for the tidy form: the numbers of a result are decimals of a few places,
-// and folding them exactly keeps 2*x/2 from turning into 1.0000000000000002*x. Every
-// operation answers nothing when its result would not fit in 64 bits; the caller then
-// keeps the operation unfolded.
+// Exact fractions, so that 2*x/2 does not fold to 1.0000000000000002*x. An operation whose
+// result would not fit in 64 bits answers nothing, and the caller keeps it unfolded.
 namespace dervala::tidy {
 
 struct Rational {

@@ -9,13 +9,9 @@
 
 namespace dervala::tidy {
 
-// The node of a result text, read as the engine reads it: normalised, split by the
-// engine's own parser, each call's inside read again the way a nested run reads it.
-// Appends to `restrictions` what the text asks of x to have a value (each divisor is not
-// 0, each square root's inside is above 0, ...), before any rewrite could hide it.
-// Returns -1 for a text the algebra has no node for: a leaf that is no number, name or
-// call, such as "2x", or a call with text after its closing bracket.
-// The text's operations are recorded in `magnitudes` as they are read.
+// The node of a result text, read by the engine's own parser. Appends to `restrictions` what
+// it asks of x to have a value, before a rewrite can hide it, and records its operations in
+// `magnitudes`. -1 for a text with no node ("2x", or text after a call's bracket).
 NodeId ReadText(Algebra& algebra, std::string_view text, std::vector<Restriction>& restrictions,
                 Magnitudes& magnitudes);
 

@@ -284,9 +284,8 @@ bool Writer::SquareRoot(Rational value, Rational& root) {
   return true;
 }
 
-// Rewrites of single factors that the writing alone decides, each kept where it makes the
-// text shorter: 1/cos(u) as sec(u) (also where it is as short and leaves no "/"), 0.5^x
-// as 2^-x, tanh(u)^-a as coth(u)^a, and -1/(1-x) as 1/(x-1).
+// Rewrites of single factors, each kept where shorter: 1/cos(u) as sec(u) (also as short
+// with no "/"), 0.5^x as 2^-x, tanh(u)^-a as coth(u)^a, -1/(1-x) as 1/(x-1).
 Writer::Written Writer::Arrange(Rational coefficient, const NumberParts& form,
                                 std::vector<Piece> top, std::vector<Piece> bottom) {
   const auto order = [&](const Piece& a, const Piece& b) { return Before(a, b); };
@@ -404,9 +403,8 @@ Writer::Written Writer::Assemble(Rational coefficient, const NumberParts& form,
     bottom.push_back({std::move(text), level});
   }
   if (negative && !top.empty() && top.front().NeedsBracketsAfterSign()) {
-    // The sign of the product stands on its first factor, which must take it whole (for
-    // the parser -x^2 is (-x)^2): such a factor goes first where there is one, or the
-    // first goes in brackets.
+    // The product's sign stands on its first factor, which must take it whole (-x^2 is (-x)^2
+    // to the parser): such a factor goes first, else the first goes in brackets.
     const auto whole = std::find_if(
         top.begin(), top.end(), [](const Part& part) { return !part.NeedsBracketsAfterSign(); });
     if (whole != top.end()) {

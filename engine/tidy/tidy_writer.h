@@ -9,13 +9,10 @@
 
 namespace dervala::tidy {
 
-// Writes nodes as texts of the language that the parser and a person read alike, with
-// brackets where the binding table says either would need them: -(x^2) keeps its brackets
-// for the parser, and (x^2)^3 is never written x^2^3, which the parser would read the same
-// way but a person would not. Terms are written with the powers of x first, highest first, and a
-// positive term in front where there is one; factors with the numbers first, then x,
-// names, sums, exponentials and calls; factors with negative exponents under one "/".
-// Each 1/cos(u), 1/sin(u), ... becomes sec(u), cosec(u), ... where that is shorter.
+// Writes nodes as texts the parser and a person read alike: -(x^2) keeps its brackets, and
+// (x^2)^3 is never x^2^3. Powers of x come first, highest first, with a positive term in
+// front; numbers lead factors; negative exponents go under one "/"; 1/cos(u) becomes sec(u)
+// where shorter.
 // How a product writes its number (above 0): above the line, below it, either empty.
 struct NumberParts {
   std::string top;

@@ -220,9 +220,8 @@ std::optional<Rational> PeriodOf(Function function) {
 // tan lie at multiples of pi/2.
 constexpr std::int64_t kZeroSteps = 12;
 
-// The zeros of a periodic function over one period, first and spacing as fractions of pi,
-// when they are equally spaced at multiples of pi/kZeroSteps and no other zero lies
-// between; none for a function without zeros.
+// The first zero and spacing of a periodic function, as fractions of pi, when its zeros are
+// equally spaced at multiples of pi/kZeroSteps; none for a function without zeros.
 std::optional<std::pair<Rational, Rational>> ZerosOf(Function function) {
   const std::optional<Rational> period = PeriodOf(function);
   if (!period) {

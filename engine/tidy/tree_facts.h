@@ -5,12 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// What the tree of a text tells of its function without evaluating it anywhere: where it
-// has a value, whether it is even or odd, its period, whether it is a rational function,
-// and where it goes as x grows without bound. The curve sketch states these as found "from
-// the tree" and checks them at sample points. The text is read as the tidy form reads it
-// (the engine's own parser, each call's inside read again); a text the algebra cannot read
-// ("2x") or one longer than the tidy form's limit tells nothing.
+// What the tree of a text tells of its function without evaluating it: its domain, parity,
+// period, whether it is rational, and its limits as x → ±∞. Read as the tidy form reads it;
+// a text it cannot read ("2x") or too long tells nothing.
 namespace dervala {
 
 // A number as the tree knows it exactly: a fraction, pi times a fraction, or the sum of
@@ -86,16 +83,11 @@ struct TreeLimit {
   ExactNumber value;
 };
 
-// As x → ∞ (direction 1) or x → -∞ (-1): the limit of f; where f grows or falls without
-// bound, the limit of f/x; where that is finite and not 0, the limit m of f - m*x. Each is
-// kUnknown where it was not asked or the rules cannot say. The rules: a rational function
-// goes as its leading terms (and f - m*x as the remainder of its division); sums, products
-// and powers of parts with limits as their limits do where that is determined; e^u of
-// u → -∞ goes to 0; a function of a part with a limit goes to the function's value there
-// where it is continuous, or as it goes at an end of its domain (ln(u) of u → 0 from
-// above to -∞); each function of u → ±∞ as it goes there (atan to ±pi/2, sin oscillates);
-// a bounded part times one that goes to 0 goes to 0. `rules` names the limits of the
-// parts that carried it, "e^(-x) → 0", at most a few.
+// As x → ∞ (direction 1) or -∞ (-1): the limit of f; where f is unbounded, that of f/x; where
+// that is m ≠ 0, that of f - m*x; each kUnknown where not asked or the rules cannot say. The
+// rules: leading terms for rational functions, the usual rules of limits for sums, products,
+// powers and continuous functions, the table's limits at domain ends and ±∞, bounded times 0.
+// `rules` names a few part limits that carried it: "e^(-x) → 0".
 struct TreeEnd {
   TreeLimit value;
   TreeLimit slope;
@@ -104,9 +96,8 @@ struct TreeEnd {
 };
 TreeEnd TreeEndBehaviour(std::string_view text, int direction);
 
-// Where the function goes as x → a from the left (direction -1) or from the right (1), by
-// the same rules: f(a + direction/t) as t → ∞, a taken as its shortest decimal. Only
-// `value` and `rules` are set: ln(x) goes to -∞ as x → 0 from the right.
+// As x → a from the left (-1) or right (1), by the same rules on f(a + direction/t) as t → ∞,
+// a as its shortest decimal. Only `value` and `rules` are set.
 TreeEnd TreeLimitBeside(std::string_view text, double a, int direction);
 
 }  // namespace dervala

@@ -417,7 +417,7 @@ class LimitWalker {
         entry.formula(u, value);
         return std::fabs(value) > 1e-6;
       case Domain::kEverywhere:
-        return function != Function::kSign || u != 0;
+        return entry.continuity != Continuity::kJumpAtZero || u != 0;
       case Domain::kNonZero:
       case Domain::kNonNegative:
       case Domain::kPositive:
@@ -432,114 +432,40 @@ class LimitWalker {
     return true;
   }
 
-  NodeId HalfPi(int sign) { return m_algebra.Scale(Rational{sign, 2}, m_algebra.Pi()); }
+  // The approach of a limit that the function's entry states.
+  Approach Stated(const dervala::Limit& limit) {
+    switch (limit.kind) {
+      case LimitKind::kValue: {
+        const NodeId value = limit.halfPis
+                                 ? m_algebra.Scale(Rational{limit.number, 2}, m_algebra.Pi())
+                                 : m_algebra.Integer(limit.number);
+        return Finite(value, limit.side, limit.exact);
+      }
+      case LimitKind::kPlusInfinity:
+        return Infinite(1);
+      case LimitKind::kMinusInfinity:
+        return Infinite(-1);
+      case LimitKind::kOscillates:
+        return Like(Way::kOscillates);
+      case LimitKind::kUnknown:
+        break;
+    }
+    return Unknown();
+  }
 
   // A function of a part that goes to 0 from one side, at an end of its domain or a jump.
   Approach AtZero(Function function, int side) {
     if (side == 0) {
       return Unknown();
     }
-    switch (function) {
-      case Function::kLog:
-      case Function::kLn:
-      case Function::kLog10:
-        return side > 0 ? Infinite(-1) : Unknown();
-      case Function::kSqrt:
-        return side > 0 ? Finite(m_algebra.Integer(0), 1) : Unknown();
-      case Function::kSign:
-        return Finite(m_algebra.Integer(side > 0 ? 1 : -1), 0, true);
-      case Function::kAbs:
-        return Finite(m_algebra.Integer(0), 1);
-      case Function::kAcot:
-        return Finite(HalfPi(side), -side);
-      case Function::kAcosech:
-        return Infinite(side);
-      case Function::kGroup:
-      case Function::kSin:
-      case Function::kCos:
-      case Function::kTan:
-      case Function::kSec:
-      case Function::kCosec:
-      case Function::kCot:
-      case Function::kSinh:
-      case Function::kCosh:
-      case Function::kTanh:
-      case Function::kSech:
-      case Function::kCosech:
-      case Function::kCoth:
-      case Function::kAsin:
-      case Function::kAcos:
-      case Function::kAtan:
-      case Function::kAsec:
-      case Function::kAcosec:
-      case Function::kAsinh:
-      case Function::kAcosh:
-      case Function::kAtanh:
-      case Function::kAsech:
-      case Function::kAcoth:
-        break;
-    }
-    return Unknown();
+    const FunctionEntry& entry = EntryOf(function);
+    return Stated(side > 0 ? entry.nearZeroAbove : entry.nearZeroBelow);
   }
 
   // A function of a part that grows (sign 1) or falls (-1) without bound.
   Approach AtInfinity(Function function, int sign) {
-    const auto zero = [&](int side) { return Finite(m_algebra.Integer(0), side); };
-    switch (function) {
-      case Function::kSin:
-      case Function::kCos:
-        return Like(Way::kOscillates);
-      case Function::kSinh:
-      case Function::kAsinh:
-        return Infinite(sign);
-      case Function::kCosh:
-      case Function::kAbs:
-        return Infinite(1);
-      case Function::kTanh:
-        return Finite(m_algebra.Integer(sign), -sign);
-      case Function::kCoth:
-        return Finite(m_algebra.Integer(sign), sign);
-      case Function::kSech:
-        return zero(1);
-      case Function::kCosech:
-      case Function::kAcosec:
-      case Function::kAcot:
-      case Function::kAcoth:
-      case Function::kAcosech:
-        return zero(sign);
-      case Function::kAtan:
-        return Finite(HalfPi(sign), -sign);
-      case Function::kAsec:
-        return Finite(HalfPi(1), -sign);
-      case Function::kSign:
-        return Finite(m_algebra.Integer(sign), 0, true);
-      case Function::kAcosh:
-      case Function::kSqrt:
-      case Function::kLog10:
-      case Function::kLog:
-      case Function::kLn:
-        return sign > 0 ? Infinite(1) : Unknown();
-      case Function::kGroup:
-      case Function::kTan:
-      case Function::kSec:
-      case Function::kCosec:
-      case Function::kCot:
-      case Function::kAsin:
-      case Function::kAcos:
-      case Function::kAtanh:
-      case Function::kAsech:
-        break;
-    }
-    return Unknown();
-  }
-
-  // Functions that are bounded on every bounded set of arguments.
-  static bool BoundedOnBounded(Function function) {
-    return function == Function::kSin || function == Function::kCos ||
-           function == Function::kAtan || function == Function::kTanh ||
-           function == Function::kSinh || function == Function::kCosh ||
-           function == Function::kAsinh || function == Function::kAbs ||
-           function == Function::kSign;
+    const FunctionEntry& entry = EntryOf(function);
+    return Stated(sign > 0 ? entry.atPlusInfinity : entry.atMinusInfinity);
   }
 
   Approach Call(Function function, NodeId argument) {
@@ -566,7 +492,7 @@ class LimitWalker {
       }
       return call;
     }
-    if (IsBounded(u) && BoundedOnBounded(function)) {
+    if (IsBounded(u) && EntryOf(function).boundedOnBounded) {
       return Like(Way::kBounded);
     }
     return Unknown();

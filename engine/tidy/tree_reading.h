@@ -39,9 +39,8 @@ class VariableFinder {
   std::unordered_map<NodeId, bool> m_vHolds;
 };
 
-// The node with another node for x, formed by the algebra's constructors, whose rules for
-// odd and even functions read each function's parity from its registration: with -x for
-// x, sin(-x) is -sin(x). Remembered per node.
+// The node with another node for x, through the algebra's constructors (so -x for x turns
+// sin(-x) into -sin(x)). Remembered per node.
 class Substitution {
  public:
   Substitution(Algebra& algebra, VariableFinder& finder, NodeId forX)

@@ -180,6 +180,63 @@ TEST_F(MainDialogTest, DrawSelectsTheDrawPageAndLeavesTheDifferentiationPages) {
   EXPECT_FALSE(Curve(*dialog).isVisible());
 }
 
+// "Add to plot" (Insert in the plot) adds the input beside what is drawn; the list stands
+// beside the plot, which gives it the right of its place; a malformed input is refused
+// without touching the plot, and Draw begins again with one function.
+TEST_F(MainDialogTest, AddToPlotPutsTheInputBesideThePlotAndDrawStartsAgain) {
+  auto dialog = Open();
+  const QRect place = Curve(*dialog).geometry();
+  Type(*dialog, "sin(x)");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  auto* panel = dialog->findChild<QWidget*>(QStringLiteral("functionPanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+
+  Type(*dialog, "cos(x)");
+  Curve(*dialog).setFocus();
+  QTest::keyClick(&Curve(*dialog), Qt::Key_Insert);
+  ASSERT_EQ(Curve(*dialog).View().FunctionCount(), 2u);
+  EXPECT_EQ(Curve(*dialog).View().FunctionText(1), "cos(x)");
+  EXPECT_EQ(PageText(*dialog, kIdCalculation), "cos(x)");
+  EXPECT_EQ(History(*dialog)[0], "cos(x)");
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(Curve(*dialog).geometry().left(), place.left());
+  EXPECT_LT(Curve(*dialog).geometry().right(), panel->geometry().left());
+  EXPECT_EQ(panel->geometry().right(), place.right());
+
+  Type(*dialog, "2*/3");
+  QTest::keyClick(&Curve(*dialog), Qt::Key_Insert);
+  EXPECT_EQ(Curve(*dialog).View().FunctionCount(), 2u);
+  EXPECT_EQ(Curve(*dialog).ShownReadout(), "Syntax error at 3: \"/\" has nothing on its left");
+  EXPECT_EQ(QApplication::focusWidget(), &Input(*dialog));
+  EXPECT_EQ(Input(*dialog).lineEdit()->cursorPosition(), 2);
+
+  Pages(*dialog).setCurrentIndex(0);
+  EXPECT_FALSE(panel->isVisible());
+  Type(*dialog, "x^2");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  EXPECT_EQ(Curve(*dialog).View().FunctionCount(), 1u);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(Curve(*dialog).geometry(), place);
+}
+
+// A name declared in "Parameters ..." is a constant for Differentiate, and the plot draws
+// f′ with its value; without a declaration it is a symbol as before.
+TEST_F(MainDialogTest, DeclaredParametersAreConstantsForDifferentiate) {
+  auto dialog = Open();
+  Type(*dialog, "a*x^2");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)),
+                    Qt::LeftButton);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "a*2*x+da/dx*(x^2)");
+  Curve(*dialog).SetParameters({{.name = "a", .value = 3}});
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDifferentiate)),
+                    Qt::LeftButton);
+  EXPECT_EQ(PageText(*dialog, kIdDerivative), "a*2*x");
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->GetDlgItem(kIdDraw)), Qt::LeftButton);
+  EXPECT_EQ(Curve(*dialog).View().FunctionCount(), 1u);
+  EXPECT_TRUE(Curve(*dialog).View().FirstDerivativeFailure(0).empty());
+}
+
 TEST_F(MainDialogTest, KeyboardPressesTheButtonsAndTurnsThePages) {
   auto dialog = Open();
   Type(*dialog, "x^3");

@@ -117,7 +117,7 @@ TEST(PlotCommand, RefusesBadUsageAndReportsAFileItCannotWrite) {
   } cases[] = {
       {{"x"}, 2},
       {{"--output", png}, 2},
-      {{"x", "y", "--output", png}, 2},
+      {{"x", "-", "--output", png}, 2},
       {{"x", "--output", folder.filePath("a.txt")}, 2},
       {{"x", "--output", png, "--size", "0x10"}, 2},
       {{"x", "--output", png, "--size", "20"}, 2},
@@ -382,6 +382,63 @@ TEST(PlotCommand, ModernDrawsTheWindowsModernDrawingOnlyWhenAskedFor) {
   UseRange(folder, plain, {"-20", "20", "32767"});
   EXPECT_EQ(QImage(specified).convertToFormat(QImage::Format_RGB32),
             WindowPaint(plain, "tan(x)", true, size));
+}
+
+// Several EXPRs: the window's plot after "Add to plot" of each, with the derivatives that
+// --derivative asks for, named in the legend; past sixteen, a usage error and no file.
+TEST(PlotCommand, DrawsSeveralFunctionsAsTheWindowAddsThem) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  MemoryProfile memory;
+  const EnvironmentChanges environment = UseRange(folder, memory, {"-5", "5", "32767"});
+  const QSize size(360, 250);
+  const QString file = folder.filePath("three.png");
+  ASSERT_EQ(RunPlot({"sin(x)", "x^2/8", "1/x", "--derivative", "--modern", "--output", file,
+                     "--size", "360x250"},
+                    environment)
+                .status,
+            0);
+  CCurve window(memory);
+  window.SetModernDrawing(true);
+  window.AddExpression("sin(x)");
+  window.AddExpression("cos(x)");
+  window.AddFunction("x^2/8");
+  window.AddFunction("1/x");
+  window.SetFunctionChoices(1, FunctionChoices{true, true, false});
+  window.SetFunctionChoices(2, FunctionChoices{true, true, false});
+  EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), RenderCurve(window, size));
+  EXPECT_NE(window.LegendRect(), QRect());
+  EXPECT_EQ(LegendText(window),
+            "f(x) = sin(x)\nf\u2032(x) = cos(x)\ng(x) = x^2/8\ng\u2032(x) = (2*x*1)/8\n"
+            "h(x) = 1/x\nh\u2032(x) = -1/x^2");
+
+  // --param declares a constant of every function, its value drawn in, as the window's
+  // "Parameters ..." does.
+  const QString family = folder.filePath("family.png");
+  ASSERT_EQ(RunPlot({"a*x^2", "sin(a*x)", "--param", "a=2", "--derivative", "--output", family,
+                     "--size", "360x250"},
+                    environment)
+                .status,
+            0);
+  MemoryProfile plain;
+  UseRange(folder, plain, {"-5", "5", "32767"});
+  CCurve declared(plain);
+  declared.SetParameters({{.name = "a", .value = 2}});
+  declared.AddExpression("a*x^2");
+  declared.AddExpression("a*2*x");
+  declared.AddFunction("sin(a*x)");
+  declared.SetFunctionChoices(1, FunctionChoices{true, true, false});
+  EXPECT_EQ(QImage(family).convertToFormat(QImage::Format_RGB32), RenderCurve(declared, size));
+
+  QStringList seventeen;
+  for (int k = 1; k <= 17; ++k) {
+    seventeen << QString::number(k) + "*x";
+  }
+  const QString refused = folder.filePath("refused.png");
+  const FinishedRun run = RunPlot(seventeen + QStringList{"--output", refused}, environment);
+  EXPECT_EQ(run.status, kUsageError);
+  EXPECT_EQ(run.err.rfind("dervala plot: at most 16 EXPRs\n", 0), 0u) << run.err;
+  EXPECT_FALSE(QFile::exists(refused));
 }
 
 }  // namespace

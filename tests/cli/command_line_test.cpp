@@ -451,7 +451,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   for (const char* word :
        {"calc EXPR", "diff EXPR", "eval EXPR", "--at", "simplify TEXT",
-        "plot EXPR [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]", "--steps",
+        "plot EXPR... [--derivative] [--modern] --output FILE.png|FILE.svg [--size WxH]", "--steps",
         "--json", "--no-simplify", "--no-calculate", "Differentiation Stack:", "Exit status",
         // One line each for what the Help page tells more of.
         "Operators, loosest first: + -, * /, ^ %; 2^3^2 is (2^3)^2 and -x^2 is (-x)^2.\n",

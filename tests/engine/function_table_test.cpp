@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -73,6 +74,106 @@ TEST(FunctionTable, ParityPeriodReciprocalAndInverseHoldForTheFormulas) {
           EXPECT_TRUE(Close(ValueOf(entry.function, inside, otherCode), u));
         }
       }
+    }
+  }
+}
+
+// The values the tidy form writes exactly, and the sign it takes as known, are the
+// formulas' own.
+TEST(FunctionTable, ExactValuesAndSignsAreTheFormulas) {
+  for (const FunctionEntry& entry : kFunctionTable) {
+    SCOPED_TRACE(entry.prefix);
+    int code = 0;
+    for (const ExactValue& exact : entry.exactValues) {
+      EXPECT_EQ(ValueOf(entry.function, exact.argument, code), exact.value);
+      EXPECT_EQ(code, 0);
+    }
+    for (const double u : kArguments) {
+      const double value = ValueOf(entry.function, u, code);
+      if (code == 0 && entry.values != ValueSign::kAny) {
+        EXPECT_GE(value, 0) << u;
+      }
+      if (code == 0 && entry.values == ValueSign::kPositive) {
+        EXPECT_GT(value, 0) << u;
+      }
+    }
+  }
+}
+
+// What a stated limit says of the formula along arguments that near the point: a value is
+// neared from its side (or reached, when exact), an infinity is grown towards, an
+// oscillation swings through most of [-1, 1].
+void ExpectNears(Function function, const Limit& limit, const double (&near)[3], double far) {
+  if (limit.kind == LimitKind::kUnknown) {
+    return;
+  }
+  int code = 0;
+  double values[3];
+  for (int k = 0; k < 3; ++k) {
+    values[k] = ValueOf(function, near[k], code);
+    ASSERT_EQ(code, 0) << near[k];
+  }
+  switch (limit.kind) {
+    case LimitKind::kValue: {
+      const double target = limit.halfPis ? limit.number * 1.5707963267948966 : limit.number;
+      const double last = ValueOf(function, far, code);
+      ASSERT_EQ(code, 0);
+      EXPECT_NEAR(last, target, 1e-5);
+      if (limit.exact) {
+        EXPECT_EQ(values[0], target);
+      }
+      if (limit.side != 0) {
+        EXPECT_EQ(values[0] > target ? 1 : -1, limit.side);
+      }
+      break;
+    }
+    case LimitKind::kPlusInfinity:
+    case LimitKind::kMinusInfinity: {
+      const double sign = limit.kind == LimitKind::kPlusInfinity ? 1 : -1;
+      EXPECT_LT(sign * values[0], sign * values[1]);
+      EXPECT_LT(sign * values[1], sign * values[2]);
+      EXPECT_GT(sign * values[2], 1);
+      break;
+    }
+    case LimitKind::kOscillates: {
+      double low = 1;
+      double high = -1;
+      for (int k = 0; k < 100; ++k) {
+        const double value = ValueOf(function, far + k * 0.1, code);
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+      EXPECT_LT(low, -0.9);
+      EXPECT_GT(high, 0.9);
+      break;
+    }
+    case LimitKind::kUnknown:
+      break;
+  }
+}
+
+// The limits that the curve sketch reads from the entries hold for the formulas.
+TEST(FunctionTable, StatedLimitsHoldForTheFormulas) {
+  for (const FunctionEntry& entry : kFunctionTable) {
+    SCOPED_TRACE(entry.prefix);
+    ExpectNears(entry.function, entry.atPlusInfinity, {10, 100, 300}, 1e7);
+    ExpectNears(entry.function, entry.atMinusInfinity, {-10, -100, -300}, -1e7);
+    ExpectNears(entry.function, entry.nearZeroAbove, {1e-2, 1e-4, 1e-6}, 1e-12);
+    ExpectNears(entry.function, entry.nearZeroBelow, {-1e-2, -1e-4, -1e-6}, -1e-12);
+  }
+}
+
+// A function bounded on bounded sets has a finite value everywhere on one.
+TEST(FunctionTable, BoundedOnBoundedSetsHasFiniteValues) {
+  for (const FunctionEntry& entry : kFunctionTable) {
+    if (!entry.boundedOnBounded) {
+      continue;
+    }
+    SCOPED_TRACE(entry.prefix);
+    EXPECT_EQ(entry.domain, Domain::kEverywhere);
+    for (double u = -50; u <= 50; u += 0.37) {
+      int code = 0;
+      EXPECT_TRUE(std::isfinite(ValueOf(entry.function, u, code)) && code == 0) << u;
     }
   }
 }

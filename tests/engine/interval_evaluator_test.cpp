@@ -11,6 +11,7 @@
 
 #include "evaluate/evaluate.h"
 #include "expression_generators.h"
+#include "language/language.h"
 
 namespace dervala {
 namespace {
@@ -82,6 +83,21 @@ TEST(IntervalEvaluator, BoundsHoldEveryValueOfGeneratedExpressions) {
         to = -0.0;  // one sign a program
       }
       ExpectHolds(expression, from, to);
+    }
+  }
+}
+
+// Each function's rule over intervals is read from its entry's shape: on either side of 0,
+// narrow and wide, inside its domain and across its ends, it holds every value.
+TEST(IntervalEvaluator, EachFunctionsShapeHoldsItsValues) {
+  constexpr double kIntervals[][2] = {{1e-9, 1e-3}, {0, 0.4}, {0.3, 0.99}, {0.9, 1.1},
+                                      {1, 1.6},     {1.5, 4}, {2, 40},     {3, 1000}};
+  for (int index = 1; index < kFunctionCount; ++index) {
+    const std::string expression = FunctionOfX(index);
+    for (const auto& interval : kIntervals) {
+      ExpectHolds(expression, interval[0], interval[1]);
+      ExpectHolds(expression, -interval[1], -interval[0]);
+      ExpectHolds("3*" + expression + "-1", interval[0], interval[1]);
     }
   }
 }

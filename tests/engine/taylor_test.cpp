@@ -118,7 +118,6 @@ TEST(TaylorPolynomial, IsWrittenInTheLanguagesPrecedence) {
       {"x^3", 0, 2, "0"},
       {"e^x", 0, 0, "1"},
       {"x/3", 0, 1, "x/3"},
-      {"e^(-20)", 0, 0, "0.00000000206115362243856"},  // no exponent notation
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
@@ -127,6 +126,12 @@ TEST(TaylorPolynomial, IsWrittenInTheLanguagesPrecedence) {
     ASSERT_EQ(taylor.failure, 0);
     EXPECT_EQ(taylor.text, c.text);
   }
+  // A small value is written in plain decimals, which the language reads: no exponent. Its
+  // last digits are the C library's (e^(-20) by pow), so only its value is held to here.
+  const TaylorPolynomial small = TaylorAt({.function = "e^(-20)", .at = 0, .order = 0});
+  ASSERT_EQ(small.failure, 0);
+  EXPECT_EQ(small.text.rfind("0.00000000206115362243", 0), 0u) << small.text;
+  EXPECT_EQ(small.text.find_first_of("eE"), std::string::npos) << small.text;
 }
 
 TEST(TaylorPolynomial, IsRefusedWhereADerivativeBreaksOrHasNoValue) {

@@ -144,7 +144,7 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
   CCurve curve(profile);
   const std::unique_ptr<QMenu> popup = curve.BuildContextMenu();
   const QList<QAction*> top = popup->actions();
-  ASSERT_EQ(top.size(), 15);
+  ASSERT_EQ(top.size(), 24);
   ASSERT_NE(top[0]->menu(), nullptr);
   EXPECT_EQ(top[0]->text(), "&Function");
   EXPECT_EQ(top[1]->text(), "&Options ...");
@@ -187,12 +187,39 @@ TEST(ContextMenu, OffersEveryFunctionThenTheOptions) {
     EXPECT_FALSE(action->isChecked());
   }
   EXPECT_FALSE(top[12]->isEnabled());
+  // The Taylor polynomial: the item, the order's sub-menu and its removal, greyed while
+  // nothing is plotted or drawn.
+  EXPECT_EQ(top[13]->text(), "Taylor &polynomial here");
+  EXPECT_EQ(top[13]->data().toInt(), kTaylorHereCommand);
+  EXPECT_FALSE(top[13]->isEnabled());
+  ASSERT_NE(top[14]->menu(), nullptr);
+  EXPECT_EQ(top[14]->text(), "Taylor order");
+  const QList<QAction*> orders = top[14]->menu()->actions();
+  ASSERT_EQ(orders.size(), 9);
+  EXPECT_EQ(orders[3]->text(), "Order 3");
+  EXPECT_TRUE(orders[3]->isChecked());
+  EXPECT_EQ(orders[8]->data().toInt(), kLastTaylorOrderCommand);
+  EXPECT_EQ(top[15]->text(), "Remove Taylor polynomial\tEsc");
+  EXPECT_FALSE(top[15]->isEnabled());
   // Then the drawing's further switch.
-  EXPECT_TRUE(top[13]->isSeparator());
-  EXPECT_EQ(top[14]->text(), "Equal axes");
-  EXPECT_EQ(top[14]->data().toInt(), kEqualAxesCommand);
-  EXPECT_TRUE(top[14]->isCheckable());
-  EXPECT_FALSE(top[14]->isChecked());
+  EXPECT_TRUE(top[16]->isSeparator());
+  EXPECT_EQ(top[17]->text(), "Equal axes");
+  EXPECT_EQ(top[17]->data().toInt(), kEqualAxesCommand);
+  EXPECT_TRUE(top[17]->isCheckable());
+  EXPECT_FALSE(top[17]->isChecked());
+  // Then the further functions and the parameters.
+  EXPECT_TRUE(top[18]->isSeparator());
+  EXPECT_EQ(top[19]->text(), "Add to plot\tIns");
+  EXPECT_EQ(top[19]->data().toInt(), kAddToPlotCommand);
+  EXPECT_EQ(top[20]->text(), "Parameters ...");
+  EXPECT_EQ(top[20]->data().toInt(), kParametersCommand);
+  // Then the sketch's dialogs, greyed while nothing is plotted.
+  EXPECT_TRUE(top[21]->isSeparator());
+  EXPECT_EQ(top[22]->text(), "Curve s&ketch ...");
+  EXPECT_EQ(top[22]->data().toInt(), kCurveSketchCommand);
+  EXPECT_EQ(top[23]->text(), "Table of &values ...");
+  EXPECT_EQ(top[23]->data().toInt(), kTableOfValuesCommand);
+  EXPECT_FALSE(top[23]->isEnabled());
   const QList<QAction*> functions = top[0]->menu()->actions();
   ASSERT_EQ(functions.size(), 30);
   EXPECT_EQ(functions[0]->text(), "sin(x)");

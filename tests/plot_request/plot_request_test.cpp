@@ -43,6 +43,61 @@ TEST(PlotRequest, AnyExpressionTextComesBackAsItWasSent) {
             "output=a.png\nwidth=800\nheight=600\nderivative=0\nmodern=0\nexpression=x\n");
 }
 
+// The further functions are a line each, in their order; none at all for a single plot,
+// whose request stays as it was.
+TEST(PlotRequest, FurtherFunctionsComeBackInTheirOrder) {
+  PlotRequest sent = Request("sin(x)");
+  sent.functions = {"cos(x)", "", "x\nfunction=y", std::string(kMaxExpressionLength, '1')};
+  const EncodedPlotRequest encoded = EncodePlotRequest(sent);
+  ASSERT_FALSE(encoded.error) << *encoded.error;
+  EXPECT_EQ(std::count(encoded.text.begin(), encoded.text.end(), '\n'), 6 + 4);
+  const DecodedPlotRequest decoded = DecodePlotRequest(encoded.text);
+  ASSERT_FALSE(decoded.error) << *decoded.error;
+  EXPECT_EQ(decoded.request, sent);
+
+  PlotRequest many = Request("x");
+  many.functions.assign(kMaxPlotFunctions, "x");
+  const std::string error = "a plot holds at most 16 functions";
+  EXPECT_EQ(EncodePlotRequest(many).error, error);
+  many.functions.pop_back();
+  const EncodedPlotRequest sixteen = EncodePlotRequest(many);
+  ASSERT_FALSE(sixteen.error);
+  EXPECT_EQ(DecodePlotRequest(sixteen.text + "function=x\n").error, error);
+  PlotRequest tooLong = Request("x");
+  tooLong.functions = {std::string(kMaxExpressionLength + 1, 'x')};
+  EXPECT_EQ(EncodePlotRequest(tooLong).error, "Expression too long");
+  EXPECT_EQ(DecodePlotRequest(sixteen.text.substr(0, sixteen.text.find("function=")) +
+                              "function=" + tooLong.functions[0] + "\n")
+                .error,
+            "Expression too long");
+}
+
+// The parameters are a line each, read back exactly; one that cannot be declared is refused
+// on both sides.
+TEST(PlotRequest, ParametersComeBackAsTheyWereDeclared) {
+  PlotRequest sent = Request("a*x+b");
+  sent.parameters = {"a=2", "b=-0.1"};
+  const EncodedPlotRequest encoded = EncodePlotRequest(sent);
+  ASSERT_FALSE(encoded.error) << *encoded.error;
+  EXPECT_NE(encoded.text.find("\nparameter=a=2\nparameter=b=-0.1\n"), std::string::npos);
+  const DecodedPlotRequest decoded = DecodePlotRequest(encoded.text);
+  ASSERT_FALSE(decoded.error) << *decoded.error;
+  EXPECT_EQ(decoded.request, sent);
+  for (const std::string bad : {"x=1", "a", "a=2;b=3", "", "a=inf"}) {
+    SCOPED_TRACE(bad);
+    PlotRequest refused = Request("x");
+    refused.parameters = {bad};
+    const std::string error = "the parameter \"" + bad + "\" cannot be declared";
+    EXPECT_EQ(EncodePlotRequest(refused).error, error);
+    EXPECT_EQ(
+        DecodePlotRequest(EncodePlotRequest(Request("x")).text + "parameter=" + bad + "\n").error,
+        error);
+  }
+  PlotRequest twice = Request("x");
+  twice.parameters = {"a=1", "A=2"};
+  EXPECT_TRUE(EncodePlotRequest(twice).error);
+}
+
 // Both sides check the same fields: the command line sends no request that the window
 // program would refuse, and the window program draws none that the command line would not
 // have sent.

@@ -145,7 +145,10 @@ test('works with the keyboard alone, and keeps its history and page', async () =
   // Draw, by its access key, shows the Draw page with the plot.
   await page.keyboard.press('Alt+r');
   assert.equal(await page.getAttribute('#tab-4', 'aria-selected'), 'true');
-  assert.match(await text(page, '#plot-legend'), /f\(x\) = tan\(x\)/);
+  // The legend comes with the plot's first frame.
+  await page.waitForFunction(() =>
+    /f\(x\) = tan\(x\)/.test(document.querySelector('#plot-legend').textContent),
+  );
   // The tabs: one Tab stop, arrows between them.
   await page.focus('#tab-4');
   await page.keyboard.press('ArrowRight');
