@@ -500,7 +500,7 @@ class ColumnInker {
     double previous = valid.value;
     ValueSpan span{valid.value, valid.value};
     for (int step = 0; step < kEndSteps; ++step) {
-      const CurvePoint middle = m_function.points.At(near.x + (invalidX - near.x) / 2);
+      const CurvePoint middle = m_function.points.ValueAt(near.x + (invalidX - near.x) / 2);
       if (!middle.valid) {
         invalidX = middle.x;
         continue;

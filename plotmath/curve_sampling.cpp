@@ -194,6 +194,12 @@ CurvePoint CurveFunction::At(double x) const {
   return MakePoint(x, valueCode, value, slopeCode, slope);
 }
 
+CurvePoint CurveFunction::ValueAt(double x) const {
+  double value = kNaN;
+  const int valueCode = this->value->EvaluateAt(x, value);
+  return MakePoint(x, valueCode, value, -1, kNaN);
+}
+
 std::vector<CurvePoint> SampleColumns(const CurveFunction& function, double minX, double maxX,
                                       int width, const std::vector<CurvePoint>* slopes) {
   // One point more than the columns: the right edge of the last one.
@@ -229,9 +235,14 @@ std::vector<double> FindPoles(const std::vector<CurvePoint>& columns, const Curv
     --budget;
     return function.At(x);
   };
+  // The end of the values is followed by the values alone, which is all that reads.
+  const PointFunction values = [&function, &budget](double x) {
+    --budget;
+    return function.ValueAt(x);
+  };
   std::vector<double> poles;
   const auto end = [&](const CurvePoint& valid, double invalidX) {
-    const Step step = ClassifyEnd(valid, invalidX, points);
+    const Step step = ClassifyEnd(valid, invalidX, values);
     if (step.kind == StepKind::kPole) {
       poles.push_back(step.left.x);
     }

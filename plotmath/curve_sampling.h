@@ -18,6 +18,8 @@ struct CurveFunction {
   const PointEvaluator* slope = nullptr;
 
   CurvePoint At(double x) const;
+  // The value alone, the slope left unknown: for searches that read no slope.
+  CurvePoint ValueAt(double x) const;
 };
 
 // The function at x of the columns 0 to width (the last one is the right edge), evaluated

@@ -269,6 +269,79 @@ Range Divide(const Range& a, const Range& b) {
 
 Range Reciprocal(const Range& in) { return Divide(Constant(1), in); }
 
+// The quotients whose natural bounds lose every digit near u = 0, where u is one value (x,
+// or one kept value), bounded by their series instead, over u of one sign with |u| <= 2:
+//   sin(u)/u = 1 - u^2/(2*3) * (1 - u^2/(4*5) * (1 - u^2/(6*7) * (...))),
+//   (cos(u)*u - sin(u))/u^2 = -u/3 * (1 - u^2/(2*5) * (1 - u^2/(4*7) * (...))).
+// The series alternate with falling terms there, so each lies between two partial sums
+// one term apart (eight terms are within 1e-9), and both quotients fall as u grows up to
+// 2 (the first up to pi, the second to 2.08; the second is odd). The evaluator's
+// quotient of sin(u) by u is within kLibraryUlps and a half; in the second, cos(u)*u and
+// sin(u) are each within kLibraryUlps and a half of |u|'s size, and their difference,
+// divided by the square, strays by 9 units of 1/|u| beyond the few units of its size. The
+// margins below hold these and the roundings of the sums themselves, and the quotient's
+// own bounds stay where they are tighter.
+struct SeriesSide {
+  double nearest = 0;  // the least |u|
+  double farthest = 0;
+  bool negative = false;
+};
+
+bool OnSeriesSide(const Range& u, SeriesSide& side) {
+  side.negative = u.high < 0;
+  side.nearest = side.negative ? -u.high : u.low;
+  side.farthest = side.negative ? -u.low : u.high;
+  return side.nearest > 0 && side.farthest <= 2 && (u.low > 0 || u.high < 0);
+}
+
+// 1 - s/d[0] * (1 - s/d[1] * (...)), the partial sum of the terms that `divisors` give.
+template <std::size_t kTerms>
+double PartialSum(double s, const std::array<double, kTerms>& divisors) {
+  double sum = 1;
+  for (std::size_t k = kTerms; k-- > 0;) {
+    sum = 1 - s / divisors[k] * sum;
+  }
+  return sum;
+}
+
+Range SincOver(const Range& sine, const Range& u) {
+  Range out = Divide(sine, u);
+  SeriesSide side;
+  if (out.none || !OnSeriesSide(u, side)) {
+    return out;
+  }
+  constexpr std::array<double, 8> kUpper = {6, 20, 42, 72, 110, 156, 210, 272};
+  constexpr std::array<double, 7> kLower = {6, 20, 42, 72, 110, 156, 210};
+  const double low = PartialSum(side.farthest * side.farthest, kLower);
+  const double high = PartialSum(side.nearest * side.nearest, kUpper);
+  out.low = std::max(out.low, Below(low, kLibraryUlps + 16));
+  out.high = std::min(out.high, Above(high, kLibraryUlps + 16));
+  return out;
+}
+
+Range SincSlopeOver(const Range& numerator, const Range& square, const Range& u) {
+  Range out = Divide(numerator, square);
+  SeriesSide side;
+  if (out.none || !OnSeriesSide(u, side)) {
+    return out;
+  }
+  constexpr std::array<double, 7> kUpper = {10, 28, 54, 88, 130, 180, 238};
+  constexpr std::array<double, 6> kLower = {10, 28, 54, 88, 130, 180};
+  const double far = side.farthest;
+  const double near = side.nearest;
+  double low = -far / 3 * PartialSum(far * far, kLower);
+  double high = -near / 3 * PartialSum(near * near, kUpper);
+  if (side.negative) {
+    std::swap(low, high);
+    low = -low;
+    high = -high;
+  }
+  const double slack = (std::fabs(low) + std::fabs(high)) * 0x1p-48 + 0x1p-47 / near;
+  out.low = std::max(out.low, low - slack);
+  out.high = std::min(out.high, high + slack);
+  return out;
+}
+
 bool IsWhole(double v) { return std::trunc(v) == v; }
 
 // The integers from `low` to `high` that leave `rest` divided by 4.
@@ -715,7 +788,9 @@ class RangeStore {
   RangeStore& operator=(const RangeStore&) = delete;
 
   void Push(const Range& range) { std::construct_at(m_pData + m_nSize++, range); }
-  Range Pop() { return m_pData[--m_nSize]; }
+  // The value stays where it was until the next Push: read in place, it is not copied
+  // (a copy would wait on the stores that have just written it, field by field).
+  const Range& Pop() { return m_pData[--m_nSize]; }
   Range& Top() { return m_pData[m_nSize - 1]; }
   bool Empty() const { return m_nSize == 0; }
   void Keep(int slot, const Range& range) {
@@ -745,6 +820,26 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   number.high = number.innerHigh = to;
   number.varies = from != to;
   RangeStore stack(program->depth, program->kept);
+  // Beside each value, which value it is (x is 1, a kept value 2 and more, anything else
+  // 0) and what it is of one value u, for the quotients of SincOver and SincSlopeOver. Each
+  // place is written before it is read, as the values' are, and always whole: a tag read
+  // right after parts of it were written would wait on those writes.
+  enum class Shape : int { kNone, kSine, kCosine, kCosineTimes, kSincNumerator, kSquare };
+  struct Tag {
+    int value;
+    Shape shape;
+    int of;  // u's value
+  };
+  std::array<Tag, 32> localTags;
+  std::vector<Tag> farTags;
+  Tag* tags = localTags.data();
+  if (program->depth + 1 + program->kept > localTags.size()) {
+    farTags.resize(program->depth + 1 + program->kept);
+    tags = farTags.data();
+  }
+  Tag* const keptTags = tags + program->depth + 1;
+  Tag* top = tags - 1;  // the tag of the stack's top
+  int nextValue = 2;
   const auto operator_of = [](Kind kind) {
     switch (kind) {
       case Kind::kAdd:
@@ -792,20 +887,25 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
         break;
       case Step::Push::kNumber:
         stack.Push(number);
+        *++top = Tag{1, Shape::kNone, 0};
         break;
       case Step::Push::kNegatedNumber:
         stack.Push(Negate(number));
+        *++top = Tag{0, Shape::kNone, 0};
         break;
     }
     switch (step.kind) {
       case Kind::kConstant:
         stack.Push(Constant(step.constant));
+        *++top = Tag{0, Shape::kNone, 0};
         break;
       case Kind::kNumber:
         stack.Push(number);
+        *++top = Tag{1, Shape::kNone, 0};
         break;
       case Kind::kNegatedNumber:
         stack.Push(Negate(number));
+        *++top = Tag{0, Shape::kNone, 0};
         break;
       case Kind::kFail:
         result.known = true;
@@ -817,8 +917,31 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kDivide:
       case Kind::kPower:
       case Kind::kRemainder: {
-        const Range right = stack.Pop();
-        stack.Top() = ApplyBinary(operator_of(step.kind), stack.Top(), right, kLibraryUlps);
+        const Range& right = stack.Pop();
+        const Tag rightTag = *top--;
+        const Tag leftTag = *top;
+        const bool checked = !stack.Top().none && !right.none && right.varies;
+        const auto of = [](const Tag& tag, Shape shape, int value) {
+          return value != 0 && tag.shape == shape && tag.of == value;
+        };
+        Tag tag{0, Shape::kNone, 0};
+        if (step.kind == Kind::kDivide && checked && of(leftTag, Shape::kSine, rightTag.value)) {
+          stack.Top() = SincOver(stack.Top(), right);
+        } else if (step.kind == Kind::kDivide && checked && rightTag.of == 1 &&
+                   of(leftTag, Shape::kSincNumerator, 1) && rightTag.shape == Shape::kSquare) {
+          stack.Top() = SincSlopeOver(stack.Top(), right, number);
+        } else {
+          stack.Top() = ApplyBinary(operator_of(step.kind), stack.Top(), right, kLibraryUlps);
+          if (step.kind == Kind::kMultiply && of(leftTag, Shape::kCosine, rightTag.value)) {
+            tag = Tag{0, Shape::kCosineTimes, rightTag.value};
+          } else if (step.kind == Kind::kMultiply && of(rightTag, Shape::kCosine, leftTag.value)) {
+            tag = Tag{0, Shape::kCosineTimes, leftTag.value};
+          } else if (step.kind == Kind::kSubtract && leftTag.shape == Shape::kCosineTimes &&
+                     of(rightTag, Shape::kSine, leftTag.of)) {
+            tag = Tag{0, Shape::kSincNumerator, leftTag.of};
+          }
+        }
+        *top = tag;
         break;
       }
       case Kind::kAddConstant:
@@ -829,10 +952,16 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kRemainderConstant:
         stack.Top() =
             ApplyBinary(operator_of(step.kind), stack.Top(), Constant(step.constant), kLibraryUlps);
+        // A product with 1 is the value itself.
+        if (step.kind != Kind::kMultiplyConstant || step.constant != 1) {
+          *top = Tag{0, Shape::kNone, 0};
+        }
         break;
       case Kind::kSquare:
       case Kind::kCube:
         stack.Top() = step.kind == Kind::kSquare ? SquareOver(stack.Top()) : CubeOver(stack.Top());
+        *top = step.kind == Kind::kSquare && top->value != 0 ? Tag{0, Shape::kSquare, top->value}
+                                                             : Tag{0, Shape::kNone, 0};
         break;
       case Kind::kConstantAdd:
       case Kind::kConstantSubtract:
@@ -842,16 +971,29 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kConstantRemainder:
         stack.Top() =
             ApplyBinary(operator_of(step.kind), Constant(step.constant), stack.Top(), kLibraryUlps);
+        *top = Tag{0, Shape::kNone, 0};
         break;
       case Kind::kFunction:
-      case Kind::kNegatedFunction:
+      case Kind::kNegatedFunction: {
         stack.Top() = FunctionOver(step, stack.Top());
+        const auto function = static_cast<Function>(step.function);
+        const Shape shape = step.kind != Kind::kFunction || top->value == 0 ? Shape::kNone
+                            : function == Function::kSin                    ? Shape::kSine
+                            : function == Function::kCos                    ? Shape::kCosine
+                                                                            : Shape::kNone;
+        *top = Tag{0, shape, top->value};
         break;
+      }
       case Kind::kKeep:
         stack.Keep(step.code, stack.Top());
+        if (top->value == 0) {
+          *top = Tag{nextValue++, top->shape, top->of};
+        }
+        keptTags[step.code] = *top;
         break;
       case Kind::kReuse:
         stack.Push(stack.Kept(step.code));
+        *++top = keptTags[step.code];
         break;
       case Kind::kEnd: {
         const Range& top = stack.Top();

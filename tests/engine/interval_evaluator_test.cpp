@@ -157,6 +157,52 @@ TEST(IntervalEvaluator, TellsTheRangeOfEachFunctionAndWhereItBreaks) {
   }
 }
 
+// Near zero the quotients of sin(u) by u, and of the derivative's numerator by u^2, are
+// bounded by their series: every value within the bounds, and the bounds within a hair of
+// the values at the ends, where the quotients' own bounds lose every digit. Parts that
+// only look alike (2*x worked out twice, a numerator of another value) keep their own.
+TEST(IntervalEvaluator, BoundsTheQuotientsOfTheSineNearZeroByTheirSeries) {
+  struct Case {
+    const char* expression;
+    double tightUpTo;  // |x| up to which the bounds are the ends' values; 0: their own
+  };
+  const Case cases[] = {
+      {"sin(x)/x", 2},
+      {"(cos(x)*x-sin(x)*1)/x^2", 2},
+      {"(cos(x)*x-sin(x))/x^2", 2},
+      {"sin(sin(x))/sin(x)", 1.5},  // u = sin(x) turns at pi/2
+      {"sin(2*x)/(2*x)", 0},
+      {"sin(x)/abs(x)", 0},
+      {"(cos(x)*x-sin(x)*2)/x^2", 0},
+  };
+  const double starts[] = {1e-9, 1e-4, 0.013, 0.3, 0.97, 1.45, 1.98, 2.1};
+  const double widths[] = {1e-12, 1e-6, 0.0208, 0.5};
+  for (const Case& test : cases) {
+    const PointEvaluator evaluator(test.expression, 32);
+    for (const double start : starts) {
+      for (const double width : widths) {
+        for (const double sign : {1.0, -1.0}) {
+          const double from = sign > 0 ? start : -(start + width);
+          const double to = sign > 0 ? start + width : -start;
+          ExpectHolds(test.expression, from, to);
+          const Enclosure enclosure = IntervalEvaluator(evaluator).EvaluateOver(from, to);
+          SCOPED_TRACE(test.expression + (" from " + std::to_string(from)));
+          double a = 0;
+          double b = 0;
+          ASSERT_EQ(evaluator.EvaluateAt(from, a), 0);
+          ASSERT_EQ(evaluator.EvaluateAt(to, b), 0);
+          const double reached = std::fabs(a - b);
+          if (start >= 1e-4 && start + width <= test.tightUpTo) {
+            EXPECT_LE(enclosure.high - enclosure.low, reached + 1e-5);
+          } else if (test.tightUpTo == 0 && start <= 0.3 && width >= 0.02) {
+            EXPECT_GT(enclosure.high - enclosure.low, reached + 0.01);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(IntervalEvaluator, KnowsNothingAcrossTheSignsOrThroughTheText) {
   const PointEvaluator sine("sin(x)", 32);
   EXPECT_FALSE(IntervalEvaluator(sine).EvaluateOver(-1, 1).known);

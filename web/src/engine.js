@@ -28,6 +28,24 @@ function dervalaHasWebAssembly() {
   }
 }
 
+// A browser compiles WebAssembly first quickly, then fully, in the background, each
+// function that has run a while. Batches of typical inputs, run in short turns while the
+// page waits for its first input, set that going before the input comes, which would
+// otherwise run slowly while it happens.
+function dervalaWarmUpBatch() {
+  const shapes = ['sin(X)', 'cos(X)^2', 'tan(X)/X', 'e^(X)*X', 'ln(X+2)', 'sqrt(X^2+1)',
+    'X^3-2*X', '(X-1)/(X+1)', 'atan(X)', 'sinh(X)*cosh(X)', 'X^sin(X)', 'abs(X)+sign(X)',
+    'log10(X)', '1/X^2', 'asin(X/3)', '3*X^2+4*X-5'];
+  const insides = ['x', '2*x', 'x^2', '(x+1)', 'sin(x)', '-x', '3.5*x-1', 'e^x'];
+  const lines = [];
+  for (const inside of insides) {
+    for (const shape of shapes) {
+      lines.push(shape.replaceAll('X', inside) + '\n');
+    }
+  }
+  return lines.join('');
+}
+
 async function startDervala() {
   if (!dervalaHasWebAssembly()) {
     throw new Error('WebAssembly is not available');
@@ -38,15 +56,37 @@ async function startDervala() {
   }
   const dervala = await createDervala(settings);
   const engine = new dervala.PageEngine();
+  // The warm-up stops at the first call of the page's own.
+  let called = false;
+  const calling = (work) => (...args) => {
+    called = true;
+    return work(...args);
+  };
   return {
+    // Runs `now` warm-up batches at once, then `rounds` more, one a turn of the event loop,
+    // until the page calls.
+    warmUp: (now, rounds) => {
+      const batch = dervalaWarmUpBatch();
+      for (let k = 0; k < now; ++k) {
+        engine.differentiateLines(batch);
+      }
+      const turn = () => {
+        if (called || rounds-- <= 0) {
+          return;
+        }
+        engine.differentiateLines(batch);
+        setTimeout(turn, 0);
+      };
+      setTimeout(turn, 0);
+    },
     // What "Differentiate" shows for `text`. `wanted`: {listings, tidy, typeset: true or
     // false; explain: 'main', 'all' or 'none'}, each on unless said otherwise.
-    differentiate: (text, wanted = {}) => engine.differentiate(text, wanted),
+    differentiate: calling((text, wanted = {}) => engine.differentiate(text, wanted)),
     // `dervala diff -` of a text of one expression a line: the derivatives, or the
     // messages, a line each, made without a call per line.
-    differentiateLines: (text) => engine.differentiateLines(text),
+    differentiateLines: calling((text) => engine.differentiateLines(text)),
     // What "Draw" shows beside the plot: the calculation, its listing, explanation, tidy form.
-    calculate: (text, wanted = {}) => engine.calculate(text, wanted),
+    calculate: calling((text, wanted = {}) => engine.calculate(text, wanted)),
     // The syntax check's fault of `text`, {code, position, message}, or null.
     checkInput: (text) => engine.checkInput(text),
     // Where the language reads `text` otherwise than a person would: [{position, message, line}].

@@ -11,6 +11,10 @@ const dervalaPage = (() => {
   const kDefaultHistory = ['sin(10*x)', 'sign(cos(x))', 'log(x)', 'x^sin(x)', 'sin(x)/x'];
   const kDrawPage = 4;
   const kCalculationPage = 2;
+  // Warm-up batches of the engine as the page starts, and while it waits for its first
+  // input (engine.js).
+  const kWarmUpNow = 4;
+  const kWarmUpRounds = 12;
 
   const byId = (id) => document.getElementById(id);
   // The engine's lines end in "\r\n"; the page shows "\n".
@@ -318,6 +322,7 @@ const dervalaPage = (() => {
     byId('starting').hidden = true;
     window.dervalaEngine = engine;
     window.dervalaPagePlot = plot;
+    engine.warmUp(kWarmUpNow, kWarmUpRounds);
     window.dervalaReadyAt = performance.now();
     document.documentElement.dataset.ready = 'true';
   }
