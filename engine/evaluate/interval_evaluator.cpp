@@ -342,6 +342,35 @@ Range SincSlopeOver(const Range& numerator, const Range& square, const Range& u)
   return out;
 }
 
+// The derivative of the second quotient, as the rules write it,
+//   ((cos(u) - sin(u)*u - cos(u))*u^2 - (cos(u)*u - sin(u))*2*u) / (u^2)^2
+//     = -1/3 * (1 - u^2*3/10 * (1 - u^2*5/84 * (1 - u^2*7/270 * (...)))),
+// the k-th factor (2k+1)/((2k+3)*2k*(2k-1)). For |u| <= 1.75 each factor times u^2 is
+// below 1, so the series alternates with falling terms, and the quotient rises with |u|
+// (it is even). In the evaluator's numerator both cos(u) are the same value and cancel;
+// what is left strays by about 100 half units of 1 times u^2 (ulp budget: kLibraryUlps
+// for sin and cos, a half for each +, -, *, /, 0.54 for each square), so its quotient by
+// u^4 strays by 2^-46.4/u^2; the margins take 2^-45/u^2 and 2^-44 for the sums.
+Range SincCurvatureOver(const Range& numerator, const Range& fourth, const Range& u) {
+  Range out = Divide(numerator, fourth);
+  SeriesSide side;
+  if (out.none || !OnSeriesSide(u, side) || side.farthest > 1.75) {
+    return out;
+  }
+  constexpr std::array<double, 8> kUpper = {10.0 / 3,   84.0 / 5,    270.0 / 7,  616.0 / 9,
+                                            1170.0 / 11, 1980.0 / 13, 3094.0 / 15, 4590.0 / 17};
+  constexpr std::array<double, 7> kLower = {10.0 / 3,   84.0 / 5,    270.0 / 7,  616.0 / 9,
+                                            1170.0 / 11, 1980.0 / 13, 3094.0 / 15};
+  const double near = side.nearest;
+  const double far = side.farthest;
+  const double low = -PartialSum(near * near, kUpper) / 3;
+  const double high = -PartialSum(far * far, kLower) / 3;
+  const double slack = 0x1p-44 + 0x1p-45 / (near * near);
+  out.low = std::max(out.low, low - slack);
+  out.high = std::min(out.high, high + slack);
+  return out;
+}
+
 bool IsWhole(double v) { return std::trunc(v) == v; }
 
 // The integers from `low` to `high` that leave `rest` divided by 4.
@@ -824,7 +853,23 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   // 0) and what it is of one value u, for the quotients of SincOver and SincSlopeOver. Each
   // place is written before it is read, as the values' are, and always whole: a tag read
   // right after parts of it were written would wait on those writes.
-  enum class Shape : int { kNone, kSine, kCosine, kCosineTimes, kSincNumerator, kSquare };
+  enum class Shape : int {
+    kNone,
+    kSine,
+    kCosine,
+    kCosineTimes,
+    kSincNumerator,
+    kSquare,
+    // The parts of SincCurvatureOver's numerator and its divisor u^4.
+    kSineTimes,
+    kCosineLessSineTimes,
+    kNegatedSineTimes,
+    kCurvatureFirst,
+    kSincNumeratorTwice,
+    kCurvatureSecond,
+    kCurvatureNumerator,
+    kFourth
+  };
   struct Tag {
     int value;
     Shape shape;
@@ -840,6 +885,46 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   Tag* const keptTags = tags + program->depth + 1;
   Tag* top = tags - 1;  // the tag of the stack's top
   int nextValue = 2;
+  // The parts of SincCurvatureOver's numerator, each of one u, in either order of a product.
+  const auto curvature_tag = [](Kind kind, const Tag& left, const Tag& right) {
+    const auto is = [](const Tag& tag, Shape shape, int of) {
+      return of != 0 && tag.shape == shape && tag.of == of;
+    };
+    // p is `shape` of u, and q is u itself (by kNone) or `by` of the same u.
+    const auto product = [&](Shape shape, Shape by, Shape made) {
+      for (const auto& [p, q] : {std::pair{left, right}, std::pair{right, left}}) {
+        if (p.shape == shape && p.of != 0 &&
+            (by == Shape::kNone ? q.value == p.of : is(q, by, p.of))) {
+          return Tag{0, made, p.of};
+        }
+      }
+      return Tag{0, Shape::kNone, 0};
+    };
+    if (kind == Kind::kMultiply) {
+      Tag tag = product(Shape::kSine, Shape::kNone, Shape::kSineTimes);
+      if (tag.shape == Shape::kNone) {
+        tag = product(Shape::kNegatedSineTimes, Shape::kSquare, Shape::kCurvatureFirst);
+      }
+      if (tag.shape == Shape::kNone) {
+        tag = product(Shape::kSincNumeratorTwice, Shape::kNone, Shape::kCurvatureSecond);
+      }
+      return tag;
+    }
+    if (kind == Kind::kSubtract && left.of != 0) {
+      const std::pair<Shape, Shape> differences[] = {
+          {Shape::kCosine, Shape::kSineTimes},
+          {Shape::kCosineLessSineTimes, Shape::kCosine},
+          {Shape::kCurvatureFirst, Shape::kCurvatureSecond}};
+      const Shape made[] = {Shape::kCosineLessSineTimes, Shape::kNegatedSineTimes,
+                            Shape::kCurvatureNumerator};
+      for (std::size_t k = 0; k < std::size(made); ++k) {
+        if (left.shape == differences[k].first && is(right, differences[k].second, left.of)) {
+          return Tag{0, made[k], left.of};
+        }
+      }
+    }
+    return Tag{0, Shape::kNone, 0};
+  };
   const auto operator_of = [](Kind kind) {
     switch (kind) {
       case Kind::kAdd:
@@ -930,6 +1015,9 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
         } else if (step.kind == Kind::kDivide && checked && rightTag.of == 1 &&
                    of(leftTag, Shape::kSincNumerator, 1) && rightTag.shape == Shape::kSquare) {
           stack.Top() = SincSlopeOver(stack.Top(), right, number);
+        } else if (step.kind == Kind::kDivide && checked && rightTag.of == 1 &&
+                   of(leftTag, Shape::kCurvatureNumerator, 1) && rightTag.shape == Shape::kFourth) {
+          stack.Top() = SincCurvatureOver(stack.Top(), right, number);
         } else {
           stack.Top() = ApplyBinary(operator_of(step.kind), stack.Top(), right, kLibraryUlps);
           if (step.kind == Kind::kMultiply && of(leftTag, Shape::kCosine, rightTag.value)) {
@@ -939,6 +1027,8 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
           } else if (step.kind == Kind::kSubtract && leftTag.shape == Shape::kCosineTimes &&
                      of(rightTag, Shape::kSine, leftTag.of)) {
             tag = Tag{0, Shape::kSincNumerator, leftTag.of};
+          } else {
+            tag = curvature_tag(step.kind, leftTag, rightTag);
           }
         }
         *top = tag;
@@ -954,14 +1044,19 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
             ApplyBinary(operator_of(step.kind), stack.Top(), Constant(step.constant), kLibraryUlps);
         // A product with 1 is the value itself.
         if (step.kind != Kind::kMultiplyConstant || step.constant != 1) {
-          *top = Tag{0, Shape::kNone, 0};
+          *top = step.kind == Kind::kMultiplyConstant && step.constant == 2 &&
+                         top->shape == Shape::kSincNumerator
+                     ? Tag{0, Shape::kSincNumeratorTwice, top->of}
+                     : Tag{0, Shape::kNone, 0};
         }
         break;
       case Kind::kSquare:
       case Kind::kCube:
         stack.Top() = step.kind == Kind::kSquare ? SquareOver(stack.Top()) : CubeOver(stack.Top());
-        *top = step.kind == Kind::kSquare && top->value != 0 ? Tag{0, Shape::kSquare, top->value}
-                                                             : Tag{0, Shape::kNone, 0};
+        *top = step.kind != Kind::kSquare ? Tag{0, Shape::kNone, 0}
+               : top->shape == Shape::kSquare && top->of != 0 ? Tag{0, Shape::kFourth, top->of}
+               : top->value != 0                              ? Tag{0, Shape::kSquare, top->value}
+                                                              : Tag{0, Shape::kNone, 0};
         break;
       case Kind::kConstantAdd:
       case Kind::kConstantSubtract:
