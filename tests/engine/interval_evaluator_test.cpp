@@ -157,8 +157,8 @@ TEST(IntervalEvaluator, TellsTheRangeOfEachFunctionAndWhereItBreaks) {
   }
 }
 
-// Near zero the quotients of sin(u) by u, and of the derivative's numerator by u^2, are
-// bounded by their series: every value within the bounds, and the bounds within a hair of
+// Near zero the quotients of sin(u) by u, of the derivative's numerator by u^2, and of the
+// second derivative's by u^4 are bounded by their series: every value within the bounds, and the bounds within a hair of
 // the values at the ends, where the quotients' own bounds lose every digit. Parts that
 // only look alike (2*x worked out twice, a numerator of another value) keep their own.
 TEST(IntervalEvaluator, BoundsTheQuotientsOfTheSineNearZeroByTheirSeries) {
@@ -174,6 +174,9 @@ TEST(IntervalEvaluator, BoundsTheQuotientsOfTheSineNearZeroByTheirSeries) {
       {"sin(2*x)/(2*x)", 0},
       {"sin(x)/abs(x)", 0},
       {"(cos(x)*x-sin(x)*2)/x^2", 0},
+      // The derivative of the second, as the rules form it, and one that only looks alike.
+      {"(((cos(x)-sin(x)*x)-cos(x)*1)*(x^2)-((cos(x)*x)-(sin(x)*1))*2*x*1)/(x^2)^2", 1.75},
+      {"(((cos(x)-sin(x)*x)-cos(x)*1)*(x^2)-((cos(x)*x)-(sin(x)*1))*3*x*1)/(x^2)^2", 0},
   };
   const double starts[] = {1e-9, 1e-4, 0.013, 0.3, 0.97, 1.45, 1.98, 2.1};
   const double widths[] = {1e-12, 1e-6, 0.0208, 0.5};
