@@ -357,9 +357,9 @@ Range SincCurvatureOver(const Range& numerator, const Range& fourth, const Range
   if (out.none || !OnSeriesSide(u, side) || side.farthest > 1.75) {
     return out;
   }
-  constexpr std::array<double, 8> kUpper = {10.0 / 3,   84.0 / 5,    270.0 / 7,  616.0 / 9,
+  constexpr std::array<double, 8> kUpper = {10.0 / 3,    84.0 / 5,    270.0 / 7,   616.0 / 9,
                                             1170.0 / 11, 1980.0 / 13, 3094.0 / 15, 4590.0 / 17};
-  constexpr std::array<double, 7> kLower = {10.0 / 3,   84.0 / 5,    270.0 / 7,  616.0 / 9,
+  constexpr std::array<double, 7> kLower = {10.0 / 3,    84.0 / 5,    270.0 / 7,  616.0 / 9,
                                             1170.0 / 11, 1980.0 / 13, 3094.0 / 15};
   const double near = side.nearest;
   const double far = side.farthest;
@@ -1053,10 +1053,13 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kSquare:
       case Kind::kCube:
         stack.Top() = step.kind == Kind::kSquare ? SquareOver(stack.Top()) : CubeOver(stack.Top());
-        *top = step.kind != Kind::kSquare ? Tag{0, Shape::kNone, 0}
-               : top->shape == Shape::kSquare && top->of != 0 ? Tag{0, Shape::kFourth, top->of}
-               : top->value != 0                              ? Tag{0, Shape::kSquare, top->value}
-                                                              : Tag{0, Shape::kNone, 0};
+        if (step.kind == Kind::kSquare && top->shape == Shape::kSquare && top->of != 0) {
+          *top = Tag{0, Shape::kFourth, top->of};  // (u^2)^2
+        } else if (step.kind == Kind::kSquare && top->value != 0) {
+          *top = Tag{0, Shape::kSquare, top->value};
+        } else {
+          *top = Tag{0, Shape::kNone, 0};
+        }
         break;
       case Kind::kConstantAdd:
       case Kind::kConstantSubtract:

@@ -158,9 +158,10 @@ TEST(IntervalEvaluator, TellsTheRangeOfEachFunctionAndWhereItBreaks) {
 }
 
 // Near zero the quotients of sin(u) by u, of the derivative's numerator by u^2, and of the
-// second derivative's by u^4 are bounded by their series: every value within the bounds, and the bounds within a hair of
-// the values at the ends, where the quotients' own bounds lose every digit. Parts that
-// only look alike (2*x worked out twice, a numerator of another value) keep their own.
+// second derivative's by u^4 are bounded by their series: every value within the bounds,
+// and the bounds within a hair of the values at the ends, where the quotients' own bounds
+// lose every digit. Parts that only look alike (2*x worked out twice, a numerator of
+// another value) keep their own.
 TEST(IntervalEvaluator, BoundsTheQuotientsOfTheSineNearZeroByTheirSeries) {
   struct Case {
     const char* expression;
