@@ -198,7 +198,8 @@ class ColumnInker {
   // as the last one told, or half as long as the last that failed: where bounds widen with
   // the width of a run (x more than once), longer ones fail, and each failure costs the
   // bounds of a run.
-  void Run(std::size_t first, std::size_t last) {
+  // `runsOn`: the values are known to run on without a break over a run that holds this one.
+  void Run(std::size_t first, std::size_t last, bool runsOn = false) {
     if (last - first == 1) {
       Column(m_edges[first], m_edges[last]);
       return;
@@ -206,20 +207,20 @@ class ColumnInker {
     if (last - first > 2 * m_nLongestTold) {
       for (std::size_t from = first; from < last;) {
         const std::size_t to = std::min(last, from + 2 * m_nLongestTold);
-        Run(from, to);
+        Run(from, to, runsOn);
         from = to;
       }
       return;
     }
-    switch (TellRun(first, last)) {
+    switch (TellRun(first, last, runsOn)) {
       case RunTold::kTold:
         m_nLongestTold = last - first;
         break;
       case RunTold::kHalve: {
         m_nLongestTold = std::min(m_nLongestTold, std::max<std::size_t>((last - first) / 2, 1));
         const std::size_t middle = first + (last - first) / 2;
-        Run(first, middle);
-        Run(middle, last);
+        Run(first, middle, runsOn);
+        Run(middle, last, runsOn);
         break;
       }
       case RunTold::kEachColumn:
@@ -234,8 +235,9 @@ class ColumnInker {
   // ends, either because they stay within a pixel or are out of sight, or because the
   // slope keeps one sign; false, and nothing inked, where they do not. The samples tell
   // first whether that can be: a run whose slopes change sign, or whose values move more
-  // than a pixel in sight, is not asked about.
-  RunTold TellRun(std::size_t first, std::size_t last) {
+  // than a pixel in sight, is not asked about. A steady run whose slopes fail asks its
+  // values once, so that its parts, which run on where it does, need not ask again.
+  RunTold TellRun(std::size_t first, std::size_t last, bool& runsOn) {
     const CurvePoint& start = m_edges[first];
     const CurvePoint& end = m_edges[last];
     if (start.x < 0 && end.x >= 0) {
@@ -277,11 +279,16 @@ class ColumnInker {
       double slopeMost = 0;
       monotone = SlopeBounds(m_function, start.x, end.x, slopeLeast, slopeMost) &&
                  (slopeLeast >= 0 || slopeMost <= 0);
+      if (!monotone && !runsOn && last - first > 2) {
+        const Enclosure values = m_function.values->EvaluateOver(start.x, end.x);
+        runsOn = values.known && !values.none && values.continuous;
+      }
       if (!monotone) {
         return RunTold::kHalve;
       }
     }
-    const Enclosure values = m_function.values->EvaluateOver(start.x, end.x);
+    const Enclosure values = monotone && runsOn ? Enclosure{.continuous = true, .known = true}
+                                                : m_function.values->EvaluateOver(start.x, end.x);
     if (!values.known || values.none || !values.continuous) {
       return RunTold::kHalve;
     }
