@@ -27,10 +27,9 @@ double OrderStatistic(std::vector<double>& values, std::size_t index) {
   return values[index];
 }
 
-// Beyond a pole's margin the values may still climb far above the rest (e^(1/x) right of
-// 0 passes e^10 a fifth of the way to 1): from each pole outwards, every value beyond
-// Tukey's far fences, three interquartile ranges beyond the quartiles, is left out until
-// one lies within them or the values turn.
+// Beyond a pole's margin values may still climb far (e^(1/x) passes e^10 a fifth of the way
+// from 0 to 1): from each pole outwards, values beyond Tukey's far fences (three
+// interquartile ranges past the quartiles) are left out until one is within or they turn.
 void LeaveOutPoleReach(std::vector<double>& kept, std::span<const double> xs,
                        std::span<const double> poles) {
   std::vector<double> finite;
@@ -127,10 +126,9 @@ std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span) {
   const auto beyond = [&middle](double value, bool above) {
     return std::max(0.0, above ? value - middle->high : middle->low - value);
   };
-  // A value far beyond the middle next to a sample without value, to one within the middle
-  // or to one far beyond it on the other side stands beside a pole that the search did not
-  // find (e^(1/x) at 0, whose other side goes to 0); a value whose neighbour climbs as well
-  // (e^x at the window's edge) does not.
+  // A value far beyond the middle next to one without value, within the middle, or far
+  // beyond on the other side stands beside a missed pole (e^(1/x) at 0); one whose neighbour
+  // climbs as well (e^x at the window's edge) does not.
   std::vector<double> poles;
   const double spread = middle->high - middle->low;
   const double far = kEndPoleShare * spread;

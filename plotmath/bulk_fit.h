@@ -28,18 +28,16 @@ inline constexpr double kPoleMargin = 0.01;
 // The room left above and below the values, as a share of their spread.
 inline constexpr double kHeadroom = 0.05;
 
-// The bulk of one curve's values, without room around them: every finite value except
-// those within kPoleMargin of the width `span` from one of its poles, which would
-// otherwise set the scale (tan(x) at its poles reaches thousands between two columns and
-// millions in the next zoom), and except spikes that the columns do not resolve: a value
-// beyond the middle values by more than their spread, and more than kSpikeRatio times as
-// far beyond them as its nearer neighbour (e^(1/x) just right of 0, where no pole is
-// found; a resolved peak such as that of sin(x)/x at 0 is kept), and the values within
-// kPoleMargin of a sample without value whose neighbour lies beyond the middle values by
-// more than kEndPoleShare times their spread (a pole the search missed, e^(1/x) at 0); and
-// from each pole outwards the values beyond kFarFence interquartile ranges from the
-// quartiles, as long as they fall steadily towards the rest.
-// Where that leaves nothing, the middle values. None when the curve has no finite value.
+// The bulk of one curve's values, without room around them: every finite value but
+// - those within kPoleMargin of `span` from a pole, which would set the scale (tan(x)
+//   reaches thousands between two columns there, millions in the next zoom);
+// - unresolved spikes: beyond the middle values by more than their spread, and kSpikeRatio
+//   times as far as its nearer neighbour (e^(1/x) right of 0; sin(x)/x's peak is kept);
+// - those within kPoleMargin of a sample without value whose neighbour is beyond the middle
+//   values by kEndPoleShare times their spread (a missed pole, e^(1/x) at 0);
+// - from each pole outwards, those beyond kFarFence interquartile ranges from the quartiles
+//   while they fall steadily towards the rest.
+// Where that leaves nothing, the middle values; none without a finite value.
 std::optional<ValueRange> BulkOf(const SampledCurve& curve, double span);
 
 // How y is fitted to several curves: to the bulk of the first one and of every other that

@@ -23,11 +23,9 @@ constexpr int kMostHalvings = 24;
 // the end of its values with this many more halvings.
 constexpr int kMostEndHalvings = 8;
 constexpr int kEndSteps = 40;
-// A part that runs on, with slopes known to lie from L to H, is also told by its values at
-// evenly spread points, where the lines from each point keep within a pixel of them: with
-// up to this many stretches between the points. A point of a sweep costs about an eighth
-// of an interval's bounds, so one sweep costs less than a few halvings (sin(x)/x near 0,
-// whose bounds lose most of their digits).
+// An unbroken part with known slope bounds may also be told by its values at up to this many
+// stretches, where the lines from each point keep within a pixel. A swept point costs about
+// an eighth of an interval's bounds: one sweep beats a few halvings (sin(x)/x near 0).
 constexpr int kMostStretches = 512;
 constexpr int kPointsPerWork = 8;
 // The work a part may take to be proven where its ends' values and slopes already show a
@@ -77,10 +75,8 @@ struct Reach {
   }
 };
 
-// The bounds from the ends' values and the least and the most slope between them: the
-// function stays below the lines that leave either end at the steepest rise toward the
-// other, and above those at the steepest fall; where the slope keeps one sign, between the
-// ends' values.
+// Bounds from the ends' values and the slope's bounds: the function stays below the lines
+// leaving either end at the steepest rise toward the other, above those at the steepest fall.
 void NarrowBySlopes(const CurvePoint& a, const CurvePoint& b, double least, double most,
                     double& low, double& high) {
   const double width = b.x - a.x;
@@ -194,10 +190,9 @@ class ColumnInker {
  private:
   enum class RunTold { kTold, kHalve, kEachColumn };
 
-  // Columns `first` to `last`, the last one left out. A run is tried at most twice as long
-  // as the last one told, or half as long as the last that failed: where bounds widen with
-  // the width of a run (x more than once), longer ones fail, and each failure costs the
-  // bounds of a run.
+  // Columns `first` to `last`, the last left out. A run is tried at most twice as long as the
+  // last told, or half the last failed: bounds widen with a run (x more than once), and each
+  // failure costs a run's bounds.
   // `runsOn`: the values are known to run on without a break over a run that holds this one.
   void Run(std::size_t first, std::size_t last, bool runsOn = false) {
     if (last - first == 1) {
@@ -231,12 +226,10 @@ class ColumnInker {
     }
   }
 
-  // The whole run at once, where its values' bounds keep within a pixel of each column's
-  // ends, either because they stay within a pixel or are out of sight, or because the
-  // slope keeps one sign; false, and nothing inked, where they do not. The samples tell
-  // first whether that can be: a run whose slopes change sign, or whose values move more
-  // than a pixel in sight, is not asked about. A steady run whose slopes fail asks its
-  // values once, so that its parts, which run on where it does, need not ask again.
+  // The whole run at once, where its bounds keep within a pixel of each column's ends (they
+  // stay within a pixel, out of sight, or the slope keeps one sign); false, nothing inked,
+  // where not. Runs whose samples already rule that out are not asked. A steady run whose
+  // slopes fail asks its values once, so that its parts need not ask again.
   RunTold TellRun(std::size_t first, std::size_t last, bool& runsOn) {
     const CurvePoint& start = m_edges[first];
     const CurvePoint& end = m_edges[last];
@@ -496,12 +489,9 @@ class ColumnInker {
     m_vPending.push_back(first);
   }
 
-  // The values from `valid` toward `invalidX`, where they end: the stretch between halved
-  // kEndSteps times, always keeping a point with a value and one without. Values still
-  // moving by more than a pixel at the last step grow toward a pole at the end, and are
-  // inked to the window's edge in the way they go. (The trace follows an end to the last
-  // double, through the text where x is too small to be its own number; the columns need
-  // no more than their pixels.)
+  // The values from `valid` toward `invalidX`, where they end: halved kEndSteps times, keeping
+  // a point with a value and one without. Values still moving by more than a pixel at the
+  // last step grow toward a pole, and are inked to the window's edge their way.
   void FollowToEnd(const CurvePoint& valid, double invalidX) {
     CurvePoint near = valid;
     double previous = valid.value;
@@ -527,10 +517,9 @@ class ColumnInker {
     }
   }
 
-  // Bounds that lose most of their digits to cancellation (the derivative of sin(x)/x near
-  // 0) would take more work to narrow than is left, or than kSmoothWork, halving and sampling as
-  // cheaply as can be, while the ends' values and slopes show a curve that the line between them
-  // follows within half a pixel: the trace draws that without the proof.
+  // Bounds that cancellation ruins (the derivative of sin(x)/x near 0) may need more work than
+  // is left, or than kSmoothWork, at the best halving and sampling; where the ends' values and
+  // slopes show the line following within half a pixel, the trace draws it unproven.
   bool HopelessButSmooth(const Part& part, double least, double most, int work) const {
     const double needed = (most - least) * (part.b.x - part.a.x) / (4 * m_reach.tightness);
     // Halved into n parts, with a sweep in each: needed / (n * kPointsPerWork) + 3 * n at
@@ -540,10 +529,9 @@ class ColumnInker {
            ChordFits(part.a, part.b, m_scale.pixel / 2);
   }
 
-  // The part's values at evenly spread points, as many as make the lines from each point
-  // with slopes from `least` to `most` keep within a pixel, narrow its bounds and widen
-  // the values certainly taken; nothing where that takes too many points, or one of them
-  // has no value.
+  // Values at as many even points as keep the lines from each (slopes `least` to `most`)
+  // within a pixel narrow the bounds and widen the certain values; nothing where that takes
+  // too many points or one has no value.
   void TellByPoints(const Part& part, double least, double most, double& low, double& high,
                     double& innerLow, double& innerHigh, int& work) {
     const double width = part.b.x - part.a.x;

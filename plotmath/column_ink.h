@@ -8,17 +8,14 @@
 #include "curve_sampling.h"
 #include "evaluate/evaluate.h"
 
-// What the modern drawing inks of a curve in each pixel column: the values the function
-// takes over the column's stretch of x, as spans of values, each drawn one pixel wider at
-// either end. Where the function runs on without a break over a part of the column, the
-// part's span is the least to the most that it certainly takes, and the bounds of interval
-// evaluation (with the exact derivative's bounds, which give a bound from either end) hold
-// every value within a pixel of it; parts are halved until that holds. So a column that
-// holds many turns is a solid band, and one that does not is the curve's rise in it.
-// Where the derivative keeps one sign over a run of columns, or the values stay within a
-// pixel there, the run is told at once from its columns' ends. Parts that no halving tells
-// (a pole, a jump, the end of the domain, a text without a prepared program) are inked
-// from the curve as TraceCurve lays it there.
+// What the modern drawing inks of a curve in each pixel column: spans of the values taken
+// over the column's x, each drawn a pixel wider at either end. Over an unbroken part, the
+// span runs from the least to the most value certainly taken, and parts are halved until
+// the interval bounds (with the derivative's, from either end) hold every value within a
+// pixel of it: many turns make a solid band. A run of columns where the derivative keeps
+// its sign, or the values stay within a pixel, is told from its ends at once. What no
+// halving tells (a pole, a jump, the domain's end, no prepared program) is inked from the
+// curve as TraceCurve lays it.
 namespace dervala {
 
 struct ValueSpan {

@@ -15,10 +15,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The evaluations one column may spend on finding breaks; a column of sin(1/x) near 0
 // holds thousands of turns, which its 2^kMostColumnHalvings points fill in anyway.
 constexpr int kColumnSearchBudget = 512;
-// The points a whole curve may add beyond its columns', per column. A function that needs
-// more everywhere (a text that each point has to be written out and read again for, or
-// one that turns thousands of times a column) is drawn from its columns alone once they are
-// spent, as the specified drawing draws it, rather than holding up the window.
+// The points a curve may add beyond its columns', per column. One that needs more everywhere
+// (a text path at every point, thousands of turns a column) is then drawn from its columns
+// alone, as the specified drawing draws it, rather than holding up the window.
 constexpr int kCurveBudgetPerColumn = 64;
 
 CurvePoint MakePoint(double x, int valueCode, double value, int slopeCode, double slope) {

@@ -5,9 +5,8 @@
 #include "analysis/analysis.h"
 #include "evaluate/evaluate.h"
 
-// The curves of the modern drawing: the function at the edge of every pixel column, one
-// sweep for its values and one for its exact derivative, then more points where the
-// straight line between two columns would not show the curve, and no line across a pole
+// The modern drawing's curves: the function and its exact derivative swept at every column
+// edge, more points where a straight line would not show the curve, no line across a pole
 // or a jump.
 namespace dervala {
 
@@ -40,10 +39,9 @@ struct PlotPoint {
 // Points joined by straight lines.
 using CurvePiece = std::vector<PlotPoint>;
 
-// The lines that draw the function from its column samples: within `tolerance` of the curve
-// (half a pixel in values), split wherever it breaks or has no value. A stretch between two
-// columns where the line does not fit gets up to 2^kMostColumnHalvings points; the end of
-// the function's domain is followed to where it ends. Stretches that lie wholly above `top`
+// The lines that draw the function from its column samples, within `tolerance` (half a
+// pixel in values) and split where it breaks or has no value: a stretch gets up to
+// 2^kMostColumnHalvings points, and a domain's end is followed. Stretches wholly above `top`
 // or below `bottom` (either order) are kept as they are.
 inline constexpr int kMostColumnHalvings = 5;
 std::vector<CurvePiece> TraceCurve(const std::vector<CurvePoint>& columns,

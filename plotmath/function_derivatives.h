@@ -6,10 +6,8 @@
 
 #include "analysis/analysis.h"
 
-// What the plot asks of the function it plots beyond its values: its derivatives as
-// Differentiate forms them, tangents from the exact derivative and the points that the
-// analysis of a range finds. Each is formed on first use, so that a plot which asks for
-// none of them costs nothing more.
+// What the plot asks of its function beyond values: derivatives, tangents and the points
+// a range's analysis finds, each formed on first use so that a plot asking none costs nothing.
 namespace dervala {
 
 class FunctionDerivatives {

@@ -269,18 +269,17 @@ Range Divide(const Range& a, const Range& b) {
 
 Range Reciprocal(const Range& in) { return Divide(Constant(1), in); }
 
-// The quotients whose natural bounds lose every digit near u = 0, where u is one value (x,
-// or one kept value), bounded by their series instead, over u of one sign with |u| <= 2:
+// Quotients whose natural bounds lose every digit near u = 0 (u one value: x or a kept one),
+// bounded by their series instead over u of one sign with |u| <= 2:
 //   sin(u)/u = 1 - u^2/(2*3) * (1 - u^2/(4*5) * (1 - u^2/(6*7) * (...))),
 //   (cos(u)*u - sin(u))/u^2 = -u/3 * (1 - u^2/(2*5) * (1 - u^2/(4*7) * (...))).
-// The series alternate with falling terms there, so each lies between two partial sums
-// one term apart (eight terms are within 1e-9), and both quotients fall as u grows up to
-// 2 (the first up to pi, the second to 2.08; the second is odd). The evaluator's
-// quotient of sin(u) by u is within kLibraryUlps and a half; in the second, cos(u)*u and
-// sin(u) are each within kLibraryUlps and a half of |u|'s size, and their difference,
-// divided by the square, strays by 9 units of 1/|u| beyond the few units of its size. The
-// margins below hold these and the roundings of the sums themselves, and the quotient's
-// own bounds stay where they are tighter.
+// There the series alternate with falling terms, so each lies between two partial sums one
+// term apart (eight terms are within 1e-9), and both quotients fall as |u| grows to 2 (the
+// first up to pi, the second, odd, to 2.08). The evaluator's sin(u)/u is within kLibraryUlps
+// and a half; in the second, cos(u)*u and sin(u) are each within kLibraryUlps and a half of
+// |u|'s size, so the difference over the square strays by 9 units of 1/|u| beyond the few
+// of its size. The margins below hold these and the sums' own roundings; the quotient's own
+// bounds stay where tighter.
 struct SeriesSide {
   double nearest = 0;  // the least |u|
   double farthest = 0;
@@ -387,11 +386,10 @@ bool HoldsQuarter(double low, double high, int rest) {
   return first + offset <= high;
 }
 
-// sin, or cos with `shift` 1: the turning points are where x / (pi/2) is a whole number
-// (shifted by one for cos): maxima at 1 mod 4, minima at 3 mod 4. Whether one lies inside
-// is judged with the error of x / (pi/2) on either side: possibly for the outer bounds,
-// certainly for the certain values. g is asked at the outer ends alone: its slope is at
-// most 1 in size, so at the certain ends it is within their distance from those.
+// sin, or cos with `shift` 1: maxima where x / (pi/2) is 1 mod 4, minima at 3 (one less for
+// cos), judged with that quotient's error either way: possibly inside for the outer bounds,
+// certainly for the certain values. g is asked at the outer ends only: its slope is at most 1, so
+// at the certain ends it is within their distance from those.
 Range Periodic(const Range& in, double (*g)(double), int shift) {
   Range out = in;
   out.ClearInner();
@@ -557,9 +555,8 @@ Range SignRule(const Range& in) {
   return out;
 }
 
-// Each function's rule over intervals, read from the shape its entry gives. The rules of
-// the formulas that are compositions follow the numeric rules of function_table.cpp step
-// by step, so that their bounds hold the values those give.
+// Each function's rule over intervals, from its entry's shape. Composed formulas follow the
+// numeric rules step by step, so that their bounds hold those values.
 template <Function kFunction>
 Range RuleOf(const Range& in);
 
@@ -674,10 +671,9 @@ Range Power(const Range& a, const Range& b, double units) {
     return Unbounded(false);
   }
   if (a.low > 0) {
-    // exp(b * log(a)): b * log(a) is bilinear, so its extremes lie at the corners. Two
-    // logarithms and two exponentials cost less than four powers: the logarithms' bounds
-    // and their products are rounded outward, so that they hold b * log(a) itself, and the
-    // exponentials' hold a^b, which pow gives within a unit.
+    // exp(b * log(a)), bilinear, so extreme at the corners: two logs and two exps, cheaper
+    // than four powers. Logs and products are rounded outward to hold b * log(a), and the
+    // exps hold a^b, which pow gives within a unit.
     Range out = Joined(a, b);
     out.ClearInner();
     const double logLow = Below(std::log(a.low), kLibraryUlps);
@@ -798,9 +794,8 @@ Range FunctionOver(const Step& step, const Range& in) {
   return out;
 }
 
-// The values a program holds over the interval and those it keeps, in a fixed array for
-// the programs that fit, so that most calls allocate nothing. Each place is written before
-// it is read: a value is pushed before it is taken, kept before it is reused.
+// A program's stack and kept values, in a fixed array where they fit so that most calls
+// allocate nothing. Each place is written before it is read.
 class RangeStore {
  public:
   RangeStore(std::size_t depth, std::size_t kept) {
@@ -817,8 +812,7 @@ class RangeStore {
   RangeStore& operator=(const RangeStore&) = delete;
 
   void Push(const Range& range) { std::construct_at(m_pData + m_nSize++, range); }
-  // The value stays where it was until the next Push: read in place, it is not copied
-  // (a copy would wait on the stores that have just written it, field by field).
+  // Read in place until the next Push: a copy would wait on the field-by-field stores.
   const Range& Pop() { return m_pData[--m_nSize]; }
   Range& Top() { return m_pData[m_nSize - 1]; }
   bool Empty() const { return m_nSize == 0; }
@@ -849,10 +843,9 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
   number.high = number.innerHigh = to;
   number.varies = from != to;
   RangeStore stack(program->depth, program->kept);
-  // Beside each value, which value it is (x is 1, a kept value 2 and more, anything else
-  // 0) and what it is of one value u, for the quotients of SincOver and SincSlopeOver. Each
-  // place is written before it is read, as the values' are, and always whole: a tag read
-  // right after parts of it were written would wait on those writes.
+  // Beside each value, which one it is (x 1, a kept value 2 and more, else 0) and what it is
+  // of that u, for SincOver, SincSlopeOver and SincCurvatureOver. Written whole, as a tag
+  // read right after parts of it were written would wait on those writes.
   enum class Shape : int {
     kNone,
     kSine,

@@ -2,18 +2,15 @@
 
 #include "point_evaluator.h"
 
-// What an expression does over a whole interval of x, from its prepared program run on
-// intervals: bounds that hold every value the evaluator gives there, values that it
-// certainly takes, and whether it has a value everywhere and runs on without a break. The
-// plot's modern drawing inks each pixel column from this.
+// What an expression does over an interval of x, from its prepared program run on
+// intervals: bounds on every value the evaluator gives there, values it certainly takes,
+// and whether it is defined and unbroken throughout. The modern drawing inks columns by it.
 //
-// Each operation's interval is widened outward by its rounding: a half unit in the last
-// place for +, -, *, / and sqrt, which round correctly, one for a square or a cube that is
-// pow's (within 0.54 of a unit, power_products.h), and kLibraryUlps for the functions of
-// the C library (sin, cos, tan, their hyperbolic forms, asin, acos, atan, exp's pow, log,
-// log10). glibc's manual tabulates the largest errors known for its double functions on
-// x86-64, a few units at most for these; MinGW's and emscripten's state none, and are taken
-// to be as good.
+// Each operation is widened outward by its rounding: half a ULP for +, -, *, / and sqrt
+// (correctly rounded), one for pow's square or cube (within 0.54, power_products.h), and
+// kLibraryUlps for the C library's functions (sin, cos, tan, their hyperbolic forms, asin,
+// acos, atan, exp's pow, log, log10): glibc tabulates a few ULP at most for these on x86-64;
+// MinGW's and emscripten's state none and are taken to be as good.
 namespace dervala {
 
 struct Enclosure {
@@ -25,9 +22,8 @@ struct Enclosure {
   // within the rounding of one evaluation; none when innerLow > innerHigh.
   double innerLow = 1;
   double innerHigh = 0;
-  // Every point of the interval has a value, and the values run on without a break
-  // (continuous, as far as the operations tell: bounds that cross a pole or a jump of an
-  // operation say no).
+  // Every point has a value and they run on without a break, as far as the operations
+  // tell: bounds that cross a pole or a jump say no.
   bool continuous = false;
   // No point of the interval has a value.
   bool none = false;

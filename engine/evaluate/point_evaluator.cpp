@@ -64,11 +64,9 @@ constexpr std::array<double, kMostRoundedDecimals + 1> kPowers = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value that FormatFixed(x, decimals) reads back as, worked out without the text:
-// |x| times 10^decimals rounded to a whole number N, half to even as the formatting
-// rounds, then N / 10^decimals, which the division rounds to the nearest double just as
-// reading the decimal text does. False where N would not be exact in a double or the
-// compiler has no 128-bit integers: the text is written then.
+// The value FormatFixed(x, decimals) reads back as, without the text: |x| * 10^decimals
+// rounded half to even to N, then N / 10^decimals, which rounds just as reading does. False
+// where N is not exact in a double or there are no 128-bit integers: the text is written then.
 bool RoundToDecimals(double x, int decimals, double& number) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Wide;
@@ -261,10 +259,9 @@ inline int Combine(double*& end) {
   return RunOn(program, number, value, stack.data());
 }
 
-// The products of a block where they are provably pow's (power_products.h), each marked 1
-// in `proven`, and 0 where pow must be asked; true when all are. Written without branches,
-// so that the loops vectorise; where the machine has AVX2 (chosen when the program starts),
-// four points at a time. The same operations in the same order: the same bits.
+// A block's products where provably pow's (power_products.h), marked 1 in `proven`, 0 where
+// pow must be asked; true when all are. Branch-free so that it vectorises, four at a time
+// with AVX2 (chosen at start-up): the same operations in the same order, the same bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define DERVALA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
@@ -300,10 +297,8 @@ DERVALA_WIDER_VECTORS bool CubesWhereProvable(double* a, double* proven, std::si
 constexpr std::size_t kSweepBlock = 256;
 constexpr std::size_t kSweepValues = 4096;
 
-// The sweep: each step runs over `count` points at once, one array of values per stack
-// level (`stride` apart in `levels`). The cheap operators are plain loops over arrays,
-// which the compiler turns into vector instructions; a point that has failed keeps its
-// first code, and the steps that call out (powers, remainders, functions) skip it.
+// Each step runs over `count` points, one array per stack level, so the cheap operators
+// vectorise. A failed point keeps its first code; the steps that call out skip it.
 class Lanes {
  public:
   // The bottom level is `values`, where the result ends up; the others are `stride` apart
@@ -606,11 +601,9 @@ bool FailsEverywhere(const Program& program) {
                      [](const Step& step) { return step.kind == Kind::kFail; });
 }
 
-// The program of the minuend's value less the subtrahend's: the minuend's steps leave its
-// value on the stack, the subtrahend's run above it, and the last end becomes the
-// subtraction. A number pushed by an end is pushed by a step of its own; the subtrahend's
-// kept values take the slots after the minuend's. Where one of them fails at every x, so
-// does the difference, with the code of the first that fails.
+// The minuend's steps, the subtrahend's above them, and the last end becomes the subtraction.
+// A number pushed by an end gets a step of its own; the subtrahend's slots follow the
+// minuend's. Where one fails at every x, so does the difference, with the first one's code.
 Program DifferenceProgram(const Program& minuend, const Program& subtrahend) {
   if (FailsEverywhere(minuend)) {
     return minuend;
@@ -679,10 +672,9 @@ PointEvaluator& PointEvaluator::operator=(PointEvaluator&&) noexcept = default;
 
 namespace {
 
-// With 32 decimals a number from 1e-15 on has at least 17 significant digits, which read
-// back as the very double they were written from; zero reads back as itself. That is the
-// plot's case, tried first. Worked out on the bits, whose order is that of the sizes:
-// false for infinities and NaN.
+// With 32 decimals a number from 1e-15 on has 17 significant digits or more, which read back
+// as the very double (and zero as itself): the plot's case, tried first. On the bits, whose
+// order is the sizes': false for infinities and NaN.
 inline bool IsDirect(double x) {
   constexpr std::uint64_t kLow = BitCast<std::uint64_t>(1e-15);
   constexpr std::uint64_t kHigh = BitCast<std::uint64_t>(1e15);

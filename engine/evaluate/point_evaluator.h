@@ -10,11 +10,9 @@
 
 namespace dervala {
 
-// Code of the plain SSE kind, as the engine is compiled, runs about twice as slow on some
-// processors after code that used the upper halves of the wider AVX registers and left
-// them so (Qt's painting does). The sweep clears them first; so may a caller before a
-// stretch of work with the engine, such as inking a plot's columns. Nothing where the
-// processor has no AVX.
+// SSE code runs about twice as slow on some processors after code that left the upper AVX
+// halves dirty (Qt's painting does). The sweep clears them first; so may a caller before a
+// stretch of engine work. Nothing where the processor has no AVX.
 void ClearUpperVectorState();
 
 // How far rounding may have moved a value from the exact value of the steps that gave it.
@@ -24,30 +22,21 @@ struct RoundingBound {
 };
 
 // An expression prepared once for evaluation at many x. EvaluateAt(x) gives exactly the
-// value and the code of EvaluateAt on the expression with x substituted (SubstituteX),
-// without writing, normalising and parsing the substituted text each time.
+// value and code of EvaluateAt on the text with x substituted (SubstituteX), without writing
+// and parsing that text each time.
 //
-// Substitution writes a number made of digits and one point, in brackets after a minus
-// sign when negative. Such a number contains no operator, no letter and a fixed bracket
-// pattern, so every text of one sign parses into the same tree; only the leaves that
-// are the number itself (with a sign of their own) change with x. The evaluator parses
-// each sign's text once and replays the tree on the value that the number text reads
-// back as. Expressions whose shape could depend on the digits (a number written against
-// the substituted one, as in "2x", an upper-case "X", signs that fold again in a nested
-// argument) and non-finite x keep the text path. Where the number written for x reads
-// back as x itself (32 decimals or more, 1e-15 <= |x| < 1e15), x is used without writing
-// it at all; with fewer decimals the number is rounded as the text would be, exactly.
-// Since no text is written, the prepared programs give the substituted text's value even
-// where that text would be longer than the length limit (a sum of thousands of x, each
-// written with 32 decimals); an expression itself longer than the limit has no value
-// anywhere, as no command accepts it.
+// A substituted number has digits, one point, and brackets when negative, so every text of
+// one sign parses into the same tree: each sign's tree is parsed once and replayed on the
+// number's value. Shapes that could depend on the digits ("2x", "X", signs that fold again
+// in a nested argument) and non-finite x keep the text path. Where the number reads back as
+// x itself (32 decimals or more, 1e-15 <= |x| < 1e15) x is used unwritten; with fewer
+// decimals it is rounded exactly as the text would be. Prepared programs thus give a value
+// even where the substituted text would pass the length limit; an expression itself over
+// the limit has no value anywhere.
 //
-// With parameters, the expression is prepared with their values written in
-// (SubstituteParameters), once: a new value needs a new evaluator. The length limit holds
-// for the expression as given, not for the longer text the values may make.
-//
-// Evaluation reads nothing but the prepared programs: one evaluator may serve several
-// threads at once.
+// Parameters are written in once (SubstituteParameters): a new value needs a new evaluator,
+// and the length limit holds for the expression as given. Evaluation only reads the
+// programs: one evaluator may serve several threads at once.
 class PointEvaluator {
  public:
   PointEvaluator(std::string_view expression, int decimals, const Parameters* parameters = nullptr);
@@ -57,11 +46,10 @@ class PointEvaluator {
   PointEvaluator& operator=(const PointEvaluator&);
   PointEvaluator& operator=(PointEvaluator&&) noexcept;
 
-  // The evaluator of `minuend` - `subtrahend`: the program of each as it is, then the
-  // subtraction, so that each of the two values is exactly what its own evaluator gives
-  // (two curves compared where they meet), and no text longer than either is written
-  // where both are prepared. Where one goes through its text, the difference does too,
-  // as "(minuend)-(subtrahend)". Both are written with the same decimals.
+  // `minuend` - `subtrahend` as each program's value, then the subtraction, so that both
+  // values are exactly their own evaluators' (curves compared where they meet). Where one
+  // goes through its text, so does the difference, as "(minuend)-(subtrahend)". Both must
+  // have the same decimals.
   static PointEvaluator Difference(const PointEvaluator& minuend, const PointEvaluator& subtrahend);
 
   int EvaluateAt(double x, double& value) const;
@@ -70,17 +58,15 @@ class PointEvaluator {
   // where the value comes from the substituted text, whose steps are not followed.
   int EvaluateWithError(double x, double& value, RoundingBound& bound) const;
   // EvaluateAt at every x of `xs`, the same values and codes: codes[k] is 0 or the failure
-  // at xs[k], and values[k] the value, or a quiet NaN where the point failed. The three
-  // spans have one size. The plot's columns, the fit and the analysis of a range call this
-  // rather than one point at a time: each step of the program runs over a block of points.
+  // at xs[k], values[k] the value or a quiet NaN where it failed. The three spans have one
+  // size. Faster than point by point: each step runs over a block.
   void EvaluateSweep(std::span<const double> xs, std::span<double> values,
                      std::span<int> codes) const;
   // False when every point goes through the substituted text.
   bool Prepared() const { return m_bPrepared; }
-  // Whether some finite x fails for length alone: the expression is longer than the limit,
-  // or goes through the substituted text, which x's digits can make longer than it. A
-  // caller that draws or analyses the text refuses it then, instead of showing a function
-  // without values.
+  // Whether some finite x fails for length alone (the expression is over the limit, or goes
+  // through the text, which x's digits can lengthen): callers that draw or analyse refuse
+  // it rather than show a function without values.
   bool MayBeTooLong() const;
 
   // One instruction of a prepared program, and the program of one sign of the number.

@@ -87,15 +87,11 @@ struct PartKey {
   auto operator<=>(const PartKey&) const = default;
 };
 
-// The recorded walk as steps. A constant operand moves into its operator: pushing a
-// constant can neither fail nor change what the other operand does, so the operator
-// meets the same values in the same order. An operator or a function whose operands are
-// all constants is worked out here, with the very operations the walk applies, where it
-// succeeds; where it fails, it stays, so that it fails when the walk would. A group with
-// no sign is its inside. A part that calls out (a function, a power, a remainder) and
-// comes again is worked out where it first comes and reused after: the same operations
-// on the same values give the same bits, and a point whose first one failed never gets
-// to the second.
+// The recorded walk as steps. A constant operand moves into its operator: pushing it can
+// neither fail nor reorder anything. An all-constant operation is folded here with the walk's
+// own operations where it succeeds, and stays where it fails, to fail as the walk would. A
+// part that calls out (function, power, remainder) and comes again is reused: the same
+// operations give the same bits, and a point whose first one failed never gets to the second.
 Program Compile(const std::vector<RecordedStep>& recorded) {
   struct Operand {
     bool constant;

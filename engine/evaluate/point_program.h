@@ -1,8 +1,7 @@
 #pragma once
 
-// The programs of the prepared evaluator: what a step does, and how the calculation's walk
-// of a prepared text, as RecordEvaluation writes it down, becomes a program.
-// point_evaluator.cpp runs them.
+// The prepared evaluator's programs: what a step does, and how the calculation's walk as
+// RecordEvaluation writes it down becomes one. point_evaluator.cpp runs them.
 
 #include <cstdint>
 #include <string_view>
@@ -45,15 +44,13 @@ struct PointEvaluator::Step {
     kCube,             // the top to the power 3
     kFunction,         // the top through `evaluate`
     kNegatedFunction,  // the same, times `sign`
-    // A part that the program works out more than once (sin(x) in sin(x)*x^(sin(x)-1))
-    // is worked out once: its first value is kept in slot `code`, and pushed again where
-    // the part comes back. Where that value failed, the point ended there already.
+    // A part that comes back (sin(x) in sin(x)*x^(sin(x)-1)) is worked out once, kept in
+    // slot `code` and pushed again; a failed first value ended the point already.
     kKeep,   // the top is kept in the slot, and stays on the stack
     kReuse,  // push the slot's value
     kEnd,    // the top is the value
   };
-  // Pushed before the step runs: a number step merged into the step after it, which
-  // saves a turn of the loop.
+  // A number step merged into the next step, pushed before it runs: a turn of the loop less.
   enum class Push : std::uint8_t { kNothing, kNumber, kNegatedNumber };
   Kind kind = Kind::kConstant;
   Push push = Push::kNothing;
@@ -65,10 +62,9 @@ struct PointEvaluator::Step {
   FunctionSweep sweep = nullptr;  // `evaluate` over a block of points, with the sign
 };
 
-// A function leaf's value: the function's times the leaf's sign, as the walk has it. The
-// sign is a multiplication by a value the compiler does not know: it would write a known
-// -1 as a negation, which flips the sign of a NaN where the multiplication keeps it.
-// Multiplying by 1 changes no bit, not even of a NaN, and is left out.
+// A function leaf's value times the leaf's sign, as the walk has it. The sign is a value the
+// compiler does not know: a known -1 would become a negation, which flips a NaN's sign where
+// the walk's multiplication keeps it. Times 1 changes no bit and is left out.
 inline int ApplyFunction(const PointEvaluator::Step& step, double argument, double& value) {
   double result = 0;
   if (const int code = step.evaluate(argument, result); code < 0) {
@@ -78,9 +74,8 @@ inline int ApplyFunction(const PointEvaluator::Step& step, double argument, doub
   return 0;
 }
 
-// The program of `normalized` with x written as `number`, "(" and ")" around it when
-// `negative`; false when the program could depend on more than the sign of x, when every
-// point goes through the text.
+// The program of `normalized` with x written as `number`, bracketed when `negative`; false
+// when it could depend on more than x's sign (every point then goes through the text).
 bool PrepareProgram(std::string_view normalized, std::string_view number, bool negative,
                     PointEvaluator::Program& program);
 

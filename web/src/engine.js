@@ -28,10 +28,9 @@ function dervalaHasWebAssembly() {
   }
 }
 
-// A browser compiles WebAssembly first quickly, then fully, in the background, each
-// function that has run a while. Batches of typical inputs, run in short turns while the
-// page waits for its first input, set that going before the input comes, which would
-// otherwise run slowly while it happens.
+// A browser compiles WebAssembly quickly first, then fully in the background once a function
+// has run a while: typical inputs run in short turns while the page waits set that going,
+// so that the first input does not run slowly.
 function dervalaWarmUpBatch() {
   const shapes = ['sin(X)', 'cos(X)^2', 'tan(X)/X', 'e^(X)*X', 'ln(X+2)', 'sqrt(X^2+1)',
     'X^3-2*X', '(X-1)/(X+1)', 'atan(X)', 'sinh(X)*cosh(X)', 'X^sin(X)', 'abs(X)+sign(X)',

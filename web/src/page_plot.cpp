@@ -1,7 +1,6 @@
-// The page's plot as its JavaScript sees it: the view (range, size in pixels, the curves)
-// whose one render call lays out everything the canvas draws, as typed arrays and a few
-// small objects. The ticks, the fit, the continuity test, the ink and the marks are the
-// window's modern drawing's own (plotmath); the page only paints them.
+// The page's plot view (range, size in pixels, curves), whose one render call lays out
+// everything the canvas draws as typed arrays and small objects, by the window's own
+// modern drawing (plotmath); the page only paints them.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -401,9 +400,8 @@ class PagePlot : public TracedPlot {
     }
   }
 
-  // Each curve's samples across the columns with the poles found among them, searched
-  // with the height of the fit, or the fit's own poles where `reuse` and the width is the
-  // fit's.
+  // Each curve's column samples with the poles among them, searched with the fit's height,
+  // or the fit's own poles where `reuse` and the width is the fit's.
   std::vector<SampledCurve> Sampled(bool reuse) {
     const int width = std::max(m_nWidth, 1);
     std::vector<double> all;

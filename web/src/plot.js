@@ -1,9 +1,7 @@
 // The Draw page's plot: the window's modern drawing on a canvas. dervalaPlot(container,
-// engine) gives what the page calls: show(texts), the expressions to plot (the input, then
-// its derivative when there is one), and clear(). Everything drawn comes laid out from the
-// engine's plot view (page_plot.cpp: the sweep, the fit, the ticks, the ink of each column,
-// the marks); this file only paints it and turns the pointer, the fingers and the keys
-// into zooms, moves, the trace and tangents.
+// engine) gives show(texts), the expressions to plot (the input, then its derivative), and
+// clear(). The engine's plot view (page_plot.cpp) lays out everything drawn; this file only
+// paints it and turns pointer, fingers and keys into zooms, moves, the trace and tangents.
 'use strict';
 
 function dervalaPlot(container, engine) {

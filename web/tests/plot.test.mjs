@@ -1,7 +1,6 @@
-// The Draw page's plot in headless Chromium: drawn, zoomed, moved and traced as a person
-// would (the wheel, a drag, two fingers, a long press, the keys), and held to its pixels:
-// the curve where the function is, no line across tan(x)'s poles, the marks where the
-// analysis puts them.
+// The Draw page's plot in headless Chromium, zoomed, moved and traced as a person would, and
+// held to its pixels: the curve where the function is, no line across tan(x)'s poles, the
+// marks where the analysis puts them.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -51,11 +50,10 @@ const legend = (page) => page.locator('#plot-legend').textContent();
 const readout = (page) => page.locator('#plot-readout').textContent();
 const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
 
-// What the canvas shows of `fn` (the source text of a JavaScript function of x), checked
-// in the page: at every tenth column where the curve is in sight and runs on, a curve
-// pixel on its row at the column's middle or the row beside; and, beside each of `poles`,
-// no curve pixel in the middle half of the height, which a line across the pole would
-// leave. Returns {checked, missing: [...], crossing: [...]}.
+// Checks in the page what the canvas shows of `fn` (a JavaScript function's source text): at
+// every tenth column where the curve is in sight and runs on, a curve pixel on its row or
+// one beside; beside each of `poles`, none in the middle half of the height, where a line
+// across the pole would be. Returns {checked, missing: [...], crossing: [...]}.
 function checkCurve(page, source, poles = []) {
   return page.evaluate(
     ({ source, poles }) => {
