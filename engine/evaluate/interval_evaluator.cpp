@@ -918,47 +918,6 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
     }
     return Tag{0, Shape::kNone, 0};
   };
-  const auto operator_of = [](Kind kind) {
-    switch (kind) {
-      case Kind::kAdd:
-      case Kind::kAddConstant:
-      case Kind::kConstantAdd:
-        return Operator::kAdd;
-      case Kind::kSubtract:
-      case Kind::kSubtractConstant:
-      case Kind::kConstantSubtract:
-        return Operator::kSubtract;
-      case Kind::kMultiply:
-      case Kind::kMultiplyConstant:
-      case Kind::kConstantMultiply:
-        return Operator::kMultiply;
-      case Kind::kDivide:
-      case Kind::kDivideConstant:
-      case Kind::kConstantDivide:
-        return Operator::kDivide;
-      case Kind::kPower:
-      case Kind::kPowerConstant:
-      case Kind::kConstantPower:
-      case Kind::kSquare:
-      case Kind::kCube:
-        return Operator::kPower;
-      case Kind::kRemainder:
-      case Kind::kRemainderConstant:
-      case Kind::kConstantRemainder:
-        return Operator::kRemainder;
-      case Kind::kConstant:
-      case Kind::kNumber:
-      case Kind::kNegatedNumber:
-      case Kind::kFail:
-      case Kind::kFunction:
-      case Kind::kNegatedFunction:
-      case Kind::kKeep:
-      case Kind::kReuse:
-      case Kind::kEnd:
-        break;
-    }
-    return Operator::kNone;
-  };
   for (const Step& step : program->steps) {
     switch (step.push) {
       case Step::Push::kNothing:
@@ -1012,7 +971,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
                    of(leftTag, Shape::kCurvatureNumerator, 1) && rightTag.shape == Shape::kFourth) {
           stack.Top() = SincCurvatureOver(stack.Top(), right, number);
         } else {
-          stack.Top() = ApplyBinary(operator_of(step.kind), stack.Top(), right, kLibraryUlps);
+          stack.Top() = ApplyBinary(OperatorOf(step.kind), stack.Top(), right, kLibraryUlps);
           if (step.kind == Kind::kMultiply && of(leftTag, Shape::kCosine, rightTag.value)) {
             tag = Tag{0, Shape::kCosineTimes, rightTag.value};
           } else if (step.kind == Kind::kMultiply && of(rightTag, Shape::kCosine, leftTag.value)) {
@@ -1034,7 +993,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kPowerConstant:
       case Kind::kRemainderConstant:
         stack.Top() =
-            ApplyBinary(operator_of(step.kind), stack.Top(), Constant(step.constant), kLibraryUlps);
+            ApplyBinary(OperatorOf(step.kind), stack.Top(), Constant(step.constant), kLibraryUlps);
         // A product with 1 is the value itself.
         if (step.kind != Kind::kMultiplyConstant || step.constant != 1) {
           *top = step.kind == Kind::kMultiplyConstant && step.constant == 2 &&
@@ -1061,7 +1020,7 @@ Enclosure IntervalEvaluator::EvaluateOver(double from, double to) const {
       case Kind::kConstantPower:
       case Kind::kConstantRemainder:
         stack.Top() =
-            ApplyBinary(operator_of(step.kind), Constant(step.constant), stack.Top(), kLibraryUlps);
+            ApplyBinary(OperatorOf(step.kind), Constant(step.constant), stack.Top(), kLibraryUlps);
         *top = Tag{0, Shape::kNone, 0};
         break;
       case Kind::kFunction:

@@ -74,6 +74,51 @@ inline int ApplyFunction(const PointEvaluator::Step& step, double argument, doub
   return 0;
 }
 
+// The operator of an operator step, whichever of its operands is a constant; kNone for
+// every other step.
+inline Operator OperatorOf(PointEvaluator::Step::Kind kind) {
+  using Kind = PointEvaluator::Step::Kind;
+  switch (kind) {
+    case Kind::kAdd:
+    case Kind::kAddConstant:
+    case Kind::kConstantAdd:
+      return Operator::kAdd;
+    case Kind::kSubtract:
+    case Kind::kSubtractConstant:
+    case Kind::kConstantSubtract:
+      return Operator::kSubtract;
+    case Kind::kMultiply:
+    case Kind::kMultiplyConstant:
+    case Kind::kConstantMultiply:
+      return Operator::kMultiply;
+    case Kind::kDivide:
+    case Kind::kDivideConstant:
+    case Kind::kConstantDivide:
+      return Operator::kDivide;
+    case Kind::kPower:
+    case Kind::kPowerConstant:
+    case Kind::kConstantPower:
+    case Kind::kSquare:
+    case Kind::kCube:
+      return Operator::kPower;
+    case Kind::kRemainder:
+    case Kind::kRemainderConstant:
+    case Kind::kConstantRemainder:
+      return Operator::kRemainder;
+    case Kind::kConstant:
+    case Kind::kNumber:
+    case Kind::kNegatedNumber:
+    case Kind::kFail:
+    case Kind::kFunction:
+    case Kind::kNegatedFunction:
+    case Kind::kKeep:
+    case Kind::kReuse:
+    case Kind::kEnd:
+      break;
+  }
+  return Operator::kNone;
+}
+
 // The program of `normalized` with x written as `number`, bracketed when `negative`; false
 // when it could depend on more than x's sign (every point then goes through the text).
 bool PrepareProgram(std::string_view normalized, std::string_view number, bool negative,

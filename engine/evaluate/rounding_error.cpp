@@ -196,48 +196,6 @@ int Function(const Step& step, const Bounded& a, Bounded& result) {
   return 0;
 }
 
-Operator OperatorOf(Kind kind) {
-  switch (kind) {
-    case Kind::kAdd:
-    case Kind::kAddConstant:
-    case Kind::kConstantAdd:
-      return Operator::kAdd;
-    case Kind::kSubtract:
-    case Kind::kSubtractConstant:
-    case Kind::kConstantSubtract:
-      return Operator::kSubtract;
-    case Kind::kMultiply:
-    case Kind::kMultiplyConstant:
-    case Kind::kConstantMultiply:
-      return Operator::kMultiply;
-    case Kind::kDivide:
-    case Kind::kDivideConstant:
-    case Kind::kConstantDivide:
-      return Operator::kDivide;
-    case Kind::kPower:
-    case Kind::kPowerConstant:
-    case Kind::kConstantPower:
-    case Kind::kSquare:
-    case Kind::kCube:
-      return Operator::kPower;
-    case Kind::kRemainder:
-    case Kind::kRemainderConstant:
-    case Kind::kConstantRemainder:
-      return Operator::kRemainder;
-    case Kind::kConstant:
-    case Kind::kNumber:
-    case Kind::kNegatedNumber:
-    case Kind::kFail:
-    case Kind::kFunction:
-    case Kind::kNegatedFunction:
-    case Kind::kKeep:
-    case Kind::kReuse:
-    case Kind::kEnd:
-      break;
-  }
-  return Operator::kNone;
-}
-
 int RunOn(const PointEvaluator::Program& program, double number, double& value,
           RoundingBound& bound, Bounded* stack) {
   Bounded* end = stack;  // one past the top
