@@ -49,32 +49,9 @@ std::string TextLatex(std::string_view words) {
     if (matched) {
       continue;
     }
-    switch (c) {
-      case '\\':
-        latex += "\\textbackslash{}";
-        break;
-      case '{':
-      case '}':
-      case '$':
-      case '&':
-      case '#':
-      case '_':
-      case '%':
-        latex += '\\';
-        latex += static_cast<char>(c);
-        break;
-      case '^':
-        latex += "\\^{}";
-        break;
-      case '~':
-        latex += "\\~{}";
-        break;
-      default:
-        // A character outside ASCII that the sketch does not use is left out.
-        if (c < 0x80) {
-          latex += static_cast<char>(c);
-        }
-        break;
+    // A character outside ASCII that the sketch does not use is left out.
+    if (c < 0x80) {
+      AppendTextLatex(latex, static_cast<char>(c));
     }
     ++k;
   }

@@ -57,37 +57,7 @@ std::string TextLatex(std::string_view words) {
       }
       continue;
     }
-    switch (c) {
-      case '<':
-      case '>':
-        // The text fonts set these as other signs.
-        latex += '$';
-        latex += c;
-        latex += '$';
-        break;
-      case '\\':
-        latex += "\\textbackslash{}";
-        break;
-      case '{':
-      case '}':
-      case '$':
-      case '&':
-      case '#':
-      case '_':
-      case '%':
-        latex += '\\';
-        latex += c;
-        break;
-      case '^':
-        latex += "\\^{}";
-        break;
-      case '~':
-        latex += "\\~{}";
-        break;
-      default:
-        latex += c;
-        break;
-    }
+    AppendTextLatex(latex, c);
   }
   latex += "}";
   return latex;

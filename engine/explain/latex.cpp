@@ -158,4 +158,37 @@ std::string LatexOf(std::string_view text) {
   return Write(tree);
 }
 
+void AppendTextLatex(std::string& latex, char c) {
+  switch (c) {
+    case '<':
+    case '>':
+      latex += '$';
+      latex += c;
+      latex += '$';
+      break;
+    case '\\':
+      latex += "\\textbackslash{}";
+      break;
+    case '{':
+    case '}':
+    case '$':
+    case '&':
+    case '#':
+    case '_':
+    case '%':
+      latex += '\\';
+      latex += c;
+      break;
+    case '^':
+      latex += "\\^{}";
+      break;
+    case '~':
+      latex += "\\~{}";
+      break;
+    default:
+      latex += c;
+      break;
+  }
+}
+
 }  // namespace dervala

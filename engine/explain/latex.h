@@ -27,4 +27,8 @@ namespace dervala {
 // no one reads it as a product of letters. One pass and no recursion, however deep the nesting.
 std::string LatexOf(std::string_view text);
 
+// An ASCII character in LaTeX's text mode: the special characters escaped, and "<" and ">" as
+// maths, which the text fonts set as other signs.
+void AppendTextLatex(std::string& latex, char c);
+
 }  // namespace dervala

@@ -692,6 +692,10 @@ TEST(CurveSketch, WritesLatexInAsciiWithTheSignTablesAsArrays) {
     EXPECT_NE(latex.find("\\begin{array}"), std::string::npos);
     EXPECT_NE(latex.find("\\end{description}"), std::string::npos);
   }
+  // The text fonts set "<" and ">" as other signs: in words they stand as maths.
+  const std::string words = SketchLatex(Sketch("x^x"), true);
+  EXPECT_NE(words.find("where x $<$ 0"), std::string::npos) << words;
+  EXPECT_EQ(words.find(" < "), std::string::npos) << words;
 }
 
 TEST(CurveSketch, KeepsToTheRangeAskedFor) {
